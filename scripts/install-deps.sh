@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every system package the build, the app and the tests need. Idempotent: packages already present are
+# left alone, and apt is only asked when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake pkgconf ninja-build git ca-certificates curl
+  # host: web-view shell and platform services
+  libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev libsecret-1-dev libglib2.0-bin
+  # embedded interface files
+  brotli libbrotli-dev
+  # sync library
+  nlohmann-json3-dev libsodium-dev libargon2-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libpugixml-dev libdtl-dev
+  # tests
+  libgtest-dev libgmock-dev librapidcheck-dev
+  # end-to-end: display, session bus, keyring, web driver, input
+  xvfb xauth xdotool x11-utils webkit2gtk-driver dbus gnome-keyring libsecret-tools
+  # interface build
+  nodejs npm
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  # npm and nodejs may come from outside Debian on a developer machine: accept them when they are on the PATH.
+  if [[ "$p" == nodejs || "$p" == npm ]] && command -v "${p/nodejs/node}" >/dev/null 2>&1; then continue; fi
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then missing+=("$p"); fi
+done
+
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a command inside the private desktop session the tests need: a fresh HOME and runtime folder, a D-Bus
+# session bus with an unlocked keyring, and a virtual X display. Everything started here ends with the command.
+set -euo pipefail
+session_home="$(mktemp -d /tmp/velmora-test-home.XXXXXX)"
+runtime_dir="$(mktemp -d /tmp/velmora-test-runtime.XXXXXX)"
+chmod 700 "$runtime_dir"
+mkdir -p "$session_home/.cache" "$session_home/.local/share" "$session_home/.config"
+cleanup() { rm -rf "$session_home" "$runtime_dir"; }
+trap cleanup EXIT
+
+export VELMORA_REAL_HOME="${HOME:-/root}"
+export HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" NO_AT_BRIDGE=1
+export XDG_DATA_HOME="$session_home/.local/share" XDG_CONFIG_HOME="$session_home/.config" XDG_CACHE_HOME="$session_home/.cache"
+# npm keeps its cache under the real home so the session does not download again.
+export npm_config_cache="$VELMORA_REAL_HOME/.npm"
+
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
+  printf %s velmora-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  "$@"' velmora-test-session "$@"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the sync library's and the host's unit tests,
+# the interface's tests, the tests against real S3-compatible servers on loopback and the end-to-end tests of the
+# real program. All of them are registered with CTest, which prints the closing count.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+bash "$root/scripts/test-session.sh" ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j "$(nproc)"

@@ -1,0 +1,52 @@
+#pragma once
+// The one error type of the sync side. Its display text is a contract: commands return it to the interface
+// unchanged and the interface searches it ("crypto: ", "concurrent modification"), so no layer rewords it.
+
+#include <string>
+#include <system_error>
+
+namespace vault_sync {
+
+class SyncError {
+ public:
+  // The kinds, numbered in this order.
+  enum Kind { Store, NotFound, Crypto, Manifest, Io, Json, ConcurrentModification };
+
+  SyncError() = default;
+
+  static SyncError store(std::string text) { return {Store, std::move(text), {}}; }
+  // `key` is the object key the store does not have.
+  static SyncError not_found(std::string key) { return {NotFound, std::move(key), {}}; }
+  static SyncError crypto(std::string text) { return {Crypto, std::move(text), {}}; }
+  static SyncError manifest(std::string text) { return {Manifest, std::move(text), {}}; }
+  // An operating-system I/O error: keeps its kind (for callers that treat "not found" specially) and its text.
+  static SyncError io(std::error_code code, std::string text) { return {Io, std::move(text), code}; }
+  // The operating system's own text for `code`.
+  static SyncError io(std::error_code code) { return {Io, code.message(), code}; }
+  static SyncError json(std::string text) { return {Json, std::move(text), {}}; }
+  static SyncError concurrent_modification() { return {ConcurrentModification, {}, {}}; }
+
+  Kind kind() const { return kind_; }
+  // The carried text without the kind's prefix (empty for ConcurrentModification).
+  const std::string& detail() const { return detail_; }
+  // For Io: the operating-system error it came from; empty for the other kinds.
+  std::error_code io_code() const { return io_code_; }
+  bool is_io_not_found() const {
+    return kind_ == Io && io_code_ == std::errc::no_such_file_or_directory;
+  }
+
+  // "store: …", "not found: …", "crypto: …", "manifest: …", "io: …", "json: …" or the fixed text of a lost race.
+  std::string display() const;
+
+  friend bool operator==(const SyncError&, const SyncError&) = default;
+
+ private:
+  SyncError(Kind kind, std::string detail, std::error_code code)
+      : kind_(kind), detail_(std::move(detail)), io_code_(code) {}
+
+  Kind kind_ = Store;
+  std::string detail_;
+  std::error_code io_code_;
+};
+
+}  // namespace vault_sync
