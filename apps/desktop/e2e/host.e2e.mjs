@@ -86,6 +86,19 @@ try {
     await session.switchTo(mainHandle);
   });
 
+  await check("the windows start with their sizes; only main is shown", async () => {
+    const main = await session.execute("return [window.innerWidth, window.innerHeight, document.visibilityState];");
+    expectEqual(main, [1100, 700, "visible"], "main");
+    await session.switchTo(floatingHandle);
+    const floating = await session.execute("return [document.visibilityState, getComputedStyle(document.body).backgroundColor];");
+    expectEqual(floating, ["hidden", "rgba(0, 0, 0, 0)"], "floating-capture");
+    await session.switchTo(mainHandle);
+    // The main window cannot be made smaller than 760 × 500.
+    const rect = await session.cmd("POST", "/window/rect", { width: 300, height: 200 });
+    expectEqual([rect.width >= 760, rect.height >= 500], [true, true], `main after shrinking (${rect.width}×${rect.height})`);
+    await session.cmd("POST", "/window/rect", { width: 1100, height: 700 });
+  });
+
   await check("main renders the interface from the embedded files", async () => {
     const heading = await session.eventually(() => session.find('[data-testid="app-root"] h1'));
     expectEqual(await session.text(heading), "Velmora", "heading");
