@@ -110,6 +110,31 @@ try {
     expectEqual(contentType, "text/html", "content type of a fallback answer");
   });
 
+  await check("the document's policy holds 'self' once and the hash of the stored script", async () => {
+    const outcome = await session.executeAsync(`
+      const done = arguments[0];
+      (async () => {
+        const policy = (await fetch("/")).headers.get("content-security-policy");
+        const src = document.querySelector('script[type="module"]').getAttribute("src");
+        const script = await fetch(src);
+        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", await script.arrayBuffer()));
+        const hash = "'sha256-" + btoa(String.fromCharCode(...digest)) + "'";
+        const scriptSrc = policy.split(";").map((d) => d.trim()).find((d) => d.startsWith("script-src")).split(" ");
+        return {
+          start: policy.startsWith("default-src 'self'; script-src 'self' 'sha256-"),
+          selfCount: scriptSrc.filter((s) => s === "'self'").length,
+          hasHash: scriptSrc.includes(hash),
+          scriptType: script.headers.get("content-type"),
+          scriptPolicy: script.headers.get("content-security-policy"),
+        };
+      })().then(done, (e) => done(String(e)));`);
+    expectEqual(
+      outcome,
+      { start: true, selfCount: 1, hasHash: true, scriptType: "text/javascript", scriptPolicy: null },
+      "policy",
+    );
+  });
+
   await check("a bridge round trip answers results and exact error texts", async () => {
     expectEqual(await session.executeAsync(INVOKE, ["nope", {}]), { error: "Command nope not found" }, "nope");
     expectEqual(
