@@ -2,6 +2,9 @@
 // windows. Runs inside the test session's display and bus (scripts/test-session.sh); starts none of its own.
 //
 //   node host.e2e.mjs --binary <path to velmora> --driver <path to WebKitWebDriver>
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { Session, startDriver } from "./webdriver.mjs";
 
 const option = (name) => {
@@ -20,6 +23,29 @@ if (!process.env.DISPLAY) {
 }
 
 const EMBEDDED = "velmora://localhost/index.html";
+
+// The program sees one desktop handler for https addresses: a recorder that appends each address it is given.
+const scratch = mkdtempSync(join(tmpdir(), "velmora-e2e-"));
+const opened = join(scratch, "opened.txt");
+const recorder = join(scratch, "record.sh");
+writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+mkdirSync(join(scratch, "data/applications"), { recursive: true });
+mkdirSync(join(scratch, "config"), { recursive: true });
+writeFileSync(
+  join(scratch, "data/applications/velmora-e2e-recorder.desktop"),
+  `[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nExec=${recorder} %u\nMimeType=x-scheme-handler/https;\n`,
+);
+writeFileSync(
+  join(scratch, "config/mimeapps.list"),
+  "[Default Applications]\nx-scheme-handler/https=velmora-e2e-recorder.desktop\n",
+);
+const programEnv = {
+  ...process.env,
+  XDG_DATA_HOME: join(scratch, "data"),
+  XDG_CONFIG_HOME: join(scratch, "config"),
+  XDG_CACHE_HOME: join(scratch, "cache"),
+};
+const openedAddresses = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
 const results = [];
 // Compares JSON values; object members in any order.
 const canonical = (v) =>
@@ -51,6 +77,8 @@ const INVOKE = `
 
 const watchdog = setTimeout(() => {
   console.error("end-to-end run timed out");
+  driver?.kill();
+  rmSync(scratch, { recursive: true, force: true });
   process.exit(1);
 }, 150000);
 
@@ -59,7 +87,7 @@ let session;
 let mainHandle;
 let floatingHandle;
 try {
-  driver = await startDriver(driverPath);
+  driver = await startDriver(driverPath, programEnv);
   session = await Session.create(driver.base, {
     alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
   });
@@ -180,7 +208,7 @@ try {
     expectEqual(outcome, { ran: false, violated: true }, "inline script");
   });
 
-  await check("links and scripts cannot take the window to an outside page", async () => {
+  await check("links open with the system; links and scripts cannot take the window to an outside page", async () => {
     await session.execute(`
       for (const [id, target] of [["e2e-out", ""], ["e2e-out-blank", "_blank"]]) {
         const a = document.createElement("a");
@@ -201,6 +229,13 @@ try {
     expectEqual((await session.handles()).length, 2, "no new window");
     await session.find('[data-testid="app-root"]');
     expectEqual(await session.execute("return window.__VELMORA__.label;"), "main", "same page");
+    // The two clicked links went to the system's handler; window.open and the scripted navigation did not.
+    const handed = await session.eventually(async () => {
+      const lines = openedAddresses();
+      if (lines.length < 2) throw new Error(`addresses handed to the system: ${JSON.stringify(lines)}`);
+      return lines;
+    });
+    expectEqual(handed, ["https://example.com/", "https://example.com/"], "addresses handed to the system");
   });
 } catch (error) {
   results.push({ name: "session", ok: false });
@@ -216,6 +251,7 @@ try {
   }
   if (driver) await driver.stop();
   clearTimeout(watchdog);
+  rmSync(scratch, { recursive: true, force: true });
 }
 
 const passed = results.filter((r) => r.ok).length;
