@@ -163,6 +163,16 @@ try {
     );
   });
 
+  await check("both windows share one persistent local storage under the application's data folder", async () => {
+    await session.execute(`localStorage.setItem("velmora-e2e", "shared"); return null;`);
+    await session.switchTo(floatingHandle);
+    expectEqual(await session.execute(`return localStorage.getItem("velmora-e2e");`), "shared", "seen by floating-capture");
+    await session.switchTo(mainHandle);
+    await session.eventually(async () => {
+      if (!existsSync(join(scratch, "data", "com.orvane.velmora-app"))) throw new Error("no website data folder");
+    });
+  });
+
   await check("a bridge round trip answers results and exact error texts", async () => {
     expectEqual(await session.executeAsync(INVOKE, ["nope", {}]), { error: "Command nope not found" }, "nope");
     expectEqual(
