@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, 6> kInternalFiles = {
     "sync-state.json", "device-id", "sync.key", "session-queue.json", "sync-hash-cache.json", "change-journal.json",
 };
 
+// The six state files, and the temporary files of their saves that a crash may leave behind.
 bool is_internal(const fs::path& relative) {
   auto it = relative.begin();
   if (it == relative.end() || it->native() != ".velmora") return false;
@@ -28,7 +29,7 @@ bool is_internal(const fs::path& relative) {
   if (++it != relative.end()) return false;
   for (const auto internal : kInternalFiles)
     if (name == internal) return true;
-  return false;
+  return is_atomic_write_leftover(name);
 }
 
 // The path relative to `root` when `path` lies under it (component by component), none otherwise.

@@ -15,7 +15,8 @@
 namespace vault_sync {
 
 // Lists every file below `vault` (a missing vault gives an empty list) except the six sync state files in its
-// `.velmora` folder (compared by exact components: a case variant is scanned). Each file is looked up in
+// `.velmora` folder (compared by exact components: a case variant is scanned) and the temporary files a crash
+// during their save may leave there. Each file is looked up in
 // `cache` under the slash form of its relative path; on a miss it is read, hashed and inserted (which adds the
 // key to the touched list). A file hashed within the second of its modification time is marked unsettled, so
 // it is hashed again by the next scan.

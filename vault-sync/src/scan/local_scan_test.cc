@@ -38,7 +38,9 @@ TEST(LocalScan, SkipsTheSixInternalFilesOnly) {
                                ".velmora/session-queue.json", ".velmora/sync-hash-cache.json",
                                ".velmora/change-journal.json"})
     v.write(internal, "x");
+  v.write(".velmora/.sync-state.json.tmp-0a1b2c3d", "left by a crash");
   for (const char* scanned : {".velmora/sync-config.json", ".velmora/workspace.json", "sub/.velmora/sync.key",
+                              ".velmora/.notes.tmp-xyz", "x.tmp-0a1b2c3d",
                               ".velmora/Device-id", ".Velmora/device-id", ".velmora/content/calendar/e.md"})
     v.write(scanned, "");
   FileHashCache cache;
@@ -47,9 +49,9 @@ TEST(LocalScan, SkipsTheSixInternalFilesOnly) {
   const auto entries = by_path(scanned.value());
   std::vector<std::string> paths;
   for (const auto& [p, e] : entries) paths.push_back(p);
-  EXPECT_EQ(paths, (std::vector<std::string>{".Velmora/device-id", ".velmora/Device-id",
+  EXPECT_EQ(paths, (std::vector<std::string>{".Velmora/device-id", ".velmora/.notes.tmp-xyz", ".velmora/Device-id",
                                              ".velmora/content/calendar/e.md", ".velmora/sync-config.json",
-                                             ".velmora/workspace.json", "sub/.velmora/sync.key"}));
+                                             ".velmora/workspace.json", "sub/.velmora/sync.key", "x.tmp-0a1b2c3d"}));
   EXPECT_EQ(entries.at(".velmora/workspace.json").hash, kEmptyHash);
   EXPECT_EQ(entries.at(".velmora/workspace.json").size, 0u);
 }
