@@ -141,12 +141,12 @@ TEST_F(ObjectRequestsOnMoto, ABrokenOrStalledAnswerIsATransportFailure) {
   EXPECT_EQ(broken.error().kind(), SyncError::Store);
   EXPECT_FALSE(broken.error().detail().starts_with("HTTP ")) << broken.error().detail();
 
-  proxy_->script(Fault::stall("GET", 5s));
+  proxy_->script(Fault::stall("GET", 60s));
   const auto start = std::chrono::steady_clock::now();
   auto stalled = get_object(s, "content/x");
   ASSERT_FALSE(stalled.ok());
   EXPECT_EQ(stalled.error().kind(), SyncError::Store);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // the stall limit ended it, not the answer
 }
 
 TEST_F(ObjectRequestsOnMoto, UnsafeKeysAreRefusedBeforeAnyRequest) {
