@@ -140,7 +140,7 @@ class HttpsVerification : public ::testing::Test {
     char folder[] = "/tmp/velmora-tls.XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     folder_ = folder;
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=localhost "
                                 "-addext subjectAltName=DNS:localhost -keyout " + folder_ + "/key.pem -out " +
                                 folder_ + "/cert.pem >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a test certificate";
