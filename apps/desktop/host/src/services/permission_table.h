@@ -13,7 +13,7 @@ namespace velmora::services {
 
 using WindowSet = std::set<std::string, std::less<>>;
 
-// Platform command name ("fs:read_text_file", "window:set_size", ...) → labels of the windows that may call it.
+// Platform command name ("fs.read_text_file", "window.set_size", ...) → labels of the windows that may call it.
 const std::map<std::string, WindowSet, std::less<>>& platform_permissions();
 
 // The windows that may call `command`; empty for a command not in the table.

@@ -151,7 +151,7 @@ describe("file helpers", () => {
     await expect(bridge.listDir("/v/missing")).resolves.toEqual([]);
     expect(error).not.toHaveBeenCalled();
 
-    host.handle("fs:read_dir", () => {
+    host.handle("fs.read_dir", () => {
       throw "Permission denied (os error 13)";
     });
     await expect(bridge.listDir("/v/locked/")).resolves.toEqual([]);
@@ -183,14 +183,14 @@ describe("file helpers", () => {
     host.fs.put("/v/file", "keep");
     await expect(bridge.ensureDir("/v/file")).resolves.toBeUndefined();
     expect(host.fs.readFile("/v/file")).toBe("keep");
-    expect(host.callsOf("fs:mkdir")).toEqual([{ path: "/v/a/b", recursive: true }]);
+    expect(host.callsOf("fs.mkdir")).toEqual([{ path: "/v/a/b", recursive: true }]);
   });
 
   it("exists passes the path on as given", async () => {
     host.fs.put("/v/a.md", "");
     await expect(bridge.exists("/v/a.md")).resolves.toBe(true);
     await expect(bridge.exists("/v/a.md/")).resolves.toBe(true);
-    expect(host.callsOf("fs:exists")).toEqual([{ path: "/v/a.md" }, { path: "/v/a.md/" }]);
+    expect(host.callsOf("fs.exists")).toEqual([{ path: "/v/a.md" }, { path: "/v/a.md/" }]);
   });
 
   it("modifiedTime answers the service's time", async () => {
@@ -233,7 +233,7 @@ describe("scanConflictFiles", () => {
     host.fs.symlink("/v/a/loop", "/v");
     host.fs.put("/v/locked/y (conflict, d, 2025-01-02).md", "");
     const readDir = host.fs.readDir.bind(host.fs);
-    host.handle("fs:read_dir", ({ path }) => {
+    host.handle("fs.read_dir", ({ path }) => {
       if (path === "/v/locked") throw "Permission denied (os error 13)";
       return readDir(path);
     });

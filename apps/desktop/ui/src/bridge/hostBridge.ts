@@ -107,11 +107,11 @@ function joinPath(folder: string, name: string): string {
 // ---------------------------------------------------------------------------------------------------------------
 // Raw file service calls (paths normalised), for the few callers that need more than the helpers below.
 
-export const readDir = (folder: string): Promise<DirEntry[]> => invokeCommand("fs:read_dir", { path: normPath(folder) });
+export const readDir = (folder: string): Promise<DirEntry[]> => invokeCommand("fs.read_dir", { path: normPath(folder) });
 
 /** The file's modification time in milliseconds since the epoch, or null when the service gives none. */
 export async function modifiedTime(path: string): Promise<number | null> {
-  const info = await invokeCommand("fs:stat", { path: normPath(path) });
+  const info = await invokeCommand("fs.stat", { path: normPath(path) });
   return info.mtime;
 }
 
@@ -119,19 +119,19 @@ export async function modifiedTime(path: string): Promise<number | null> {
 // Vault file helpers.
 
 /** The file's text (UTF-8; the host drops a byte-order mark and replaces invalid bytes). */
-export const readFile = (path: string): Promise<string> => invokeCommand("fs:read_text_file", { path: normPath(path) });
+export const readFile = (path: string): Promise<string> => invokeCommand("fs.read_text_file", { path: normPath(path) });
 
 /** Creates or replaces the file with `text`. The host writes a temporary file first, so a crash never truncates. */
 export async function writeFile(path: string, text: string): Promise<void> {
-  await invokeCommand("fs:write_text_file", { path: normPath(path), contents: text });
+  await invokeCommand("fs.write_text_file", { path: normPath(path), contents: text });
 }
 
 export async function deleteFile(path: string): Promise<void> {
-  await invokeCommand("fs:remove", { path: normPath(path) });
+  await invokeCommand("fs.remove", { path: normPath(path) });
 }
 
 /** The existence test of the file service, with the path as given. */
-export const exists = (path: string): Promise<boolean> => invokeCommand("fs:exists", { path });
+export const exists = (path: string): Promise<boolean> => invokeCommand("fs.exists", { path });
 
 const MISSING_FOLDER_PHRASES = ["not found", "no such file", "does not exist", "os error 2"];
 
@@ -139,7 +139,7 @@ const MISSING_FOLDER_PHRASES = ["not found", "no such file", "does not exist", "
 export async function listDir(folder: string): Promise<string[]> {
   const dir = normPath(folder);
   try {
-    const entries = await invokeCommand("fs:read_dir", { path: dir });
+    const entries = await invokeCommand("fs.read_dir", { path: dir });
     return entries.filter((e) => !e.isDirectory && e.name.endsWith(".md")).map((e) => joinPath(dir, e.name));
   } catch (e) {
     const text = errorText(e).toLowerCase();
@@ -171,7 +171,7 @@ export async function scanConflictFiles(vaultPath: string): Promise<ConflictReco
   async function walk(folder: string, relative: string): Promise<void> {
     let entries: DirEntry[];
     try {
-      entries = await invokeCommand("fs:read_dir", { path: folder });
+      entries = await invokeCommand("fs.read_dir", { path: folder });
     } catch {
       return;
     }
@@ -220,8 +220,8 @@ export async function writeJsonFile(path: string, value: unknown): Promise<void>
 /** Creates the folder with its missing parents unless something of that name exists. */
 export async function ensureDir(folder: string): Promise<void> {
   const dir = normPath(folder);
-  if (await invokeCommand("fs:exists", { path: dir })) return;
-  await invokeCommand("fs:mkdir", { path: dir, recursive: true });
+  if (await invokeCommand("fs.exists", { path: dir })) return;
+  await invokeCommand("fs.mkdir", { path: dir, recursive: true });
 }
 
 /** The bridge as one object, for the views that reach it under its exported name. */

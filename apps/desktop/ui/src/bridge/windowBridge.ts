@@ -8,20 +8,20 @@ import type { MessageKind } from "./platformCommands";
 
 export type WindowLabel = "main" | "floating-capture";
 
-export const listWindows = () => invokeCommand("window:list");
-export const showWindow = (label?: WindowLabel) => invokeCommand("window:show", label ? { label } : {});
-export const hideWindow = (label?: WindowLabel) => invokeCommand("window:hide", label ? { label } : {});
-export const isWindowVisible = (label?: WindowLabel) => invokeCommand("window:is_visible", label ? { label } : {});
-export const startDragging = () => invokeCommand("window:start_dragging");
-export const closeWindow = () => invokeCommand("window:close");
-export const minimizeWindow = () => invokeCommand("window:minimize");
-export const toggleMaximizeWindow = () => invokeCommand("window:toggle_maximize");
+export const listWindows = () => invokeCommand("window.list");
+export const showWindow = (label?: WindowLabel) => invokeCommand("window.show", label ? { label } : {});
+export const hideWindow = (label?: WindowLabel) => invokeCommand("window.hide", label ? { label } : {});
+export const isWindowVisible = (label?: WindowLabel) => invokeCommand("window.is_visible", label ? { label } : {});
+export const startDragging = () => invokeCommand("window.start_dragging");
+export const closeWindow = () => invokeCommand("window.close");
+export const minimizeWindow = () => invokeCommand("window.minimize");
+export const toggleMaximizeWindow = () => invokeCommand("window.toggle_maximize");
 /** Resizes the calling window to the given logical size; its top-left corner stays. */
-export const setWindowSize = (width: number, height: number) => invokeCommand("window:set_size", { width, height });
+export const setWindowSize = (width: number, height: number) => invokeCommand("window.set_size", { width, height });
 
 /** Sends an event to every window, or to the window named `target`. */
 export const emitEvent = (event: string, payload?: unknown, target?: WindowLabel) =>
-  invokeCommand("event:emit", target ? { event, payload, target } : { event, payload });
+  invokeCommand("event.emit", target ? { event, payload, target } : { event, payload });
 
 export function listen<E extends keyof HostEventMap>(event: E, handler: (payload: HostEventMap[E]) => void) {
   return listenEvent(event, handler);
@@ -29,12 +29,12 @@ export function listen<E extends keyof HostEventMap>(event: E, handler: (payload
 
 /** A native message box with one OK button; resolves when it closes. */
 export async function messageBox(message: string, title?: string, kind: MessageKind = "info"): Promise<void> {
-  await invokeCommand("dialog:message", { message, title, kind, buttons: "ok" });
+  await invokeCommand("dialog.message", { message, title, kind, buttons: "ok" });
 }
 
 /** A native OK/Cancel box; true only when the user chose OK. */
 export const confirmBox = (message: string, title?: string, kind: MessageKind = "warning") =>
-  invokeCommand("dialog:message", { message, title, kind, buttons: "ok_cancel" });
+  invokeCommand("dialog.message", { message, title, kind, buttons: "ok_cancel" });
 
 export interface ShortcutEvent {
   shortcut: string;
@@ -47,16 +47,16 @@ export interface ShortcutEvent {
  * called. Returns the function that stops listening (the registration stays until `unregisterShortcut`).
  */
 export async function registerShortcut(shortcut: string, handler: (event: ShortcutEvent) => void): Promise<() => void> {
-  await invokeCommand("global_shortcut:register", { shortcut });
+  await invokeCommand("global_shortcut.register", { shortcut });
   return listenEvent("global-shortcut", (payload) => {
     if (payload.shortcut === shortcut) handler({ shortcut, state: payload.state });
   });
 }
 
-export const unregisterShortcut = (shortcut: string) => invokeCommand("global_shortcut:unregister", { shortcut });
+export const unregisterShortcut = (shortcut: string) => invokeCommand("global_shortcut.unregister", { shortcut });
 
 /** Opens an http, https, mailto or tel address with the system; other addresses are refused by the host. */
-export const openUrl = (url: string) => invokeCommand("opener:open_url", { url });
+export const openUrl = (url: string) => invokeCommand("opener.open_url", { url });
 
 /** Puts text on the system clipboard through the web view. */
 export async function writeClipboardText(text: string): Promise<void> {

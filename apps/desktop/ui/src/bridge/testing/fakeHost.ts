@@ -176,24 +176,24 @@ export class FakeHost {
   constructor(readonly label = "main") {
     this.channel.label = label;
     const fs = this.fs;
-    this.handle("fs:exists", ({ path }) => fs.exists(path));
-    this.handle("fs:mkdir", ({ path, recursive }) => {
+    this.handle("fs.exists", ({ path }) => fs.exists(path));
+    this.handle("fs.mkdir", ({ path, recursive }) => {
       if (recursive) fs.mkdirp(path);
       else fs.mkdir(path);
       return null;
     });
-    this.handle("fs:read_text_file", ({ path }) => fs.readFile(path));
-    this.handle("fs:write_text_file", ({ path, contents }) => {
+    this.handle("fs.read_text_file", ({ path }) => fs.readFile(path));
+    this.handle("fs.write_text_file", ({ path, contents }) => {
       fs.writeFile(path, contents);
       return null;
     });
-    this.handle("fs:read_dir", ({ path }) => fs.readDir(path));
-    this.handle("fs:remove", ({ path }) => {
+    this.handle("fs.read_dir", ({ path }) => fs.readDir(path));
+    this.handle("fs.remove", ({ path }) => {
       fs.remove(path);
       return null;
     });
-    this.handle("fs:stat", ({ path }) => fs.stat(path));
-    this.handle("event:emit", ({ event, payload }) => {
+    this.handle("fs.stat", ({ path }) => fs.stat(path));
+    this.handle("event.emit", ({ event, payload }) => {
       this.emit(event, payload);
       return null;
     });
