@@ -193,6 +193,10 @@ export class FakeHost {
       return null;
     });
     this.handle("fs.stat", ({ path }) => fs.stat(path));
+    this.handle("fs.copy_file", ({ from, to }) => {
+      fs.writeFile(to, fs.readFile(from));
+      return null;
+    });
     this.handle("event.emit", ({ event, payload }) => {
       this.emit(event, payload);
       return null;
