@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "platform/event_sink.h"
 #include "platform/main_thread.h"
 #include "platform/web_view_shell.h"
@@ -16,6 +17,8 @@ struct ShellOptions {
   // Lets WebDriver (WebKitWebDriver) drive the web views. Only for the end-to-end tests: it opens a local
   // inspector endpoint, so the program allows it only when started with --automation.
   bool automation = false;
+  // Shows the pages' alert() and confirm() boxes; WebKit's own boxes when null. Must outlive the shell.
+  platform::Dialogs* dialogs = nullptr;
 };
 
 class GtkShell : public platform::WebViewShell, public platform::EventSink, public platform::MainThread {
