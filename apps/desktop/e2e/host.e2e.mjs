@@ -2,7 +2,7 @@
 // windows. Runs inside the test session's display and bus (scripts/test-session.sh); starts none of its own.
 //
 //   node host.e2e.mjs --binary <path to velmora> --driver <path to WebKitWebDriver>
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Session, startDriver } from "./webdriver.mjs";
@@ -204,6 +204,61 @@ try {
       "check_vault from floating-capture",
     );
     await session.switchTo(mainHandle);
+  });
+
+  await check("a vault created through the folder picker lands on disk and opens to the file service", async () => {
+    const base = mkdtempSync(join(tmpdir(), "velmora-e2e-"));
+    try {
+      const vault = join(base, "My Vault & 'Notes'");
+      mkdirSync(vault);
+      const call = (cmd, args) => session.executeAsync(INVOKE, [cmd, args]);
+      expectEqual(await call("fs.read_dir", { path: vault }), { error: `path not allowed by the file scope: ${vault}` }, "before any grant");
+      expectEqual(await call("test.answer_dialog", { path: vault }), { value: null }, "queued answer");
+      expectEqual(await call("pick_folder", {}), { value: vault }, "picked folder");
+      expectEqual(await call("init_vault", { path: vault }), { value: null }, "init_vault");
+      expectEqual(await call("check_vault", { path: vault }), { value: true }, "check_vault");
+      for (const folder of [".velmora/content/banks/stories", ".velmora/daily-logs", "insights", "literature", "archive"]) {
+        if (!statSync(join(vault, folder)).isDirectory()) throw new Error(`missing folder ${folder}`);
+      }
+      expectEqual(readFileSync(join(vault, ".velmora/settings.json"), "utf8"), '{\n  "theme": "light"\n}', "settings.json");
+      expectEqual(readFileSync(join(vault, ".velmora/content/north-star.md")).length, 40, "north-star.md bytes");
+
+      const note = join(vault, "insights", "first.md");
+      expectEqual(await call("fs.write_text_file", { path: note, contents: "# First\n" }), { value: null }, "write");
+      expectEqual(readFileSync(note, "utf8"), "# First\n", "note on disk");
+      expectEqual(await call("fs.read_text_file", { path: note }), { value: "# First\n" }, "read back");
+      expectEqual(await call("fs.read_text_file", { path: join(base, "outside.md") }), { error: `path not allowed by the file scope: ${join(base, "outside.md")}` }, "outside the vault");
+      const size = await call("vault_size", { path: vault });
+      expectEqual(size.value.files, 7, "files counted");
+
+      // The capture window shares the scope but holds only its own grants.
+      await session.switchTo(floatingHandle);
+      const capture = join(vault, "feed", "feed-1.md");
+      expectEqual(await call("fs.write_text_file", { path: capture, contents: "idea" }), { value: null }, "capture write");
+      expectEqual(await call("fs.read_dir", { path: join(vault, "feed") }), { error: "Command fs.read_dir not allowed in window floating-capture" }, "capture listing");
+      await session.switchTo(mainHandle);
+      if (!existsSync(capture)) throw new Error("capture file missing");
+    } finally {
+      await session.switchTo(mainHandle);
+      rmSync(base, { recursive: true, force: true });
+    }
+  });
+
+  await check("main shows, asks and hides the capture window by its label", async () => {
+    const call = (cmd, args) => session.executeAsync(INVOKE, [cmd, args]);
+    expectEqual(await call("window.is_visible", { label: "floating-capture" }), { value: false }, "hidden at start");
+    expectEqual(await call("window.show", { label: "floating-capture" }), { value: null }, "show");
+    expectEqual(await call("window.is_visible", { label: "floating-capture" }), { value: true }, "shown");
+    await session.switchTo(floatingHandle);
+    await session.eventually(async () => {
+      const state = await session.execute("return document.visibilityState;");
+      if (state !== "visible") throw new Error(`capture page is ${state}`);
+    });
+    expectEqual(await call("window.set_size", { width: 300, height: 360 }), { value: null }, "capture resizes itself");
+    expectEqual(await call("window.close", {}), { error: "Command window.close not allowed in window floating-capture" }, "close refused");
+    await session.switchTo(mainHandle);
+    expectEqual(await call("window.hide", { label: "floating-capture" }), { value: null }, "hide");
+    expectEqual(await call("window.is_visible", { label: "floating-capture" }), { value: false }, "hidden again");
   });
 
   await check("an inline script is blocked by the content policy", async () => {

@@ -5,6 +5,7 @@
 #include "platform/event_sink.h"
 #include "platform/main_thread.h"
 #include "platform/web_view_shell.h"
+#include "services/host_services.h"
 
 namespace velmora {
 
@@ -13,6 +14,7 @@ struct Platform {
   platform::WebViewShell& shell;
   platform::EventSink& events;
   platform::MainThread& main_thread;
+  services::HostServices& services;  // file scope, dialogs, global shortcuts, opener
 };
 
 // Exit codes of the process.

@@ -8,6 +8,10 @@
 #include "config/app_context.h"
 #include "platform/fake/manual_main_thread.h"
 #include "platform/fake/recording_event_sink.h"
+#include "platform/fake/recording_global_shortcuts.h"
+#include "platform/fake/recording_opener.h"
+#include "platform/fake/recording_windows.h"
+#include "platform/fake/scripted_dialogs.h"
 #include "platform/fake/scripted_shell.h"
 
 namespace velmora {
@@ -17,7 +21,12 @@ int run_with(fake::ScriptedShell::Script script) {
   fake::ScriptedShell shell(std::move(script));
   fake::RecordingEventSink events;
   fake::ManualMainThread main_thread;
-  Platform platform{shell, events, main_thread};
+  fake::ScriptedDialogs dialogs;
+  fake::RecordingGlobalShortcuts shortcuts;
+  fake::RecordingOpener opener;
+  fake::RecordingWindows windows;
+  services::HostServices services(dialogs, shortcuts, opener, windows);
+  Platform platform{shell, events, main_thread, services};
   return run(platform, EmbeddedFileTable());
 }
 

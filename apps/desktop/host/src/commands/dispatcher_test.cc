@@ -22,15 +22,17 @@ class DispatcherTest : public ::testing::Test {
     auto answer = promise->get_future();
     router_.route(CommandCall{window, name, std::move(args),
                               Responder([promise](CommandResult r) { promise->set_value(std::move(r)); })});
-    if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-      ADD_FAILURE() << name << " was not answered";
-      return command_error("no answer");
+    // Task commands that show a dialog wait for the main thread: play its part meanwhile.
+    for (int i = 0; i < 1000; ++i) {
+      if (answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return answer.get();
+      app_.main_thread.run_pending();
     }
-    return answer.get();
+    ADD_FAILURE() << name << " was not answered";
+    return command_error("no answer");
   }
 
   fake::FakeApp app_;
-  const CommandTable platform_ = platform_command_table();
+  const CommandTable platform_ = platform_command_table(app_.handle);
   const CommandTable host_ = host_command_table();
   const CommandRouter router_{app_.handle, platform_, host_};
 };

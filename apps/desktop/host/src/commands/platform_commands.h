@@ -7,6 +7,7 @@
 
 namespace velmora {
 
-CommandTable platform_command_table();
+// `app` decides the test-only commands: they are added only when it runs with test dialog answers.
+CommandTable platform_command_table(const AppHandle& app);
 
 }  // namespace velmora

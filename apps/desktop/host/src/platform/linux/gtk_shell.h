@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "platform/event_sink.h"
 #include "platform/main_thread.h"
 #include "platform/web_view_shell.h"
+#include "platform/windows.h"
 
 namespace velmora::gtk {
 
@@ -16,6 +18,8 @@ struct ShellOptions {
   // Lets WebDriver (WebKitWebDriver) drive the web views. Only for the end-to-end tests: it opens a local
   // inspector endpoint, so the program allows it only when started with --automation.
   bool automation = false;
+  // Shows the pages' alert() and confirm() boxes; WebKit's own boxes when null. Must outlive the shell.
+  platform::Dialogs* dialogs = nullptr;
 };
 
 class GtkShell : public platform::WebViewShell, public platform::EventSink, public platform::MainThread {
@@ -29,6 +33,8 @@ class GtkShell : public platform::WebViewShell, public platform::EventSink, publ
   void emit(std::string_view event, const nlohmann::ordered_json& payload, std::string_view target) override;
   // Thread-safe.
   void post(std::function<void()> work) override;
+  // The shell's windows by label, for the window commands. Lives as long as the shell; main thread only.
+  platform::Windows& windows();
 
  private:
   struct State;

@@ -3,6 +3,7 @@
 #include "config/window_labels.h"
 #include "platform/linux/bridge.h"
 #include "platform/linux/edge_resize.h"
+#include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/navigation_lock.h"
 
 namespace velmora::gtk {
@@ -101,6 +102,7 @@ ShellWindow& create_window(ShellRuntime& runtime, const WindowConfig& config, We
   shell_window.label = config.label;
   shell_window.content_manager = webkit_user_content_manager_new();
   shell_window.view = make_view(runtime, shell_window.content_manager, related);
+  if (runtime.options.dialogs) route_script_dialogs(shell_window.view, *runtime.options.dialogs);
   g_object_unref(shell_window.content_manager);  // the view holds it now
   shell_window.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(shell_window.window);

@@ -1,0 +1,69 @@
+#include "platform/linux/keybinder_shortcuts.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/recording_global_shortcuts.h"
+
+namespace velmora {
+namespace {
+
+// The contract both implementations keep: a valid accelerator binds, binding again replaces, unbinding twice is
+// harmless, and a refusal is a text.
+void check_bind_contract(platform::GlobalShortcuts& shortcuts) {
+  int presses = 0;
+  ASSERT_TRUE(shortcuts.bind("<Control><Shift>c", [&] { ++presses; }).ok());
+  ASSERT_TRUE(shortcuts.bind("<Control><Shift>c", [&] { presses += 10; }).ok());
+  shortcuts.unbind("<Control><Shift>c");
+  shortcuts.unbind("<Control><Shift>c");
+  ASSERT_TRUE(shortcuts.bind("<Control><Shift>c", [&] { ++presses; }).ok()) << "free again after unbind";
+  shortcuts.unbind("<Control><Shift>c");
+  EXPECT_EQ(presses, 0);
+}
+
+TEST(GlobalShortcutsContract, Keybinder) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  gtk::KeybinderShortcuts shortcuts;
+  check_bind_contract(shortcuts);
+}
+
+// A real key press reaches the callback, Shift included: in keybinder's default ("cooked") mode Ctrl+Shift+C would
+// not match its own binding.
+TEST(KeybinderShortcuts, CtrlShiftCFiresTheCallback) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
+  // A grab on the root window only sees keys while some window has the input focus.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "velmora-shortcut-test");
+  gtk_widget_show(window);
+  while (gtk_events_pending()) gtk_main_iteration();
+  gtk::KeybinderShortcuts shortcuts;
+  int presses = 0;
+  ASSERT_TRUE(shortcuts.bind("<Control><Shift>c", [&] { ++presses; }).ok());
+  ASSERT_EQ(std::system("xdotool search --sync --name '^velmora-shortcut-test$' windowfocus --sync "
+                        "key ctrl+shift+c"),
+            0);
+  for (int i = 0; i < 500 && presses == 0; ++i) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(2000);
+  }
+  EXPECT_EQ(presses, 1);
+  shortcuts.unbind("<Control><Shift>c");
+  gtk_widget_destroy(window);
+}
+
+TEST(GlobalShortcutsContract, RecordingDouble) {
+  fake::RecordingGlobalShortcuts shortcuts;
+  check_bind_contract(shortcuts);
+  shortcuts.refusal = "global shortcuts need an X11 display; this display server does not offer them";
+  const auto refused = shortcuts.bind("<Control><Shift>c", [] {});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), *shortcuts.refusal);
+}
+
+}  // namespace
+}  // namespace velmora
