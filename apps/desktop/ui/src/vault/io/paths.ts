@@ -29,6 +29,19 @@ export function isSafeFileComponent(name: unknown): name is string {
   );
 }
 
+/** Whether a whole file name (not an id) stays one component: no separator or control character, not "." or "..". */
+export function isPlainFileName(name: unknown): name is string {
+  return (
+    typeof name === "string" &&
+    name !== "" &&
+    name !== "." &&
+    name !== ".." &&
+    !name.includes("/") &&
+    !name.includes("\\") &&
+    !CONTROL.test(name)
+  );
+}
+
 /** Whether a vault-relative "/" path stays inside the vault: every component safe, no leading "/". */
 export function isSafeRelativePath(path: unknown): path is string {
   return typeof path === "string" && path.length > 0 && path.split("/").every((part) => isSafeFileComponent(part));

@@ -2,7 +2,7 @@
 // named by date, kind and id.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { isSafeFileComponent, vaultFile } from "../../io/paths";
+import { isPlainFileName, isSafeFileComponent, vaultFile } from "../../io/paths";
 import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
 import { checkSafeId, omitKeys } from "../fields";
 import type { ArchiveRecord } from "../types";
@@ -36,7 +36,7 @@ export function formatArchive(record: ArchiveRecord): string {
 function archivePath(vaultPath: string, record: ArchiveRecord): string {
   const name = archiveFilename(record.archivedAt, record.type, String(record.item.id ?? ""));
   // The date and kind come from files too: the whole name must stay one component of the archive folder.
-  if (!isSafeFileComponent(record.item.id) || !isSafeFileComponent(name)) {
+  if (!isSafeFileComponent(record.item.id) || !isPlainFileName(name)) {
     throw new Error(`Refusing an archive file name that is not safe: ${JSON.stringify(name)}`);
   }
   return vaultFile(vaultPath, `${NOTE_FOLDERS.archive}/${name}`);
