@@ -4,6 +4,7 @@
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
 import type { ConflictRecord } from "../io/vaultIO";
+import { hostVaultIO } from "../io/hostVaultIO";
 import type { NavEntry, VaultStoreState } from "./storeTypes";
 import { createVaultStore, type VaultStore } from "./vaultStore";
 
@@ -31,14 +32,14 @@ function browserPreferences(): PreferenceStore | null {
 export interface VaultProviderProps {
   children?: ReactNode;
   vaultPath: string;
-  /** The host's file service and events. */
-  host: VaultHost;
+  /** The host's file service and events (the real host by default). */
+  host?: VaultHost;
   /** A store made elsewhere (tests); by default one is made for `vaultPath`. */
   store?: VaultStore;
 }
 
 export function VaultProvider({ children, vaultPath, host, store: given }: VaultProviderProps) {
-  const [store] = useState<VaultStore>(() => given ?? createVaultStore({ vaultPath, host, preferences: browserPreferences() }));
+  const [store] = useState<VaultStore>(() => given ?? createVaultStore({ vaultPath, host: host ?? hostVaultIO, preferences: browserPreferences() }));
   useEffect(() => {
     store.start();
     return () => store.stop();

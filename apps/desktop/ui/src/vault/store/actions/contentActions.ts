@@ -1,5 +1,6 @@
 // The content engine's files and the conflict copies sync leaves in the vault.
 
+import { normPath } from "../../../bridge/hostBridge";
 import { isSafeRelativePath } from "../../io/paths";
 import type { ConflictRecord } from "../../io/vaultIO";
 import { writeContent } from "../../state/contentFiles";
@@ -50,7 +51,7 @@ export function createConflictActions(k: StoreKernel) {
       if (!isSafeRelativePath(record.original) || !isSafeRelativePath(record.copy)) {
         throw new Error(`Conflict path outside the vault refused: ${JSON.stringify(record)}`);
       }
-      const base = k.vaultPath.replace(/\\/g, "/").replace(/\/+$/, "");
+      const base = normPath(k.vaultPath);
       const copy = `${base}/${record.copy}`;
       if (!keepMine) await k.io.copyFile(copy, `${base}/${record.original}`);
       await k.io.deleteFile(copy);
