@@ -62,3 +62,25 @@ describe("parseFrontmatter", () => {
     expect(parseFrontmatter(stringifyFrontmatter(data, "body")).data).toEqual(data);
   });
 });
+
+describe("front matter values", () => {
+  const tricky = [
+    "", " ", "a\n", "\n", "- x", "yes", "no", "null", "~", "0x1F", "1e3", ".5", "2025-01-01T10:00:00Z", "2025-1-1",
+    "a\r\nb", "\t", "#x", "key: value", "'", '"', "→ ✦ 😀", "x".repeat(150), `${"word ".repeat(30)}\n`,
+    "a\n\n\nb  ", " leading", "trailing ", "multi\nline with trailing spaces   \n", "---", "...", "[a]", "{a}", "@at", "`tick`",
+    "%percent", "!tag", "*ref", "&anchor", "|", ">", "? q", "a #comment", "line\u2028sep", "nul\u0000char", "bell\u0007",
+  ];
+
+  it.each(tricky.map((s) => [JSON.stringify(s), s]))("%s reads back as written", (_name, value) => {
+    const data = { v: value, list: [value], nested: { v: value } };
+    const file = stringifyFrontmatter(data, value);
+    const parsed = parseFrontmatter(file);
+    expect(parsed.data).toEqual(data);
+    expect(stringifyFrontmatter(parsed.data, value)).toBe(file);
+  });
+
+  it("numbers, booleans and null keep their types", () => {
+    const data = { n: 0, f: -1.25, big: 12345678901234, t: true, f2: false, z: null };
+    expect(parseFrontmatter(stringifyFrontmatter(data, "")).data).toEqual(data);
+  });
+});

@@ -67,7 +67,10 @@ export function parseFrontmatter(text: string): ParsedNote {
  */
 export function stringifyFrontmatter(data: object, body: string): string {
   const plain = JSON.parse(JSON.stringify(data ?? {})) as FrontmatterRecord;
-  const head = Object.keys(plain).length === 0 ? "" : `---\n${yaml.dump(plain).trim()}\n---\n`;
+  // The dump ends in one newline. It is not trimmed further: a last value kept as a block with trailing blanks or
+  // newlines ("|+") would lose them.
+  const dump = yaml.dump(plain);
+  const head = Object.keys(plain).length === 0 ? "" : `---\n${dump.endsWith("\n") ? dump : `${dump}\n`}---\n`;
   const lead = body ? "\n" : "";
   const end = body.endsWith("\n") ? "" : "\n";
   return head + lead + body + end;

@@ -19,7 +19,7 @@ export function recomputeMocCandidates(
   connections: readonly Connection[],
   mocs: readonly Moc[],
   oldCandidates: readonly MocCandidate[],
-  newId: () => string,
+  newId: () => string = () => crypto.randomUUID(),
 ): MocCandidate[] {
   const byTag = new Map<string, string[]>();
   for (const connection of connections) {

@@ -2,6 +2,7 @@
 // change, sync passes), normalised on load and on a timer, with navigation and the write-error bar. It lives outside
 // React so its actions can be driven and tested without rendering; `VaultProvider` exposes it through `useVault`.
 
+import { compareText } from "../io/paths";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
 import { writeArchive } from "../formats/kinds/archive";
 import { deleteFeed } from "../formats/kinds/feed";
@@ -433,7 +434,8 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
       (found) => {
         if (!current.active || found.length === 0) return;
         const known = new Set(state.pendingConflicts.map((c) => c.copy));
-        const added = found.filter((c) => !known.has(c.copy));
+        // The walk follows the host's listing order, which differs between machines: sort by path.
+        const added = found.filter((c) => !known.has(c.copy)).sort((a, b) => compareText(a.copy, b.copy));
         if (added.length > 0) set({ pendingConflicts: [...state.pendingConflicts, ...added] });
       },
       () => undefined,
