@@ -202,7 +202,8 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     }
     return started.finally(settleWrite).then(
       () => {
-        failedWrites.delete(key);
+        // A later success of the same item leaves nothing of it to retry.
+        if (failedWrites.delete(key) && failedWrites.size === 0 && state.canRetryWrite) set({ canRetryWrite: false });
         return true;
       },
       (e) => {
