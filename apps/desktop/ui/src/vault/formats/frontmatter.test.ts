@@ -35,7 +35,7 @@ describe("stringifyFrontmatter", () => {
 describe("parseFrontmatter", () => {
   it.each([
     ["record and body", "---\nid: a\n---\n\nBody\n", { id: "a" }, "Body\n"],
-    ["no front matter: the whole text, leading white space removed", "\n\n  Text\n", {}, "Text\n"],
+    ["no front matter: the whole text, leading empty lines removed", "\n \n  Text\n", {}, "  Text\n"],
     ["an unclosed block is body", "---\nid: a\n", {}, "---\nid: a\n"],
     ["windows line ends", "---\r\nid: a\r\n---\r\n\r\nBody\r\n", { id: "a" }, "Body\r\n"],
     ["types are kept", "---\nn: 3\nb: true\nz: null\n---\n", { n: 3, b: true, z: null }, ""],

@@ -33,6 +33,11 @@ describe("insight files", () => {
       { preview: "A\n## Possible Use\nB" },
       `${HEAD}\nA\n ## Possible Use\nB\n\n## Possible Use\n\nUse it\n`,
     ],
+    [
+      "a preview that begins with the section's heading",
+      { preview: "## Possible Use\nB", possibleUse: "" },
+      `${HEAD}\n ## Possible Use\nB\n`,
+    ],
     ["isNew and extra keys are not written", { isNew: true, extra: 1 } as Partial<Insight>, `${HEAD}\nNote text\n\n## Possible Use\n\nUse it\n`],
   ])("%s", (_name, changes, file) => {
     const item = { ...base, ...changes };
