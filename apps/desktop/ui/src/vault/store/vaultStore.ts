@@ -2,6 +2,7 @@
 // change, sync passes), normalised on load and on a timer, with navigation and the write-error bar. It lives outside
 // React so its actions can be driven and tested without rendering; `VaultProvider` exposes it through `useVault`.
 
+import { randomId } from "../io/ids";
 import { compareText } from "../io/paths";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
 import { writeArchive } from "../formats/kinds/archive";
@@ -139,7 +140,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const { vaultPath } = options;
   const io = orderWrites(options.host);
   const random = options.random ?? Math.random;
-  const newId = options.newId ?? (() => crypto.randomUUID());
+  const newId = options.newId ?? randomId;
   const listeners = new Set<() => void>();
   let state = initialState();
 
