@@ -29,13 +29,11 @@ describe("hostVaultIO", () => {
     expect(typeof (await hostVaultIO.modifiedTime("/vault/.velmora/daily-logs/notes.txt"))).toBe("number");
   });
 
-  it("copies text unchanged and refuses a copy whose bytes were not UTF-8", async () => {
-    host.fs.put("/vault/a.md", "théirs ✦\n");
-    await hostVaultIO.copyFile("/vault/a.md", "/vault/b.md");
-    expect(host.fs.readFile("/vault/b.md")).toBe("théirs ✦\n");
+  it("copies a file's bytes through the host, whatever they hold", async () => {
     host.fs.put("/vault/bin.png", "\ufffdPNG");
-    await expect(hostVaultIO.copyFile("/vault/bin.png", "/vault/b.md")).rejects.toThrow("not UTF-8");
-    expect(host.fs.readFile("/vault/b.md")).toBe("théirs ✦\n");
+    host.fs.put("/vault/b.png", "old");
+    await hostVaultIO.copyFile("/vault/bin.png", "/vault/b.png");
+    expect(host.fs.readFile("/vault/b.png")).toBe("\ufffdPNG");
   });
 
   it("passes sync-poll-status events on until unsubscribed", () => {

@@ -5,9 +5,6 @@ import { listenEvent } from "../../bridge/channel";
 import * as bridge from "../../bridge/hostBridge";
 import type { SyncPollStatus, VaultHost } from "./vaultIO";
 
-/** The replacement character U+FFFD: the file service's text of bytes that are not UTF-8. */
-const REPLACEMENT = "\ufffd";
-
 export const hostVaultIO: VaultHost = {
   readFile: bridge.readFile,
   writeFile: bridge.writeFile,
@@ -22,17 +19,7 @@ export const hostVaultIO: VaultHost = {
   async listFileNames(folder) {
     return (await bridge.readDir(folder)).map((entry) => entry.name);
   },
-  /**
-   * The file service moves text only, so a copy is refused when its text shows bytes that are not UTF-8 (they would
-   * not survive): the caller gets the error and both files stay as they were.
-   */
-  async copyFile(from, to) {
-    const text = await bridge.readFile(from);
-    if (text.includes(REPLACEMENT)) {
-      throw new Error(`Cannot copy "${from}" unchanged: it is not UTF-8 text`);
-    }
-    await bridge.writeFile(to, text);
-  },
+  copyFile: bridge.copyFile,
   triggerSync: bridge.triggerSync,
   onSyncPollStatus(handler) {
     try {
