@@ -15,6 +15,8 @@ PACKAGES=(
   libpugixml-dev libdtl-dev
   # tests
   libgtest-dev libgmock-dev librapidcheck-dev
+  # crypto fixtures and gzip interoperability: the reference argon2 tool and Python's gzip
+  argon2 python3
   # end-to-end: display, session bus, keyring, web driver, input
   xvfb xauth xdotool x11-utils webkit2gtk-driver dbus gnome-keyring libsecret-tools
   # interface build
