@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "crypto/random.h"
 #include "crypto/testdata/fixtures.h"
@@ -51,6 +52,25 @@ TEST(Blob, OpensIndependentlySealedObjects) {
     auto plain = decrypt_blob(key, read_fixture(f.object));
     ASSERT_TRUE(plain.ok()) << f.object << ": " << plain.error().display();
     EXPECT_EQ(*plain, read_fixture(f.plain)) << f.object;
+  }
+}
+
+// And the independent implementation opens what we seal, both versions.
+TEST(Blob, IndependentImplementationOpensOurObjects) {
+  const auto key = fixture_key();
+  testdata::ScratchFolder scratch;
+  for (const char* plain_name : {"plain-short.txt", "plain-long.txt"}) {
+    const auto plain = read_fixture(plain_name);
+    const auto object = seal(key, plain);
+    const auto object_file = scratch.path() / "object.bin";
+    const auto plain_file = scratch.path() / "plain.out";
+    testdata::write_text(object_file, std::string(object.begin(), object.end()));
+    const std::string command = "python3 " + testdata::fixture_path("make_fixtures.py").string() +
+                                " --open-object 101112131415161718191a1b1c1d1e1f202122232425262728292a2b2c2d2e2f " +
+                                object_file.string() + " > " + plain_file.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << plain_name << ": python3 could not open our object";
+    const std::string opened = testdata::read_text(plain_file);
+    EXPECT_EQ(std::vector<std::uint8_t>(opened.begin(), opened.end()), plain) << plain_name;
   }
 }
 

@@ -54,6 +54,11 @@ TEST(MasterKey, FixtureUnwrapsAndRewrapRoundTrips) {
   EXPECT_EQ(*again, *key);
 }
 
+// The key file's text form, byte for byte as the independent implementation wrote it.
+TEST(MasterKey, KeyFileTextIsGolden) {
+  EXPECT_EQ(serialize_wrapped_key(fixture_wrapped_key()), read_fixture_text("sync.key"));
+}
+
 TEST(MasterKey, PassphraseIsTakenByteForByte) {
   const auto wrapped = fixture_wrapped_key();
   const std::string passphrase = testdata::kFixturePassphrase;

@@ -5,6 +5,9 @@ Key derivation runs the Debian `argon2` command-line tool; XChaCha20-Poly1305 is
 from its definition (HChaCha20 subkey, ChaCha20 with a 12-byte nonce of four zero bytes and nonce bytes 16..23,
 Poly1305 over the padded ciphertext and the lengths); gzip is Python's own module. Inputs are fixed, so running the
 script again reproduces the files byte for byte.  Usage: python3 make_fixtures.py (from any folder).
+
+The tests also use it the other way round, to open objects that the library sealed:
+    python3 make_fixtures.py --open-object KEY_HEX OBJECT_FILE   (writes the plaintext to standard output)
 """
 import base64
 import gzip
@@ -82,6 +85,27 @@ def xchacha20poly1305_seal(key, nonce24, plaintext, aad=b''):
     return ct + poly1305(otk, mac_data)
 
 
+def xchacha20poly1305_open(key, nonce24, sealed, aad=b''):
+    if len(sealed) < 16:
+        raise ValueError('shorter than the tag')
+    subkey = hchacha20(key, nonce24[:16])
+    nonce12 = b'\x00' * 4 + nonce24[16:]
+    ct = sealed[:-16]
+    otk = chacha20_block(subkey, 0, nonce12)[:32]
+    mac_data = aad + pad16(aad) + ct + pad16(ct) + struct.pack('<QQ', len(aad), len(ct))
+    if poly1305(otk, mac_data) != sealed[-16:]:
+        raise ValueError('tag does not verify')
+    return chacha20_xor(subkey, 1, nonce12, ct)
+
+
+def open_object(key, data):
+    """The plaintext of a stored object in either form."""
+    if len(data) > 1 and data[0] in (1, 2):
+        payload = xchacha20poly1305_open(key, data[1:25], data[25:])
+        return gzip.decompress(payload) if data[0] == 2 else payload
+    return xchacha20poly1305_open(key, data[:24], data[24:])
+
+
 def self_check():
     # XChaCha20-Poly1305 test vector of the IRTF draft (section A.3.1).
     pt = (b"Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, "
@@ -152,4 +176,9 @@ def main():
 
 
 if __name__ == '__main__':
-    main()
+    import sys
+    if len(sys.argv) == 4 and sys.argv[1] == '--open-object':
+        with open(sys.argv[3], 'rb') as f:
+            sys.stdout.buffer.write(open_object(bytes.fromhex(sys.argv[2]), f.read()))
+    else:
+        main()
