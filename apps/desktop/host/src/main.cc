@@ -6,6 +6,7 @@
 #include "app/run.h"
 #include "config/embedded_file_table.h"
 #include "platform/linux/gtk_shell.h"
+#include "platform/linux/libsecret_credential_store.h"
 
 int main(int argc, char** argv) {
   velmora::gtk::ShellOptions options;
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     }
   }
   velmora::gtk::GtkShell shell(options);
-  velmora::Platform platform{shell, shell, shell};
+  velmora::platform::LibsecretCredentialStore credentials;
+  velmora::Platform platform{shell, shell, shell, credentials};
   return velmora::run(platform, velmora::make_embedded_file_table());
 }

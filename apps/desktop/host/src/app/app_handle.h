@@ -5,6 +5,7 @@
 
 #include "app/managed_states.h"
 #include "app/task_runtime.h"
+#include "platform/credential_store.h"
 #include "platform/event_sink.h"
 #include "platform/main_thread.h"
 
@@ -13,8 +14,8 @@ namespace velmora {
 class AppHandle {
  public:
   AppHandle(ManagedStates& states, TaskRuntime& runtime, platform::EventSink& events,
-            platform::MainThread& main_thread)
-      : states_(states), runtime_(runtime), events_(events), main_thread_(main_thread) {}
+            platform::MainThread& main_thread, platform::CredentialStore& credentials)
+      : states_(states), runtime_(runtime), events_(events), main_thread_(main_thread), credentials_(credentials) {}
 
   template <class State>
   State& state() const { return states_.get<State>(); }
@@ -22,12 +23,15 @@ class AppHandle {
   TaskRuntime& runtime() const { return runtime_; }
   platform::EventSink& events() const { return events_; }
   platform::MainThread& main_thread() const { return main_thread_; }
+  // Where remembered sync keys live.
+  platform::CredentialStore& credentials() const { return credentials_; }
 
  private:
   ManagedStates& states_;
   TaskRuntime& runtime_;
   platform::EventSink& events_;
   platform::MainThread& main_thread_;
+  platform::CredentialStore& credentials_;
 };
 
 }  // namespace velmora

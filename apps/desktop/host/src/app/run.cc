@@ -19,7 +19,7 @@ namespace velmora {
 int run(Platform& platform, EmbeddedFileTable files) {
   ManagedStates states;
   TaskRuntime runtime;
-  const AppHandle app(states, runtime, platform.events, platform.main_thread);
+  const AppHandle app(states, runtime, platform.events, platform.main_thread, platform.credentials);
   const CommandTable platform_commands = platform_command_table();
   const CommandTable host_commands = host_command_table();
   const CommandRouter router(app, platform_commands, host_commands);

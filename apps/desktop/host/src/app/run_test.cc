@@ -7,6 +7,7 @@
 #include "commands/host_commands.h"
 #include "config/app_context.h"
 #include "platform/fake/manual_main_thread.h"
+#include "platform/fake/memory_credential_store.h"
 #include "platform/fake/recording_event_sink.h"
 #include "platform/fake/scripted_shell.h"
 
@@ -17,7 +18,8 @@ int run_with(fake::ScriptedShell::Script script) {
   fake::ScriptedShell shell(std::move(script));
   fake::RecordingEventSink events;
   fake::ManualMainThread main_thread;
-  Platform platform{shell, events, main_thread};
+  fake::MemoryCredentialStore credentials;
+  Platform platform{shell, events, main_thread, credentials};
   return run(platform, EmbeddedFileTable());
 }
 

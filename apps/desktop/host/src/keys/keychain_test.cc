@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-using platform::MemoryCredentialStore;
+using fake::MemoryCredentialStore;
 using vault_sync::MasterKey;
 
 MasterKey counting_key(std::uint8_t first) {

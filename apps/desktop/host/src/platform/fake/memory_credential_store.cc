@@ -2,7 +2,7 @@
 
 #include "crypto/secret_bytes.h"
 
-namespace velmora::platform {
+namespace velmora::fake {
 
 vault_sync::Result<std::optional<std::string>, std::string> MemoryCredentialStore::load(std::string_view service,
                                                                                         std::string_view account) {
@@ -64,4 +64,4 @@ std::size_t MemoryCredentialStore::call_count() const {
   return calls_;
 }
 
-}  // namespace velmora::platform
+}  // namespace velmora::fake

@@ -8,9 +8,9 @@
 
 #include "platform/credential_store.h"
 
-namespace velmora::platform {
+namespace velmora::fake {
 
-class MemoryCredentialStore : public CredentialStore {
+class MemoryCredentialStore : public platform::CredentialStore {
  public:
   vault_sync::Result<std::optional<std::string>, std::string> load(std::string_view service,
                                                                    std::string_view account) override;
@@ -35,4 +35,4 @@ class MemoryCredentialStore : public CredentialStore {
   std::size_t calls_ = 0;
 };
 
-}  // namespace velmora::platform
+}  // namespace velmora::fake

@@ -7,11 +7,11 @@ namespace {
 
 INSTANTIATE_TEST_SUITE_P(Memory, CredentialStoreContract,
                          ::testing::Values(CredentialStoreFactory{
-                             "Memory", [] { return std::make_unique<MemoryCredentialStore>(); }}),
+                             "Memory", [] { return std::make_unique<fake::MemoryCredentialStore>(); }}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(MemoryCredentialStore, FailureTextAppliesToEveryCall) {
-  MemoryCredentialStore store;
+  fake::MemoryCredentialStore store;
   store.plant("s", "a", "x");
   store.fail_with("Couldn't access platform secure storage: test");
   EXPECT_EQ(store.load("s", "a").error(), "Couldn't access platform secure storage: test");

@@ -10,7 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app_handle.h"
+#include "commands/command_router.h"
+#include "commands/host_commands.h"
+#include "commands/platform_commands.h"
 #include "platform/credential_store_contract.h"
+#include "platform/fake/manual_main_thread.h"
+#include "platform/fake/recording_event_sink.h"
 
 // The contract runs against the Secret Service of the test session (gnome-keyring, unlocked). The failure cases
 // each need a session bus of their own, so they run in a child process of this binary started under
@@ -71,6 +77,12 @@ TEST(LibsecretCredentialStore, WithoutSecretServiceEveryCallFailsWithTheStoresTe
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
+TEST(LibsecretCredentialStore, WithoutSecretServiceUnlockStillWorks) {
+  std::string output;
+  EXPECT_EQ(run_child_on_bare_bus("DISABLED_NoSecretServiceUnlockStillWorks", output), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
 TEST(LibsecretCredentialStore, SilentSecretServiceIsCutOffAtTheTimeLimit) {
   std::string output;
   EXPECT_EQ(run_child_on_bare_bus("DISABLED_SilentSecretService", output), 0) << output;
@@ -101,6 +113,43 @@ TEST_F(LibsecretChild, DISABLED_NoSecretService) {
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().rfind(prefix, 0), 0u) << removed.error();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "failed fast, not by time limit";
+}
+
+// Without a Secret Service the unlock still succeeds: remembering only reports its failure, and auto-unlock finds
+// nothing.
+TEST_F(LibsecretChild, DISABLED_NoSecretServiceUnlockStillWorks) {
+  ManagedStates states;
+  TaskRuntime runtime;
+  fake::RecordingEventSink events;
+  fake::ManualMainThread main_thread;
+  LibsecretCredentialStore credentials;
+  const AppHandle app(states, runtime, events, main_thread, credentials);
+  const CommandTable platform_commands = platform_command_table();
+  const CommandTable host_commands = host_command_table();
+  const CommandRouter router(app, platform_commands, host_commands);
+  auto call = [&](const char* name, Json args) {
+    std::optional<CommandResult> answer;
+    router.route(CommandCall{kMainWindowLabel, name, std::move(args), Responder([&](CommandResult r) { answer = r; })});
+    EXPECT_TRUE(answer.has_value()) << name;
+    return answer.value_or(command_error("no answer"));
+  };
+  const auto vault = std::filesystem::temp_directory_path() / ("velmora-nokeyring-" + std::to_string(::getpid()));
+
+  ::testing::internal::CaptureStderr();
+  const auto unlocked = call("unlock_sync", {{"vaultPath", vault.string()}, {"passphrase", "p"}, {"remember", true}});
+  const auto auto_unlocked = call("try_auto_unlock", {{"vaultPath", vault.string()}});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::filesystem::remove_all(vault);
+  runtime.shutdown();
+
+  ASSERT_TRUE(unlocked.ok()) << unlocked.error();
+  EXPECT_TRUE(states.get<SyncKeyState>().has_master_key());
+  EXPECT_TRUE(auto_unlocked.ok());
+  const std::string missing = "Couldn't access platform secure storage: The name org.freedesktop.secrets was not "
+                              "provided by any .service files";
+  EXPECT_EQ(err, "[keychain] save failed: " + missing + "\n[keychain] auto-unlock load error: " + missing + "\n");
+  ASSERT_EQ(events.events().size(), 1u);
+  EXPECT_EQ(events.events()[0].payload.dump(), R"({"status":"none"})");
 }
 
 // Owns org.freedesktop.secrets on a connection of its own and swallows every method call sent to it.
