@@ -38,6 +38,17 @@ Result<std::string, std::error_code> read_whole_file(const std::filesystem::path
 
 std::filesystem::path sync_key_path(const std::filesystem::path& vault) { return vault / ".velmora" / "sync.key"; }
 
+Result<void, std::string> write_vault_key_file(const std::filesystem::path& vault, const WrappedKey& wrapped) {
+  std::error_code error;
+  std::filesystem::create_directories(vault / ".velmora", error);
+  if (error) return error.message();
+  const std::string text = serialize_wrapped_key(wrapped);
+  error = write_private_file(sync_key_path(vault),
+                             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (error) return error.message();
+  return {};
+}
+
 Result<MasterKey, std::string> open_vault_master_key(const std::filesystem::path& vault, std::string_view passphrase) {
   std::error_code error;
   std::filesystem::create_directories(vault / ".velmora", error);
@@ -56,9 +67,7 @@ Result<MasterKey, std::string> open_vault_master_key(const std::filesystem::path
     auto created = create_wrapped_key(passphrase);
     if (!created) return created.error().display();
     wrapped = std::move(created).value();
-    const std::string text = serialize_wrapped_key(wrapped);
-    error = write_private_file(key_path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (error) return error.message();
+    if (auto written = write_vault_key_file(vault, wrapped); !written) return std::move(written).error();
   } else {
     return std::error_code(errno, std::generic_category()).message();
   }

@@ -9,11 +9,17 @@
 
 #include "crypto/secret_bytes.h"
 #include "records/result.h"
+#include "records/wrapped_key.h"
 
 namespace vault_sync {
 
 // `<vault>/.velmora/sync.key`.
 std::filesystem::path sync_key_path(const std::filesystem::path& vault);
+
+// Creates `<vault>/.velmora` when missing and writes `wrapped` to `sync.key` in its five-line text, owner-only and
+// through a temporary file and a rename, replacing any earlier key file. Failure: the operating system's text;
+// an earlier key file is then unchanged. (Joining a vault by pairing writes its key this way.)
+Result<void, std::string> write_vault_key_file(const std::filesystem::path& vault, const WrappedKey& wrapped);
 
 // Creates `<vault>/.velmora` when missing, then:
 // - when `sync.key` exists (as a file or anything else), reads it and opens it with `passphrase`;

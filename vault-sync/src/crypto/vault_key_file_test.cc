@@ -89,3 +89,23 @@ TEST(VaultKeyFile, FileFailuresGiveTheSystemsText) {
 
 }  // namespace
 }  // namespace vault_sync
+
+namespace vault_sync {
+namespace {
+
+TEST(VaultKeyFile, WrittenKeyFileIsTheFiveLineTextOwnerOnly) {
+  testdata::ScratchFolder scratch;
+  const auto key_file = scratch.path() / ".velmora" / "sync.key";
+  testdata::write_text(key_file, "an earlier key");
+  std::filesystem::permissions(key_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::others_read);
+  const auto wrapped = wrapped_key_from_json(testdata::read_fixture_text("sync.key"));
+  ASSERT_TRUE(wrapped.ok());
+  ASSERT_TRUE(write_vault_key_file(scratch.path(), *wrapped).ok());
+  EXPECT_EQ(testdata::read_text(key_file), testdata::read_fixture_text("sync.key"));
+  EXPECT_EQ(std::filesystem::status(key_file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace vault_sync

@@ -104,10 +104,16 @@ CommandResult forget_keychain_key(const CommandContext& context, const std::stri
   return Json(nullptr);
 }
 
-CommandResult validate_r2_config(const CommandContext&, const std::string& bucket, const std::string& account_id,
-                                 const std::string& access_key_id, const std::string& secret_key) {
-  const vault_sync::R2Store store(account_id, bucket, access_key_id, secret_key);
+CommandResult validate_r2_config(const CommandContext& context, const std::string& bucket,
+                                 const std::string& account_id, const std::string& access_key_id,
+                                 const std::string& secret_key) {
+  // Shutting the runtime down cuts a listing short instead of waiting out its network time limits.
+  vault_sync::StoreOptions options;
+  std::uint64_t cancel_hook = 0;
+  if (context.cancel != nullptr) cancel_hook = context.cancel->on_cancel([signal = options.cancel] { signal.cancel(); });
+  const vault_sync::R2Store store(account_id, bucket, access_key_id, secret_key, options);
   auto listing = vault_sync::list_objects(store);
+  if (context.cancel != nullptr) context.cancel->remove_on_cancel(cancel_hook);
   if (!listing) return command_error(listing.error().display());
   return Json(nullptr);
 }
