@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -129,6 +131,63 @@ TEST_F(HttpClientTest, RefusesPlainHttpUnlessAllowedAndReportsConnectionFailures
   auto unreachable = client.send({"GET", "http://127.0.0.1:1/x", {}, {}}, never_);
   ASSERT_FALSE(unreachable.ok());
   EXPECT_NE(unreachable.error().detail(), "");
+}
+
+// HTTPS against a loopback server whose self-signed certificate names only "localhost".
+class HttpsVerification : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/velmora-tls.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=localhost "
+                                "-addext subjectAltName=DNS:localhost -keyout " + folder_ + "/key.pem -out " +
+                                folder_ + "/cert.pem >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a test certificate";
+    server_ = std::make_unique<LoopbackHttpServer>(folder_ + "/cert.pem", folder_ + "/key.pem");
+    server_->routes().Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+      ++served_;
+      res.set_content("secret page", "text/plain");
+    });
+    server_->start();
+  }
+  void TearDown() override {
+    server_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+  HttpClient client(std::string ca_file) {
+    return HttpClient({.connect_timeout = 2000ms,
+                       .low_speed_bytes = 1,
+                       .low_speed_time = 10s,
+                       .allow_plain_http = false,
+                       .ca_file = std::move(ca_file),
+                       .no_proxy = true});
+  }
+  std::string localhost_url() const { return "https://localhost:" + std::to_string(server_->port()) + "/x"; }
+
+  std::string folder_;
+  std::unique_ptr<LoopbackHttpServer> server_;
+  std::atomic<int> served_{0};
+  CancelSignal never_;
+};
+
+TEST_F(HttpsVerification, AnUntrustedCertificateIsRefused) {
+  auto response = client("").send({"GET", localhost_url(), {}, {}}, never_);
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().kind(), SyncError::Store);
+  EXPECT_EQ(served_.load(), 0);
+}
+
+TEST_F(HttpsVerification, ATrustedCertificateForAnotherHostIsRefused) {
+  auto response = client(folder_ + "/cert.pem").send({"GET", server_->endpoint() + "/x", {}, {}}, never_);
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(served_.load(), 0);
+}
+
+TEST_F(HttpsVerification, ATrustedCertificateForTheHostIsAccepted) {
+  auto response = client(folder_ + "/cert.pem").send({"GET", localhost_url(), {}, {}}, never_);
+  ASSERT_TRUE(response.ok()) << response.error().display();
+  EXPECT_EQ(response->status, 200);
 }
 
 }  // namespace

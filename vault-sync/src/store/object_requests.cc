@@ -19,14 +19,19 @@ Result<std::string> object_uri(const R2Store& store, std::string_view key) {
   return canonical_uri("/" + store.bucket() + "/" + std::string(key));
 }
 
-// An etag header value counts only when every byte is a tab or lies between 0x20 and 0x7E.
+// Every byte a tab or between 0x20 and 0x7E: what may stand in a header value.
+bool is_header_text(std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b != '\t' && (b < 0x20 || b > 0x7E)) return false;
+  }
+  return true;
+}
+
+// An etag header value counts only when it is header text.
 std::string etag_of(const HttpResponse& response) {
   const auto value = response.header("etag");
-  if (!value) return {};
-  for (const char c : *value) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b != '\t' && (b < 0x20 || b > 0x7E)) return {};
-  }
+  if (!value || !is_header_text(*value)) return {};
   return trim_etag_quotes(*value);
 }
 
@@ -62,6 +67,9 @@ Result<bool> put_object_cas(const R2Store& store, std::string_view key, std::spa
                             std::string_view expected_etag) {
   auto uri = object_uri(store, key);
   if (!uri) return std::move(uri).error();
+  // The etag comes from saved state; a line break in it would add headers of its own to the request.
+  if (!is_header_text(expected_etag))
+    return SyncError::store("invalid etag \"" + std::string(expected_etag) + "\"");
   HttpHeaders condition;
   if (expected_etag.empty()) {
     condition.emplace_back("If-None-Match", "*");

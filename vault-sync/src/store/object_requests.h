@@ -31,7 +31,8 @@ Result<void> put_object(const R2Store& store, std::string_view key, std::span<co
 // Writes `bytes` under `key` only while the object is still at `expected_etag` (sent as If-Match, without quotes);
 // an empty `expected_etag` writes only while no object exists (If-None-Match: *). True when written; false when
 // the store answers 409 or 412 (another writer won). Any other non-2xx: SyncError::Store
-// "HTTP <status>: PUT-CAS /<key>". The answer's etag is not read: ask `head_object` afterwards.
+// "HTTP <status>: PUT-CAS /<key>". An `expected_etag` with a byte other than tab and 0x20-0x7E is refused unsent
+// with SyncError::Store `invalid etag "<etag>"`. The answer's etag is not read: ask `head_object` afterwards.
 Result<bool> put_object_cas(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes,
                             std::string_view expected_etag);
 

@@ -149,7 +149,7 @@ TEST_F(ObjectRequestsOnMoto, ABrokenOrStalledAnswerIsATransportFailure) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // the stall limit ended it, not the answer
 }
 
-TEST_F(ObjectRequestsOnMoto, UnsafeKeysAreRefusedBeforeAnyRequest) {
+TEST_F(ObjectRequestsOnMoto, UnsafeKeysAndEtagsAreRefusedBeforeAnyRequest) {
   const R2Store s = store();
   for (const std::string key : {"", "../other-bucket/x", "content/./x", "a//b", "/abs", "trailing/", ".."}) {
     const SyncError expected = SyncError::store("invalid object key \"" + key + "\"");
@@ -159,6 +159,8 @@ TEST_F(ObjectRequestsOnMoto, UnsafeKeysAreRefusedBeforeAnyRequest) {
     EXPECT_EQ(head_object(s, key).error(), expected);
     EXPECT_EQ(delete_object(s, key).error(), expected);
   }
+  EXPECT_EQ(put_object_cas(s, "manifests/m0", bytes_of("x"), "e\r\nX-Injected: 1").error(),
+            SyncError::store("invalid etag \"e\r\nX-Injected: 1\""));
   EXPECT_TRUE(proxy_->requests().empty());
 }
 

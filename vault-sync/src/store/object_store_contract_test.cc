@@ -107,6 +107,17 @@ TEST_P(StoreContract, AnEmptyBodyIsAnObjectToo) {
   EXPECT_TRUE(got->empty());
 }
 
+TEST_P(StoreContract, ALargeObjectRoundTripsWhole) {
+  const R2Store s = store();
+  ObjectBytes body(3 << 20);
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 131 + (i >> 13));
+  auto put = put_object(s, "content/large", body);
+  ASSERT_TRUE(put.ok()) << put.error().display();
+  auto got = get_object(s, "content/large");
+  ASSERT_TRUE(got.ok()) << got.error().display();
+  EXPECT_TRUE(*got == body);
+}
+
 TEST_P(StoreContract, CompareAndSwapWritesOnlyOverTheExpectedVersion) {
   const R2Store s = store();
   const std::string key = "manifests/m0";

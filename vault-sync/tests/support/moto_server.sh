@@ -31,8 +31,10 @@ case "$action" in
     # Its own process group, so the ctest run that started it does not wait on it.
     setsid python3 -m moto.server -H 127.0.0.1 -p "$port" >"$state/moto.log" 2>&1 < /dev/null &
     echo $! > "$state/pid"
-    for _ in $(seq 100); do
-      if curl -s -o /dev/null "http://127.0.0.1:$port/"; then
+    # About a second on an idle machine; a loaded build machine can take far longer.
+    deadline=$((SECONDS + 120))
+    while ((SECONDS < deadline)); do
+      if curl -s -o /dev/null --max-time 5 "http://127.0.0.1:$port/"; then
         printf 'name=moto\nendpoint=http://127.0.0.1:%s\naccess_key=test\nsecret_key=test\n' "$port" \
           > "$state/server.conf"
         exit 0

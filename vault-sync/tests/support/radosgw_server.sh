@@ -107,20 +107,20 @@ CONF
   osd_uuid="$(uuidgen)"
   osd_secret="$(ceph-authtool --gen-print-key)"
   printf '{"cephx_secret": "%s"}' "$osd_secret" > "$state/osd-new.json"
-  wait_for 30 ceph -c "$conf" --connect-timeout 5 mon stat || fail "monitor does not answer"
+  wait_for 120 ceph -c "$conf" --connect-timeout 5 mon stat || fail "monitor does not answer"
   ceph -c "$conf" osd new "$osd_uuid" -i "$state/osd-new.json" >/dev/null || fail "ceph osd new"
   ceph-authtool --create-keyring "$state/osd0/keyring" --name osd.0 --add-key "$osd_secret" >/dev/null
   ceph-osd -c "$conf" -i 0 --mkfs --osd-uuid "$osd_uuid" >"$state/log/mkfs-osd.out" 2>&1 || fail "ceph-osd --mkfs"
   setsid ceph-osd -c "$conf" -i 0 -f >"$state/log/osd.out" 2>&1 < /dev/null &
   echo $! > "$state/osd.pid"
   osd_up() { ceph -c "$conf" osd stat 2>/dev/null | grep -q ' 1 up'; }
-  wait_for 60 osd_up || fail "the OSD did not come up"
+  wait_for 120 osd_up || fail "the OSD did not come up"
 
   ceph -c "$conf" auth get-or-create client.rgw.a mon 'allow rw' osd 'allow rwx' -o "$state/rgw.keyring" \
     >/dev/null || fail "rgw key"
   setsid radosgw -c "$conf" -n client.rgw.a -f >"$state/log/radosgw.out" 2>&1 < /dev/null &
   echo $! > "$state/radosgw.pid"
-  wait_for 60 curl -s -o /dev/null "http://127.0.0.1:$rgw_port/" || fail "radosgw does not answer"
+  wait_for 120 curl -s -o /dev/null --max-time 5 "http://127.0.0.1:$rgw_port/" || fail "radosgw does not answer"
   radosgw-admin -c "$conf" -n client.admin user create --uid=velmora-test --display-name=velmora-test \
     --access-key="$access_key" --secret="$secret_key" >/dev/null || fail "radosgw-admin user create"
   printf 'name=radosgw\nendpoint=http://127.0.0.1:%s\naccess_key=%s\nsecret_key=%s\n' \
