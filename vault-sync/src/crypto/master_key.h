@@ -2,8 +2,8 @@
 // The vault's master key and its wrapping under the user's passphrase, as kept in `.velmora/sync.key`: a 32-byte
 // Argon2id salt, a 24-byte nonce, and the key sealed with XChaCha20-Poly1305 under the derived wrapping key
 // (48 bytes: key and tag). Pure computation apart from the random generator: reading and writing the file is the
-// caller's. Every call runs one key derivation (64 MiB, a noticeable fraction of a second); any number may run at
-// once on any thread. Derived keys and plaintext copies of the master key are zeroed before each call returns,
+// caller's. Every call apart from open_wrapped_key runs one key derivation (64 MiB, a noticeable fraction of a
+// second); any number may run at once on any thread. Derived keys and plaintext copies of the master key are zeroed before each call returns,
 // on failure too.
 
 #include <string_view>
