@@ -7,6 +7,7 @@
 namespace vault_sync {
 
 void fill_random(std::span<std::uint8_t> out) {
+  if (out.empty()) return;  // libsodium's buffer argument must not be null
   ensure_sodium_initialised();
   randombytes_buf(out.data(), out.size());
 }
