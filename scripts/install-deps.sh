@@ -15,6 +15,8 @@ PACKAGES=(
   libpugixml-dev libdtl-dev
   # tests
   libgtest-dev libgmock-dev librapidcheck-dev
+  # crypto fixtures and gzip interoperability: the reference argon2 tool and Python's gzip
+  argon2 python3
   # S3-compatible server that checks signatures, run on loopback by the store tests (moto comes with Python)
   radosgw ceph-mon ceph-osd ceph-common
   # self-signed certificates for the HTTPS verification tests

@@ -11,6 +11,7 @@
 #include "platform/linux/keybinder_shortcuts.h"
 #include "services/host_services.h"
 #include "services/test_dialog_answers.h"
+#include "platform/linux/libsecret_credential_store.h"
 
 int main(int argc, char** argv) {
   velmora::gtk::ShellOptions options;
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   velmora::gtk::KeybinderShortcuts shortcuts;
   velmora::gtk::GioOpener opener;
   velmora::services::HostServices services(native_dialogs, shortcuts, opener, shell.windows(), answers);
-  velmora::Platform platform{shell, shell, shell, services};
+  velmora::platform::LibsecretCredentialStore credentials;
+  velmora::Platform platform{shell, shell, shell, services, credentials};
   return velmora::run(platform, velmora::make_embedded_file_table());
 }

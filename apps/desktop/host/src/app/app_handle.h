@@ -5,6 +5,7 @@
 
 #include "app/managed_states.h"
 #include "app/task_runtime.h"
+#include "platform/credential_store.h"
 #include "platform/event_sink.h"
 #include "platform/main_thread.h"
 #include "services/host_services.h"
@@ -14,8 +15,10 @@ namespace velmora {
 class AppHandle {
  public:
   AppHandle(ManagedStates& states, TaskRuntime& runtime, platform::EventSink& events,
-            platform::MainThread& main_thread, services::HostServices& services)
-      : states_(states), runtime_(runtime), events_(events), main_thread_(main_thread), services_(services) {}
+            platform::MainThread& main_thread, services::HostServices& services,
+            platform::CredentialStore& credentials)
+      : states_(states), runtime_(runtime), events_(events), main_thread_(main_thread), services_(services),
+        credentials_(credentials) {}
 
   template <class State>
   State& state() const { return states_.get<State>(); }
@@ -25,6 +28,8 @@ class AppHandle {
   platform::MainThread& main_thread() const { return main_thread_; }
   // The file scope and service, dialogs, global shortcuts and opener.
   services::HostServices& services() const { return services_; }
+  // Where remembered sync keys live.
+  platform::CredentialStore& credentials() const { return credentials_; }
 
  private:
   ManagedStates& states_;
@@ -32,6 +37,7 @@ class AppHandle {
   platform::EventSink& events_;
   platform::MainThread& main_thread_;
   services::HostServices& services_;
+  platform::CredentialStore& credentials_;
 };
 
 }  // namespace velmora

@@ -19,7 +19,8 @@ namespace velmora {
 int run(Platform& platform, EmbeddedFileTable files) {
   ManagedStates states;
   TaskRuntime runtime;
-  const AppHandle app(states, runtime, platform.events, platform.main_thread, platform.services);
+  const AppHandle app(states, runtime, platform.events, platform.main_thread, platform.services,
+                      platform.credentials);
   const CommandTable platform_commands = platform_command_table(app);
   const CommandTable host_commands = host_command_table();
   const CommandRouter router(app, platform_commands, host_commands);

@@ -2,6 +2,7 @@
 // The host process from its entry point until the window event loop ends.
 
 #include "config/embedded_file_table.h"
+#include "platform/credential_store.h"
 #include "platform/event_sink.h"
 #include "platform/main_thread.h"
 #include "platform/web_view_shell.h"
@@ -15,6 +16,7 @@ struct Platform {
   platform::EventSink& events;
   platform::MainThread& main_thread;
   services::HostServices& services;  // file scope, dialogs, global shortcuts, opener
+  platform::CredentialStore& credentials;
 };
 
 // Exit codes of the process.

@@ -7,6 +7,7 @@
 #include "commands/host_commands.h"
 #include "config/app_context.h"
 #include "platform/fake/manual_main_thread.h"
+#include "platform/fake/memory_credential_store.h"
 #include "platform/fake/recording_event_sink.h"
 #include "platform/fake/recording_global_shortcuts.h"
 #include "platform/fake/recording_opener.h"
@@ -26,7 +27,8 @@ int run_with(fake::ScriptedShell::Script script) {
   fake::RecordingOpener opener;
   fake::RecordingWindows windows;
   services::HostServices services(dialogs, shortcuts, opener, windows);
-  Platform platform{shell, events, main_thread, services};
+  fake::MemoryCredentialStore credentials;
+  Platform platform{shell, events, main_thread, services, credentials};
   return run(platform, EmbeddedFileTable());
 }
 

@@ -1,9 +1,11 @@
 #include "commands/dispatcher.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "commands/command_router.h"
 #include "commands/host_commands.h"
@@ -117,10 +119,16 @@ TEST_F(DispatcherTest, AnswersArgumentAndNameErrorsWithTheirExactTexts) {
 }
 
 TEST_F(DispatcherTest, ValidArgumentsReachTheBodyAndExtraKeysAreIgnored) {
+  // Bodies that write get a vault of their own under the test's temporary folder.
+  const std::filesystem::path vault =
+      std::filesystem::path(::testing::TempDir()) / ("velmora-dispatch-" + std::to_string(::getpid()));
+  Json save_args = Json::parse(R"({"config":{"bucket":"b","account_id":"a","access_key_id":"k",)"
+                               R"("secret_key":"s","unknown":1}})");
+  save_args["vaultPath"] = vault.string();
+  const std::string save_text = save_args.dump();
   const std::pair<const char*, const char*> calls[] = {
       {"check_vault", R"({"path":"/v","extra":true})"},
-      {"save_sync_config", R"({"vaultPath":"/v","config":{"bucket":"b","account_id":"a","access_key_id":"k",)"
-                           R"("secret_key":"s","unknown":1}})"},
+      {"save_sync_config", save_text.c_str()},
       {"set_auto_sync", R"({"vaultPath":"/v","intervalSecs":18446744073709551615})"},
       {"receive_pairing", R"({"vaultPath":"/v","ip":"10.0.0.2","port":65535,"token":"ABC123","passphrase":"p"})"},
       {"pick_folder", "null"},
@@ -131,6 +139,7 @@ TEST_F(DispatcherTest, ValidArgumentsReachTheBodyAndExtraKeysAreIgnored) {
       EXPECT_EQ(result.error().rfind("invalid args", 0), std::string::npos) << result.error();
     }
   }
+  std::filesystem::remove_all(vault);
 }
 
 TEST_F(DispatcherTest, TheFloatingWindowMayCallNoHostCommand) {

@@ -48,9 +48,9 @@ CommandTable host_command_table() {
   });
   add(t, "unlock_sync", Sync, [](Ctx c, Args a) {
     const auto vault_path = a.text("vaultPath");
-    const auto passphrase = a.text("passphrase");
+    auto passphrase = a.text("passphrase");
     const bool remember = a.boolean("remember");
-    return unlock_sync(c, vault_path, passphrase, remember);
+    return unlock_sync(c, vault_path, std::move(passphrase), remember);
   });
   add(t, "try_auto_unlock", Sync, [](Ctx c, Args a) { return try_auto_unlock(c, a.text("vaultPath")); });
   add(t, "forget_keychain_key", Sync, [](Ctx c, Args a) { return forget_keychain_key(c, a.text("vaultPath")); });

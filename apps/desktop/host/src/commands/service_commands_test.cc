@@ -95,7 +95,7 @@ TEST(TestLaunchCommands, QueueAnswersForTheNextDialogs) {
   fake::FakeApp app;
   services::TestDialogAnswers answers(app.dialogs);
   services::HostServices services(app.dialogs, app.shortcuts, app.opener, app.windows, &answers);
-  AppHandle handle(app.states, app.runtime, app.events, app.main_thread, services);
+  AppHandle handle(app.states, app.runtime, app.events, app.main_thread, services, app.credentials);
   const CommandTable table = platform_command_table(handle);
   const CommandSpec* spec = table.find(kTestAnswerDialogCommand);
   ASSERT_NE(spec, nullptr);

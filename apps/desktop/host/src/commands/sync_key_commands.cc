@@ -1,26 +1,121 @@
 #include "commands/sync_key_commands.h"
 
-#include "commands/not_yet_built.h"
+#include <algorithm>
+#include <cstdio>
+
+#include "crypto/secret_bytes.h"
+#include "crypto/sync_config_file.h"
+#include "crypto/vault_key_file.h"
+#include "keys/keychain.h"
+#include "store/listing.h"
+#include "store/r2_store.h"
 
 namespace velmora {
+namespace {
 
-CommandResult save_sync_config(const CommandContext& context, const std::string&, const SyncConfigArgument&) {
-  return not_yet_built(context);
+// Puts `key` into SyncKeyState; the key held before is overwritten with zeros there.
+void put_master_key(const AppHandle& app, const vault_sync::MasterKey& key) {
+  MasterKey copy;
+  std::copy(key.data(), key.data() + key.size(), copy.begin());
+  app.state<SyncKeyState>().set_master_key(copy);
+  zero_key(copy);
 }
 
-CommandResult unlock_sync(const CommandContext& context, const std::string&, const std::string&, bool) {
-  return not_yet_built(context);
+// Aborts the interval poller and the debounce task (which owns the file watcher) and drops the poller's wake-up
+// signal. Does not wait for them to end; a pass already running finishes with its own copy of the key.
+void stop_background_sync(const AppHandle& app) {
+  if (auto poller = app.state<SyncPollerState>().take_poller_task()) poller->abort();
+  app.state<SyncPollerState>().clear_wake_signal();
+  if (auto watcher = app.state<FileWatcherState>().take_watcher_task()) watcher->abort();
 }
 
-CommandResult try_auto_unlock(const CommandContext& context, const std::string&) { return not_yet_built(context); }
-
-CommandResult forget_keychain_key(const CommandContext& context, const std::string&) {
-  return not_yet_built(context);
+// Starts background sync for the vault when it has settings that read; a vault without them, or with settings
+// that do not parse, starts nothing and reports nothing.
+void start_background_sync(const AppHandle& app, const std::string& vault_path) {
+  const auto config = vault_sync::read_sync_config(vault_path);
+  if (!config) return;
+  // Seam for background sync: start_sync_poller(app, vault_path, config->poll_interval_secs), then
+  // start_file_watcher(app, vault_path, config->watch_debounce_secs), their results dropped. Until those tasks
+  // exist an unlock only holds the key.
+  (void)app;
 }
 
-CommandResult validate_r2_config(const CommandContext& context, const std::string&, const std::string&,
-                                 const std::string&, const std::string&) {
-  return not_yet_built(context);
+void send_keychain_status(const AppHandle& app, const char* status) {
+  app.events().emit("sync-keychain-status", Json{{"status", status}});
+}
+
+}  // namespace
+
+CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
+                               const SyncConfigArgument& argument) {
+  const vault_sync::SyncConfig config{
+      .bucket = argument.bucket,
+      .account_id = argument.account_id,
+      .access_key_id = argument.access_key_id,
+      .secret_key = argument.secret_key,
+      .poll_interval_secs = argument.poll_interval_secs,
+      .watch_debounce_secs = argument.watch_debounce_secs,
+  };
+  // The key file is about to go: nothing may keep syncing, or sealing new objects, under the old key.
+  stop_background_sync(context.app);
+  context.app.state<SyncKeyState>().clear_master_key();
+  auto saved = vault_sync::replace_sync_config(vault_path, config);
+  if (!saved) return command_error(std::move(saved).error());
+  return Json(nullptr);
+}
+
+CommandResult unlock_sync(const CommandContext& context, const std::string& vault_path, std::string passphrase,
+                          bool remember) {
+  auto key = vault_sync::open_vault_master_key(vault_path, passphrase);
+  vault_sync::secure_zero(passphrase);
+  if (!key) return command_error(std::move(key).error());
+
+  if (remember) {
+    if (auto stored = store_keychain_key(context.app.credentials(), vault_path, *key); !stored) {
+      std::fprintf(stderr, "[keychain] save failed: %s\n", stored.error().c_str());
+    }
+  }
+  put_master_key(context.app, *key);
+  start_background_sync(context.app, vault_path);
+  return Json(nullptr);
+}
+
+CommandResult try_auto_unlock(const CommandContext& context, const std::string& vault_path) {
+  auto key = load_keychain_key(context.app.credentials(), vault_path);
+  if (!key) {
+    std::fprintf(stderr, "[keychain] auto-unlock load error: %s\n", key.error().c_str());
+    send_keychain_status(context.app, "none");
+  } else if (!key->has_value()) {
+    send_keychain_status(context.app, "none");
+  } else {
+    put_master_key(context.app, **key);
+    start_background_sync(context.app, vault_path);
+    send_keychain_status(context.app, "unlocked");
+  }
+  return Json(nullptr);
+}
+
+CommandResult forget_keychain_key(const CommandContext& context, const std::string& vault_path) {
+  if (auto deleted = delete_keychain_key(context.app.credentials(), vault_path); !deleted) {
+    return command_error(std::move(deleted).error());
+  }
+  context.app.state<SyncKeyState>().clear_master_key();
+  stop_background_sync(context.app);
+  return Json(nullptr);
+}
+
+CommandResult validate_r2_config(const CommandContext& context, const std::string& bucket,
+                                 const std::string& account_id, const std::string& access_key_id,
+                                 const std::string& secret_key) {
+  // Shutting the runtime down cuts a listing short instead of waiting out its network time limits.
+  vault_sync::StoreOptions options;
+  std::uint64_t cancel_hook = 0;
+  if (context.cancel != nullptr) cancel_hook = context.cancel->on_cancel([signal = options.cancel] { signal.cancel(); });
+  const vault_sync::R2Store store(account_id, bucket, access_key_id, secret_key, options);
+  auto listing = vault_sync::list_objects(store);
+  if (context.cancel != nullptr) context.cancel->remove_on_cancel(cancel_hook);
+  if (!listing) return command_error(listing.error().display());
+  return Json(nullptr);
 }
 
 }  // namespace velmora

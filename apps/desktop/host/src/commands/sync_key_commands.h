@@ -1,5 +1,6 @@
 #pragma once
-// Bodies of the sync key and bucket-settings commands.
+// Bodies of the sync key and bucket-settings commands: unlocking sync with the passphrase or a remembered key,
+// forgetting the remembered key, saving the bucket settings and proving them against the bucket.
 
 #include <string>
 
@@ -8,13 +9,32 @@
 
 namespace velmora {
 
+// Stops background sync and clears the key held in memory (zeroed) before the settings are replaced, since a
+// running poller or watcher would otherwise go on with the old key and settings; then removes
+// `.velmora/sync.key` and `.velmora/sync-state.json` where present and writes `.velmora/sync-config.json`
+// (owner-only, through a temporary file). Answers null, or the operating system's text of the first failure.
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
                                const SyncConfigArgument& config);
-CommandResult unlock_sync(const CommandContext& context, const std::string& vault_path, const std::string& passphrase,
+
+// Opens the vault's key file with `passphrase` (creating a new master key when the vault has none), remembers the
+// key in the credential store when `remember` is set (a failure there is only reported on standard error), puts
+// the key in SyncKeyState in place of the one held before, and starts background sync when the vault has
+// readable settings. Answers null, or the text of the key file or key failure; nothing changes on failure.
+// `passphrase` is overwritten with zeros before this returns.
+CommandResult unlock_sync(const CommandContext& context, const std::string& vault_path, std::string passphrase,
                           bool remember);
+
+// Unlocks with the key remembered for exactly `vault_path`, if any, and tells the interface in the event
+// `sync-keychain-status` ({"status":"unlocked"} or {"status":"none"}). Always answers null.
 CommandResult try_auto_unlock(const CommandContext& context, const std::string& vault_path);
+
+// Deletes the remembered key of `vault_path` (nothing remembered counts as deleted), then clears the key in
+// memory and stops background sync. Answers null, or the credential store's text, in which case nothing else
+// changes. The key file stays, so the passphrase unlocks again.
 CommandResult forget_keychain_key(const CommandContext& context, const std::string& vault_path);
-// Task command.
+
+// Task command: lists the whole bucket with these settings, touching no file and no state. Answers null, or the
+// listing's sync error text ("store: HTTP 403: LIST", "store: <transport error>").
 CommandResult validate_r2_config(const CommandContext& context, const std::string& bucket,
                                  const std::string& account_id, const std::string& access_key_id,
                                  const std::string& secret_key);

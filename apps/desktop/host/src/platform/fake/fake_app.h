@@ -1,10 +1,11 @@
 #pragma once
 // An application handle over in-memory doubles, for host tests: real managed states and task runtime, a recording
-// event sink, a manual main thread, and host services with a real file scope over scripted dialogs, recorded
-// shortcuts and a recording opener.
+// event sink, a manual main thread, a credential store in memory, and host services with a real file scope over
+// scripted dialogs, recorded shortcuts and a recording opener.
 
 #include "app/app_handle.h"
 #include "platform/fake/manual_main_thread.h"
+#include "platform/fake/memory_credential_store.h"
 #include "platform/fake/recording_event_sink.h"
 #include "platform/fake/recording_global_shortcuts.h"
 #include "platform/fake/recording_opener.h"
@@ -23,7 +24,8 @@ struct FakeApp {
   RecordingOpener opener;
   RecordingWindows windows;
   services::HostServices services{dialogs, shortcuts, opener, windows};
-  AppHandle handle{states, runtime, events, main_thread, services};
+  MemoryCredentialStore credentials;
+  AppHandle handle{states, runtime, events, main_thread, services, credentials};
 
   ~FakeApp() { runtime.shutdown(); }
 };

@@ -1,0 +1,211 @@
+#include "platform/linux/libsecret_credential_store.h"
+
+#include <gio/gio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app_handle.h"
+#include "commands/command_router.h"
+#include "commands/host_commands.h"
+#include "commands/platform_commands.h"
+#include "platform/credential_store_contract.h"
+#include "platform/fake/fake_app.h"
+#include "platform/fake/manual_main_thread.h"
+#include "platform/fake/recording_event_sink.h"
+
+// The contract runs against the Secret Service of the test session (gnome-keyring, unlocked). The failure cases
+// each need a session bus of their own, so they run in a child process of this binary started under
+// dbus-run-session: a bus with no Secret Service and no service activation, optionally with a "service" that
+// owns the name and never answers.
+
+namespace velmora::platform {
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Libsecret, CredentialStoreContract,
+                         ::testing::Values(CredentialStoreFactory{
+                             "Libsecret", [] { return std::make_unique<LibsecretCredentialStore>(); }}),
+                         [](const auto& info) { return info.param.name; });
+
+constexpr const char* kChildVariable = "VELMORA_CREDENTIAL_STORE_CHILD";
+
+// A session bus that knows no services to start, so no keyring daemon comes up on demand.
+constexpr const char* kBareBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+std::string own_executable() {
+  return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// Runs one disabled test of this binary in a child under its own bare session bus; returns its exit status and
+// leaves its output in `output`.
+int run_child_on_bare_bus(const std::string& test_name, std::string& output) {
+  const auto dir = std::filesystem::temp_directory_path() / ("velmora-bus-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "bus.conf") << kBareBusConfig;
+  const std::string command = std::string(kChildVariable) + "=1 dbus-run-session --config-file=" +
+                              (dir / "bus.conf").string() + " -- " + own_executable() +
+                              " --gtest_also_run_disabled_tests --gtest_filter=LibsecretChild." + test_name + " > " +
+                              (dir / "out.txt").string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(dir / "out.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  output = text.str();
+  std::filesystem::remove_all(dir);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LibsecretCredentialStore, WithoutSecretServiceEveryCallFailsWithTheStoresText) {
+  std::string output;
+  EXPECT_EQ(run_child_on_bare_bus("DISABLED_NoSecretService", output), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST(LibsecretCredentialStore, WithoutSecretServiceUnlockStillWorks) {
+  std::string output;
+  EXPECT_EQ(run_child_on_bare_bus("DISABLED_NoSecretServiceUnlockStillWorks", output), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST(LibsecretCredentialStore, SilentSecretServiceIsCutOffAtTheTimeLimit) {
+  std::string output;
+  EXPECT_EQ(run_child_on_bare_bus("DISABLED_SilentSecretService", output), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// --- Run only as children, on their own bus (see above). ---
+
+class LibsecretChild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs only as a child on its own bus";
+  }
+};
+
+TEST_F(LibsecretChild, DISABLED_NoSecretService) {
+  LibsecretCredentialStore store;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string prefix = "Couldn't access platform secure storage: ";
+  auto loaded = store.load("velmora-sync", "/vault");
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error().rfind(prefix, 0), 0u) << loaded.error();
+  EXPECT_NE(loaded.error().find("org.freedesktop.secrets"), std::string::npos) << loaded.error();
+  auto stored = store.store("velmora-sync", "/vault", "00");
+  ASSERT_FALSE(stored.ok());
+  EXPECT_EQ(stored.error().rfind(prefix, 0), 0u) << stored.error();
+  auto removed = store.remove("velmora-sync", "/vault");
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error().rfind(prefix, 0), 0u) << removed.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "failed fast, not by time limit";
+}
+
+// Without a Secret Service the unlock still succeeds: remembering only reports its failure, and auto-unlock finds
+// nothing.
+TEST_F(LibsecretChild, DISABLED_NoSecretServiceUnlockStillWorks) {
+  fake::FakeApp fakes;
+  ManagedStates& states = fakes.states;
+  fake::RecordingEventSink& events = fakes.events;
+  LibsecretCredentialStore credentials;
+  const AppHandle app(states, fakes.runtime, events, fakes.main_thread, fakes.services, credentials);
+  const CommandTable platform_commands = platform_command_table(app);
+  const CommandTable host_commands = host_command_table();
+  const CommandRouter router(app, platform_commands, host_commands);
+  auto call = [&](const char* name, Json args) {
+    std::optional<CommandResult> answer;
+    router.route(CommandCall{kMainWindowLabel, name, std::move(args), Responder([&](CommandResult r) { answer = r; })});
+    EXPECT_TRUE(answer.has_value()) << name;
+    return answer.value_or(command_error("no answer"));
+  };
+  const auto vault = std::filesystem::temp_directory_path() / ("velmora-nokeyring-" + std::to_string(::getpid()));
+
+  ::testing::internal::CaptureStderr();
+  const auto unlocked = call("unlock_sync", {{"vaultPath", vault.string()}, {"passphrase", "p"}, {"remember", true}});
+  const auto auto_unlocked = call("try_auto_unlock", {{"vaultPath", vault.string()}});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::filesystem::remove_all(vault);
+  fakes.runtime.shutdown();
+
+  ASSERT_TRUE(unlocked.ok()) << unlocked.error();
+  EXPECT_TRUE(states.get<SyncKeyState>().has_master_key());
+  EXPECT_TRUE(auto_unlocked.ok());
+  const std::string missing = "Couldn't access platform secure storage: The name org.freedesktop.secrets was not "
+                              "provided by any .service files";
+  EXPECT_EQ(err, "[keychain] save failed: " + missing + "\n[keychain] auto-unlock load error: " + missing + "\n");
+  ASSERT_EQ(events.events().size(), 1u);
+  EXPECT_EQ(events.events()[0].payload.dump(), R"({"status":"none"})");
+}
+
+// Owns org.freedesktop.secrets on a connection of its own and swallows every method call sent to it.
+class SilentSecretService {
+ public:
+  SilentSecretService() {
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    EXPECT_NE(address, nullptr);
+    connection_ = g_dbus_connection_new_for_address_sync(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    g_free(address);
+    EXPECT_NE(connection_, nullptr);
+    g_dbus_connection_add_filter(connection_, &swallow_calls, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.secrets", 0u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, &error);
+    EXPECT_NE(reply, nullptr);
+    if (reply != nullptr) g_variant_unref(reply);
+  }
+  ~SilentSecretService() {
+    if (connection_ != nullptr) g_object_unref(connection_);
+  }
+
+ private:
+  static GDBusMessage* swallow_calls(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) {
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+      g_object_unref(message);
+      return nullptr;
+    }
+    return message;
+  }
+
+  GDBusConnection* connection_ = nullptr;
+};
+
+TEST_F(LibsecretChild, DISABLED_SilentSecretService) {
+  SilentSecretService silent;
+  LibsecretCredentialStore store(std::chrono::milliseconds(300));
+  const std::string expected = "Couldn't access platform secure storage: no answer from the Secret Service within 300 ms";
+  const auto start = std::chrono::steady_clock::now();
+  auto loaded = store.load("velmora-sync", "/vault");
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error().rfind(expected, 0), 0u) << loaded.error();
+  auto stored = store.store("velmora-sync", "/vault", "00");
+  ASSERT_FALSE(stored.ok());
+  EXPECT_EQ(stored.error().rfind(expected, 0), 0u) << stored.error();
+  auto removed = store.remove("velmora-sync", "/vault");
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error().rfind(expected, 0), 0u) << removed.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace velmora::platform

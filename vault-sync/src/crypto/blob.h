@@ -1,0 +1,42 @@
+#pragma once
+// Sealing and opening of every object the sync side stores in the bucket (file contents and manifest shards).
+//
+// Stored object format:
+//   byte 0        version: 1 = payload is the plaintext, 2 = payload is a gzip stream of the plaintext
+//   bytes 1..24   random XChaCha20-Poly1305 nonce
+//   bytes 25..    XChaCha20-Poly1305 ciphertext of the payload, then the 16-byte tag (associated data empty)
+// The version byte is not authenticated: objects already in buckets were sealed without it as associated data.
+// An older form without the version byte (nonce at 0..23, sealed plaintext from 24) is read but never written;
+// the two forms are told apart by the first byte alone.
+//
+// Both operations are pure, hold no reference to their arguments and may run on any thread at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "crypto/secret_bytes.h"
+#include "records/result.h"
+
+namespace vault_sync {
+
+// Plaintexts longer than this are always compressed (even when gzip makes them longer); this many or fewer never.
+inline constexpr std::size_t kBlobCompressionThreshold = 256;
+inline constexpr std::uint8_t kBlobVersionPlain = 1;
+inline constexpr std::uint8_t kBlobVersionGzip = 2;
+// Version byte, nonce and tag: the object is this much longer than its payload.
+inline constexpr std::size_t kBlobOverhead = 1 + 24 + 16;
+
+// Seals `plaintext` (any length, empty included) under `key` with a fresh nonce, so two calls on the same bytes
+// give different objects. Returns the stored object, allocated once at its final size. Failure (a compressor
+// failure, which only a lack of memory causes): SyncError::Crypto with zlib's text; nothing partial is returned.
+Result<std::vector<std::uint8_t>> encrypt_blob(MasterKeyView key, std::span<const std::uint8_t> plaintext);
+
+// Opens a stored object of either form. Failures, all SyncError::Crypto:
+//   "ciphertext too short"                              0 or 1 byte; versioned form < 41 bytes; older form < 40
+//   "decryption failed — data corrupted or wrong key"   the tag does not verify
+//   "decompression failed: <decoder text>"              a version-2 payload that is not one complete gzip member
+Result<std::vector<std::uint8_t>> decrypt_blob(MasterKeyView key, std::span<const std::uint8_t> object);
+
+}  // namespace vault_sync

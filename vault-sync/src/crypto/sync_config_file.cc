@@ -1,0 +1,80 @@
+#include "crypto/sync_config_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "crypto/private_file.h"
+#include "crypto/secret_bytes.h"
+#include "crypto/vault_key_file.h"
+
+namespace vault_sync {
+namespace {
+
+std::string os_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Removes `path` when its metadata can be read; a path that cannot be asked about is left alone.
+Result<void, std::string> remove_if_present(const std::filesystem::path& path) {
+  struct stat metadata {};
+  if (::stat(path.c_str(), &metadata) != 0) return {};
+  if (::unlink(path.c_str()) != 0) return os_text(errno);
+  return {};
+}
+
+Result<std::string, int> read_text(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
+
+std::filesystem::path sync_config_path(const std::filesystem::path& vault) {
+  return vault / ".velmora" / "sync-config.json";
+}
+
+Result<void, std::string> write_sync_config(const std::filesystem::path& vault, const SyncConfig& config) {
+  std::error_code error;
+  std::filesystem::create_directories(vault / ".velmora", error);
+  if (error) return error.message();
+  std::string text = serialize_sync_config(config);
+  error = write_private_file(sync_config_path(vault),
+                             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  secure_zero(text);  // holds the secret access key
+  if (error) return error.message();
+  return {};
+}
+
+Result<SyncConfig, SyncConfigReadError> read_sync_config(const std::filesystem::path& vault) {
+  auto text = read_text(sync_config_path(vault));
+  if (!text) return SyncConfigReadError{SyncConfigReadError::Unreadable, os_text(text.error())};
+  auto config = sync_config_from_json(*text);
+  secure_zero(*text);
+  if (!config) return SyncConfigReadError{SyncConfigReadError::Malformed, std::move(config).error()};
+  return std::move(config).value();
+}
+
+Result<void, std::string> replace_sync_config(const std::filesystem::path& vault, const SyncConfig& config) {
+  if (auto removed = remove_if_present(sync_key_path(vault)); !removed) return removed;
+  if (auto removed = remove_if_present(vault / ".velmora" / "sync-state.json"); !removed) return removed;
+  return write_sync_config(vault, config);
+}
+
+}  // namespace vault_sync

@@ -1,0 +1,33 @@
+#pragma once
+// XChaCha20-Poly1305 (the IETF construction with a 24-byte nonce) through libsodium: the one cipher of the stored
+// objects and of the wrapped master key. The 16-byte tag follows the ciphertext. Pure and thread-safe.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vault_sync {
+
+inline constexpr std::size_t kXChaChaKeySize = 32;
+inline constexpr std::size_t kXChaChaNonceSize = 24;
+inline constexpr std::size_t kXChaChaTagSize = 16;
+
+using XChaChaKeyView = std::span<const std::uint8_t, kXChaChaKeySize>;
+using XChaChaNonceView = std::span<const std::uint8_t, kXChaChaNonceSize>;
+
+// Seals `plaintext` under `key` and `nonce`, authenticating `associated_data` too, and writes the ciphertext with
+// its tag (plaintext.size() + 16 bytes) to `out`. Precondition: out.size() == plaintext.size() + 16. The buffers
+// may not overlap. Cannot fail for in-memory buffers.
+void xchacha20poly1305_seal(XChaChaKeyView key, XChaChaNonceView nonce, std::span<const std::uint8_t> plaintext,
+                            std::span<const std::uint8_t> associated_data, std::span<std::uint8_t> out);
+
+// Opens `sealed` (ciphertext followed by the tag). Returns the plaintext, or nothing when `sealed` is shorter than
+// the tag or the tag does not verify (wrong key, nonce or associated data, or any changed byte). The caller owns
+// the plaintext; when it holds a secret the caller zeroes it after use.
+std::optional<std::vector<std::uint8_t>> xchacha20poly1305_open(XChaChaKeyView key, XChaChaNonceView nonce,
+                                                                std::span<const std::uint8_t> sealed,
+                                                                std::span<const std::uint8_t> associated_data);
+
+}  // namespace vault_sync
