@@ -1,0 +1,65 @@
+#pragma once
+// The run-time scope of the interface's file service: the folders and single files the host has granted. It
+// starts empty, only ever widens, and is shared by every window for the life of the process.
+//
+// Grants and checks work on canonical absolute paths (every symbolic link resolved), so a path is admitted only
+// where it really lies: a link inside a granted folder that leads outside is refused, and containment is decided
+// component by component ("/home/u/Vault2" is not inside "/home/u/Vault"). Thread-safe.
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/result.h"
+
+namespace velmora::files {
+
+// A refused or failed file operation: the text the interface is answered with.
+struct FileError {
+  std::string message;
+};
+
+using ScopeResult = vault_sync::Result<std::string, FileError>;
+using GrantResult = vault_sync::Result<void, FileError>;
+
+// How the last component of a checked path is treated.
+enum class LastComponent {
+  Follow,    // resolved like the others: the operation acts on whatever a final link points at
+  NoFollow,  // kept as named: the operation acts on a final link itself (removing a link, not its target)
+};
+
+class FileScope {
+ public:
+  // Admits the folder at `path` and everything below it. The folder need not exist yet (its existing part is
+  // resolved and the rest kept as written). Fails, granting nothing, for an empty or relative path, one holding a
+  // NUL byte or a ".." component, and one that resolves to the file-system root.
+  GrantResult grant_folder(std::string_view path);
+  // Admits the one file at `path` (the same refusals). The grant does not reach anything beside or below it.
+  GrantResult grant_file(std::string_view path);
+
+  // The canonical path to operate on when `path` lies in the scope; otherwise the refusal text. Refused: empty or
+  // relative paths, NUL bytes, ".." components, and anything that does not resolve into a granted folder or onto a
+  // granted file. A missing final part is fine (it is kept as written below its resolved parent).
+  ScopeResult check(std::string_view path, LastComponent last = LastComponent::Follow) const;
+
+ private:
+  struct Grant {
+    std::string path;  // canonical, absolute, never "/"
+    bool folder;
+  };
+  GrantResult grant(std::string_view path, bool folder);
+
+  mutable std::mutex mutex_;
+  std::vector<Grant> grants_;
+};
+
+// The path with every existing part resolved (links followed) and a missing tail appended as written, or the
+// refusal text for an empty or relative path, a NUL byte or a ".." component. With NoFollow the last component is
+// appended unresolved. Exposed for tests.
+ScopeResult resolve_path(std::string_view path, LastComponent last = LastComponent::Follow);
+
+// Whether `inner` equals `outer` or lies below it, comparing whole components. Both must be canonical.
+bool path_is_within(std::string_view inner, std::string_view outer);
+
+}  // namespace velmora::files

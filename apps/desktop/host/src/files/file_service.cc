@@ -1,0 +1,204 @@
+#include "files/file_service.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/os_error.h"
+#include "files/utf8_text.h"
+
+namespace velmora::files {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+FileError last_error() { return FileError{os_error_text(errno)}; }
+FileError os_failure(int error_number) { return FileError{os_error_text(error_number)}; }
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string random_suffix() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 2);
+  std::string out(8, 'x');
+  for (char& c : out) c = kAlphabet[pick(generator)];
+  return out;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string temporary_name_for(std::string_view target_name, std::string_view unique) {
+  return "." + std::string(target_name) + "." + std::string(unique) + ".tmp";
+}
+
+FileResult<bool> FileService::exists(std::string_view path) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  struct stat info;
+  if (::stat(resolved->c_str(), &info) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return last_error();
+}
+
+FileResult<void> FileService::create_dir(std::string_view path, bool recursive) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  if (!recursive) {
+    if (::mkdir(resolved->c_str(), 0777) != 0) return last_error();
+    return {};
+  }
+  std::error_code error;
+  std::filesystem::create_directories(*resolved, error);
+  if (error) return os_failure(error.value());
+  return {};
+}
+
+FileResult<std::string> FileService::read_text(std::string_view path) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  Fd fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return last_error();
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return decode_utf8_lossy(bytes);
+}
+
+FileResult<void> FileService::write_text(std::string_view path, std::string_view text) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  const std::string& target = *resolved;
+  struct stat existing;
+  const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  if (replaces && S_ISDIR(existing.st_mode)) return os_failure(EISDIR);
+
+  const std::string folder = parent_of(target);
+  std::string temporary;
+  int raw = -1;
+  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
+    temporary = folder + (folder == "/" ? "" : "/") + temporary_name_for(name_of(target), random_suffix());
+    raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw < 0 && errno != EEXIST) return last_error();
+  }
+  if (raw < 0) return last_error();
+  Fd fd(raw);
+  const auto fail = [&](int error_number) {
+    ::unlink(temporary.c_str());
+    return FileResult<void>(os_failure(error_number));
+  };
+  // A replaced file keeps its permission bits.
+  if (replaces && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
+  if (!write_all(fd.get(), text)) return fail(errno);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (::close(fd.release()) != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  return {};
+}
+
+FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(resolved->c_str()));
+  if (!dir) return last_error();
+  std::vector<DirEntry> entries;
+  const std::string prefix = *resolved == "/" ? "/" : *resolved + "/";
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) {
+      if (errno != 0) return last_error();
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    DirEntry out;
+    out.name = decode_utf8_lossy(name);
+    const std::string full = prefix + std::string(name);
+    struct stat info;
+    if (::lstat(full.c_str(), &info) == 0) {
+      out.is_symlink = S_ISLNK(info.st_mode);
+      if (out.is_symlink && ::stat(full.c_str(), &info) != 0) {
+        entries.push_back(std::move(out));  // a dangling link: neither file nor folder
+        continue;
+      }
+      out.is_directory = S_ISDIR(info.st_mode);
+      out.is_file = S_ISREG(info.st_mode);
+    }
+    entries.push_back(std::move(out));
+  }
+  return entries;
+}
+
+FileResult<void> FileService::remove(std::string_view path) const {
+  auto resolved = scope_.check(path, LastComponent::NoFollow);
+  if (!resolved.ok()) return resolved.error();
+  struct stat info;
+  if (::lstat(resolved->c_str(), &info) != 0) return last_error();
+  const int rc = S_ISDIR(info.st_mode) ? ::rmdir(resolved->c_str()) : ::unlink(resolved->c_str());
+  if (rc != 0) return last_error();
+  return {};
+}
+
+FileResult<FileInfo> FileService::stat(std::string_view path) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  struct stat info;
+  if (::stat(resolved->c_str(), &info) != 0) return last_error();
+  FileInfo out;
+  out.is_directory = S_ISDIR(info.st_mode);
+  out.is_file = S_ISREG(info.st_mode);
+  out.size = static_cast<std::uint64_t>(info.st_size);
+  out.mtime_ms = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+  return out;
+}
+
+}  // namespace velmora::files

@@ -1,0 +1,67 @@
+#pragma once
+// The interface's file service: text files, folders, listings and metadata under the run-time file scope.
+//
+// Every operation takes an absolute path, checks it against the scope (see file_scope.h) and acts on the canonical
+// path the scope answers. Failures are texts: the scope's refusal, or the system's message followed by
+// " (os error N)". Text read from files is always valid UTF-8 (a byte-order mark dropped, invalid bytes replaced by
+// U+FFFD). Thread-safe as far as the file system is; the service keeps no state of its own besides the scope.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_scope.h"
+#include "records/result.h"
+
+namespace velmora::files {
+
+template <class T>
+using FileResult = vault_sync::Result<T, FileError>;
+
+struct DirEntry {
+  std::string name;
+  bool is_directory = false;  // following links
+  bool is_file = false;       // following links
+  bool is_symlink = false;    // the entry itself is a link
+};
+
+struct FileInfo {
+  bool is_directory = false;
+  bool is_file = false;
+  std::uint64_t size = 0;
+  std::optional<std::int64_t> mtime_ms;  // modification time, milliseconds since the epoch
+};
+
+class FileService {
+ public:
+  // `scope` must outlive the service.
+  explicit FileService(const FileScope& scope) : scope_(scope) {}
+
+  // Whether anything exists at `path` (links followed). Refused paths are errors, not false.
+  FileResult<bool> exists(std::string_view path) const;
+  // Creates the folder; with `recursive` also its missing parents, and an existing folder is then fine.
+  FileResult<void> create_dir(std::string_view path, bool recursive) const;
+  // The file's text as valid UTF-8.
+  FileResult<std::string> read_text(std::string_view path) const;
+  // Creates or replaces the file with `text`. The bytes go to a new temporary file in the same folder (its name
+  // never ends in ".md", so scanners of notes skip it), are flushed to disk, and the temporary file is then renamed
+  // over the target: readers see the old or the new content, never a truncated file. A final link is followed and
+  // its target replaced. On failure the target is untouched and the temporary file removed.
+  FileResult<void> write_text(std::string_view path, std::string_view text) const;
+  // The folder's entries (without "." and ".."), in the system's listing order.
+  FileResult<std::vector<DirEntry>> read_dir(std::string_view path) const;
+  // Removes a file, a link (not its target) or an empty folder.
+  FileResult<void> remove(std::string_view path) const;
+  // Metadata of `path`, links followed.
+  FileResult<FileInfo> stat(std::string_view path) const;
+
+ private:
+  const FileScope& scope_;
+};
+
+// The name of the temporary file that write_text uses for `target_name`: hidden, and never ending in ".md".
+std::string temporary_name_for(std::string_view target_name, std::string_view unique);
+
+}  // namespace velmora::files

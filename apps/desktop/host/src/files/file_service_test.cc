@@ -1,0 +1,149 @@
+#include "files/file_service.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "files/temp_dir_for_test.h"
+
+namespace velmora::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(scope.grant_folder(tmp / "v").ok()); }
+  std::string v(const std::string& relative) const { return tmp / ("v/" + relative); }
+
+  TempDir tmp;
+  FileScope scope;
+  FileService service{scope};
+};
+
+TEST_F(FileServiceTest, FailuresCarryTheSystemTextAndErrorNumber) {
+  EXPECT_EQ(service.read_text(v("missing.md")).error().message, "No such file or directory (os error 2)");
+  EXPECT_EQ(service.read_dir(v("missing")).error().message, "No such file or directory (os error 2)");
+  EXPECT_EQ(service.remove(v("missing.md")).error().message, "No such file or directory (os error 2)");
+  EXPECT_EQ(service.stat(v("missing.md")).error().message, "No such file or directory (os error 2)");
+  EXPECT_EQ(service.write_text(v("no/folder/a.md"), "x").error().message, "No such file or directory (os error 2)");
+  tmp.write("v/folder/inner.md", "");
+  EXPECT_EQ(service.read_text(v("folder")).error().message, "Is a directory (os error 21)");
+  EXPECT_EQ(service.write_text(v("folder"), "x").error().message, "Is a directory (os error 21)");
+  EXPECT_EQ(service.remove(v("folder")).error().message, "Directory not empty (os error 39)");
+  EXPECT_EQ(service.create_dir(v("folder"), false).error().message, "File exists (os error 17)");
+}
+
+TEST_F(FileServiceTest, EveryOperationRefusesPathsOutsideTheScope) {
+  tmp.write("outside.md", "secret");
+  const std::string outside = tmp / "outside.md";
+  const std::string refusal = "path not allowed by the file scope: " + outside;
+  EXPECT_EQ(service.exists(outside).error().message, refusal);
+  EXPECT_EQ(service.read_text(outside).error().message, refusal);
+  EXPECT_EQ(service.write_text(outside, "x").error().message, refusal);
+  EXPECT_EQ(service.create_dir(outside, true).error().message, refusal);
+  EXPECT_EQ(service.read_dir(tmp.path()).error().message, "path not allowed by the file scope: " + tmp.path());
+  EXPECT_EQ(service.remove(outside).error().message, refusal);
+  EXPECT_EQ(service.stat(outside).error().message, refusal);
+  EXPECT_EQ(tmp.read("outside.md"), "secret");
+}
+
+TEST_F(FileServiceTest, ReadsTextAsValidUtf8) {
+  tmp.write("v/bom.md", "\xEF\xBB\xBF# Title\n");
+  tmp.write("v/latin1.md", "caf\xE9");
+  EXPECT_EQ(*service.read_text(v("bom.md")), "# Title\n");
+  EXPECT_EQ(*service.read_text(v("latin1.md")), "caf\xEF\xBF\xBD");
+}
+
+TEST_F(FileServiceTest, WriteReplacesThroughATemporaryFileAndKeepsPermissions) {
+  tmp.write("v/note.md", "old content that is longer");
+  ASSERT_EQ(::chmod((tmp / "v/note.md").c_str(), 0640), 0);
+  ASSERT_TRUE(service.write_text(v("note.md"), "new").ok());
+  EXPECT_EQ(tmp.read("v/note.md"), "new");
+  struct stat info;
+  ASSERT_EQ(::stat((tmp / "v/note.md").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  ASSERT_TRUE(service.write_text(v("fresh.md"), "h\xC3\xA9").ok());
+  EXPECT_EQ(tmp.read("v/fresh.md"), "h\xC3\xA9");
+  // No temporary file is left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tmp / "v")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"fresh.md", "note.md"}));
+}
+
+TEST_F(FileServiceTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  tmp.write("v/ro/note.md", "old");
+  ASSERT_EQ(::chmod((tmp / "v/ro").c_str(), 0500), 0);
+  EXPECT_EQ(service.write_text(v("ro/note.md"), "new").error().message, "Permission denied (os error 13)");
+  ::chmod((tmp / "v/ro").c_str(), 0700);
+  EXPECT_EQ(tmp.read("v/ro/note.md"), "old");
+}
+
+TEST_F(FileServiceTest, WriteThroughAnInnerLinkReplacesItsTarget) {
+  tmp.write("v/notes/a.md", "a");
+  fs::create_symlink(tmp / "v/notes/a.md", tmp / "v/link.md");
+  ASSERT_TRUE(service.write_text(v("link.md"), "b").ok());
+  EXPECT_EQ(tmp.read("v/notes/a.md"), "b");
+  EXPECT_TRUE(fs::is_symlink(tmp / "v/link.md"));
+}
+
+TEST(TemporaryName, IsHiddenAndNeverANote) {
+  const std::string name = temporary_name_for("a.md", "Xy12ab34");
+  EXPECT_EQ(name, ".a.md.Xy12ab34.tmp");
+  EXPECT_FALSE(name.ends_with(".md"));
+}
+
+TEST_F(FileServiceTest, ListsEntriesWithFolderAndLinkFlags) {
+  tmp.write("v/a.md", "");
+  tmp.write("v/sub/b.md", "");
+  fs::create_directory_symlink(tmp / "v/sub", tmp / "v/sublink");
+  fs::create_symlink(tmp / "v/nothing", tmp / "v/dangling");
+  auto entries = service.read_dir(v(""));
+  ASSERT_TRUE(entries.ok());
+  std::sort(entries->begin(), entries->end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  ASSERT_EQ(entries->size(), 4u);
+  const auto flags = [](const DirEntry& e) {
+    return std::string(e.is_directory ? "d" : "-") + (e.is_file ? "f" : "-") + (e.is_symlink ? "l" : "-");
+  };
+  EXPECT_EQ((*entries)[0].name, "a.md");
+  EXPECT_EQ(flags((*entries)[0]), "-f-");
+  EXPECT_EQ((*entries)[1].name, "dangling");
+  EXPECT_EQ(flags((*entries)[1]), "--l");
+  EXPECT_EQ((*entries)[2].name, "sub");
+  EXPECT_EQ(flags((*entries)[2]), "d--");
+  EXPECT_EQ((*entries)[3].name, "sublink");
+  EXPECT_EQ(flags((*entries)[3]), "d-l");
+}
+
+TEST_F(FileServiceTest, CreatesRemovesAndDescribes) {
+  ASSERT_TRUE(service.create_dir(v("a/b/c"), true).ok());
+  ASSERT_TRUE(service.create_dir(v("a/b/c"), true).ok()) << "an existing folder is fine when recursive";
+  EXPECT_EQ(*service.exists(v("a/b/c")), true);
+  EXPECT_EQ(*service.exists(v("a/b/none")), false);
+  ASSERT_TRUE(service.write_text(v("a/b/c/n.md"), "12345").ok());
+  const auto info = service.stat(v("a/b/c/n.md"));
+  ASSERT_TRUE(info.ok());
+  EXPECT_TRUE(info->is_file);
+  EXPECT_EQ(info->size, 5u);
+  ASSERT_TRUE(info->mtime_ms.has_value());
+  EXPECT_GT(*info->mtime_ms, 1'600'000'000'000);
+  ASSERT_TRUE(service.remove(v("a/b/c/n.md")).ok());
+  ASSERT_TRUE(service.remove(v("a/b/c")).ok());
+  EXPECT_FALSE(fs::exists(tmp / "v/a/b/c"));
+}
+
+TEST_F(FileServiceTest, RemovingALinkLeavesItsTargetOutside) {
+  tmp.write("outside.md", "keep");
+  fs::create_directories(tmp / "v");
+  fs::create_symlink(tmp / "outside.md", tmp / "v/link.md");
+  ASSERT_TRUE(service.remove(v("link.md")).ok());
+  EXPECT_EQ(tmp.read("outside.md"), "keep");
+}
+
+}  // namespace
+}  // namespace velmora::files

@@ -1,0 +1,248 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import * as bridge from "./hostBridge";
+import { FakeHost } from "./testing/fakeHost";
+import { HOST_COMMANDS } from "./hostCommands";
+
+let host: FakeHost;
+let uninstall: () => void;
+
+beforeEach(() => {
+  host = new FakeHost();
+  uninstall = host.install();
+});
+
+afterEach(() => {
+  uninstall();
+  vi.restoreAllMocks();
+});
+
+function useUserAgent(ua: string) {
+  vi.spyOn(navigator, "userAgent", "get").mockReturnValue(ua);
+}
+const LINUX_UA = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)";
+const WINDOWS_UA = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Edg/120.0";
+
+describe("command wrappers", () => {
+  const form: bridge.SyncConfigForm = {
+    bucket: "b",
+    accountId: "acc",
+    accessKeyId: "key",
+    secretKey: "secret",
+    pollIntervalSecs: 7,
+    watchDebounceSecs: 3,
+  };
+  const cases: [string, () => Promise<unknown>, string, unknown][] = [
+    ["pickFolder", () => bridge.pickFolder(), "pick_folder", undefined],
+    ["pickFile", () => bridge.pickFile(), "pick_file", undefined],
+    ["checkVault", () => bridge.checkVault("C:\\V\\"), "check_vault", { path: "C:\\V\\" }],
+    ["openVaultScope", () => bridge.openVaultScope("/v"), "open_vault_scope", { path: "/v" }],
+    ["initVault", () => bridge.initVault("/v"), "init_vault", { path: "/v" }],
+    ["vaultSize", () => bridge.vaultSize("/v"), "vault_size", { path: "/v" }],
+    ["openPath", () => bridge.openPath("/v/a b"), "open_path", { path: "/v/a b" }],
+    [
+      "saveSyncConfig",
+      () => bridge.saveSyncConfig("/v", form),
+      "save_sync_config",
+      {
+        vaultPath: "/v",
+        config: {
+          bucket: "b",
+          account_id: "acc",
+          access_key_id: "key",
+          secret_key: "secret",
+          poll_interval_secs: 7,
+          watch_debounce_secs: 3,
+        },
+      },
+    ],
+    ["unlockSync", () => bridge.unlockSync("/v", "pw", true), "unlock_sync", { vaultPath: "/v", passphrase: "pw", remember: true }],
+    ["syncNow", () => bridge.syncNow("/v"), "sync_now", { vaultPath: "/v" }],
+    ["triggerSync", () => bridge.triggerSync(), "trigger_sync", undefined],
+    ["gcBlobs", () => bridge.gcBlobs("/v"), "gc_blobs", { vaultPath: "/v" }],
+    ["resetSyncCloud", () => bridge.resetSyncCloud("/v"), "reset_sync_cloud", { vaultPath: "/v" }],
+    ["setAutoSync", () => bridge.setAutoSync("/v", 30), "set_auto_sync", { vaultPath: "/v", intervalSecs: 30 }],
+    ["setFileWatch", () => bridge.setFileWatch("/v", 4), "set_file_watch", { vaultPath: "/v", debounceSecs: 4 }],
+    ["tryAutoUnlock", () => bridge.tryAutoUnlock("/v"), "try_auto_unlock", { vaultPath: "/v" }],
+    ["forgetKeychainKey", () => bridge.forgetKeychainKey("/v"), "forget_keychain_key", { vaultPath: "/v" }],
+    [
+      "validateR2Config",
+      () => bridge.validateR2Config("b", "acc", "key", "secret"),
+      "validate_r2_config",
+      { bucket: "b", accountId: "acc", accessKeyId: "key", secretKey: "secret" },
+    ],
+    ["generatePairingPayload", () => bridge.generatePairingPayload("/v"), "generate_pairing_payload", { vaultPath: "/v" }],
+    ["cancelPairing", () => bridge.cancelPairing(), "cancel_pairing", undefined],
+    [
+      "receivePairing",
+      () => bridge.receivePairing("/v", "192.168.1.2", 4567, "ABC123", "pw"),
+      "receive_pairing",
+      { vaultPath: "/v", ip: "192.168.1.2", port: 4567, token: "ABC123", passphrase: "pw" },
+    ],
+  ];
+
+  it.each(cases)("%s sends exactly its command and argument object", async (_name, call, command, args) => {
+    host.handle(command as never, (() => "answer") as never);
+    await expect(call()).resolves.toBe("answer");
+    expect(host.calls).toEqual([{ command, args, label: "main" }]);
+  });
+
+  it("covers every host command", () => {
+    expect(new Set(cases.map((c) => c[2]))).toEqual(new Set(HOST_COMMANDS));
+  });
+
+  it.each([
+    ["an Error", () => new Error("store: HTTP 403: LIST")],
+    ["a plain text", () => "store: HTTP 403: LIST"],
+  ])("rejects with the host's message unchanged when the host rejects with %s", async (_kind, make) => {
+    host.handle("validate_r2_config", () => {
+      throw make();
+    });
+    await expect(bridge.validateR2Config("b", "a", "k", "s")).rejects.toBe("store: HTTP 403: LIST");
+  });
+
+  it("rejects with a clear text outside the host", async () => {
+    uninstall();
+    await expect(bridge.checkVault("/v")).rejects.toBe("The host bridge is not available in this window");
+  });
+});
+
+describe("normPath", () => {
+  it.each([
+    [LINUX_UA, "/home/u/Vault/", "/home/u/Vault"],
+    [LINUX_UA, "/home/u/Vault///", "/home/u/Vault"],
+    [LINUX_UA, "/", ""],
+    [LINUX_UA, "/home/u/a\\b", "/home/u/a\\b"],
+    [LINUX_UA, "/home/u/a\\", "/home/u/a\\"],
+    [WINDOWS_UA, "C:\\Vault\\insights\\", "C:/Vault/insights"],
+    [WINDOWS_UA, "C:\\Vault\\", "C:/Vault"],
+    [WINDOWS_UA, "/", ""],
+  ])("on %s turns %j into %j", (ua, input, expected) => {
+    useUserAgent(ua);
+    expect(bridge.normPath(input)).toBe(expected);
+  });
+});
+
+describe("file helpers", () => {
+  beforeEach(() => useUserAgent(LINUX_UA));
+
+  it("readFile and writeFile normalise the path and pass text through", async () => {
+    host.fs.mkdirp("/v/feed");
+    await bridge.writeFile("/v/feed/a.md/", "héllo");
+    expect(host.fs.readFile("/v/feed/a.md")).toBe("héllo");
+    await expect(bridge.readFile("/v/feed/a.md")).resolves.toBe("héllo");
+  });
+
+  it("file errors reach the caller unchanged", async () => {
+    await expect(bridge.readFile("/missing.md")).rejects.toBe("No such file or directory (os error 2)");
+    await expect(bridge.deleteFile("/missing.md")).rejects.toBe("No such file or directory (os error 2)");
+    await expect(bridge.writeFile("/no/such/folder/a.md", "x")).rejects.toBe("No such file or directory (os error 2)");
+  });
+
+  it("listDir keeps only the folder's .md files", async () => {
+    host.fs.put("/v/insights/a.md", "");
+    host.fs.put("/v/insights/b.txt", "");
+    host.fs.put("/v/insights/c.MD", "");
+    host.fs.mkdirp("/v/insights/d.md");
+    await expect(bridge.listDir("/v/insights/")).resolves.toEqual(["/v/insights/a.md"]);
+  });
+
+  it("listDir answers an empty list silently for a missing folder and logs any other failure", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    await expect(bridge.listDir("/v/missing")).resolves.toEqual([]);
+    expect(error).not.toHaveBeenCalled();
+
+    host.handle("fs.read_dir", () => {
+      throw "Permission denied (os error 13)";
+    });
+    await expect(bridge.listDir("/v/locked/")).resolves.toEqual([]);
+    expect(error).toHaveBeenCalledTimes(1);
+    expect(error.mock.calls[0]).toEqual(['listDir: unexpected error reading "/v/locked":', "Permission denied (os error 13)"]);
+  });
+
+  it("readJsonFile answers null: silently for a missing file, with one warning for bad JSON", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await expect(bridge.readJsonFile("/v/.velmora/none.json")).resolves.toBeNull();
+    expect(warn).not.toHaveBeenCalled();
+    host.fs.put("/v/.velmora/bad.json", "{");
+    await expect(bridge.readJsonFile("/v/.velmora/bad.json")).resolves.toBeNull();
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(warn.mock.calls[0][0]).toBe('readJsonFile: JSON parse error in "/v/.velmora/bad.json":');
+    host.fs.put("/v/.velmora/ok.json", '{"a":[1]}');
+    await expect(bridge.readJsonFile("/v/.velmora/ok.json")).resolves.toEqual({ a: [1] });
+  });
+
+  it("writeJsonFile writes two-space JSON in the value's key order without a final newline", async () => {
+    host.fs.mkdirp("/v/.velmora");
+    await bridge.writeJsonFile("/v/.velmora/x.json", { z: 1, a: { b: [] } });
+    expect(host.fs.readFile("/v/.velmora/x.json")).toBe('{\n  "z": 1,\n  "a": {\n    "b": []\n  }\n}');
+  });
+
+  it("ensureDir creates missing parents and leaves anything existing alone", async () => {
+    await bridge.ensureDir("/v/a/b/");
+    expect(host.fs.isDir("/v/a/b")).toBe(true);
+    host.fs.put("/v/file", "keep");
+    await expect(bridge.ensureDir("/v/file")).resolves.toBeUndefined();
+    expect(host.fs.readFile("/v/file")).toBe("keep");
+    expect(host.callsOf("fs.mkdir")).toEqual([{ path: "/v/a/b", recursive: true }]);
+  });
+
+  it("exists passes the path on as given", async () => {
+    host.fs.put("/v/a.md", "");
+    await expect(bridge.exists("/v/a.md")).resolves.toBe(true);
+    await expect(bridge.exists("/v/a.md/")).resolves.toBe(true);
+    expect(host.callsOf("fs.exists")).toEqual([{ path: "/v/a.md" }, { path: "/v/a.md/" }]);
+  });
+
+  it("modifiedTime answers the service's time", async () => {
+    host.fs.put("/v/a.md", "");
+    const t = await bridge.modifiedTime("/v/a.md");
+    expect(t).toBe(host.fs.stat("/v/a.md").mtime);
+  });
+});
+
+describe("scanConflictFiles", () => {
+  beforeEach(() => useUserAgent(LINUX_UA));
+
+  it.each([
+    ["a (conflict, dev-1, 2025-01-02).md", "a.md"],
+    ["plan (conflict, x, 2025-01-02)", "plan"],
+    ["Meeting (Jan).notes (conflict, dev-1, 2025-01-02).md", "Meeting (Jan).notes.md"],
+    ["v1.2 (conflict, dev, 2025-01-02).tar.gz", "v1.2.tar.gz"],
+    ["a.md", null],
+    ["a (conflict).md", null],
+  ])("names the original of %j as %j", (name, original) => {
+    expect(bridge.conflictOriginalName(name)).toBe(original);
+  });
+
+  it("walks the whole vault, .velmora included, depth first in listing order", async () => {
+    host.fs.put("/v/plan (conflict, x, 2025-01-02)", "");
+    host.fs.put("/v/insights/a (conflict, dev-1, 2025-01-02).md", "");
+    host.fs.put("/v/insights/a.md", "");
+    host.fs.put("/v/insights/deep/er/b (conflict, d, 2025-03-04).md", "");
+    host.fs.put("/v/.velmora/today (conflict, d, 2025-01-02).json", "");
+    await expect(bridge.scanConflictFiles("/v/")).resolves.toEqual([
+      { original: "plan", copy: "plan (conflict, x, 2025-01-02)" },
+      { original: "insights/a.md", copy: "insights/a (conflict, dev-1, 2025-01-02).md" },
+      { original: "insights/deep/er/b.md", copy: "insights/deep/er/b (conflict, d, 2025-03-04).md" },
+      { original: ".velmora/today.json", copy: ".velmora/today (conflict, d, 2025-01-02).json" },
+    ]);
+  });
+
+  it("skips unreadable folders and does not follow a folder link back up the tree", async () => {
+    host.fs.put("/v/a/x (conflict, d, 2025-01-02).md", "");
+    host.fs.symlink("/v/a/loop", "/v");
+    host.fs.put("/v/locked/y (conflict, d, 2025-01-02).md", "");
+    const readDir = host.fs.readDir.bind(host.fs);
+    host.handle("fs.read_dir", ({ path }) => {
+      if (path === "/v/locked") throw "Permission denied (os error 13)";
+      return readDir(path);
+    });
+    await expect(bridge.scanConflictFiles("/v")).resolves.toEqual([
+      { original: "a/x.md", copy: "a/x (conflict, d, 2025-01-02).md" },
+    ]);
+  });
+
+  it("answers an empty list for a missing vault", async () => {
+    await expect(bridge.scanConflictFiles("/nowhere")).resolves.toEqual([]);
+  });
+});

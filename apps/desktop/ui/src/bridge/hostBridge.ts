@@ -1,0 +1,262 @@
+// The interface's way to the host: one wrapper per host command, and the vault file helpers over the host's file
+// service. Paths are normalised to "/" separators before they go out; command errors reach callers unchanged.
+
+import { errorText, invokeCommand } from "./channel";
+import type {
+  ConflictRecord,
+  GcResult,
+  PairingOffer,
+  ResetResult,
+  SyncConfig,
+  SyncResult,
+} from "./hostCommands";
+import type { DirEntry } from "./platformCommands";
+
+export type { ConflictRecord, GcResult, PairingOffer, ResetResult, SyncConfig, SyncResult, VaultSize } from "./hostCommands";
+export type { DirEntry, FileInfo } from "./platformCommands";
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bucket settings as the interface's forms hold them.
+
+export interface SyncConfigForm {
+  bucket: string;
+  accountId: string;
+  accessKeyId: string;
+  secretKey: string;
+  pollIntervalSecs: number;
+  watchDebounceSecs: number;
+}
+
+export const EMPTY_SYNC_CONFIG_FORM: SyncConfigForm = {
+  bucket: "",
+  accountId: "",
+  accessKeyId: "",
+  secretKey: "",
+  pollIntervalSecs: 5,
+  watchDebounceSecs: 2,
+};
+
+/** The host's snake_case record for a form, field for field. */
+export function syncConfigFromForm(form: SyncConfigForm): SyncConfig {
+  return {
+    bucket: form.bucket,
+    account_id: form.accountId,
+    access_key_id: form.accessKeyId,
+    secret_key: form.secretKey,
+    poll_interval_secs: form.pollIntervalSecs,
+    watch_debounce_secs: form.watchDebounceSecs,
+  };
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Command wrappers: each sends exactly the command's argument object and passes its answer on.
+
+export const pickFolder = () => invokeCommand("pick_folder");
+export const checkVault = (path: string) => invokeCommand("check_vault", { path });
+export const openVaultScope = (path: string) => invokeCommand("open_vault_scope", { path });
+export const initVault = (path: string) => invokeCommand("init_vault", { path });
+export const saveSyncConfig = (vaultPath: string, settings: SyncConfigForm) =>
+  invokeCommand("save_sync_config", { vaultPath, config: syncConfigFromForm(settings) });
+export const unlockSync = (vaultPath: string, passphrase: string, remember: boolean) =>
+  invokeCommand("unlock_sync", { vaultPath, passphrase, remember });
+export const syncNow = (vaultPath: string): Promise<SyncResult> => invokeCommand("sync_now", { vaultPath });
+export const triggerSync = () => invokeCommand("trigger_sync");
+export const gcBlobs = (vaultPath: string): Promise<GcResult> => invokeCommand("gc_blobs", { vaultPath });
+export const resetSyncCloud = (vaultPath: string): Promise<ResetResult> =>
+  invokeCommand("reset_sync_cloud", { vaultPath });
+export const setAutoSync = (vaultPath: string, intervalSecs: number) =>
+  invokeCommand("set_auto_sync", { vaultPath, intervalSecs });
+export const setFileWatch = (vaultPath: string, debounceSecs: number) =>
+  invokeCommand("set_file_watch", { vaultPath, debounceSecs });
+export const tryAutoUnlock = (vaultPath: string) => invokeCommand("try_auto_unlock", { vaultPath });
+export const forgetKeychainKey = (vaultPath: string) => invokeCommand("forget_keychain_key", { vaultPath });
+export const validateR2Config = (bucket: string, accountId: string, accessKeyId: string, secretKey: string) =>
+  invokeCommand("validate_r2_config", { bucket, accountId, accessKeyId, secretKey });
+export const generatePairingPayload = (vaultPath: string): Promise<PairingOffer> =>
+  invokeCommand("generate_pairing_payload", { vaultPath });
+export const cancelPairing = () => invokeCommand("cancel_pairing");
+export const receivePairing = (vaultPath: string, ip: string, port: number, token: string, passphrase: string) =>
+  invokeCommand("receive_pairing", { vaultPath, ip, port, token, passphrase });
+
+// The three commands without a wrapper of their own, for the views that call them directly.
+export const pickFile = () => invokeCommand("pick_file");
+export const vaultSize = (path: string) => invokeCommand("vault_size", { path });
+export const openPath = (path: string) => invokeCommand("open_path", { path });
+
+// ---------------------------------------------------------------------------------------------------------------
+// Paths.
+
+/**
+ * Whether the host's file paths use "\" as a separator. Only Windows does; elsewhere "\" is an ordinary character
+ * of a file name and must survive normalisation.
+ */
+export function hostUsesBackslash(): boolean {
+  return typeof navigator !== "undefined" && /\bWindows\b|\bWin(32|64)\b/.test(navigator.userAgent);
+}
+
+/** The module's form of a path: "/" separators (on a "\" host) and no trailing "/". */
+export function normPath(path: string): string {
+  const slashed = hostUsesBackslash() ? path.replace(/\\/g, "/") : path;
+  return slashed.replace(/\/+$/, "");
+}
+
+function joinPath(folder: string, name: string): string {
+  return `${folder}/${name}`;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Raw file service calls (paths normalised), for the few callers that need more than the helpers below.
+
+export const readDir = (folder: string): Promise<DirEntry[]> => invokeCommand("fs.read_dir", { path: normPath(folder) });
+
+/** The file's modification time in milliseconds since the epoch, or null when the service gives none. */
+export async function modifiedTime(path: string): Promise<number | null> {
+  const info = await invokeCommand("fs.stat", { path: normPath(path) });
+  return info.mtime;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Vault file helpers.
+
+/** The file's text (UTF-8; the host drops a byte-order mark and replaces invalid bytes). */
+export const readFile = (path: string): Promise<string> => invokeCommand("fs.read_text_file", { path: normPath(path) });
+
+/** Creates or replaces the file with `text`. The host writes a temporary file first, so a crash never truncates. */
+export async function writeFile(path: string, text: string): Promise<void> {
+  await invokeCommand("fs.write_text_file", { path: normPath(path), contents: text });
+}
+
+export async function deleteFile(path: string): Promise<void> {
+  await invokeCommand("fs.remove", { path: normPath(path) });
+}
+
+/** The existence test of the file service, with the path as given. */
+export const exists = (path: string): Promise<boolean> => invokeCommand("fs.exists", { path });
+
+const MISSING_FOLDER_PHRASES = ["not found", "no such file", "does not exist", "os error 2"];
+
+/** Paths of the folder's ".md" files (not subfolders), in listing order. Never rejects. */
+export async function listDir(folder: string): Promise<string[]> {
+  const dir = normPath(folder);
+  try {
+    const entries = await invokeCommand("fs.read_dir", { path: dir });
+    return entries.filter((e) => !e.isDirectory && e.name.endsWith(".md")).map((e) => joinPath(dir, e.name));
+  } catch (e) {
+    const text = errorText(e).toLowerCase();
+    if (!MISSING_FOLDER_PHRASES.some((phrase) => text.includes(phrase))) {
+      console.error(`listDir: unexpected error reading "${dir}":`, e);
+    }
+    return [];
+  }
+}
+
+const CONFLICT_MARKER = " (conflict,";
+
+/** The name of the file a conflict copy was made from, or null when `name` is not a conflict copy. */
+export function conflictOriginalName(name: string): string | null {
+  const at = name.indexOf(CONFLICT_MARKER);
+  if (at < 0) return null;
+  const stem = name.slice(0, at);
+  // The extension follows the copy's closing ")." — looked for after the marker, so a stem that itself holds
+  // ")." (such as "Meeting (Jan).notes") keeps its own text.
+  const rest = name.slice(at + CONFLICT_MARKER.length);
+  const close = rest.indexOf(").");
+  return close < 0 ? stem : `${stem}.${rest.slice(close + 2)}`;
+}
+
+/** Every conflict copy below the vault, depth-first in listing order. Never rejects. */
+export async function scanConflictFiles(vaultPath: string): Promise<ConflictRecord[]> {
+  const root = normPath(vaultPath);
+  const found: ConflictRecord[] = [];
+  async function walk(folder: string, relative: string): Promise<void> {
+    let entries: DirEntry[];
+    try {
+      entries = await invokeCommand("fs.read_dir", { path: folder });
+    } catch {
+      return;
+    }
+    for (const entry of entries) {
+      if (entry.isDirectory) {
+        // A link to a folder is not entered: it may lead back up the tree and the walk would never end.
+        if (!entry.isSymlink) {
+          await walk(joinPath(folder, entry.name), relative ? `${relative}/${entry.name}` : entry.name);
+        }
+        continue;
+      }
+      const original = conflictOriginalName(entry.name);
+      if (original === null) continue;
+      found.push({
+        original: relative ? `${relative}/${original}` : original,
+        copy: relative ? `${relative}/${entry.name}` : entry.name,
+      });
+    }
+  }
+  await walk(root, "");
+  return found;
+}
+
+/** The parsed JSON of the file, or null when it cannot be read or parsed. Never rejects. */
+export async function readJsonFile<T = unknown>(path: string): Promise<T | null> {
+  const file = normPath(path);
+  let text: string;
+  try {
+    text = await readFile(file);
+  } catch {
+    return null;
+  }
+  try {
+    return JSON.parse(text) as T;
+  } catch (e) {
+    console.warn(`readJsonFile: JSON parse error in "${file}":`, e);
+    return null;
+  }
+}
+
+/** Writes the value as JSON with a two-space indent and no newline at the end. */
+export async function writeJsonFile(path: string, value: unknown): Promise<void> {
+  await writeFile(path, JSON.stringify(value, null, 2));
+}
+
+/** Creates the folder with its missing parents unless something of that name exists. */
+export async function ensureDir(folder: string): Promise<void> {
+  const dir = normPath(folder);
+  if (await invokeCommand("fs.exists", { path: dir })) return;
+  await invokeCommand("fs.mkdir", { path: dir, recursive: true });
+}
+
+/** The bridge as one object, for the views that reach it under its exported name. */
+export const hostBridge = {
+  pickFolder,
+  checkVault,
+  openVaultScope,
+  initVault,
+  saveSyncConfig,
+  unlockSync,
+  syncNow,
+  triggerSync,
+  gcBlobs,
+  resetSyncCloud,
+  setAutoSync,
+  setFileWatch,
+  tryAutoUnlock,
+  forgetKeychainKey,
+  validateR2Config,
+  generatePairingPayload,
+  cancelPairing,
+  receivePairing,
+  pickFile,
+  vaultSize,
+  openPath,
+  normPath,
+  readFile,
+  writeFile,
+  deleteFile,
+  listDir,
+  scanConflictFiles,
+  readJsonFile,
+  writeJsonFile,
+  ensureDir,
+  exists,
+  readDir,
+  modifiedTime,
+};

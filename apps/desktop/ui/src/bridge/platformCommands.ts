@@ -1,0 +1,86 @@
+// The platform services' commands that the interface calls through the same channel as the host commands. Each
+// name is "<service>.<command>". The list of names, with the windows allowed to call each, lives in
+// apps/desktop/platform-commands.json, which the host compiles into its permission table; a test keeps this map and
+// that file in step.
+//
+// File paths are absolute. File errors reject with the system's text followed by " (os error N)"; a path outside
+// the granted file scope is refused like any other file error.
+
+/** One entry of a folder listing. `isDirectory` follows symbolic links; `isSymlink` tells whether the entry is one. */
+export interface DirEntry {
+  name: string;
+  isDirectory: boolean;
+  isFile: boolean;
+  isSymlink: boolean;
+}
+
+/** File metadata, following symbolic links. `mtime` is milliseconds since the epoch, null when unknown. */
+export interface FileInfo {
+  isDirectory: boolean;
+  isFile: boolean;
+  size: number;
+  mtime: number | null;
+}
+
+export type MessageKind = "info" | "warning" | "error";
+
+export interface PlatformCommandMap {
+  // file service
+  "fs.exists": { args: { path: string }; result: boolean };
+  "fs.mkdir": { args: { path: string; recursive: boolean }; result: null };
+  "fs.read_text_file": { args: { path: string }; result: string };
+  "fs.write_text_file": { args: { path: string; contents: string }; result: null };
+  "fs.read_dir": { args: { path: string }; result: DirEntry[] };
+  "fs.remove": { args: { path: string }; result: null };
+  "fs.stat": { args: { path: string }; result: FileInfo };
+  // dialogs: `buttons` "ok" answers true when closed; "ok_cancel" answers true only for OK
+  "dialog.message": {
+    args: { message: string; title?: string; kind?: MessageKind; buttons?: "ok" | "ok_cancel" };
+    result: boolean;
+  };
+  // windows: `label` names the window acted on; absent means the calling window
+  "window.list": { args: undefined; result: string[] };
+  "window.show": { args: { label?: string }; result: null };
+  "window.hide": { args: { label?: string }; result: null };
+  "window.is_visible": { args: { label?: string }; result: boolean };
+  "window.start_dragging": { args: undefined; result: null };
+  "window.close": { args: undefined; result: null };
+  "window.minimize": { args: undefined; result: null };
+  "window.maximize": { args: undefined; result: null };
+  "window.toggle_maximize": { args: undefined; result: null };
+  "window.set_size": { args: { width: number; height: number }; result: null };
+  // events between windows: no `target` sends to every window
+  "event.emit": { args: { event: string; payload?: unknown; target?: string }; result: null };
+  // global shortcut: a press is sent to the registering window as the event "global-shortcut"
+  "global_shortcut.register": { args: { shortcut: string }; result: null };
+  "global_shortcut.unregister": { args: { shortcut: string }; result: null };
+  // URL opener: only http, https, mailto and tel addresses
+  "opener.open_url": { args: { url: string }; result: null };
+}
+
+export type PlatformCommand = keyof PlatformCommandMap;
+
+export const PLATFORM_COMMANDS: readonly PlatformCommand[] = [
+  "fs.exists",
+  "fs.mkdir",
+  "fs.read_text_file",
+  "fs.write_text_file",
+  "fs.read_dir",
+  "fs.remove",
+  "fs.stat",
+  "dialog.message",
+  "window.list",
+  "window.show",
+  "window.hide",
+  "window.is_visible",
+  "window.start_dragging",
+  "window.close",
+  "window.minimize",
+  "window.maximize",
+  "window.toggle_maximize",
+  "window.set_size",
+  "event.emit",
+  "global_shortcut.register",
+  "global_shortcut.unregister",
+  "opener.open_url",
+];
