@@ -63,6 +63,18 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
 
 }  // namespace
 
+GtkWindow* GtkDialogs::parent() const {
+  if (parent_) return parent_();
+  GtkWindow* active = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    GtkWindow* window = GTK_WINDOW(w->data);
+    if (gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL && gtk_window_is_active(window)) active = window;
+  }
+  g_list_free(windows);
+  return active;
+}
+
 void GtkDialogs::choose(GtkFileChooserAction action, PathAnswer done) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, parent(), action, nullptr, nullptr);
   // Start in the home folder rather than "Recent", where typing a path and pressing Return does nothing.

@@ -13,7 +13,8 @@ namespace velmora::gtk {
 
 class GtkDialogs : public platform::Dialogs {
  public:
-  // `parent` gives the window dialogs stay above (may answer nullptr); asked each time a dialog opens.
+  // `parent` gives the window dialogs stay above (may answer nullptr); asked each time a dialog opens. Without it,
+  // the program's window that has the focus is taken.
   explicit GtkDialogs(std::function<GtkWindow*()> parent = {}) : parent_(std::move(parent)) {}
 
   // See platform::Dialogs. Main thread only; the answer comes from the dialog's response signal.
@@ -23,7 +24,7 @@ class GtkDialogs : public platform::Dialogs {
 
  private:
   void choose(GtkFileChooserAction action, PathAnswer done);
-  GtkWindow* parent() const { return parent_ ? parent_() : nullptr; }
+  GtkWindow* parent() const;
   std::function<GtkWindow*()> parent_;
 };
 

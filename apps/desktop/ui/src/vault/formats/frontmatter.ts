@@ -1,0 +1,74 @@
+// Markdown files with YAML front matter: the one file form of every vault note and content file.
+
+import yaml from "js-yaml";
+
+export type FrontmatterRecord = Record<string, unknown>;
+
+export interface ParsedNote {
+  data: FrontmatterRecord;
+  body: string;
+}
+
+/**
+ * A date from YAML as text: "YYYY-MM-DD" when it falls on midnight UTC, else the full ISO time. Hand-edited files
+ * hold unquoted dates, and the rest of the interface (and every writer) expects text, never a Date object.
+ */
+function dateAsText(date: Date): string {
+  if (Number.isNaN(date.getTime())) return "";
+  const iso = date.toISOString();
+  return iso.endsWith("T00:00:00.000Z") ? iso.slice(0, 10) : iso;
+}
+
+function datesAsText(value: unknown): unknown {
+  if (value instanceof Date) return dateAsText(value);
+  if (Array.isArray(value)) return value.map(datesAsText);
+  if (value !== null && typeof value === "object") {
+    const out: FrontmatterRecord = {};
+    for (const [key, inner] of Object.entries(value)) out[key] = datesAsText(inner);
+    return out;
+  }
+  return value;
+}
+
+function isRecord(value: unknown): value is FrontmatterRecord {
+  return value !== null && typeof value === "object" && !Array.isArray(value);
+}
+
+const OPENING = /^---[ \t]*\r?\n/;
+
+/**
+ * Splits a file into its front matter record and its body. A file that does not open with a "---" line (or never
+ * closes it) has an empty record and its whole text, leading white space removed, as body. Front matter that does
+ * not parse logs "Failed to parse frontmatter:" and gives an empty record with the whole text as body. Never throws.
+ */
+export function parseFrontmatter(text: string): ParsedNote {
+  const opening = OPENING.exec(text);
+  if (!opening) return { data: {}, body: text.replace(/^\s+/, "") };
+  const rest = text.slice(opening[0].length);
+  const close = /^---[ \t]*(\r?\n|$)/m.exec(rest);
+  if (!close) return { data: {}, body: text.replace(/^\s+/, "") };
+  const yamlText = rest.slice(0, close.index);
+  const body = rest.slice(close.index + close[0].length).replace(/^\s+/, "");
+  let loaded: unknown;
+  try {
+    loaded = yaml.load(yamlText);
+  } catch (e) {
+    console.warn("Failed to parse frontmatter:", e);
+    return { data: {}, body: text };
+  }
+  const data = datesAsText(loaded);
+  return { data: isRecord(data) ? data : {}, body };
+}
+
+/**
+ * The file text of a record and a body: "---", the YAML dump of the record reduced to plain JSON values (undefined
+ * keys dropped, dates as ISO text), "---", then an empty line and the body when it is not empty, and a final newline.
+ * A record without keys gives no front matter block.
+ */
+export function stringifyFrontmatter(data: object, body: string): string {
+  const plain = JSON.parse(JSON.stringify(data ?? {})) as FrontmatterRecord;
+  const head = Object.keys(plain).length === 0 ? "" : `---\n${yaml.dump(plain).trim()}\n---\n`;
+  const lead = body ? "\n" : "";
+  const end = body.endsWith("\n") ? "" : "\n";
+  return head + lead + body + end;
+}

@@ -1,0 +1,20 @@
+// Areas: the body is `purpose`; every key is kept.
+
+import type { VaultFiles } from "../../io/vaultIO";
+import { requiredId } from "../fields";
+import type { Area } from "../types";
+import { deleteNote, writeNote } from "./noteFolder";
+import { formatSingleBody, parseSingleBody } from "./singleBodyKind";
+
+export function parseArea(text: string): Area {
+  const area = parseSingleBody(text, "purpose");
+  requiredId(area);
+  return area as Area;
+}
+
+export const formatArea = (area: Area): string => formatSingleBody(area, "purpose");
+
+export const writeArea = (io: VaultFiles, vaultPath: string, area: Area) =>
+  writeNote(io, vaultPath, "area", area.id, formatArea(area));
+
+export const deleteArea = (io: VaultFiles, vaultPath: string, id: string) => deleteNote(io, vaultPath, "area", id);

@@ -1,0 +1,45 @@
+// Connection notes: the whole body is the note text.
+
+import type { VaultFiles } from "../../io/vaultIO";
+import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
+import { asList, asText, bodyText, checkSafeId, requiredId } from "../fields";
+import type { Connection } from "../types";
+import { deleteNote, writeNote } from "./noteFolder";
+
+export function parseConnection(text: string): Connection {
+  const { data, body } = parseFrontmatter(text);
+  const id = requiredId(data);
+  checkSafeId(id);
+  return {
+    id,
+    title: asText(data.title),
+    sources: asList<string>(data.sources),
+    bridge: asText(data.bridge),
+    created: asText(data.created),
+    updated: asText(data.updated),
+    type: "connection",
+    tags: asList<string>(data.tags),
+    body: bodyText(body),
+    isNew: false,
+  };
+}
+
+export function formatConnection(connection: Connection): string {
+  const data = {
+    id: connection.id,
+    title: connection.title,
+    sources: connection.sources,
+    bridge: connection.bridge,
+    created: connection.created,
+    updated: connection.updated,
+    type: connection.type,
+    tags: connection.tags,
+  };
+  return stringifyFrontmatter(data, connection.body ?? "");
+}
+
+export const writeConnection = (io: VaultFiles, vaultPath: string, connection: Connection) =>
+  writeNote(io, vaultPath, "connection", connection.id, formatConnection(connection));
+
+export const deleteConnection = (io: VaultFiles, vaultPath: string, id: string) =>
+  deleteNote(io, vaultPath, "connection", id);

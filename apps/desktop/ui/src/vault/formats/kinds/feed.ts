@@ -1,0 +1,59 @@
+// Captures of the feed: the body is the text and, after an empty line and "→ ", the reaction.
+
+import type { VaultFiles } from "../../io/vaultIO";
+import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
+import { checkSafeId, requiredId } from "../fields";
+import type { FeedItem } from "../types";
+import { deleteNote, writeNote } from "./noteFolder";
+
+const REACTION_DIVIDER = "\n\n→ ";
+const HOUR_MS = 3_600_000;
+
+/** Whole hours from the ISO time `created` to `now` (fraction dropped); null when it is not a time. */
+export function hoursSince(created: string, now = Date.now()): number | null {
+  const at = Date.parse(created);
+  return Number.isNaN(at) ? null : Math.floor((now - at) / HOUR_MS);
+}
+
+/** The text and the reaction of a feed body, split at the first divider. */
+export function splitFeedBody(body: string): { text: string; reaction: string } {
+  const at = body.indexOf(REACTION_DIVIDER);
+  if (at < 0) return { text: body.replace(/\s+$/, ""), reaction: "" };
+  return {
+    text: body.slice(0, at).replace(/\s+$/, ""),
+    reaction: body.slice(at + REACTION_DIVIDER.length).replace(/\s+$/, ""),
+  };
+}
+
+/** The feed body of a text and a reaction (no divider when the reaction is empty). */
+export function joinFeedBody(text: string, reaction: string | undefined): string {
+  return reaction ? `${text}${REACTION_DIVIDER}${reaction}` : text;
+}
+
+export function parseFeed(text: string, now = Date.now()): FeedItem {
+  const { data, body } = parseFrontmatter(text);
+  const id = requiredId(data);
+  checkSafeId(id);
+  const created = data.created === undefined || data.created === null ? undefined : String(data.created);
+  const fileAge = typeof data.age === "number" ? data.age : 0;
+  const item: FeedItem = {
+    id,
+    ...splitFeedBody(body),
+    flagged: data.flagged === true,
+    age: created === undefined ? fileAge : (hoursSince(created, now) ?? fileAge),
+  };
+  if (created !== undefined) item.created = created;
+  if (data.captureType !== undefined && data.captureType !== null) item.captureType = String(data.captureType);
+  return item;
+}
+
+/** The file text of a capture: `id`, `flagged`, `created`, `captureType` (when it has one); `age` is never written. */
+export function formatFeed(item: FeedItem): string {
+  const data = { id: item.id, flagged: item.flagged, created: item.created, captureType: item.captureType };
+  return stringifyFrontmatter(data, joinFeedBody(item.text ?? "", item.reaction));
+}
+
+export const writeFeed = (io: VaultFiles, vaultPath: string, item: FeedItem) =>
+  writeNote(io, vaultPath, "feed", item.id, formatFeed(item));
+
+export const deleteFeed = (io: VaultFiles, vaultPath: string, id: string) => deleteNote(io, vaultPath, "feed", id);

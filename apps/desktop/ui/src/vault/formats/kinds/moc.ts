@@ -1,0 +1,20 @@
+// Maps of content: the body is `purpose`; every key is kept, `questions` only when it is a list; a file without an
+// id still loads.
+
+import type { VaultFiles } from "../../io/vaultIO";
+import type { Moc } from "../types";
+import { deleteNote, writeNote } from "./noteFolder";
+import { formatSingleBody, parseSingleBody } from "./singleBodyKind";
+
+export function parseMoc(text: string): Moc {
+  const moc = parseSingleBody(text, "purpose");
+  if ("questions" in moc && !Array.isArray(moc.questions)) delete moc.questions;
+  return moc as Moc;
+}
+
+export const formatMoc = (moc: Moc): string => formatSingleBody(moc, "purpose");
+
+export const writeMoc = (io: VaultFiles, vaultPath: string, moc: Moc) =>
+  writeNote(io, vaultPath, "moc", moc.id, formatMoc(moc));
+
+export const deleteMocFile = (io: VaultFiles, vaultPath: string, id: string) => deleteNote(io, vaultPath, "moc", id);

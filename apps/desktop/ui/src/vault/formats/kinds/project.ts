@@ -1,0 +1,26 @@
+// Projects: `researchNotes` under "## Research Notes" and `ideasInputs` under "## Ideas & Inputs"; every other key
+// kept as it is.
+
+import type { VaultFiles } from "../../io/vaultIO";
+import { vaultFile } from "../../io/paths";
+import type { Project } from "../types";
+import { NOTE_FOLDERS, deleteNote, writeNote } from "./noteFolder";
+import { formatSectioned, parseSectioned, type SectionFields } from "./sectionedKind";
+
+const FIELDS: SectionFields = [
+  ["researchNotes", "Research Notes"],
+  ["ideasInputs", "Ideas & Inputs"],
+];
+
+export const parseProject = (text: string): Project => parseSectioned<Project>(text, FIELDS);
+export const formatProject = (project: Project): string => formatSectioned(project, FIELDS);
+
+/** Writes the project, creating the `projects` folder first when it is missing. */
+export async function writeProject(io: VaultFiles, vaultPath: string, project: Project): Promise<void> {
+  const text = formatProject(project);
+  await io.ensureDir(vaultFile(vaultPath, NOTE_FOLDERS.project));
+  await writeNote(io, vaultPath, "project", project.id, text);
+}
+
+export const deleteProject = (io: VaultFiles, vaultPath: string, id: string) =>
+  deleteNote(io, vaultPath, "project", id);

@@ -1,0 +1,30 @@
+// The kinds that keep every front matter key and hold two text fields as body sections: ideas, big ideas, projects.
+
+import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
+import { checkSafeId, omitKeys, requiredId } from "../fields";
+import { buildSectionedBody, extractSection } from "../sections";
+
+/** Two body fields and their headings, e.g. `body` under "Idea" and `context` under "Context". */
+export type SectionFields = readonly [readonly [field: string, heading: string], readonly [field: string, heading: string]];
+
+function headingsOf(fields: SectionFields): string[] {
+  return fields.map(([, heading]) => heading);
+}
+
+/** Every front matter key unchanged, plus the two body fields. */
+export function parseSectioned<T>(text: string, fields: SectionFields): T {
+  const { data, body } = parseFrontmatter(text);
+  checkSafeId(requiredId(data));
+  const headings = headingsOf(fields);
+  const out: Record<string, unknown> = { ...data };
+  for (const [field, heading] of fields) out[field] = extractSection(body, heading, headings);
+  return out as T;
+}
+
+/** Every key of the item but the two body fields in the front matter, the fields as sections of the body. */
+export function formatSectioned(item: object, fields: SectionFields): string {
+  const record = item as Record<string, unknown>;
+  const data = omitKeys(item, fields.map(([field]) => field));
+  const sections = fields.map(([field, heading]) => [heading, record[field] as string | undefined] as const);
+  return stringifyFrontmatter(data, buildSectionedBody(null, sections, headingsOf(fields)));
+}

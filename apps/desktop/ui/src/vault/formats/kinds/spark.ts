@@ -1,0 +1,20 @@
+// Sparks: the front matter is the whole spark; the body is empty.
+
+import type { VaultFiles } from "../../io/vaultIO";
+import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
+import { checkSafeId } from "../fields";
+import type { Spark } from "../types";
+import { deleteNote, writeNote } from "./noteFolder";
+
+export function parseSpark(text: string): Spark {
+  const { data } = parseFrontmatter(text);
+  checkSafeId(data.id);
+  return data as Spark;
+}
+
+export const formatSpark = (spark: Spark): string => stringifyFrontmatter(spark, "");
+
+export const writeSpark = (io: VaultFiles, vaultPath: string, spark: Spark) =>
+  writeNote(io, vaultPath, "spark", spark.id, formatSpark(spark));
+
+export const deleteSpark = (io: VaultFiles, vaultPath: string, id: string) => deleteNote(io, vaultPath, "spark", id);

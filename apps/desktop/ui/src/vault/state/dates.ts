@@ -1,0 +1,37 @@
+// Dates of the vault: "today" is the current UTC date; time stamps are ISO 8601 UTC with milliseconds.
+
+export const DAY_MS = 86_400_000;
+export const WEEK_MS = 604_800_000;
+
+/** The current UTC date as YYYY-MM-DD. */
+export function todayIso(now = Date.now()): string {
+  return new Date(now).toISOString().slice(0, 10);
+}
+
+/** The current time as an ISO 8601 UTC time stamp with milliseconds. */
+export function nowIso(now = Date.now()): string {
+  return new Date(now).toISOString();
+}
+
+/** The UTC date seven days after a YYYY-MM-DD date. */
+export function addDaysIso(date: string, days: number): string {
+  return todayIso(Date.parse(`${date}T00:00:00.000Z`) + days * DAY_MS);
+}
+
+/** Whole weeks from the time `date` to now, the fraction dropped; null for an empty or invalid date. */
+export function weeksSince(date: unknown, now = Date.now()): number | null {
+  if (typeof date !== "string" || date === "") return null;
+  const at = Date.parse(date);
+  return Number.isNaN(at) ? null : Math.floor((now - at) / WEEK_MS);
+}
+
+/**
+ * The Monday of the current week on the local calendar (Sunday belongs to the week that began six days before),
+ * time of day kept, as the UTC date of that moment.
+ */
+export function getMondayOfCurrentWeek(now = Date.now()): string {
+  const local = new Date(now);
+  const back = (local.getDay() + 6) % 7;
+  local.setDate(local.getDate() - back);
+  return todayIso(local.getTime());
+}

@@ -1,0 +1,130 @@
+// Loading a whole vault into memory.
+
+import type { VaultFiles } from "../io/vaultIO";
+import { vaultFile } from "../io/paths";
+import { loadDir } from "../formats/noteDirs";
+import { NOTE_FOLDERS } from "../formats/kinds/noteFolder";
+import { parseInsight } from "../formats/kinds/insight";
+import { parseConnection } from "../formats/kinds/connection";
+import { parseIdea } from "../formats/kinds/idea";
+import { parseBigIdea } from "../formats/kinds/bigIdea";
+import { parseReference } from "../formats/kinds/reference";
+import { parseProject } from "../formats/kinds/project";
+import { parseArea } from "../formats/kinds/area";
+import { parseMoc } from "../formats/kinds/moc";
+import { parseFeed } from "../formats/kinds/feed";
+import { parseSpark } from "../formats/kinds/spark";
+import { parseArchive } from "../formats/kinds/archive";
+import { readContentFiles, type ContentSnapshot } from "./contentFiles";
+import { parseTodayWithReset } from "./dayRollover";
+import {
+  defaultWeeklyReview,
+  STATE_FILES,
+  type DayRecord,
+  type Settings,
+  type WeeklyReview,
+  type Workspace,
+} from "./stateFiles";
+import type { Vault } from "./vaultModel";
+
+export interface LoadedVault {
+  vault: Vault;
+  workspace: Workspace;
+  settings: Settings;
+  /** What each content file held when it was read, so saves touch only what changed. */
+  contentSnapshot: ContentSnapshot;
+}
+
+type Meta = Partial<Record<"learningThemes" | "ideaIncubator" | "openQuestions" | "moc_candidates", unknown>>;
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return value !== null && typeof value === "object" && !Array.isArray(value);
+}
+
+/** The dedicated list file when it holds a list, else the list of that name in meta.json, else []. */
+function listOf<T>(own: unknown, meta: Meta | null, key: keyof Meta): T[] {
+  if (Array.isArray(own)) return own as T[];
+  const fallback = meta?.[key];
+  return Array.isArray(fallback) ? (fallback as T[]) : [];
+}
+
+/**
+ * Reads every note folder, the nine JSON state files and the content, all at once, and rolls the day over when
+ * today.json belongs to another day. Missing or unreadable files take their defaults; unreadable notes are left out.
+ */
+export async function readVault(io: VaultFiles, vaultPath: string, now = Date.now()): Promise<LoadedVault> {
+  const dir = (kind: keyof typeof NOTE_FOLDERS) => vaultFile(vaultPath, NOTE_FOLDERS[kind]);
+  const json = <T>(relative: string) => io.readJsonFile<T>(vaultFile(vaultPath, relative));
+  const [
+    insights,
+    connections,
+    ideas,
+    bigIdeas,
+    reference,
+    projects,
+    areas,
+    mocs,
+    feed,
+    sparks,
+    archived,
+    workspace,
+    settings,
+    today,
+    weeklyReview,
+    meta,
+    themes,
+    incubator,
+    questions,
+    candidates,
+    loadedContent,
+  ] = await Promise.all([
+    loadDir(io, dir("insight"), parseInsight),
+    loadDir(io, dir("connection"), parseConnection),
+    loadDir(io, dir("idea"), parseIdea),
+    loadDir(io, dir("bigIdea"), parseBigIdea),
+    loadDir(io, dir("reference"), parseReference),
+    loadDir(io, dir("project"), parseProject),
+    loadDir(io, dir("area"), parseArea),
+    loadDir(io, dir("moc"), parseMoc),
+    loadDir(io, dir("feed"), (text) => parseFeed(text, now)),
+    loadDir(io, dir("spark"), parseSpark),
+    loadDir(io, dir("archive"), parseArchive),
+    json<Workspace>(STATE_FILES.workspace),
+    json<Settings>(STATE_FILES.settings),
+    json<DayRecord>(STATE_FILES.today),
+    json<WeeklyReview>(STATE_FILES.weeklyReview),
+    json<Meta>(STATE_FILES.meta),
+    json<unknown>(STATE_FILES.themes),
+    json<unknown>(STATE_FILES.incubator),
+    json<unknown>(STATE_FILES.questions),
+    json<unknown>(STATE_FILES.mocCandidates),
+    readContentFiles(io, vaultPath),
+  ]);
+  const metaRecord = isRecord(meta) ? (meta as Meta) : null;
+  const vault: Vault = {
+    insights,
+    connections,
+    ideas,
+    bigIdeas,
+    reference,
+    projects,
+    areas,
+    mocs,
+    moc_candidates: listOf(candidates, metaRecord, "moc_candidates"),
+    feed,
+    sparks,
+    archived,
+    content: loadedContent.content,
+    learningThemes: listOf(themes, metaRecord, "learningThemes"),
+    ideaIncubator: listOf(incubator, metaRecord, "ideaIncubator"),
+    openQuestions: listOf(questions, metaRecord, "openQuestions"),
+    today: parseTodayWithReset(io, vaultPath, isRecord(today) ? (today as DayRecord) : null, now),
+    weeklyReview: isRecord(weeklyReview) ? (weeklyReview as WeeklyReview) : defaultWeeklyReview(),
+  };
+  return {
+    vault,
+    workspace: isRecord(workspace) ? workspace : { activeView: "command", activeNoteId: null, sidebarOpen: true },
+    settings: isRecord(settings) ? settings : { theme: "light" },
+    contentSnapshot: loadedContent.snapshot,
+  };
+}

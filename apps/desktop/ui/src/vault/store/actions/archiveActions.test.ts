@@ -1,0 +1,126 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MemoryVault } from "../../testing/memoryVault";
+import { flush, insightFile, openStore } from "../../testing/storeHarness";
+
+const T0 = Date.parse("2025-03-14T10:00:00.000Z");
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
+  vi.setSystemTime(T0);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const linking = (id: string, to: string) =>
+  insightFile(id).replace("links: []", `links:\n  - id: ${to}\n    reason: r\n    direction: lateral`);
+
+describe("archiving", () => {
+  it("archives an insight: record first, then the file deleted; links to it removed from the others", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", insightFile("a"));
+    vault.put("insights/b.md", linking("b", "a"));
+    vault.put("insights/c.md", linking("c", "a"));
+    vault.put("insights/d.md", insightFile("d"));
+    const { store, vault: v } = await openStore(vault);
+    v.log.length = 0;
+    store.actions.archiveInsight("a");
+    const state = store.getState();
+    expect(state.activeView).toBe("insights");
+    expect(state.vault.insights.map((i) => [i.id, i.links.length])).toEqual([["b", 0], ["c", 0], ["d", 0]]);
+    expect(state.vault.archived[0]).toMatchObject({ type: "insight", archivedAt: "2025-03-14", item: { id: "a" } });
+    await flush();
+    expect(v.log.filter((l) => !l.includes("workspace"))).toEqual([
+      "write archive/2025-03-14-insight-a.md",
+      "write insights/b.md",
+      "write insights/c.md",
+      "delete insights/a.md",
+    ]);
+    store.stop();
+  });
+
+  it("a failed archive write leaves the item's file in place", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", insightFile("a"));
+    vault.failWrites.add("/vault/archive/2025-03-14-insight-a.md");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { store, vault: v } = await openStore(vault);
+    store.actions.archiveInsight("a", { stay: true });
+    await flush();
+    expect(store.getState().activeView).toBe("command");
+    expect(v.has("insights/a.md")).toBe(true);
+    expect(store.getState().writeError).not.toBeNull();
+    store.stop();
+  });
+
+  it("archiving a connection cleans ideas and big ideas; a project cleans areas", async () => {
+    const vault = new MemoryVault();
+    vault.put("connections/c.md", "---\nid: c\n---\n");
+    vault.put("ideas/d.md", "---\nid: d\nsourceConnections:\n  - c\n  - x\n---\n");
+    vault.put("big-ideas/b.md", "---\nid: b\nsourceConnections:\n  - c\n---\n");
+    vault.put("projects/p.md", "---\nid: p\nstatus: paused\n---\n");
+    vault.put("areas/a.md", "---\nid: a\nactiveProjects:\n  - p\n---\n");
+    vault.put("areas/z.md", "---\nid: z\nactiveProjects: []\n---\n");
+    const { store, vault: v } = await openStore(vault);
+    v.log.length = 0;
+    store.actions.archiveConnection("c");
+    expect(store.getState().activeView).toBe("connections");
+    store.actions.archiveProject("p");
+    expect(store.getState().activeView).toBe("command");
+    await flush();
+    expect(store.getState().vault.ideas[0].sourceConnections).toEqual(["x"]);
+    expect(store.getState().vault.bigIdeas[0].sourceConnections).toEqual([]);
+    expect(store.getState().vault.areas.map((a) => a.activeProjects)).toEqual([[], []]);
+    expect(v.log.filter((l) => !l.includes("workspace")).sort()).toEqual([
+      "delete connections/c.md",
+      "delete projects/p.md",
+      "write archive/2025-03-14-connection-c.md",
+      "write archive/2025-03-14-project-p.md",
+      "write areas/a.md",
+      "write big-ideas/b.md",
+      "write ideas/d.md",
+    ]);
+    store.stop();
+  });
+
+  it("archives the closing copy of a project when one is given", async () => {
+    const vault = new MemoryVault();
+    vault.put("projects/p.md", "---\nid: p\nstatus: active\n---\n");
+    const { store, vault: v } = await openStore(vault);
+    store.actions.archiveProject("p", { id: "p", status: "completed", closureNotes: "done" });
+    await flush();
+    expect(v.text("archive/2025-03-14-project-p.md")).toContain("closureNotes: done");
+    store.stop();
+  });
+});
+
+describe("restoring and deleting archived items", () => {
+  const record = (date: string) => `---\nid: f\ntext: old\nreaction: ''\nflagged: true\nage: 300\narchivedAt: '${date}'\narchiveType: feed\n---\n\n`;
+
+  it("restores from the first record and removes every record of that id", async () => {
+    const vault = new MemoryVault();
+    vault.put("archive/2025-03-01-feed-f.md", record("2025-03-01"));
+    vault.put("archive/2025-03-02-feed-f.md", record("2025-03-02"));
+    const { store, vault: v } = await openStore(vault);
+    store.actions.restoreArchivedItem("f");
+    await flush();
+    expect(store.getState().vault.archived).toEqual([]);
+    expect(store.getState().vault.feed.map((f) => f.id)).toEqual(["f"]);
+    expect(v.list("archive")).toEqual([]);
+    expect(v.text("feed/f.md")).toBe("---\nid: f\nflagged: true\n---\n\nold\n");
+    store.stop();
+  });
+
+  it("permanent deletion tolerates an archive file that is already gone", async () => {
+    const vault = new MemoryVault();
+    vault.put("archive/2025-03-01-feed-f.md", record("2025-03-01"));
+    const { store, vault: v } = await openStore(vault);
+    v.files.delete("/vault/archive/2025-03-01-feed-f.md");
+    store.actions.permanentlyDeleteArchivedItem("f");
+    await flush();
+    expect(store.getState()).toMatchObject({ writeError: null });
+    expect(store.getState().vault.archived).toEqual([]);
+    store.stop();
+  });
+});

@@ -1,0 +1,175 @@
+// Archiving items, with the cascades that keep links pointing at archived items out of the vault, and bringing
+// archived items back or deleting them for good.
+
+import { deleteArchive, writeArchive } from "../../formats/kinds/archive";
+import type { ArchiveKind, ArchiveRecord, Area, BigIdea, Idea, Insight } from "../../formats/types";
+import { todayIso } from "../../state/dates";
+import { deleteTolerant, type StoreKernel } from "../kernel";
+import { ITEM_FILES, isArchiveKind, listOf, persistItem } from "./itemFiles";
+
+export interface ArchiveOptions {
+  /** Stay on the current view (the weekly review's pruning step archives without leaving the review). */
+  stay?: boolean;
+}
+
+/**
+ * Moves an item to the archive: the record goes to the front of `archived` and the item leaves its list at once; the
+ * record is written, and only once it is written is the item's file deleted (an already missing file counts as
+ * deleted). Returns the archived item, or null when there is none.
+ */
+function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind, id: string, given?: T): T | null {
+  const stored = listOf<T>(k.state().vault, kind).find((item) => item.id === id);
+  const item = given ?? stored;
+  if (!item) return null;
+  const record: ArchiveRecord = { type: kind, archivedAt: todayIso(k.now()), item: { ...item } };
+  const list = ITEM_FILES[kind].list;
+  k.updateVault((vault) => ({
+    ...vault,
+    [list]: (vault[list] as unknown as { id: string }[]).filter((x) => x.id !== id),
+    archived: [record, ...vault.archived],
+  }));
+  const write = () => writeArchive(k.io, k.vaultPath, record);
+  const removeFile = () => deleteTolerant(() => ITEM_FILES[kind].remove(k.io, k.vaultPath, id));
+  const stillArchived = () => k.state().vault.archived.includes(record);
+  void k
+    .persist(`archive:${kind}:${id}`, "Failed to write archive", write, async () => {
+      if (!stillArchived()) return;
+      await write();
+      await removeFile();
+    })
+    .then((written) => {
+      if (written) void k.persist(`delete:${kind}:${id}`, `Failed to delete ${kind}`, removeFile);
+    });
+  return item;
+}
+
+/** Deletes the archive files of the records, concurrently; an already missing file counts as deleted. */
+async function removeArchiveFiles(k: StoreKernel, records: readonly ArchiveRecord[]): Promise<void> {
+  const results = await Promise.allSettled(records.map((r) => deleteTolerant(() => deleteArchive(k.io, k.vaultPath, r))));
+  const failed = results.find((r): r is PromiseRejectedResult => r.status === "rejected");
+  if (failed) throw failed.reason;
+}
+
+export function createArchiveActions(k: StoreKernel) {
+  const go = (view: string, options?: ArchiveOptions) => {
+    if (!options?.stay) k.navigate(view);
+  };
+
+  return {
+    archiveFeedItem(id: string) {
+      archiveItem(k, "feed", id);
+    },
+
+    archiveInsight(id: string, options?: ArchiveOptions) {
+      if (!archiveItem(k, "insight", id)) return;
+      const cleaned: Insight[] = [];
+      k.updateVault((vault) => ({
+        ...vault,
+        insights: vault.insights.map((insight) => {
+          if (!Array.isArray(insight.links) || !insight.links.some((link) => link.id === id)) return insight;
+          const next = { ...insight, links: insight.links.filter((link) => link.id !== id) };
+          cleaned.push(next);
+          return next;
+        }),
+      }));
+      for (const insight of cleaned) void persistItem(k, "insight", insight, "Failed to clean orphaned link");
+      go("insights", options);
+    },
+
+    archiveConnection(id: string, options?: ArchiveOptions) {
+      if (!archiveItem(k, "connection", id)) return;
+      const ideas: Idea[] = [];
+      const bigIdeas: BigIdea[] = [];
+      const clean = <T extends { sourceConnections: string[] }>(item: T, into: T[]): T => {
+        if (!Array.isArray(item.sourceConnections) || !item.sourceConnections.includes(id)) return item;
+        const next = { ...item, sourceConnections: item.sourceConnections.filter((c) => c !== id) };
+        into.push(next);
+        return next;
+      };
+      k.updateVault((vault) => ({
+        ...vault,
+        ideas: vault.ideas.map((idea) => clean(idea, ideas)),
+        bigIdeas: vault.bigIdeas.map((big) => clean(big, bigIdeas)),
+      }));
+      for (const idea of ideas) void persistItem(k, "idea", idea, "Failed to clean idea sourceConnections");
+      for (const big of bigIdeas) void persistItem(k, "bigIdea", big, "Failed to clean bigIdea sourceConnections");
+      go("connections", options);
+    },
+
+    archiveIdea(id: string, options?: ArchiveOptions) {
+      if (archiveItem(k, "idea", id)) go("ideas", options);
+    },
+
+    archiveBigIdea(id: string, options?: ArchiveOptions) {
+      if (archiveItem(k, "bigIdea", id)) go("ideas", options);
+    },
+
+    archiveReferenceItem(id: string) {
+      archiveItem(k, "reference", id);
+    },
+
+    archiveProject(id: string, project?: { id: string; [key: string]: unknown }) {
+      if (!archiveItem(k, "project", id, project)) return;
+      const areas: Area[] = [];
+      k.updateVault((vault) => ({
+        ...vault,
+        areas: vault.areas.map((area) => {
+          if (!Array.isArray(area.activeProjects) || !area.activeProjects.includes(id)) return area;
+          const next = { ...area, activeProjects: area.activeProjects.filter((p) => p !== id) };
+          areas.push(next);
+          return next;
+        }),
+      }));
+      for (const area of areas) void persistItem(k, "area", area, "Failed to clean area activeProjects");
+      k.navigate("command");
+    },
+
+    archiveArea(id: string) {
+      if (archiveItem(k, "area", id)) k.navigate("command");
+    },
+
+    /**
+     * Puts an archived item back: written with its kind's writer from the first record of that id, then the files
+     * of every record of that id are deleted; all of them leave the archive and the item goes to the front of its
+     * list. A record of a kind the program never makes has no writer and stays archived.
+     */
+    restoreArchivedItem(itemId: string) {
+      const records = k.state().vault.archived.filter((r) => r.item.id === itemId);
+      if (records.length === 0) return;
+      const kind = records[0].type;
+      if (!isArchiveKind(kind)) {
+        console.warn(`Cannot restore an archived item of kind "${kind}"`);
+        return;
+      }
+      const item = { ...records[0].item };
+      const list = ITEM_FILES[kind].list;
+      k.archivedFeedIds.delete(itemId);
+      k.updateVault((vault) => ({
+        ...vault,
+        archived: vault.archived.filter((r) => r.item.id !== itemId),
+        [list]: [item, ...(vault[list] as unknown as { id: string }[]).filter((x) => x.id !== itemId)],
+      }));
+      const files = ITEM_FILES[kind];
+      const write = (value: { id: string }) => files.write(k.io, k.vaultPath, value as never);
+      const removeRecords = () => removeArchiveFiles(k, records);
+      void k
+        .persist(`${kind}:${itemId}`, "Failed to restore item", () => write(item), async () => {
+          const current = listOf<{ id: string }>(k.state().vault, kind).find((x) => x.id === itemId);
+          if (!current) return;
+          await write(current);
+          await removeRecords();
+        })
+        .then((written) => {
+          if (written) void k.persist(`unarchive:${itemId}`, "Failed to delete archive", removeRecords);
+        });
+    },
+
+    /** Deletes the files of every archive record of that item id; all of them leave the archive. */
+    permanentlyDeleteArchivedItem(itemId: string) {
+      const records = k.state().vault.archived.filter((r) => r.item.id === itemId);
+      if (records.length === 0) return;
+      k.updateVault((vault) => ({ ...vault, archived: vault.archived.filter((r) => r.item.id !== itemId) }));
+      void k.persist(`unarchive:${itemId}`, "Failed to delete archive", () => removeArchiveFiles(k, records));
+    },
+  };
+}

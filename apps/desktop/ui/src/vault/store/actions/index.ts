@@ -1,0 +1,21 @@
+// Every action of the vault store.
+
+import type { StoreKernel } from "../kernel";
+import { createArchiveActions } from "./archiveActions";
+import { createConflictActions, createContentActions } from "./contentActions";
+import { createDayActions } from "./dayActions";
+import { createKnowledgeActions } from "./knowledgeActions";
+import { createProjectActions } from "./projectActions";
+
+export function createVaultActions(k: StoreKernel) {
+  return {
+    ...createKnowledgeActions(k),
+    ...createArchiveActions(k),
+    ...createProjectActions(k),
+    ...createDayActions(k),
+    ...createContentActions(k),
+    ...createConflictActions(k),
+  };
+}
+
+export type VaultActions = ReturnType<typeof createVaultActions>;

@@ -1,0 +1,322 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MemoryVault } from "../testing/memoryVault";
+import { flush, insightFile, makeStore, openStore } from "../testing/storeHarness";
+import { RETRY_FAILED, SAVE_FAILED } from "./storeTypes";
+
+const T0 = Date.parse("2025-03-14T10:00:00.000Z");
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
+  vi.setSystemTime(T0);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+async function tick(ms: number) {
+  await vi.advanceTimersByTimeAsync(ms);
+  await flush();
+}
+
+describe("opening a vault", () => {
+  it("loads, restores the view and item, adopts the theme, purges old logs and collects conflict copies", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/i1.md", insightFile("i1"));
+    vault.put(".velmora/workspace.json", JSON.stringify({ activeView: "editor", activeNoteId: "i1", sidebarOpen: false }));
+    vault.put(".velmora/settings.json", JSON.stringify({ theme: "dark" }));
+    vault.put(".velmora/daily-logs/2025-03-01.json", "{}");
+    vault.put(".velmora/daily-logs/2025-03-13.json", "{}");
+    vault.put("reference/a (conflict, dev-2, 2025-03-14).txt", "x");
+    const { store, prefs, vault: v } = makeStore(vault);
+    prefs.set("velmora-daily-log-retention", "2");
+    store.start();
+    expect(store.getState().loading).toBe(true);
+    await flush();
+    const state = store.getState();
+    expect(state.loading).toBe(false);
+    expect(state.activeView).toBe("editor");
+    expect(state.activeNote?.id).toBe("i1");
+    expect(state.sidebarOpen).toBe(false);
+    expect(state.backStack).toEqual([]);
+    expect(prefs.get("velmora-theme")).toBe("dark");
+    expect(v.list(".velmora/daily-logs")).toEqual([".velmora/daily-logs/2025-03-13.json"]);
+    expect(state.pendingConflicts).toEqual([{ original: "reference/a.txt", copy: "reference/a (conflict, dev-2, 2025-03-14).txt" }]);
+    expect(v.log.filter((l) => l.includes("workspace"))).toEqual([]);
+    store.stop();
+  });
+
+  it("an item that no longer exists leaves no active note", async () => {
+    const vault = new MemoryVault();
+    vault.put(".velmora/workspace.json", JSON.stringify({ activeView: "project", activeNoteId: "gone" }));
+    const { store } = await openStore(vault);
+    expect(store.getState().activeView).toBe("project");
+    expect(store.getState().activeNote).toBeNull();
+    store.stop();
+  });
+
+  it("a failed first load shows its message", async () => {
+    const vault = new MemoryVault();
+    vault.listDir = () => Promise.reject(new Error("disk gone"));
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { store } = makeStore(vault);
+    store.start();
+    await flush();
+    expect(store.getState()).toMatchObject({ loading: false, loadError: "disk gone" });
+    expect(error).toHaveBeenCalledWith("Failed to load vault:", expect.anything());
+    store.stop();
+  });
+});
+
+describe("change poll and reloads", () => {
+  async function opened() {
+    const vault = new MemoryVault();
+    vault.put("insights/i1.md", insightFile("i1", "First"), T0 - 60_000);
+    const harness = await openStore(vault);
+    await tick(0);
+    return harness;
+  }
+  const title = (h: Awaited<ReturnType<typeof opened>>) => h.store.getState().vault.insights.map((i) => i.title);
+
+  it("the first cycle only records; a touched file reloads once in the next cycle", async () => {
+    const h = await opened();
+    h.vault.put("insights/i1.md", insightFile("i1", "Second"), T0 + 1000);
+    await tick(3000);
+    expect(title(h)).toEqual(["Second"]);
+    const reads = vi.spyOn(h.vault, "readFile");
+    await tick(3000);
+    expect(reads).not.toHaveBeenCalled();
+    h.store.stop();
+  });
+
+  it("a rewrite within the same second and changes to settings or workspace do not reload", async () => {
+    const h = await opened();
+    h.vault.put("insights/i1.md", insightFile("i1", "Same second"), T0 - 60_000 + 500);
+    h.vault.put(".velmora/settings.json", "{}", T0 + 5000);
+    h.vault.put(".velmora/workspace.json", "{}", T0 + 5000);
+    await tick(3000);
+    expect(title(h)).toEqual(["First"]);
+    h.store.stop();
+  });
+
+  it.each([
+    ["a new file", (v: MemoryVault) => v.put("insights/i2.md", insightFile("i2", "New"), T0)],
+    ["a removed file", (v: MemoryVault) => void v.files.delete("/vault/insights/i1.md")],
+    ["today.json", (v: MemoryVault) => v.put(".velmora/today.json", JSON.stringify({ date: "2025-03-14", primaryOutcome: "Changed", top3: [], kpi: {} }), T0 + 2000)],
+  ])("%s causes a reload", async (_name, change) => {
+    const h = await opened();
+    const before = h.store.getState().vault;
+    change(h.vault);
+    await tick(3000);
+    expect(h.store.getState().vault).not.toBe(before);
+    h.store.stop();
+  });
+
+  it("just after midnight UTC the next cycle reloads and rolls the day over", async () => {
+    vi.setSystemTime(Date.parse("2025-03-14T23:59:58.000Z"));
+    const vault = new MemoryVault();
+    vault.put(".velmora/today.json", JSON.stringify({ date: "2025-03-14", primaryOutcome: "Ship", top3: ["a"], kpi: { tasks: 1 } }));
+    const h = await openStore(vault);
+    await tick(3000);
+    await tick(100);
+    expect(h.vault.has(".velmora/daily-logs/2025-03-14.json")).toBe(true);
+    expect(h.store.getState().vault.today).toMatchObject({ primaryOutcome: "Ship", top3: [] });
+    expect(JSON.parse(h.vault.text(".velmora/today.json")!).date).toBe("2025-03-15");
+    h.store.stop();
+  });
+
+  it("sync passes reload only after downloads, deletions or conflicts", async () => {
+    const h = await opened();
+    const reads = vi.spyOn(h.vault, "listDir");
+    const result = { uploaded: 3, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 };
+    h.vault.emitSyncStatus({ status: "success", result });
+    h.vault.emitSyncStatus({ status: "error", error: "store: HTTP 500: LIST" });
+    await flush();
+    expect(reads).not.toHaveBeenCalled();
+    h.vault.emitSyncStatus({ status: "success", result: { ...result, deleted_local: 1 } });
+    await flush();
+    expect(reads).toHaveBeenCalled();
+    h.store.stop();
+    expect(h.vault.listenerCount).toBe(0);
+  });
+
+  it("poll cycles never overlap", async () => {
+    const h = await opened();
+    let inFlight = 0;
+    let most = 0;
+    const slow = h.vault.modifiedTime.bind(h.vault);
+    h.vault.modifiedTime = async (path) => {
+      inFlight++;
+      most = Math.max(most, inFlight);
+      await new Promise((r) => setTimeout(r, 4000));
+      inFlight--;
+      return slow(path);
+    };
+    await tick(20_000);
+    expect(most).toBe(1);
+    h.store.stop();
+  });
+
+  it("a reload waits while store writes are pending", async () => {
+    const h = await opened();
+    h.vault.latency = 1000;
+    h.store.actions.markInsightUsed("i1");
+    const reads = vi.spyOn(h.vault, "readFile");
+    const reloaded = h.store.reload();
+    await tick(500);
+    expect(reads).not.toHaveBeenCalled();
+    await tick(1000);
+    await reloaded;
+    expect(h.store.getState().vault.insights[0].status).toBe("used");
+    h.store.stop();
+  });
+
+  it("after unmount nothing polls and a late first load is dropped", async () => {
+    const vault = new MemoryVault();
+    vault.latency = 0;
+    const { store } = makeStore(vault);
+    store.start();
+    store.stop();
+    await flush();
+    const polls = vi.spyOn(vault, "modifiedTime");
+    await tick(10_000);
+    expect(store.getState().loading).toBe(true);
+    expect(polls).not.toHaveBeenCalled();
+  });
+});
+
+describe("normalisation", () => {
+  const feed = (id: string, hoursAgo: number, flagged = false) =>
+    `---\nid: ${id}\nflagged: ${flagged}\ncreated: '${new Date(T0 - hoursAgo * 3_600_000).toISOString()}'\n---\n\nText ${id}\n`;
+
+  it("archives unflagged captures of 168 hours, keeps younger and flagged ones, ages in memory only", async () => {
+    const vault = new MemoryVault();
+    vault.put("feed/a.md", feed("a", 167));
+    vault.put("feed/b.md", feed("b", 168));
+    vault.put("feed/c.md", feed("c", 500, true));
+    const h = await openStore(vault);
+    expect(h.store.getState().vault.feed.map((f) => [f.id, f.age])).toEqual([
+      ["a", 167],
+      ["c", 500],
+    ]);
+    expect(h.store.getState().vault.archived).toEqual([]);
+    expect(h.vault.log).toContain("write archive/2025-03-14-feed-b.md");
+    expect(h.vault.log).toContain("delete feed/b.md");
+    await tick(3_750_000);
+    expect(h.vault.log.filter((l) => l.startsWith("write feed/"))).toEqual([]);
+    expect(h.vault.list("feed")).toEqual(["feed/c.md"]);
+    h.store.stop();
+  });
+
+  it("a capture whose feed file could not be deleted is not archived again on the next reload", async () => {
+    const vault = new MemoryVault();
+    vault.put("feed/b.md", feed("b", 200));
+    vault.failDeletes.add("/vault/feed/b.md");
+    const h = await openStore(vault);
+    await h.store.reload();
+    await flush();
+    vi.setSystemTime(T0 + 2 * 86_400_000);
+    await h.store.reload();
+    await flush();
+    expect(h.vault.log.filter((l) => l.startsWith("write archive/"))).toEqual(["write archive/2025-03-14-feed-b.md"]);
+    expect(h.store.getState().vault.feed).toEqual([]);
+    h.store.stop();
+  });
+
+  it("writes a project whose health changed and runs again on the hourly timer", async () => {
+    const vault = new MemoryVault();
+    vault.put("projects/p.md", "---\nid: p\nstatus: active\nhealth: green\nstartDate: '2025-03-10'\nsprint:\n  endDate: '2025-03-20'\nbuildLog: []\n---\n");
+    vault.put("feed/a.md", feed("a", 167));
+    const h = await openStore(vault);
+    expect(h.vault.log).not.toContain("write projects/p.md");
+    vi.setSystemTime(T0 + 2 * 3_600_000);
+    await tick(150_000);
+    expect(h.store.getState().vault.feed).toEqual([]);
+    vi.setSystemTime(Date.parse("2025-03-18T10:00:00.000Z"));
+    await tick(3_600_000);
+    expect(h.store.getState().vault.projects[0].health).toBe("amber");
+    expect(h.vault.log).toContain("write projects/p.md");
+    h.store.stop();
+  });
+});
+
+describe("navigation", () => {
+  it("pushes history, caps it at 30, and adds nothing for the place already shown", async () => {
+    const { store, vault } = await openStore();
+    store.navigate("command");
+    expect(store.getState().backStack).toEqual([]);
+    for (let i = 0; i < 31; i++) store.navigate("project", { id: `p${i}` });
+    const back = store.getState().backStack;
+    expect(back).toHaveLength(30);
+    expect(back[0]).toEqual({ view: "project", note: { id: "p0" } });
+    await flush();
+    expect(JSON.parse(vault.text(".velmora/workspace.json")!)).toEqual({
+      activeView: "project",
+      activeNoteId: "p30",
+      activeNoteType: "project",
+      sidebarOpen: true,
+    });
+    store.stop();
+  });
+
+  it("goes back and forward, and the guard holds navigation until left anyway", async () => {
+    const { store } = await openStore();
+    store.navigate("feed");
+    store.navigate("editor", { id: "i", type: "insight" });
+    store.navBack();
+    expect(store.getState()).toMatchObject({ activeView: "feed", forwardStack: [{ view: "editor" }] });
+    store.navForward();
+    expect(store.getState().activeView).toBe("editor");
+    store.setNavGuard("Unsaved insight");
+    store.navigate("graph");
+    expect(store.getState()).toMatchObject({ activeView: "editor", navBlock: { view: "graph", message: "Unsaved insight" } });
+    store.cancelNavigation();
+    store.navigate("graph");
+    expect(store.getState().navBlock).not.toBeNull();
+    store.proceedNavigation();
+    expect(store.getState()).toMatchObject({ activeView: "graph", navBlock: null });
+    store.navigate("feed");
+    expect(store.getState().activeView).toBe("feed");
+    store.stop();
+  });
+});
+
+describe("write-error bar", () => {
+  it("a failed write shows the bar; Retry writes the item as memory holds it now", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/i1.md", insightFile("i1"));
+    const h = await openStore(vault);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    h.vault.failWrites.add("/vault/insights/i1.md");
+    h.store.actions.markInsightUsed("i1");
+    await flush();
+    expect(h.store.getState()).toMatchObject({ writeError: SAVE_FAILED, canRetryWrite: true });
+    await h.store.retryLastWrite();
+    expect(h.store.getState().writeError).toBe(RETRY_FAILED);
+    // Memory changes again before the retry; the retry writes what memory holds then.
+    h.store.navigate("editor", h.store.getState().vault.insights[0] as never);
+    h.store.actions.saveActiveNote({ title: "Edited" });
+    await flush();
+    h.vault.failWrites.clear();
+    await h.store.retryLastWrite();
+    expect(h.store.getState()).toMatchObject({ writeError: null, canRetryWrite: false });
+    expect(h.vault.text("insights/i1.md")).toContain("status: used");
+    expect(h.vault.text("insights/i1.md")).toContain("title: Edited");
+    h.store.stop();
+  });
+
+  it("limit messages offer no retry, and retry with nothing failed does nothing", async () => {
+    const vault = new MemoryVault();
+    for (let i = 0; i < 7; i++) vault.put(`areas/a${i}.md`, `---\nid: a${i}\nname: A\n---\n`);
+    const h = await openStore(vault);
+    await h.store.retryLastWrite();
+    expect(h.store.getState().writeError).toBeNull();
+    h.store.actions.handleNewArea("Eighth");
+    expect(h.store.getState()).toMatchObject({ writeError: "Area limit reached — 7 max. Archive an area first.", canRetryWrite: false });
+    await h.store.retryLastWrite();
+    expect(h.store.getState().writeError).toBe("Area limit reached — 7 max. Archive an area first.");
+    h.store.clearWriteError();
+    expect(h.store.getState().writeError).toBeNull();
+    h.store.stop();
+  });
+});

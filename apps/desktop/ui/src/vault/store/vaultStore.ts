@@ -1,0 +1,569 @@
+// The vault store: the whole open vault in memory, kept together with the disk by reloading (change poll, date
+// change, sync passes), normalised on load and on a timer, with navigation and the write-error bar. It lives outside
+// React so its actions can be driven and tested without rendering; `VaultProvider` exposes it through `useVault`.
+
+import type { PreferenceStore, VaultHost } from "../io/vaultIO";
+import { writeArchive } from "../formats/kinds/archive";
+import { deleteFeed } from "../formats/kinds/feed";
+import { writeProject } from "../formats/kinds/project";
+import type { ArchiveRecord } from "../formats/types";
+import { emptySnapshot, type ContentSnapshot } from "../state/contentFiles";
+import { deleteOldDailyLogs } from "../state/dailyLogs";
+import { todayIso } from "../state/dates";
+import { archiveDailySnapshot, freshDay } from "../state/dayRollover";
+import { readVault, type LoadedVault } from "../state/readVault";
+import { writeToday, writeWorkspace, type DayRecord } from "../state/stateFiles";
+import { emptyVault, type Vault } from "../state/vaultModel";
+import { takeFingerprint } from "./fingerprint";
+import { findNoteById } from "./findNote";
+import { deleteTolerant, type StoreKernel } from "./kernel";
+import { normaliseVault } from "./normalise";
+import { orderWrites } from "./orderedWrites";
+import {
+  NAV_STACK_LIMIT,
+  POLL_INTERVAL_MS,
+  RENORMALISE_INTERVAL_MS,
+  RENORMALISE_MAX_DELAY_MS,
+  RETRY_FAILED,
+  SAVE_FAILED,
+  type ActiveNote,
+  type GateResult,
+  type ModalId,
+  type NavEntry,
+  type VaultStoreState,
+} from "./storeTypes";
+import { createVaultActions, type VaultActions } from "./actions/index";
+
+export interface VaultStoreOptions {
+  vaultPath: string;
+  host: VaultHost;
+  /** Local storage; null when it cannot be reached. */
+  preferences?: PreferenceStore | null;
+  /** Uniform in [0, 1), for the first re-normalisation delay. */
+  random?: () => number;
+  newId?: () => string;
+}
+
+export interface VaultStoreApi {
+  setNavGuard(message: string | null): void;
+  navigate(view: string, note?: ActiveNote | null): void;
+  proceedNavigation(): void;
+  cancelNavigation(): void;
+  navBack(): void;
+  navForward(): void;
+  setSidebarOpen(open: boolean): void;
+  setModal(modal: ModalId | null): void;
+  setNoteGateResult(result: GateResult | null): void;
+  setPendingConflicts(conflicts: VaultStoreState["pendingConflicts"]): void;
+  setWeeklyReviewDismissed(value: boolean): void;
+  setRevisitDismissed(value: boolean): void;
+  setSprintDismissed(value: ReadonlySet<string>): void;
+  setCalNudgeDismissed(value: ReadonlySet<string>): void;
+  clearWriteError(): void;
+  retryLastWrite(): Promise<void>;
+}
+
+export interface VaultStore extends VaultStoreApi {
+  readonly actions: VaultActions & VaultStoreApi;
+  getState(): VaultStoreState;
+  subscribe(listener: () => void): () => void;
+  /** Opens the vault: first load, change poll, sync subscription, and after the load the re-normalisation timer. */
+  start(): void;
+  /** Stops polling and timers and ends the subscription; a load still running is ignored when it ends. */
+  stop(): void;
+  /** Reads the vault again once pending writes settled, and normalises it. Rejects when reading fails. */
+  reload(): Promise<void>;
+  /** Normalises the vault in memory (as the hourly timer does). */
+  normalise(): void;
+}
+
+const LOAD_RETRIES = 5;
+
+function initialState(): VaultStoreState {
+  return {
+    vault: emptyVault(),
+    activeView: "command",
+    activeNote: null,
+    sidebarOpen: true,
+    modal: null,
+    noteGateResult: null,
+    loading: true,
+    loadError: null,
+    writeError: null,
+    canRetryWrite: false,
+    navBlock: null,
+    backStack: [],
+    forwardStack: [],
+    pendingConflicts: [],
+    weeklyReviewDismissed: false,
+    revisitDismissed: false,
+    sprintDismissed: new Set(),
+    calNudgeDismissed: new Set(),
+  };
+}
+
+function errorMessage(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+/** The kind of a note a workspace or a navigation entry names. */
+function kindOfView(view: string): string | null {
+  switch (view) {
+    case "project":
+      return "project";
+    case "area":
+      return "area";
+    case "editor":
+      return "insight";
+    case "connection-editor":
+      return "connection";
+    default:
+      return null;
+  }
+}
+
+function readRetention(preferences: PreferenceStore | null | undefined): number {
+  let raw: string | null = null;
+  try {
+    raw = preferences ? preferences.getItem("velmora-daily-log-retention") : null;
+  } catch {
+    return 30;
+  }
+  const days = parseInt(raw ?? "30", 10);
+  if (Number.isNaN(days) || days === 0) return 30;
+  return days < 1 ? 1 : days;
+}
+
+export function createVaultStore(options: VaultStoreOptions): VaultStore {
+  const { vaultPath } = options;
+  const io = orderWrites(options.host);
+  const random = options.random ?? Math.random;
+  const newId = options.newId ?? (() => crypto.randomUUID());
+  const listeners = new Set<() => void>();
+  let state = initialState();
+
+  // Memory that is not drawn: it changes nothing on screen.
+  let guardMessage: string | null = null;
+  let lastDaySeen = todayIso();
+  let dayDate = todayIso();
+  let fingerprint: string | null = null;
+  let contentSnapshot: ContentSnapshot = emptySnapshot();
+  let writesStarted = 0;
+  let busy = 0;
+  let quietWaiters: (() => void)[] = [];
+  const failedWrites = new Map<string, { context: string; retry: () => Promise<void> }>();
+  const dismissedConflicts = new Set<string>();
+  const archivedFeedIds = new Set<string>();
+
+  // One running session per start(); stop() ends it.
+  let session: {
+    active: boolean;
+    timeouts: ReturnType<typeof setTimeout>[];
+    intervals: ReturnType<typeof setInterval>[];
+    unlisten: (() => void) | null;
+  } | null = null;
+  let polling = false;
+  let reloading: Promise<void> | null = null;
+  let reloadAgain = false;
+
+  function set(patch: Partial<VaultStoreState>) {
+    state = { ...state, ...patch };
+    for (const listener of [...listeners]) listener();
+  }
+
+  // ---- background writes and the write-error bar
+
+  function settleWrite() {
+    busy--;
+    if (busy === 0) {
+      const waiters = quietWaiters;
+      quietWaiters = [];
+      for (const wake of waiters) wake();
+    }
+  }
+
+  /** Resolves once no background write of the store is running or queued. */
+  async function whenQuiet(): Promise<void> {
+    while (busy > 0 || io.pending > 0) {
+      if (busy > 0) await new Promise<void>((resolve) => quietWaiters.push(resolve));
+      else await io.whenIdle();
+    }
+  }
+
+  function persist(key: string, context: string, run: () => Promise<void>, retry?: () => Promise<void>): Promise<boolean> {
+    writesStarted++;
+    busy++;
+    let started: Promise<void>;
+    try {
+      started = run();
+    } catch (e) {
+      started = Promise.reject(e);
+    }
+    return started.finally(settleWrite).then(
+      () => {
+        failedWrites.delete(key);
+        return true;
+      },
+      (e) => {
+        console.error(context, e);
+        failedWrites.set(key, { context, retry: retry ?? run });
+        set({ writeError: SAVE_FAILED, canRetryWrite: true });
+        return false;
+      },
+    );
+  }
+
+  function clearWriteError() {
+    failedWrites.clear();
+    set({ writeError: null, canRetryWrite: false });
+  }
+
+  async function retryLastWrite() {
+    if (failedWrites.size === 0 || !state.canRetryWrite) return;
+    const jobs = [...failedWrites.entries()];
+    let failed = false;
+    for (const [key, job] of jobs) {
+      writesStarted++;
+      busy++;
+      try {
+        await job.retry();
+        failedWrites.delete(key);
+      } catch (e) {
+        failed = true;
+        console.error("Retry write failed:", e);
+      } finally {
+        settleWrite();
+      }
+    }
+    if (failed) set({ writeError: RETRY_FAILED, canRetryWrite: true });
+    else set({ writeError: null, canRetryWrite: false });
+  }
+
+  // ---- navigation
+
+  function writeCurrentWorkspace() {
+    const run = () => {
+      const { activeView, activeNote, sidebarOpen } = state;
+      const type = activeNote
+        ? typeof activeNote.type === "string"
+          ? activeNote.type
+          : activeView === "project" || activeView === "area"
+            ? activeView
+            : null
+        : null;
+      return writeWorkspace(io, vaultPath, { activeView, activeNoteId: activeNote?.id ?? null, activeNoteType: type, sidebarOpen });
+    };
+    void persist("workspace", "Failed to persist workspace", run);
+  }
+
+  function show(view: string, note: ActiveNote | null, patch: Partial<VaultStoreState> = {}) {
+    set({ ...patch, activeView: view, activeNote: note, ...(view !== "editor" ? { noteGateResult: null } : {}) });
+    writeCurrentWorkspace();
+  }
+
+  function navigate(view: string, note?: ActiveNote | null) {
+    if (guardMessage !== null) {
+      set({ navBlock: { view, note: note ?? null, message: guardMessage } });
+      return;
+    }
+    const target = note ?? null;
+    const same = view === state.activeView && target?.id === state.activeNote?.id;
+    const patch: Partial<VaultStoreState> = {};
+    if (!same) {
+      patch.backStack = [...state.backStack, { view: state.activeView, note: state.activeNote }].slice(-NAV_STACK_LIMIT);
+      patch.forwardStack = [];
+    }
+    show(view, target, patch);
+  }
+
+  function navBack() {
+    const back = state.backStack;
+    if (back.length === 0) return;
+    const entry = back[back.length - 1];
+    const current: NavEntry = { view: state.activeView, note: state.activeNote };
+    show(entry.view, entry.note, {
+      backStack: back.slice(0, -1),
+      forwardStack: [current, ...state.forwardStack].slice(0, NAV_STACK_LIMIT),
+    });
+  }
+
+  function navForward() {
+    const forward = state.forwardStack;
+    if (forward.length === 0) return;
+    const entry = forward[0];
+    const current: NavEntry = { view: state.activeView, note: state.activeNote };
+    show(entry.view, entry.note, {
+      forwardStack: forward.slice(1),
+      backStack: [...state.backStack, current].slice(-NAV_STACK_LIMIT),
+    });
+  }
+
+  // ---- the day record
+
+  function currentDay(): DayRecord {
+    const today = todayIso();
+    if (today === dayDate) return state.vault.today;
+    // A day action in the first seconds after UTC midnight, before the poll noticed: roll the day over first.
+    const previous = { ...state.vault.today, date: dayDate };
+    archiveDailySnapshot(io, vaultPath, previous).catch((e) => console.error("Daily archive failed:", e));
+    const day = freshDay(previous);
+    dayDate = today;
+    set({ vault: { ...state.vault, today: day } });
+    return day;
+  }
+
+  function saveDay(day: DayRecord, context: string) {
+    set({ vault: { ...state.vault, today: day } });
+    void persist("today", context, () => writeToday(io, vaultPath, state.vault.today));
+  }
+
+  // ---- normalisation
+
+  function normaliseInto(vault: Vault): Vault {
+    const now = Date.now();
+    const today = todayIso(now);
+    const result = normaliseVault(vault, today, now, archivedFeedIds);
+    for (const item of result.toArchive) {
+      const record: ArchiveRecord = { type: "feed", archivedAt: today, item: { ...item } };
+      archivedFeedIds.add(item.id);
+      const archive = () => writeArchive(io, vaultPath, record);
+      const removeFeedFile = () => deleteFeed(io, vaultPath, item.id).catch(() => undefined);
+      void persist(`archive:feed:${item.id}`, "Failed to auto-archive stale feed", archive, async () => {
+        await archive();
+        await removeFeedFile();
+      }).then((ok) => (ok ? removeFeedFile() : undefined));
+    }
+    for (const item of result.toDeleteOnly) {
+      archivedFeedIds.add(item.id);
+      void deleteTolerant(() => deleteFeed(io, vaultPath, item.id)).catch(() => undefined);
+    }
+    for (const project of result.healthChanged) {
+      void persist(`project:${project.id}`, "Failed to update project health", () =>
+        writeProject(io, vaultPath, state.vault.projects.find((p) => p.id === project.id) ?? project),
+      );
+    }
+    return result.vault;
+  }
+
+  function applyVault(vault: Vault) {
+    const normalised = normaliseInto(vault);
+    const patch: Partial<VaultStoreState> = { vault: normalised };
+    const note = state.activeNote;
+    if (note && note.id && typeof note.type === "string" && guardMessage === null) {
+      const fresh = findNoteById(normalised, note.id, note.type);
+      if (fresh && JSON.stringify(fresh) !== JSON.stringify(note)) patch.activeNote = fresh;
+    }
+    set(patch);
+  }
+
+  function applyLoaded(loaded: LoadedVault) {
+    contentSnapshot = loaded.contentSnapshot;
+    dayDate = todayIso();
+    applyVault(loaded.vault);
+  }
+
+  // ---- reloads
+
+  async function readWhenQuiet(): Promise<LoadedVault> {
+    let loaded: LoadedVault | null = null;
+    for (let attempt = 0; attempt < LOAD_RETRIES; attempt++) {
+      await whenQuiet();
+      const before = writesStarted;
+      loaded = await readVault(io, vaultPath);
+      // A write started while the files were read may be missing from what was read: read again.
+      if (writesStarted === before && busy === 0 && io.pending === 0) return loaded;
+    }
+    return loaded!;
+  }
+
+  function reload(): Promise<void> {
+    if (reloading) {
+      reloadAgain = true;
+      return reloading;
+    }
+    const current = session;
+    reloading = (async () => {
+      try {
+        do {
+          reloadAgain = false;
+          if (state.loading) return;
+          const loaded = await readWhenQuiet();
+          if (current !== session || !current?.active) return;
+          applyLoaded(loaded);
+        } while (reloadAgain);
+      } finally {
+        reloading = null;
+      }
+    })();
+    return reloading;
+  }
+
+  // ---- opening and the timers
+
+  async function open(current: NonNullable<typeof session>) {
+    let loaded: LoadedVault;
+    try {
+      loaded = await readVault(io, vaultPath);
+    } catch (e) {
+      if (!current.active) return;
+      console.error("Failed to load vault:", e);
+      set({ loadError: errorMessage(e), loading: false });
+      return;
+    }
+    if (!current.active) return;
+    applyLoaded(loaded);
+    void deleteOldDailyLogs(io, vaultPath, readRetention(options.preferences)).catch(() => undefined);
+    const { workspace, settings } = loaded;
+    const view = typeof workspace.activeView === "string" && workspace.activeView ? workspace.activeView : "command";
+    const patch: Partial<VaultStoreState> = { activeView: view, sidebarOpen: workspace.sidebarOpen ?? true };
+    if (typeof workspace.activeNoteId === "string" && workspace.activeNoteId) {
+      const kind = typeof workspace.activeNoteType === "string" && workspace.activeNoteType ? workspace.activeNoteType : kindOfView(view);
+      const note = kind ? findNoteById(state.vault, workspace.activeNoteId, kind) : null;
+      if (note) patch.activeNote = note;
+    }
+    set(patch);
+    if (typeof settings.theme === "string") {
+      try {
+        options.preferences?.setItem("velmora-theme", settings.theme);
+      } catch {
+        // Local storage refused the write: the theme simply is not remembered.
+      }
+    }
+    io.scanConflictFiles(vaultPath).then(
+      (found) => {
+        if (!current.active || found.length === 0) return;
+        const known = new Set(state.pendingConflicts.map((c) => c.copy));
+        const added = found.filter((c) => !known.has(c.copy));
+        if (added.length > 0) set({ pendingConflicts: [...state.pendingConflicts, ...added] });
+      },
+      () => undefined,
+    );
+    set({ loading: false });
+    const first = setTimeout(() => {
+      if (!current.active) return;
+      normalise();
+      current.intervals.push(setInterval(() => current.active && normalise(), RENORMALISE_INTERVAL_MS));
+    }, Math.floor(random() * RENORMALISE_MAX_DELAY_MS));
+    current.timeouts.push(first);
+  }
+
+  async function pollCycle(current: NonNullable<typeof session>) {
+    if (polling || !current.active) return;
+    polling = true;
+    try {
+      const today = todayIso();
+      if (today !== lastDaySeen) {
+        lastDaySeen = today;
+        reload().catch((e) => console.error("Day-boundary reload failed:", e));
+        return;
+      }
+      let next: string;
+      try {
+        next = await takeFingerprint(io, vaultPath);
+      } catch {
+        return;
+      }
+      if (!current.active) return;
+      if (fingerprint !== null && next !== fingerprint) {
+        reload().catch((e) => console.error("Vault poll reload failed:", e));
+      }
+      fingerprint = next;
+    } finally {
+      polling = false;
+    }
+  }
+
+  function normalise() {
+    applyVault(state.vault);
+  }
+
+  function start() {
+    if (session?.active) return;
+    const current: NonNullable<typeof session> = { active: true, timeouts: [], intervals: [], unlisten: null };
+    session = current;
+    lastDaySeen = todayIso();
+    set({ loading: true, loadError: null });
+    void open(current);
+    void pollCycle(current);
+    current.intervals.push(setInterval(() => void pollCycle(current), POLL_INTERVAL_MS));
+    current.unlisten = io.onSyncPollStatus((status) => {
+      if (!current.active || status.status !== "success" || !status.result) return;
+      const r = status.result;
+      if (r.downloaded > 0 || r.deleted_local > 0 || r.deleted_remote > 0 || (r.conflicts?.length ?? 0) > 0) {
+        reload().catch((e) => console.error("Sync-triggered vault reload failed:", e));
+      }
+    });
+  }
+
+  function stop() {
+    if (!session) return;
+    session.active = false;
+    for (const timer of session.timeouts) clearTimeout(timer);
+    for (const timer of session.intervals) clearInterval(timer);
+    session.unlisten?.();
+    session = null;
+    polling = false;
+  }
+
+  const kernel: StoreKernel = {
+    vaultPath,
+    io,
+    state: () => state,
+    set,
+    updateVault: (update) => set({ vault: update(state.vault) }),
+    persist,
+    showLimit: (message) => set({ writeError: message, canRetryWrite: false }),
+    navigate,
+    newId,
+    now: () => Date.now(),
+    currentDay,
+    saveDay,
+    contentSnapshot: () => contentSnapshot,
+    dismissedConflicts,
+    archivedFeedIds,
+  };
+
+  const api: VaultStoreApi = {
+    setNavGuard: (message) => {
+      guardMessage = message;
+    },
+    navigate,
+    proceedNavigation: () => {
+      const held = state.navBlock;
+      if (!held) return;
+      guardMessage = null;
+      set({ navBlock: null });
+      navigate(held.view, held.note);
+    },
+    cancelNavigation: () => set({ navBlock: null }),
+    navBack,
+    navForward,
+    setSidebarOpen: (open) => {
+      set({ sidebarOpen: open });
+      writeCurrentWorkspace();
+    },
+    setModal: (modal) => set({ modal }),
+    setNoteGateResult: (noteGateResult) => set({ noteGateResult }),
+    setPendingConflicts: (pendingConflicts) => set({ pendingConflicts }),
+    setWeeklyReviewDismissed: (weeklyReviewDismissed) => set({ weeklyReviewDismissed }),
+    setRevisitDismissed: (revisitDismissed) => set({ revisitDismissed }),
+    setSprintDismissed: (sprintDismissed) => set({ sprintDismissed }),
+    setCalNudgeDismissed: (calNudgeDismissed) => set({ calNudgeDismissed }),
+    clearWriteError,
+    retryLastWrite,
+  };
+
+  return {
+    ...api,
+    actions: { ...createVaultActions(kernel), ...api },
+    getState: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    start,
+    stop,
+    reload,
+    normalise,
+  };
+}
