@@ -49,6 +49,10 @@ void add_file_commands(CommandTable& table) {
     }
     return entries;
   });
+  add(table, "fs.copy_file", [](const CommandContext& c, const Arguments& a) -> CommandResult {
+    const std::string from = a.text("from");
+    return answer(file_service(c).copy_file(from, a.text("to")));
+  });
   add(table, "fs.remove", [](const CommandContext& c, const Arguments& a) -> CommandResult {
     return answer(file_service(c).remove(a.text("path")));
   });

@@ -94,10 +94,10 @@ FileResult<void> FileService::create_dir(std::string_view path, bool recursive) 
   return {};
 }
 
-FileResult<std::string> FileService::read_text(std::string_view path) const {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
-  Fd fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC));
+namespace {
+
+FileResult<std::string> read_bytes(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return last_error();
   std::string bytes;
   char buffer[65536];
@@ -110,13 +110,11 @@ FileResult<std::string> FileService::read_text(std::string_view path) const {
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  return decode_utf8_lossy(bytes);
+  return bytes;
 }
 
-FileResult<void> FileService::write_text(std::string_view path, std::string_view text) const {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
-  const std::string& target = *resolved;
+// Replaces the file at the canonical path `target` through a temporary file beside it.
+FileResult<void> replace_file(const std::string& target, std::string_view bytes) {
   struct stat existing;
   const bool replaces = ::stat(target.c_str(), &existing) == 0;
   if (replaces && S_ISDIR(existing.st_mode)) return os_failure(EISDIR);
@@ -137,11 +135,37 @@ FileResult<void> FileService::write_text(std::string_view path, std::string_view
   };
   // A replaced file keeps its permission bits.
   if (replaces && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
-  if (!write_all(fd.get(), text)) return fail(errno);
+  if (!write_all(fd.get(), bytes)) return fail(errno);
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (::close(fd.release()) != 0) return fail(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
   return {};
+}
+
+}  // namespace
+
+FileResult<std::string> FileService::read_text(std::string_view path) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  auto bytes = read_bytes(*resolved);
+  if (!bytes.ok()) return bytes.error();
+  return decode_utf8_lossy(*bytes);
+}
+
+FileResult<void> FileService::write_text(std::string_view path, std::string_view text) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  return replace_file(*resolved, text);
+}
+
+FileResult<void> FileService::copy_file(std::string_view from, std::string_view to) const {
+  auto source = scope_.check(from);
+  if (!source.ok()) return source.error();
+  auto target = scope_.check(to);
+  if (!target.ok()) return target.error();
+  auto bytes = read_bytes(*source);
+  if (!bytes.ok()) return bytes.error();
+  return replace_file(*target, *bytes);
 }
 
 FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) const {

@@ -50,6 +50,8 @@ class FileService {
   // over the target: readers see the old or the new content, never a truncated file. A final link is followed and
   // its target replaced. On failure the target is untouched and the temporary file removed.
   FileResult<void> write_text(std::string_view path, std::string_view text) const;
+  // Replaces (or creates) `to` with the exact bytes of the file `from`, the same way write_text replaces a file.
+  FileResult<void> copy_file(std::string_view from, std::string_view to) const;
   // The folder's entries (without "." and ".."), in the system's listing order.
   FileResult<std::vector<DirEntry>> read_dir(std::string_view path) const;
   // Removes a file, a link (not its target) or an empty folder.

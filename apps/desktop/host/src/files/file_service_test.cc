@@ -147,3 +147,23 @@ TEST_F(FileServiceTest, RemovingALinkLeavesItsTargetOutside) {
 
 }  // namespace
 }  // namespace velmora::files
+
+namespace velmora::files {
+namespace {
+
+TEST_F(FileServiceTest, CopyReplacesTheTargetWithTheExactBytes) {
+  const std::string bytes = std::string("\xEF\xBB\xBF", 3) + "caf\xE9" + std::string("\0end", 4);
+  tmp.write("v/a (conflict, d, 2025-01-02).md", bytes);
+  tmp.write("v/a.md", "mine");
+  ASSERT_TRUE(service.copy_file(v("a (conflict, d, 2025-01-02).md"), v("a.md")).ok());
+  EXPECT_EQ(tmp.read("v/a.md"), bytes);
+  tmp.write("outside.md", "secret");
+  EXPECT_FALSE(service.copy_file(tmp / "outside.md", v("a.md")).ok());
+  EXPECT_FALSE(service.copy_file(v("a.md"), tmp / "outside.md").ok());
+  EXPECT_EQ(tmp.read("outside.md"), "secret");
+  EXPECT_EQ(service.copy_file(v("missing.md"), v("a.md")).error().message, "No such file or directory (os error 2)");
+  EXPECT_EQ(tmp.read("v/a.md"), bytes);
+}
+
+}  // namespace
+}  // namespace velmora::files

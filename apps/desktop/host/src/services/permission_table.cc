@@ -19,6 +19,7 @@ const std::map<std::string, WindowSet, std::less<>>& platform_permissions() {
       {"fs.read_dir", kMain},
       {"fs.remove", kMain},
       {"fs.stat", kMain},
+      {"fs.copy_file", kMain},
       {"dialog.message", kMain},
       {"window.list", kBoth},
       {"window.show", kBoth},

@@ -19,6 +19,7 @@ TEST(PermissionTable, GrantsEachWindowExactlyItsPlatformCommands) {
       {"fs.read_dir", {true, false}},
       {"fs.remove", {true, false}},
       {"fs.stat", {true, false}},
+      {"fs.copy_file", {true, false}},
       {"dialog.message", {true, false}},
       {"window.list", {true, true}},
       {"window.show", {true, true}},

@@ -5,10 +5,16 @@
 import type { HostCommand, HostCommandMap, HostEventMap } from "./hostCommands";
 import type { PlatformCommand, PlatformCommandMap } from "./platformCommands";
 
+/** What one listener receives: the event's name and its payload (null when it was sent without one). */
+export interface ChannelEvent {
+  event: string;
+  payload: unknown;
+}
+
 export interface VelmoraChannel {
   label: string;
   invoke(command: string, args?: unknown): Promise<unknown>;
-  listen(event: string, handler: (payload: unknown) => void): () => void;
+  listen(event: string, handler: (message: ChannelEvent) => void): () => void;
 }
 
 export type CommandMap = HostCommandMap & PlatformCommandMap;
@@ -53,5 +59,5 @@ export function listenEvent<E extends keyof HostEventMap>(
   event: E,
   handler: (payload: HostEventMap[E]) => void,
 ): () => void {
-  return channel().listen(event, (payload) => handler(payload as HostEventMap[E]));
+  return channel().listen(event, (message) => handler(message.payload as HostEventMap[E]));
 }

@@ -193,6 +193,20 @@ describe("file helpers", () => {
     expect(host.callsOf("fs.exists")).toEqual([{ path: "/v/a.md" }, { path: "/v/a.md/" }]);
   });
 
+  it("listFileNames answers every name and rejects for a missing folder", async () => {
+    host.fs.put("/v/.velmora/daily-logs/2025-01-02.json", "{}");
+    host.fs.put("/v/.velmora/daily-logs/notes.txt", "");
+    await expect(bridge.listFileNames("/v/.velmora/daily-logs/")).resolves.toEqual(["2025-01-02.json", "notes.txt"]);
+    await expect(bridge.listFileNames("/v/none")).rejects.toBe("No such file or directory (os error 2)");
+  });
+
+  it("copyFile sends both paths normalised", async () => {
+    host.fs.put("/v/a (conflict, d, 2025-01-02).md", "theirs");
+    host.fs.put("/v/a.md", "mine");
+    await bridge.copyFile("/v/a (conflict, d, 2025-01-02).md", "/v/a.md");
+    expect(host.fs.readFile("/v/a.md")).toBe("theirs");
+  });
+
   it("modifiedTime answers the service's time", async () => {
     host.fs.put("/v/a.md", "");
     const t = await bridge.modifiedTime("/v/a.md");

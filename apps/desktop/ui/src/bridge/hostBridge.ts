@@ -109,6 +109,16 @@ function joinPath(folder: string, name: string): string {
 
 export const readDir = (folder: string): Promise<DirEntry[]> => invokeCommand("fs.read_dir", { path: normPath(folder) });
 
+/** The names of every entry of the folder, in listing order; rejects with the file service's error. */
+export async function listFileNames(folder: string): Promise<string[]> {
+  return (await readDir(folder)).map((e) => e.name);
+}
+
+/** Replaces `to` with the exact bytes of `from` (no text decoding on the way). */
+export async function copyFile(from: string, to: string): Promise<void> {
+  await invokeCommand("fs.copy_file", { from: normPath(from), to: normPath(to) });
+}
+
 /** The file's modification time in milliseconds since the epoch, or null when the service gives none. */
 export async function modifiedTime(path: string): Promise<number | null> {
   const info = await invokeCommand("fs.stat", { path: normPath(path) });
@@ -258,5 +268,7 @@ export const hostBridge = {
   ensureDir,
   exists,
   readDir,
+  listFileNames,
+  copyFile,
   modifiedTime,
 };

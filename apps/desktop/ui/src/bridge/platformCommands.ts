@@ -30,6 +30,8 @@ export interface PlatformCommandMap {
   "fs.mkdir": { args: { path: string; recursive: boolean }; result: null };
   "fs.read_text_file": { args: { path: string }; result: string };
   "fs.write_text_file": { args: { path: string; contents: string }; result: null };
+  // replaces `to` with the exact bytes of `from`, through a temporary file like a write
+  "fs.copy_file": { args: { from: string; to: string }; result: null };
   "fs.read_dir": { args: { path: string }; result: DirEntry[] };
   "fs.remove": { args: { path: string }; result: null };
   "fs.stat": { args: { path: string }; result: FileInfo };
@@ -68,6 +70,7 @@ export const PLATFORM_COMMANDS: readonly PlatformCommand[] = [
   "fs.read_dir",
   "fs.remove",
   "fs.stat",
+  "fs.copy_file",
   "dialog.message",
   "window.list",
   "window.show",

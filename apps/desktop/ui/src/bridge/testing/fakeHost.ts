@@ -2,7 +2,7 @@
 // and platform commands. A call of a command the fake has no handler for fails the test run loudly (an uncaught
 // error), so a test never passes by accident on a silently rejected call.
 
-import type { CommandMap, Command, VelmoraChannel } from "../channel";
+import type { ChannelEvent, CommandMap, Command, VelmoraChannel } from "../channel";
 import type { DirEntry } from "../platformCommands";
 
 type Handler<C extends Command> = (args: CommandMap[C]["args"], label: string) => CommandMap[C]["result"] | Promise<CommandMap[C]["result"]>;
@@ -171,7 +171,7 @@ export class FakeHost {
   readonly fs = new MemoryFs();
   readonly calls: FakeHostCall[] = [];
   private handlers: Handlers = {};
-  private listeners = new Map<string, Set<(payload: unknown) => void>>();
+  private listeners = new Map<string, Set<(message: ChannelEvent) => void>>();
 
   constructor(readonly label = "main") {
     this.channel.label = label;
@@ -193,6 +193,10 @@ export class FakeHost {
       return null;
     });
     this.handle("fs.stat", ({ path }) => fs.stat(path));
+    this.handle("fs.copy_file", ({ from, to }) => {
+      fs.writeFile(to, fs.readFile(from));
+      return null;
+    });
     this.handle("event.emit", ({ event, payload }) => {
       this.emit(event, payload);
       return null;
@@ -207,7 +211,8 @@ export class FakeHost {
 
   /** Sends an event to this window's listeners. */
   emit(event: string, payload?: unknown): void {
-    for (const listener of [...(this.listeners.get(event) ?? [])]) listener(payload);
+    // As the host does: a payload sent without one arrives as null.
+    for (const listener of [...(this.listeners.get(event) ?? [])]) listener({ event, payload: payload ?? null });
   }
 
   listenerCount(event: string): number {
@@ -233,7 +238,7 @@ export class FakeHost {
       }
       return await handler(args as never, this.label);
     },
-    listen: (event: string, handler: (payload: unknown) => void) => {
+    listen: (event: string, handler: (message: ChannelEvent) => void) => {
       const set = this.listeners.get(event) ?? new Set();
       set.add(handler);
       this.listeners.set(event, set);

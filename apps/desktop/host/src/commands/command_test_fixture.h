@@ -1,0 +1,40 @@
+#pragma once
+// Routes calls through both command tables of a fake application, as the shell does, and waits for the answer
+// while playing the main thread's part (dialogs answer there). Header-only: test support stays out of the program.
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "commands/command_router.h"
+#include "commands/host_commands.h"
+#include "commands/platform_commands.h"
+#include "platform/fake/fake_app.h"
+
+namespace velmora {
+
+class CommandTestFixture : public ::testing::Test {
+ protected:
+  CommandResult call(const std::string& name, Json args, const std::string& window = kMainWindowLabel) {
+    auto promise = std::make_shared<std::promise<CommandResult>>();
+    auto answer = promise->get_future();
+    router_.route(CommandCall{window, name, std::move(args),
+                              Responder([promise](CommandResult r) { promise->set_value(std::move(r)); })});
+    for (int i = 0; i < 1000; ++i) {
+      if (answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return answer.get();
+      app_.main_thread.run_pending();
+    }
+    ADD_FAILURE() << name << " was not answered";
+    return command_error("no answer");
+  }
+
+  fake::FakeApp app_;
+  const CommandTable platform_ = platform_command_table(app_.handle);
+  const CommandTable host_ = host_command_table();
+  const CommandRouter router_{app_.handle, platform_, host_};
+};
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#include "commands/service_commands.h"
+
+#include "commands/command_test_fixture.h"
+#include "files/temp_dir_for_test.h"
+
+namespace velmora {
+namespace {
+
+class ServiceCommandsTest : public CommandTestFixture {
+ protected:
+  void SetUp() override { ASSERT_TRUE(app_.services.scope().grant_folder(tmp_ / "v").ok()); }
+  std::string v(const std::string& relative) const { return tmp_ / ("v/" + relative); }
+  files::TempDir tmp_;
+};
+
+TEST_F(ServiceCommandsTest, EachWindowReachesExactlyItsFileCommands) {
+  tmp_.write("v/feed/a.md", "a");
+  const std::string refused = " not allowed in window floating-capture";
+  EXPECT_EQ(*call("fs.write_text_file", {{"path", v("feed/b.md")}, {"contents", "b"}}, kFloatingWindowLabel),
+            Json(nullptr));
+  EXPECT_EQ(*call("fs.read_text_file", {{"path", v("feed/b.md")}}, kFloatingWindowLabel), Json("b"));
+  EXPECT_EQ(*call("fs.exists", {{"path", v("feed")}}, kFloatingWindowLabel), Json(true));
+  EXPECT_EQ(*call("fs.mkdir", {{"path", v("x/y")}, {"recursive", true}}, kFloatingWindowLabel), Json(nullptr));
+  for (const char* name : {"fs.read_dir", "fs.remove", "fs.stat", "fs.copy_file"}) {
+    EXPECT_EQ(call(name, {{"path", v("feed/a.md")}}, kFloatingWindowLabel).error(),
+              std::string("Command ") + name + refused);
+  }
+  for (const char* name : {"dialog.message", "global_shortcut.register", "global_shortcut.unregister",
+                           "opener.open_url"}) {
+    EXPECT_EQ(call(name, Json::object(), kFloatingWindowLabel).error(), std::string("Command ") + name + refused);
+  }
+  EXPECT_EQ(call("fs.read_dir", {{"path", v("feed")}}, "elsewhere").error(),
+            "Command fs.read_dir not allowed in window elsewhere");
+}
+
+TEST_F(ServiceCommandsTest, FileCommandsAnswerTheInterfaceShapes) {
+  tmp_.write("v/feed/a.md", "12345");
+  tmp_.write("v/feed/sub/b.md", "");
+  Json entries = *call("fs.read_dir", {{"path", v("feed")}});
+  std::sort(entries.begin(), entries.end(), [](const Json& a, const Json& b) { return a["name"] < b["name"]; });
+  EXPECT_EQ(entries.dump(), R"([{"name":"a.md","isDirectory":false,"isFile":true,"isSymlink":false},)"
+                            R"({"name":"sub","isDirectory":true,"isFile":false,"isSymlink":false}])");
+  const Json info = *call("fs.stat", {{"path", v("feed/a.md")}});
+  EXPECT_EQ(info["size"], 5);
+  EXPECT_EQ(info["isFile"], true);
+  EXPECT_TRUE(info["mtime"].is_number_integer());
+  EXPECT_EQ(call("fs.read_text_file", {{"path", v("none.md")}}).error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(call("fs.read_text_file", {{"path", tmp_ / "elsewhere.md"}}).error(),
+            "path not allowed by the file scope: " + (tmp_ / "elsewhere.md"));
+  EXPECT_EQ(*call("fs.remove", {{"path", v("feed/a.md")}}), Json(nullptr));
+  EXPECT_EQ(*call("fs.exists", {{"path", v("feed/a.md")}}), Json(false));
+}
+
+TEST_F(ServiceCommandsTest, AMessageBoxAnswersTheUsersChoice) {
+  app_.dialogs.queue_choice(true);
+  EXPECT_EQ(*call("dialog.message", {{"message", "Delete?"}, {"buttons", "ok_cancel"}, {"kind", "warning"}}),
+            Json(true));
+  EXPECT_EQ(*call("dialog.message", {{"message", "Really?"}, {"buttons", "ok_cancel"}}), Json(false));
+  EXPECT_EQ(call("dialog.message", {{"message", "x"}, {"buttons", "yes_no"}}).error(),
+            "invalid args `buttons` for command `dialog.message`: unknown variant `yes_no`, expected one of `ok`, "
+            "`ok_cancel`");
+  EXPECT_EQ(app_.dialogs.requests(), (std::vector<std::string>{"message: Delete?", "message: Really?"}));
+}
+
+TEST_F(ServiceCommandsTest, TheGlobalShortcutReachesTheWindowThatRegisteredIt) {
+  EXPECT_EQ(*call("global_shortcut.register", {{"shortcut", "CommandOrControl+Shift+C"}}), Json(nullptr));
+  ASSERT_TRUE(app_.shortcuts.press("<Control><Shift>c"));
+  const auto events = app_.events.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "global-shortcut");
+  EXPECT_EQ(events[0].payload.dump(), R"({"shortcut":"CommandOrControl+Shift+C","state":"Pressed"})");
+  EXPECT_EQ(events[0].target, "main");
+  EXPECT_EQ(*call("global_shortcut.unregister", {{"shortcut", "CommandOrControl+Shift+C"}}), Json(nullptr));
+  EXPECT_FALSE(app_.shortcuts.bound("<Control><Shift>c"));
+  EXPECT_EQ(call("global_shortcut.register", {{"shortcut", "Ctrl+Nope"}}).error(),
+            "invalid args `shortcut` for command `global_shortcut.register`: not a shortcut: Ctrl+Nope");
+  app_.shortcuts.refusal = "global shortcuts need an X11 display; this display server does not offer them";
+  EXPECT_EQ(call("global_shortcut.register", {{"shortcut", "CommandOrControl+Shift+C"}}).error(),
+            *app_.shortcuts.refusal);
+}
+
+TEST_F(ServiceCommandsTest, TheOpenerLetsOnlyWebMailAndTelephoneAddressesOut) {
+  EXPECT_EQ(*call("opener.open_url", {{"url", "HTTPS://example.com/x"}}), Json(nullptr));
+  EXPECT_EQ(*call("opener.open_url", {{"url", "mailto:a@example.com"}}), Json(nullptr));
+  EXPECT_EQ(call("opener.open_url", {{"url", "file:///etc/passwd"}}).error(),
+            "URL not allowed by the opener scope: file:///etc/passwd");
+  EXPECT_EQ(app_.opener.opened(), (std::vector<std::string>{"HTTPS://example.com/x", "mailto:a@example.com"}));
+}
+
+TEST_F(ServiceCommandsTest, DialogAnswersCannotBeGivenInANormalLaunch) {
+  EXPECT_EQ(call(kTestAnswerDialogCommand, {{"path", "/tmp"}}).error(), "Command test.answer_dialog not found");
+}
+
+TEST(TestLaunchCommands, QueueAnswersForTheNextDialogs) {
+  fake::FakeApp app;
+  services::TestDialogAnswers answers(app.dialogs);
+  services::HostServices services(app.dialogs, app.shortcuts, app.opener, &answers);
+  AppHandle handle(app.states, app.runtime, app.events, app.main_thread, services);
+  const CommandTable table = platform_command_table(handle);
+  const CommandSpec* spec = table.find(kTestAnswerDialogCommand);
+  ASSERT_NE(spec, nullptr);
+  const CommandContext context{handle, "main", kTestAnswerDialogCommand, nullptr};
+  const Json path_answer = {{"path", "/tmp/vault"}};
+  const Json cancel_answer = {{"path", nullptr}};
+  ASSERT_TRUE(spec->handler(context, Arguments(kTestAnswerDialogCommand, path_answer)).ok());
+  ASSERT_TRUE(spec->handler(context, Arguments(kTestAnswerDialogCommand, cancel_answer)).ok());
+  std::vector<std::optional<std::string>> chosen;
+  services.dialogs().choose_folder([&](std::optional<std::string> p) { chosen.push_back(p); });
+  services.dialogs().choose_file([&](std::optional<std::string> p) { chosen.push_back(p); });
+  EXPECT_EQ(chosen, (std::vector<std::optional<std::string>>{"/tmp/vault", std::nullopt}));
+  EXPECT_TRUE(app.dialogs.requests().empty()) << "no real dialog was shown";
+}
+
+}  // namespace
+}  // namespace velmora
