@@ -2,7 +2,7 @@
 // windows. Runs inside the test session's display and bus (scripts/test-session.sh); starts none of its own.
 //
 //   node host.e2e.mjs --binary <path to velmora> --driver <path to WebKitWebDriver>
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Session, startDriver } from "./webdriver.mjs";
@@ -23,6 +23,29 @@ if (!process.env.DISPLAY) {
 }
 
 const EMBEDDED = "velmora://localhost/index.html";
+
+// The program sees one desktop handler for https addresses: a recorder that appends each address it is given.
+const scratch = mkdtempSync(join(tmpdir(), "velmora-e2e-"));
+const opened = join(scratch, "opened.txt");
+const recorder = join(scratch, "record.sh");
+writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+mkdirSync(join(scratch, "data/applications"), { recursive: true });
+mkdirSync(join(scratch, "config"), { recursive: true });
+writeFileSync(
+  join(scratch, "data/applications/velmora-e2e-recorder.desktop"),
+  `[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nExec=${recorder} %u\nMimeType=x-scheme-handler/https;\n`,
+);
+writeFileSync(
+  join(scratch, "config/mimeapps.list"),
+  "[Default Applications]\nx-scheme-handler/https=velmora-e2e-recorder.desktop\n",
+);
+const programEnv = {
+  ...process.env,
+  XDG_DATA_HOME: join(scratch, "data"),
+  XDG_CONFIG_HOME: join(scratch, "config"),
+  XDG_CACHE_HOME: join(scratch, "cache"),
+};
+const openedAddresses = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
 const results = [];
 // Compares JSON values; object members in any order.
 const canonical = (v) =>
@@ -54,6 +77,8 @@ const INVOKE = `
 
 const watchdog = setTimeout(() => {
   console.error("end-to-end run timed out");
+  driver?.kill();
+  rmSync(scratch, { recursive: true, force: true });
   process.exit(1);
 }, 150000);
 
@@ -62,7 +87,7 @@ let session;
 let mainHandle;
 let floatingHandle;
 try {
-  driver = await startDriver(driverPath);
+  driver = await startDriver(driverPath, programEnv);
   session = await Session.create(driver.base, {
     alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
   });
@@ -89,6 +114,19 @@ try {
     await session.switchTo(mainHandle);
   });
 
+  await check("the windows start with their sizes; only main is shown", async () => {
+    const main = await session.execute("return [window.innerWidth, window.innerHeight, document.visibilityState];");
+    expectEqual(main, [1100, 700, "visible"], "main");
+    await session.switchTo(floatingHandle);
+    const floating = await session.execute("return [document.visibilityState, getComputedStyle(document.body).backgroundColor];");
+    expectEqual(floating, ["hidden", "rgba(0, 0, 0, 0)"], "floating-capture");
+    await session.switchTo(mainHandle);
+    // The main window cannot be made smaller than 760 × 500.
+    const rect = await session.cmd("POST", "/window/rect", { width: 300, height: 200 });
+    expectEqual([rect.width >= 760, rect.height >= 500], [true, true], `main after shrinking (${rect.width}×${rect.height})`);
+    await session.cmd("POST", "/window/rect", { width: 1100, height: 700 });
+  });
+
   await check("main renders the interface from the embedded files", async () => {
     const heading = await session.eventually(() => session.find('[data-testid="app-root"] h1'));
     expectEqual(await session.text(heading), "Velmora", "heading");
@@ -98,6 +136,41 @@ try {
       const done = arguments[0];
       fetch("/assets/does-not-exist.js").then((r) => done(r.headers.get("content-type")), (e) => done(String(e)));`);
     expectEqual(contentType, "text/html", "content type of a fallback answer");
+  });
+
+  await check("the document's policy holds 'self' once and the hash of the stored script", async () => {
+    const outcome = await session.executeAsync(`
+      const done = arguments[0];
+      (async () => {
+        const policy = (await fetch("/")).headers.get("content-security-policy");
+        const src = document.querySelector('script[type="module"]').getAttribute("src");
+        const script = await fetch(src);
+        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", await script.arrayBuffer()));
+        const hash = "'sha256-" + btoa(String.fromCharCode(...digest)) + "'";
+        const scriptSrc = policy.split(";").map((d) => d.trim()).find((d) => d.startsWith("script-src")).split(" ");
+        return {
+          start: policy.startsWith("default-src 'self'; script-src 'self' 'sha256-"),
+          selfCount: scriptSrc.filter((s) => s === "'self'").length,
+          hasHash: scriptSrc.includes(hash),
+          scriptType: script.headers.get("content-type"),
+          scriptPolicy: script.headers.get("content-security-policy"),
+        };
+      })().then(done, (e) => done(String(e)));`);
+    expectEqual(
+      outcome,
+      { start: true, selfCount: 1, hasHash: true, scriptType: "text/javascript", scriptPolicy: null },
+      "policy",
+    );
+  });
+
+  await check("both windows share one persistent local storage under the application's data folder", async () => {
+    await session.execute(`localStorage.setItem("velmora-e2e", "shared"); return null;`);
+    await session.switchTo(floatingHandle);
+    expectEqual(await session.execute(`return localStorage.getItem("velmora-e2e");`), "shared", "seen by floating-capture");
+    await session.switchTo(mainHandle);
+    await session.eventually(async () => {
+      if (!existsSync(join(scratch, "data", "com.orvane.velmora-app"))) throw new Error("no website data folder");
+    });
   });
 
   await check("a bridge round trip answers results and exact error texts", async () => {
@@ -183,7 +256,7 @@ try {
     expectEqual(outcome, { ran: false, violated: true }, "inline script");
   });
 
-  await check("links and scripts cannot take the window to an outside page", async () => {
+  await check("links open with the system; links and scripts cannot take the window to an outside page", async () => {
     await session.execute(`
       for (const [id, target] of [["e2e-out", ""], ["e2e-out-blank", "_blank"]]) {
         const a = document.createElement("a");
@@ -204,6 +277,13 @@ try {
     expectEqual((await session.handles()).length, 2, "no new window");
     await session.find('[data-testid="app-root"]');
     expectEqual(await session.execute("return window.__VELMORA__.label;"), "main", "same page");
+    // The two clicked links went to the system's handler; window.open and the scripted navigation did not.
+    const handed = await session.eventually(async () => {
+      const lines = openedAddresses();
+      if (lines.length < 2) throw new Error(`addresses handed to the system: ${JSON.stringify(lines)}`);
+      return lines;
+    });
+    expectEqual(handed, ["https://example.com/", "https://example.com/"], "addresses handed to the system");
   });
 } catch (error) {
   results.push({ name: "session", ok: false });
@@ -219,6 +299,7 @@ try {
   }
   if (driver) await driver.stop();
   clearTimeout(watchdog);
+  rmSync(scratch, { recursive: true, force: true });
 }
 
 const passed = results.filter((r) => r.ok).length;

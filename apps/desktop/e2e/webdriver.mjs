@@ -16,10 +16,19 @@ export function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Starts WebKitWebDriver on a free loopback port and waits until it answers /status.
-export async function startDriver(driverPath) {
+// Starts WebKitWebDriver on a free loopback port and waits until it answers /status. The driver gets a process
+// group of its own, which the program it launches (and that program's web processes) join, so stop() and kill()
+// can end them all. `env` is the environment of the driver and of the program.
+export async function startDriver(driverPath, env = process.env) {
   const port = await freePort();
-  const child = spawn(driverPath, [`--port=${port}`], { stdio: ["ignore", "pipe", "pipe"] });
+  const child = spawn(driverPath, [`--port=${port}`], { stdio: ["ignore", "pipe", "pipe"], detached: true, env });
+  const killGroup = (signal) => {
+    try {
+      process.kill(-child.pid, signal);
+    } catch {
+      // the group is gone already
+    }
+  };
   let output = "";
   child.stdout.on("data", (d) => (output += d));
   child.stderr.on("data", (d) => (output += d));
@@ -34,7 +43,7 @@ export async function startDriver(driverPath) {
       // not listening yet
     }
     if (child.exitCode !== null || Date.now() > deadline) {
-      child.kill("SIGKILL");
+      killGroup("SIGKILL");
       throw new Error(`WebKitWebDriver did not start:\n${output}`);
     }
     await sleep(100);
@@ -45,10 +54,15 @@ export async function startDriver(driverPath) {
     async stop() {
       if (child.exitCode === null) {
         child.kill("SIGTERM");
-        const timer = setTimeout(() => child.kill("SIGKILL"), 5000);
+        const timer = setTimeout(() => killGroup("SIGKILL"), 5000);
         await exited;
         clearTimeout(timer);
       }
+      killGroup("SIGKILL"); // anything the driver left behind
+    },
+    // For a hung run: ends the driver, the program and its web processes at once.
+    kill() {
+      killGroup("SIGKILL");
     },
   };
 }

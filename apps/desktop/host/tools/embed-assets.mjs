@@ -10,7 +10,7 @@
 //                              the "'sha256-<base64>'" hash of every .js file and the inline-script hashes of every
 //                              .html file, all computed from the very bytes that are stored.
 import { createHash } from "node:crypto";
-import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, existsSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, existsSync } from "node:fs";
 import { join, relative, sep, extname, resolve } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 
@@ -112,6 +112,12 @@ for (const { full, key } of paths) {
   entries.push({ key, offset: blob.offset, size: blob.size, rawSize: bytes.length, contentType });
   if (key.endsWith(".js")) scriptHashes.push(scriptHash(bytes));
   if (key.endsWith(".html")) documentHashes.push({ key, hashes: inlineScriptHashes(bytes.toString("utf8")) });
+}
+
+// Blobs of earlier builds that no file uses any more.
+const kept = new Set([...blobs.keys()].map((digest) => `${digest}.br`));
+for (const name of readdirSync(join(out, "blobs"))) {
+  if (!kept.has(name)) rmSync(join(out, "blobs", name));
 }
 
 const asm = [

@@ -5,7 +5,9 @@
 //
 // The pool grows when every worker is busy (long-lived background tasks each keep one), up to `max_workers`;
 // beyond that, tasks queue. Thread-safe. Tasks must not call GTK or WebKit: hand results back through the shell's
-// main-thread hop (Responder sinks and EventSink do that already).
+// main-thread hop (Responder sinks and EventSink do that already). A task that waits for the main thread (a
+// dialog, say) must also stop waiting when its token is cancelled: at exit the event loop has already ended when
+// shutdown() cancels and joins the tasks.
 
 #include <condition_variable>
 #include <cstddef>

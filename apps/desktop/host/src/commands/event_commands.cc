@@ -1,6 +1,6 @@
 #include "commands/event_commands.h"
 
-#include "commands/host_commands.h"
+#include "config/window_labels.h"
 
 namespace velmora {
 

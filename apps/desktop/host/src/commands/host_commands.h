@@ -3,12 +3,9 @@
 // call of its body. Only the `main` window may call them; the floating capture window calls no host command.
 
 #include "commands/command_table.h"
+#include "config/window_labels.h"
 
 namespace velmora {
-
-// The window that may call the host commands.
-inline constexpr const char* kMainWindowLabel = "main";
-inline constexpr const char* kFloatingWindowLabel = "floating-capture";
 
 CommandTable host_command_table();
 

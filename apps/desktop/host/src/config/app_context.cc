@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "commands/host_commands.h"
+#include "config/window_labels.h"
 
 namespace velmora {
 

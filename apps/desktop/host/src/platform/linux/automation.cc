@@ -1,6 +1,6 @@
 #include "platform/linux/automation.h"
 
-#include "commands/host_commands.h"
+#include "config/window_labels.h"
 
 namespace velmora::gtk {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/linux/windows.h"
 
-#include "commands/host_commands.h"
+#include "config/window_labels.h"
 #include "platform/linux/bridge.h"
 #include "platform/linux/edge_resize.h"
 #include "platform/linux/gtk_dialogs.h"
