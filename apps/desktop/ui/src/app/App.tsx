@@ -11,6 +11,7 @@ import { seedVault } from "../vault/state/seedVault";
 import { VaultErrorBoundary } from "../vault/store/VaultErrorBoundary";
 import { VaultProvider } from "../vault/store/VaultProvider";
 import { useRipple } from "./useRipple";
+import "./app.css";
 
 type Phase = { kind: "checking" } | { kind: "picker" } | { kind: "open"; path: string };
 
@@ -30,6 +31,11 @@ export async function reopenRememberedVault(): Promise<string | null> {
   }
 }
 
+/** Where opening a vault starts; the shell marks its first drawn view (the benchmark reads both). */
+function markVaultOpening(): void {
+  performance.mark?.("velmora-vault-opening");
+}
+
 const seedNewVault = (vaultPath: string) => seedVault(hostVaultIO, vaultPath);
 
 export function App() {
@@ -40,21 +46,28 @@ export function App() {
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    void reopenRememberedVault().then((path) => setPhase(path ? { kind: "open", path } : { kind: "picker" }));
+    void reopenRememberedVault().then((path) => {
+      if (path) markVaultOpening();
+      setPhase(path ? { kind: "open", path } : { kind: "picker" });
+    });
   }, []);
 
   const selectVault = (path: string) => {
+    markVaultOpening();
     rememberVault(path);
     setPhase({ kind: "open", path });
   };
 
-  if (phase.kind === "checking") return null;
-  if (phase.kind === "picker") return <VaultPickerScreen onVaultSelected={selectVault} seedVault={seedNewVault} />;
   return (
-    <VaultErrorBoundary>
-      <VaultProvider vaultPath={phase.path}>
-        <AppShell vaultPath={phase.path} />
-      </VaultProvider>
-    </VaultErrorBoundary>
+    <div className="app-root" data-testid="app-root">
+      {phase.kind === "picker" && <VaultPickerScreen onVaultSelected={selectVault} seedVault={seedNewVault} />}
+      {phase.kind === "open" && (
+        <VaultErrorBoundary>
+          <VaultProvider vaultPath={phase.path}>
+            <AppShell vaultPath={phase.path} />
+          </VaultProvider>
+        </VaultErrorBoundary>
+      )}
+    </div>
   );
 }

@@ -43,6 +43,10 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     tryAutoUnlock(vaultPath).catch(() => {});
   }, [loading, vaultPath]);
 
+  useEffect(() => {
+    if (!loading) performance.mark?.("velmora-first-view");
+  }, [loading]);
+
   const openNewInsightGate = useCallback(() => {
     setGateForNewNote(true);
     setModal("gate");
