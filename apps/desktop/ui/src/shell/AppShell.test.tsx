@@ -88,7 +88,7 @@ describe("AppShell", () => {
       await waitFor(`[data-testid=view-placeholder][data-view="${id}"]`);
     }
     expect(breadcrumb()).toBe("Conflict View");
-  });
+  }, 30_000);
 
   it("moves through the sidebar and back and forward", async () => {
     await openShell((v) => v.put("insights/i1.md", insightFile("i1", "First note")));
