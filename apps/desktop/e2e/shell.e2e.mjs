@@ -123,7 +123,9 @@ async function keys(...sequence) {
 }
 async function screenshot(name) {
   if (!shots) return;
-  await new Promise((r) => setTimeout(r, 400)); // let fade-in animations end
+  // Let fade-in animations end and two frames be drawn before the window is captured.
+  await session.executeAsync(`const done = arguments[0];
+    document.fonts.ready.then(() => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => done(null))), 500));`);
   const png = await session.cmd("GET", "/screenshot");
   writeFileSync(join(shots, `${name}.png`), Buffer.from(png, "base64"));
 }
@@ -224,9 +226,10 @@ try {
     mkdirSync(workspace);
     try {
       await clickButton("Feed / Inbox");
-      const bar = await find("[data-testid=write-error-bar]");
-      const text = await session.text(bar);
-      if (!text.includes("⚠ Save failed — changes may not be persisted to disk.")) throw new Error(`bar reads ${JSON.stringify(text)}`);
+      await session.eventually(async () => {
+        const text = await session.text(await session.find("[data-testid=write-error-bar]"));
+        if (!text.includes("⚠ Save failed — changes may not be persisted to disk.")) throw new Error(`bar reads ${JSON.stringify(text)}`);
+      });
       await screenshot("write-error-dark");
       await clickButton("Dismiss");
       await session.eventually(async () => {
