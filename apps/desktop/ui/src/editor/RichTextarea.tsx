@@ -89,7 +89,7 @@ export function RichTextarea(props: RichTextareaProps) {
 
   const placeholderRef = useRef(placeholder);
   placeholderRef.current = placeholder;
-  const extensions = useMemo(() => buildExtensions(placeholderRef.current, controller), [controller]);
+  const extensions = useMemo(() => buildExtensions(() => placeholderRef.current, controller), [controller]);
 
   const editorRef = useRef<Editor | null>(null);
   const editor = useEditor({

@@ -32,7 +32,9 @@ const Checklist = TaskList.extend({
   },
 });
 
-export function buildExtensions(placeholder: string, slash: SlashController | null): Extensions {
+/** `placeholder` is read each time the field draws it, so a host may change it while the field lives. */
+export function buildExtensions(placeholder: string | (() => string), slash: SlashController | null): Extensions {
+  const placeholderText = typeof placeholder === "function" ? placeholder : () => placeholder;
   return [
     StarterKit.configure({
       paragraph: false,
@@ -52,7 +54,7 @@ export function buildExtensions(placeholder: string, slash: SlashController | nu
     }),
     Placeholder.configure({
       includeChildren: true,
-      placeholder: ({ editor, pos }) => (editor.isEmpty && pos === 0 ? placeholder : ""),
+      placeholder: ({ editor, pos }) => (editor.isEmpty && pos === 0 ? placeholderText() : ""),
     }),
     Checklist,
     ChecklistItem.configure({ nested: true }),
