@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { parseFrontmatter, stringifyFrontmatter } from "./frontmatter";
 
@@ -34,7 +35,7 @@ describe("stringifyFrontmatter", () => {
 describe("parseFrontmatter", () => {
   it.each([
     ["record and body", "---\nid: a\n---\n\nBody\n", { id: "a" }, "Body\n"],
-    ["no front matter: the whole text, leading white space removed", "\n\n  Text\n", {}, "Text\n"],
+    ["no front matter: the whole text, leading empty lines removed", "\n \n  Text\n", {}, "  Text\n"],
     ["an unclosed block is body", "---\nid: a\n", {}, "---\nid: a\n"],
     ["windows line ends", "---\r\nid: a\r\n---\r\n\r\nBody\r\n", { id: "a" }, "Body\r\n"],
     ["types are kept", "---\nn: 3\nb: true\nz: null\n---\n", { n: 3, b: true, z: null }, ""],
@@ -60,5 +61,27 @@ describe("parseFrontmatter", () => {
   it("reads back what it wrote, value and type", () => {
     const data = { s: "2025-03-14", b: "false", n: 1.5, t: "a: b", q: "it's", nested: [{ x: "#y", done: false }] };
     expect(parseFrontmatter(stringifyFrontmatter(data, "body")).data).toEqual(data);
+  });
+});
+
+describe("front matter values", () => {
+  const tricky = [
+    "", " ", "a\n", "\n", "- x", "yes", "no", "null", "~", "0x1F", "1e3", ".5", "2025-01-01T10:00:00Z", "2025-1-1",
+    "a\r\nb", "\t", "#x", "key: value", "'", '"', "→ ✦ 😀", "x".repeat(150), `${"word ".repeat(30)}\n`,
+    "a\n\n\nb  ", " leading", "trailing ", "multi\nline with trailing spaces   \n", "---", "...", "[a]", "{a}", "@at", "`tick`",
+    "%percent", "!tag", "*ref", "&anchor", "|", ">", "? q", "a #comment", "line\u2028sep", "nul\u0000char", "bell\u0007",
+  ];
+
+  it.each(tricky.map((s) => [JSON.stringify(s), s]))("%s reads back as written", (_name, value) => {
+    const data = { v: value, list: [value], nested: { v: value } };
+    const file = stringifyFrontmatter(data, value);
+    const parsed = parseFrontmatter(file);
+    expect(parsed.data).toEqual(data);
+    expect(stringifyFrontmatter(parsed.data, value)).toBe(file);
+  });
+
+  it("numbers, booleans and null keep their types", () => {
+    const data = { n: 0, f: -1.25, big: 12345678901234, t: true, f2: false, z: null };
+    expect(parseFrontmatter(stringifyFrontmatter(data, "")).data).toEqual(data);
   });
 });

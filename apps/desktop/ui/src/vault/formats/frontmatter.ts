@@ -37,18 +37,26 @@ function isRecord(value: unknown): value is FrontmatterRecord {
 const OPENING = /^---[ \t]*\r?\n/;
 
 /**
- * Splits a file into its front matter record and its body. A file that does not open with a "---" line (or never
- * closes it) has an empty record and its whole text, leading white space removed, as body. Front matter that does
+ * The text without its leading empty (or blank) lines. The first line that holds text keeps its indentation: a body
+ * field may begin with a line indented on purpose (a heading-like line kept out of the section split).
+ */
+function withoutLeadingBlankLines(text: string): string {
+  return text.replace(/^(?:[ \t]*\r?\n)+/, "").replace(/^[ \t]+$/, "");
+}
+
+/**
+ * Splits a file into its front matter record and its body (leading empty lines removed). A file that does not open
+ * with a "---" line (or never closes it) has an empty record and its whole text as body. Front matter that does
  * not parse logs "Failed to parse frontmatter:" and gives an empty record with the whole text as body. Never throws.
  */
 export function parseFrontmatter(text: string): ParsedNote {
   const opening = OPENING.exec(text);
-  if (!opening) return { data: {}, body: text.replace(/^\s+/, "") };
+  if (!opening) return { data: {}, body: withoutLeadingBlankLines(text) };
   const rest = text.slice(opening[0].length);
   const close = /^---[ \t]*(\r?\n|$)/m.exec(rest);
-  if (!close) return { data: {}, body: text.replace(/^\s+/, "") };
+  if (!close) return { data: {}, body: withoutLeadingBlankLines(text) };
   const yamlText = rest.slice(0, close.index);
-  const body = rest.slice(close.index + close[0].length).replace(/^\s+/, "");
+  const body = withoutLeadingBlankLines(rest.slice(close.index + close[0].length));
   let loaded: unknown;
   try {
     loaded = yaml.load(yamlText);
@@ -67,7 +75,10 @@ export function parseFrontmatter(text: string): ParsedNote {
  */
 export function stringifyFrontmatter(data: object, body: string): string {
   const plain = JSON.parse(JSON.stringify(data ?? {})) as FrontmatterRecord;
-  const head = Object.keys(plain).length === 0 ? "" : `---\n${yaml.dump(plain).trim()}\n---\n`;
+  // The dump ends in one newline. It is not trimmed further: a last value kept as a block with trailing blanks or
+  // newlines ("|+") would lose them.
+  const dump = yaml.dump(plain);
+  const head = Object.keys(plain).length === 0 ? "" : `---\n${dump.endsWith("\n") ? dump : `${dump}\n`}---\n`;
   const lead = body ? "\n" : "";
   const end = body.endsWith("\n") ? "" : "\n";
   return head + lead + body + end;

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { parseFeed } from "../formats/kinds/feed";
 import { buildEodText, buildFeedEntry } from "./captureText";

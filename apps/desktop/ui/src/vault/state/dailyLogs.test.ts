@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeAll, describe, expect, it } from "vitest";
 import { MemoryVault } from "../testing/memoryVault";
 import { deleteOldDailyLogs, readDailyLogsForRange, readWeeklyAggregate } from "./dailyLogs";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Idea, Insight, Spark } from "../formats/types";
 import { getStaleIdeaSeeds, getStaleInsightSparks, getStaleRawInsights, sparkAgeWeeks } from "./staleItems";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Connection, Moc } from "../formats/types";
 import { recomputeMocCandidates } from "./mocCandidates";

@@ -1,6 +1,7 @@
 // Candidate maps of content: tags that three or more connections share and no active map covers yet.
 
 import type { Connection, Moc } from "../formats/types";
+import { randomId } from "../io/ids";
 import type { MocCandidate } from "../state/stateFiles";
 
 const STATUS_TAGS = new Set(["#linked", "#raw", "#used"]);
@@ -19,7 +20,7 @@ export function recomputeMocCandidates(
   connections: readonly Connection[],
   mocs: readonly Moc[],
   oldCandidates: readonly MocCandidate[],
-  newId: () => string,
+  newId: () => string = randomId,
 ): MocCandidate[] {
   const byTag = new Map<string, string[]>();
   for (const connection of connections) {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { VaultHost } from "../io/vaultIO";
 import { MemoryVault } from "../testing/memoryVault";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryVault } from "../testing/memoryVault";
 import { flush, insightFile, makeStore, openStore } from "../testing/storeHarness";

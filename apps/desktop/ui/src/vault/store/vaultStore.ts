@@ -2,6 +2,8 @@
 // change, sync passes), normalised on load and on a timer, with navigation and the write-error bar. It lives outside
 // React so its actions can be driven and tested without rendering; `VaultProvider` exposes it through `useVault`.
 
+import { randomId } from "../io/ids";
+import { compareText } from "../io/paths";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
 import { writeArchive } from "../formats/kinds/archive";
 import { deleteFeed } from "../formats/kinds/feed";
@@ -138,7 +140,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const { vaultPath } = options;
   const io = orderWrites(options.host);
   const random = options.random ?? Math.random;
-  const newId = options.newId ?? (() => crypto.randomUUID());
+  const newId = options.newId ?? randomId;
   const listeners = new Set<() => void>();
   let state = initialState();
 
@@ -201,7 +203,8 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     }
     return started.finally(settleWrite).then(
       () => {
-        failedWrites.delete(key);
+        // A later success of the same item leaves nothing of it to retry.
+        if (failedWrites.delete(key) && failedWrites.size === 0 && state.canRetryWrite) set({ canRetryWrite: false });
         return true;
       },
       (e) => {
@@ -433,7 +436,8 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
       (found) => {
         if (!current.active || found.length === 0) return;
         const known = new Set(state.pendingConflicts.map((c) => c.copy));
-        const added = found.filter((c) => !known.has(c.copy));
+        // The walk follows the host's listing order, which differs between machines: sort by path.
+        const added = found.filter((c) => !known.has(c.copy)).sort((a, b) => compareText(a.copy, b.copy));
         if (added.length > 0) set({ pendingConflicts: [...state.pendingConflicts, ...added] });
       },
       () => undefined,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Connection } from "../types";
 import { formatConnection, parseConnection } from "./connection";

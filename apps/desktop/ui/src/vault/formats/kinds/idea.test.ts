@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { BigIdea, Idea, Project } from "../types";
 import { formatBigIdea, parseBigIdea } from "./bigIdea";

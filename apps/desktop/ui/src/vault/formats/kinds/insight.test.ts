@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { MemoryVault } from "../../testing/memoryVault";
 import type { Insight } from "../types";
@@ -31,6 +32,11 @@ describe("insight files", () => {
       "a heading line inside the preview",
       { preview: "A\n## Possible Use\nB" },
       `${HEAD}\nA\n ## Possible Use\nB\n\n## Possible Use\n\nUse it\n`,
+    ],
+    [
+      "a preview that begins with the section's heading",
+      { preview: "## Possible Use\nB", possibleUse: "" },
+      `${HEAD}\n ## Possible Use\nB\n`,
     ],
     ["isNew and extra keys are not written", { isNew: true, extra: 1 } as Partial<Insight>, `${HEAD}\nNote text\n\n## Possible Use\n\nUse it\n`],
   ])("%s", (_name, changes, file) => {

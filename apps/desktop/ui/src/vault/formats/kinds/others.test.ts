@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Area, FeedItem, Moc, ReferenceItem, Spark } from "../types";
 import { formatArea, parseArea } from "./area";

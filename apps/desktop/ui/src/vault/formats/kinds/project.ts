@@ -4,7 +4,7 @@
 import type { VaultFiles } from "../../io/vaultIO";
 import { vaultFile } from "../../io/paths";
 import type { Project } from "../types";
-import { NOTE_FOLDERS, deleteNote, writeNote } from "./noteFolder";
+import { NOTE_FOLDERS, deleteNote, notePath } from "./noteFolder";
 import { formatSectioned, parseSectioned, type SectionFields } from "./sectionedKind";
 
 const FIELDS: SectionFields = [
@@ -18,8 +18,9 @@ export const formatProject = (project: Project): string => formatSectioned(proje
 /** Writes the project, creating the `projects` folder first when it is missing. */
 export async function writeProject(io: VaultFiles, vaultPath: string, project: Project): Promise<void> {
   const text = formatProject(project);
+  const path = notePath(vaultPath, "project", project.id);
   await io.ensureDir(vaultFile(vaultPath, NOTE_FOLDERS.project));
-  await writeNote(io, vaultPath, "project", project.id, text);
+  await io.writeFile(path, text);
 }
 
 export const deleteProject = (io: VaultFiles, vaultPath: string, id: string) =>

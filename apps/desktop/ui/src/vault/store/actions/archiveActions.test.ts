@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryVault } from "../../testing/memoryVault";
 import { flush, insightFile, openStore } from "../../testing/storeHarness";
@@ -121,6 +122,21 @@ describe("restoring and deleting archived items", () => {
     await flush();
     expect(store.getState()).toMatchObject({ writeError: null });
     expect(store.getState().vault.archived).toEqual([]);
+    store.stop();
+  });
+
+  it("a restored unflagged capture older than 168 hours stays until the next normalisation archives it again", async () => {
+    const vault = new MemoryVault();
+    vault.put("archive/2025-03-01-feed-f.md", record("2025-03-01").replace("flagged: true", "flagged: false").replace("age: 300", `created: '2025-03-01T00:00:00.000Z'`));
+    const { store, vault: v } = await openStore(vault);
+    store.actions.restoreArchivedItem("f");
+    await flush();
+    expect(store.getState().vault.feed.map((f) => f.id)).toEqual(["f"]);
+    store.normalise();
+    await flush();
+    expect(store.getState().vault.feed).toEqual([]);
+    expect(v.list("archive")).toEqual(["archive/2025-03-14-feed-f.md"]);
+    expect(v.has("feed/f.md")).toBe(false);
     store.stop();
   });
 });

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { formatContentEntry } from "../../state/contentFiles";
 import { MemoryVault } from "../../testing/memoryVault";

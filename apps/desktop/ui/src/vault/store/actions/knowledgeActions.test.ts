@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Connection, FeedItem, Insight } from "../../formats/types";
 import { MemoryVault } from "../../testing/memoryVault";

@@ -1,0 +1,49 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { FakeHost } from "../../bridge/testing/fakeHost";
+import { readVault } from "../state/readVault";
+import { seedVault } from "../state/seedVault";
+import { hostVaultIO } from "./hostVaultIO";
+
+let host: FakeHost;
+let uninstall: () => void;
+
+beforeEach(() => {
+  host = new FakeHost();
+  uninstall = host.install();
+  host.fs.mkdirp("/vault/.velmora");
+});
+afterEach(() => uninstall());
+
+describe("hostVaultIO", () => {
+  it("seeds and reads a vault through the host bridge", async () => {
+    await seedVault(hostVaultIO, "/vault");
+    const { vault } = await readVault(hostVaultIO, "/vault");
+    expect(vault.insights.map((i) => i.id)).toEqual(["seed-insight-001", "seed-insight-002"]);
+    expect(vault.content.calendar.map((c) => c.id)).toEqual(["seed-cal-001"]);
+  });
+
+  it("lists every file name and gives modification times", async () => {
+    host.fs.put("/vault/.velmora/daily-logs/2025-01-01.json", "{}");
+    host.fs.put("/vault/.velmora/daily-logs/notes.txt", "");
+    expect((await hostVaultIO.listFileNames("/vault/.velmora/daily-logs")).sort()).toEqual(["2025-01-01.json", "notes.txt"]);
+    expect(typeof (await hostVaultIO.modifiedTime("/vault/.velmora/daily-logs/notes.txt"))).toBe("number");
+  });
+
+  it("copies text unchanged and refuses a copy whose bytes were not UTF-8", async () => {
+    host.fs.put("/vault/a.md", "théirs ✦\n");
+    await hostVaultIO.copyFile("/vault/a.md", "/vault/b.md");
+    expect(host.fs.readFile("/vault/b.md")).toBe("théirs ✦\n");
+    host.fs.put("/vault/bin.png", "\ufffdPNG");
+    await expect(hostVaultIO.copyFile("/vault/bin.png", "/vault/b.md")).rejects.toThrow("not UTF-8");
+    expect(host.fs.readFile("/vault/b.md")).toBe("théirs ✦\n");
+  });
+
+  it("passes sync-poll-status events on until unsubscribed", () => {
+    const seen: unknown[] = [];
+    const stop = hostVaultIO.onSyncPollStatus((s) => seen.push(s));
+    host.emit("sync-poll-status", { status: "error", error: "x" });
+    stop();
+    host.emit("sync-poll-status", { status: "error", error: "y" });
+    expect(seen).toEqual([{ status: "error", error: "x" }]);
+  });
+});

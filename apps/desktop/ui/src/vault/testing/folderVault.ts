@@ -1,0 +1,109 @@
+// The vault host over a real temporary folder (Node's file system), for tests that want real modification times
+// and real bytes on disk.
+
+import { mkdtempSync, rmSync } from "node:fs";
+import * as fs from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { ConflictRecord, SyncPollStatus, VaultHost } from "../io/vaultIO";
+
+function osText(e: unknown): string {
+  const err = e as NodeJS.ErrnoException;
+  return err && err.errno !== undefined ? `${err.message} (os error ${Math.abs(err.errno)})` : String(e);
+}
+
+async function wrap<T>(run: () => Promise<T>): Promise<T> {
+  try {
+    return await run();
+  } catch (e) {
+    throw osText(e);
+  }
+}
+
+export class FolderVault implements VaultHost {
+  readonly root: string;
+  triggerCount = 0;
+  private listeners = new Set<(status: SyncPollStatus) => void>();
+
+  constructor() {
+    this.root = mkdtempSync(join(tmpdir(), "velmora-vault-"));
+  }
+
+  dispose(): void {
+    rmSync(this.root, { recursive: true, force: true });
+  }
+
+  emitSyncStatus(status: SyncPollStatus): void {
+    for (const listener of [...this.listeners]) listener(status);
+  }
+
+  readFile = (path: string) => wrap(async () => (await fs.readFile(path, "utf8")).replace(/^\ufeff/, ""));
+  writeFile = (path: string, text: string) => wrap(() => fs.writeFile(path, text, "utf8"));
+  deleteFile = (path: string) => wrap(() => fs.unlink(path));
+  exists = async (path: string) => fs.access(path).then(() => true, () => false);
+
+  async listDir(folder: string): Promise<string[]> {
+    try {
+      const entries = await fs.readdir(folder, { withFileTypes: true });
+      return entries.filter((e) => !e.isDirectory() && e.name.endsWith(".md")).map((e) => `${folder}/${e.name}`);
+    } catch {
+      return [];
+    }
+  }
+
+  listFileNames = (folder: string) => wrap(() => fs.readdir(folder));
+
+  async readJsonFile<T = unknown>(path: string): Promise<T | null> {
+    try {
+      return JSON.parse(await fs.readFile(path, "utf8")) as T;
+    } catch {
+      return null;
+    }
+  }
+
+  writeJsonFile = (path: string, value: unknown) => this.writeFile(path, JSON.stringify(value, null, 2));
+
+  ensureDir = async (folder: string) => {
+    if (await this.exists(folder)) return;
+    await wrap(() => fs.mkdir(folder, { recursive: true }).then(() => undefined));
+  };
+
+  modifiedTime = (path: string) => wrap(async () => (await fs.stat(path)).mtimeMs);
+  copyFile = (from: string, to: string) => wrap(() => fs.copyFile(from, to));
+
+  async scanConflictFiles(vaultPath: string): Promise<ConflictRecord[]> {
+    const found: ConflictRecord[] = [];
+    const walk = async (folder: string, relative: string) => {
+      let entries;
+      try {
+        entries = await fs.readdir(folder, { withFileTypes: true });
+      } catch {
+        return;
+      }
+      for (const entry of entries) {
+        const rel = relative ? `${relative}/${entry.name}` : entry.name;
+        if (entry.isDirectory()) {
+          await walk(`${folder}/${entry.name}`, rel);
+          continue;
+        }
+        const at = entry.name.indexOf(" (conflict,");
+        if (at < 0) continue;
+        const close = entry.name.indexOf(").", at);
+        const original = close < 0 ? entry.name.slice(0, at) : `${entry.name.slice(0, at)}.${entry.name.slice(close + 2)}`;
+        found.push({ original: relative ? `${relative}/${original}` : original, copy: rel });
+      }
+    };
+    await walk(vaultPath, "");
+    return found;
+  }
+
+  async triggerSync(): Promise<null> {
+    this.triggerCount++;
+    return null;
+  }
+
+  onSyncPollStatus(handler: (status: SyncPollStatus) => void): () => void {
+    this.listeners.add(handler);
+    return () => this.listeners.delete(handler);
+  }
+}

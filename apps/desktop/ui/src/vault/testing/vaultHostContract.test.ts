@@ -1,0 +1,132 @@
+// @vitest-environment jsdom
+// One set of cases for every implementation of the vault host: the in-memory double, the temporary-folder double
+// and the real bridge over the fake host. The doubles must answer as the bridge does.
+
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { FakeHost } from "../../bridge/testing/fakeHost";
+import { hostVaultIO } from "../io/hostVaultIO";
+import type { VaultHost } from "../io/vaultIO";
+import { FolderVault } from "./folderVault";
+import { MemoryVault } from "./memoryVault";
+
+interface Subject {
+  host: VaultHost;
+  root: string;
+  /** Creates a file with raw bytes (what another program or sync left there). */
+  putBytes(relative: string, bytes: Uint8Array): Promise<void>;
+  readBytes(relative: string): Promise<Uint8Array>;
+  dispose(): void;
+}
+
+const subjects: [string, () => Subject][] = [
+  [
+    "in-memory vault",
+    () => {
+      const vault = new MemoryVault("/vault");
+      return {
+        host: vault,
+        root: "/vault",
+        putBytes: async (rel, bytes) => vault.putBytes(rel, bytes),
+        readBytes: async (rel) => vault.files.get(`/vault/${rel}`)!.bytes,
+        dispose: () => undefined,
+      };
+    },
+  ],
+  [
+    "temporary folder",
+    () => {
+      const vault = new FolderVault();
+      return {
+        host: vault,
+        root: vault.root,
+        putBytes: async (rel, bytes) => {
+          const fs = await import("node:fs/promises");
+          await fs.mkdir(`${vault.root}/${rel}`.replace(/\/[^/]*$/, ""), { recursive: true });
+          await fs.writeFile(`${vault.root}/${rel}`, bytes);
+        },
+        readBytes: async (rel) => new Uint8Array(await (await import("node:fs/promises")).readFile(`${vault.root}/${rel}`)),
+        dispose: () => vault.dispose(),
+      };
+    },
+  ],
+  [
+    "host bridge over the fake host",
+    () => {
+      const fake = new FakeHost();
+      const uninstall = fake.install();
+      fake.fs.mkdirp("/vault");
+      return {
+        host: hostVaultIO,
+        root: "/vault",
+        putBytes: async (rel, bytes) => {
+          fake.fs.mkdirp(`/vault/${rel}`.replace(/\/[^/]*$/, ""));
+          fake.fs.put(`/vault/${rel}`, new TextDecoder().decode(bytes));
+        },
+        readBytes: async (rel) => new TextEncoder().encode(fake.fs.readFile(`/vault/${rel}`)),
+        dispose: uninstall,
+      };
+    },
+  ],
+];
+
+describe.each(subjects)("vault host: %s", (_name, make) => {
+  let subject: Subject;
+  afterEach(() => {
+    subject?.dispose();
+    vi.restoreAllMocks();
+  });
+
+  it("writes, reads, lists .md files only and deletes", async () => {
+    subject = make();
+    const { host, root } = subject;
+    await host.ensureDir(`${root}/notes`);
+    await host.ensureDir(`${root}/notes`);
+    await host.ensureDir(`${root}/notes/sub.md`);
+    await host.writeFile(`${root}/notes/a.md`, "A ✦");
+    await host.writeFile(`${root}/notes/b.txt`, "B");
+    await host.writeFile(`${root}/notes/c.MD`, "C");
+    expect(await host.readFile(`${root}/notes/a.md`)).toBe("A ✦");
+    expect((await host.listDir(`${root}/notes`)).sort()).toEqual([`${root}/notes/a.md`]);
+    expect((await host.listFileNames(`${root}/notes`)).sort()).toEqual(["a.md", "b.txt", "c.MD", "sub.md"]);
+    expect(await host.listDir(`${root}/missing`)).toEqual([]);
+    expect(await host.exists(`${root}/notes/a.md`)).toBe(true);
+    expect(typeof (await host.modifiedTime(`${root}/notes/a.md`))).toBe("number");
+    await host.deleteFile(`${root}/notes/a.md`);
+    expect(await host.exists(`${root}/notes/a.md`)).toBe(false);
+  });
+
+  it("reports missing files with the system's text", async () => {
+    subject = make();
+    const { host, root } = subject;
+    const text = (e: unknown) => String(e instanceof Error ? e.message : e).toLowerCase();
+    await expect(host.readFile(`${root}/none.md`)).rejects.toSatisfy((e) => text(e).includes("os error 2"));
+    await expect(host.deleteFile(`${root}/none.md`)).rejects.toSatisfy((e) => text(e).includes("os error 2"));
+    await expect(host.listFileNames(`${root}/none`)).rejects.toBeDefined();
+  });
+
+  it("reads JSON as null when missing or broken, and writes it with a two-space indent", async () => {
+    subject = make();
+    const { host, root } = subject;
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await host.writeFile(`${root}/broken.json`, "{");
+    expect(await host.readJsonFile(`${root}/broken.json`)).toBeNull();
+    expect(await host.readJsonFile(`${root}/none.json`)).toBeNull();
+    await host.writeJsonFile(`${root}/ok.json`, { a: [1], b: "x" });
+    expect(await host.readFile(`${root}/ok.json`)).toBe('{\n  "a": [\n    1\n  ],\n  "b": "x"\n}');
+  });
+
+  it("copies a UTF-8 file unchanged and finds conflict copies at any depth", async () => {
+    subject = make();
+    const { host, root } = subject;
+    const bytes = new TextEncoder().encode("théirs ✦\n");
+    await subject.putBytes(".velmora/themes (conflict, dev, 2025-03-14).json", bytes);
+    await subject.putBytes("a/b/n (conflict, dev, 2025-03-14).md", bytes);
+    await host.copyFile(`${root}/a/b/n (conflict, dev, 2025-03-14).md`, `${root}/a/b/n.md`);
+    expect(Array.from(await subject.readBytes("a/b/n.md"))).toEqual(Array.from(bytes));
+    const found = await host.scanConflictFiles(root);
+    expect(found.sort((x, y) => x.copy.localeCompare(y.copy))).toEqual([
+      { original: ".velmora/themes.json", copy: ".velmora/themes (conflict, dev, 2025-03-14).json" },
+      { original: "a/b/n.md", copy: "a/b/n (conflict, dev, 2025-03-14).md" },
+    ]);
+  });
+});
