@@ -247,6 +247,23 @@ try {
     }
   });
 
+  await check("main shows, asks and hides the capture window by its label", async () => {
+    const call = (cmd, args) => session.executeAsync(INVOKE, [cmd, args]);
+    expectEqual(await call("window.is_visible", { label: "floating-capture" }), { value: false }, "hidden at start");
+    expectEqual(await call("window.show", { label: "floating-capture" }), { value: null }, "show");
+    expectEqual(await call("window.is_visible", { label: "floating-capture" }), { value: true }, "shown");
+    await session.switchTo(floatingHandle);
+    await session.eventually(async () => {
+      const state = await session.execute("return document.visibilityState;");
+      if (state !== "visible") throw new Error(`capture page is ${state}`);
+    });
+    expectEqual(await call("window.set_size", { width: 300, height: 360 }), { value: null }, "capture resizes itself");
+    expectEqual(await call("window.close", {}), { error: "Command window.close not allowed in window floating-capture" }, "close refused");
+    await session.switchTo(mainHandle);
+    expectEqual(await call("window.hide", { label: "floating-capture" }), { value: null }, "hide");
+    expectEqual(await call("window.is_visible", { label: "floating-capture" }), { value: false }, "hidden again");
+  });
+
   await check("an inline script is blocked by the content policy", async () => {
     const outcome = await session.executeAsync(`
       const done = arguments[0];

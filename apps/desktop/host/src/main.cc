@@ -25,13 +25,13 @@ int main(int argc, char** argv) {
   velmora::gtk::GtkDialogs native_dialogs;
   // Dialog answers given in advance by a test exist only in a launch for automated tests.
   velmora::services::TestDialogAnswers test_answers(native_dialogs);
+  velmora::services::TestDialogAnswers* answers = options.automation ? &test_answers : nullptr;
+  // The pages' alert() and confirm() boxes go through the same dialogs as the dialog commands.
+  options.dialogs = answers ? static_cast<velmora::platform::Dialogs*>(answers) : &native_dialogs;
+  velmora::gtk::GtkShell shell(options);
   velmora::gtk::KeybinderShortcuts shortcuts;
   velmora::gtk::GioOpener opener;
-  velmora::services::HostServices services(native_dialogs, shortcuts, opener,
-                                           options.automation ? &test_answers : nullptr);
-  // The pages' alert() and confirm() boxes go through the same dialogs.
-  options.dialogs = &services.dialogs();
-  velmora::gtk::GtkShell shell(options);
+  velmora::services::HostServices services(native_dialogs, shortcuts, opener, shell.windows(), answers);
   velmora::Platform platform{shell, shell, shell, services};
   return velmora::run(platform, velmora::make_embedded_file_table());
 }

@@ -10,6 +10,7 @@
 #include "platform/fake/recording_event_sink.h"
 #include "platform/fake/recording_global_shortcuts.h"
 #include "platform/fake/recording_opener.h"
+#include "platform/fake/recording_windows.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "platform/fake/scripted_shell.h"
 
@@ -23,7 +24,8 @@ int run_with(fake::ScriptedShell::Script script) {
   fake::ScriptedDialogs dialogs;
   fake::RecordingGlobalShortcuts shortcuts;
   fake::RecordingOpener opener;
-  services::HostServices services(dialogs, shortcuts, opener);
+  fake::RecordingWindows windows;
+  services::HostServices services(dialogs, shortcuts, opener, windows);
   Platform platform{shell, events, main_thread, services};
   return run(platform, EmbeddedFileTable());
 }

@@ -13,6 +13,7 @@ CommandTable platform_command_table(const AppHandle& app) {
   add_dialog_commands(table);
   add_shortcut_commands(table);
   add_opener_commands(table);
+  add_window_commands(table);
   add_test_commands(table, app);
   return table;
 }

@@ -86,6 +86,59 @@ void add_opener_commands(CommandTable& table) {
   });
 }
 
+void add_window_commands(CommandTable& table) {
+  using Operation = platform::Windows::Done (platform::Windows::*)(const std::string&);
+  // The window a command acts on: the one named in its arguments, else the calling one.
+  const auto target = [](const CommandContext& c, const Arguments& a) {
+    return a.has("label") && !a.value("label").is_null() ? a.text("label") : std::string(c.window_label);
+  };
+  const auto done = [](const platform::Windows::Done& result) -> CommandResult {
+    if (!result.ok()) return command_error(result.error());
+    return Json(nullptr);
+  };
+  add(table, "window.list", RunMode::Synchronous, [](const CommandContext& c, const Arguments&) -> CommandResult {
+    return Json(c.app.services().windows().labels());
+  });
+  add(table, "window.is_visible", RunMode::Synchronous,
+      [target](const CommandContext& c, const Arguments& a) -> CommandResult {
+        const auto visible = c.app.services().windows().is_visible(target(c, a));
+        if (!visible.ok()) return command_error(visible.error());
+        return Json(*visible);
+      });
+  const std::pair<const char*, Operation> on_named[] = {
+      {"window.show", &platform::Windows::show},
+      {"window.hide", &platform::Windows::hide},
+  };
+  for (const auto& [name, operation] : on_named) {
+    add(table, name, RunMode::Synchronous,
+        [target, done, operation](const CommandContext& c, const Arguments& a) -> CommandResult {
+          return done((c.app.services().windows().*operation)(target(c, a)));
+        });
+  }
+  const std::pair<const char*, Operation> on_caller[] = {
+      {"window.start_dragging", &platform::Windows::start_dragging},
+      {"window.close", &platform::Windows::close},
+      {"window.minimize", &platform::Windows::minimize},
+      {"window.maximize", &platform::Windows::maximize},
+      {"window.toggle_maximize", &platform::Windows::toggle_maximize},
+  };
+  for (const auto& [name, operation] : on_caller) {
+    add(table, name, RunMode::Synchronous, [done, operation](const CommandContext& c, const Arguments&) {
+      return done((c.app.services().windows().*operation)(std::string(c.window_label)));
+    });
+  }
+  add(table, "window.set_size", RunMode::Synchronous,
+      [done](const CommandContext& c, const Arguments& a) -> CommandResult {
+        constexpr std::uint64_t kLargest = 16384;
+        const std::uint64_t width = a.u64("width");
+        const std::uint64_t height = a.u64("height");
+        if (width == 0 || width > kLargest) a.fail("width", "expected a size from 1 to 16384");
+        if (height == 0 || height > kLargest) a.fail("height", "expected a size from 1 to 16384");
+        return done(c.app.services().windows().set_size(std::string(c.window_label), static_cast<int>(width),
+                                                        static_cast<int>(height)));
+      });
+}
+
 void add_test_commands(CommandTable& table, const AppHandle& app) {
   if (!app.services().test_answers()) return;
   table.add(CommandSpec{

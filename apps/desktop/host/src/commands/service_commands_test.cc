@@ -94,7 +94,7 @@ TEST_F(ServiceCommandsTest, DialogAnswersCannotBeGivenInANormalLaunch) {
 TEST(TestLaunchCommands, QueueAnswersForTheNextDialogs) {
   fake::FakeApp app;
   services::TestDialogAnswers answers(app.dialogs);
-  services::HostServices services(app.dialogs, app.shortcuts, app.opener, &answers);
+  services::HostServices services(app.dialogs, app.shortcuts, app.opener, app.windows, &answers);
   AppHandle handle(app.states, app.runtime, app.events, app.main_thread, services);
   const CommandTable table = platform_command_table(handle);
   const CommandSpec* spec = table.find(kTestAnswerDialogCommand);
@@ -109,6 +109,38 @@ TEST(TestLaunchCommands, QueueAnswersForTheNextDialogs) {
   services.dialogs().choose_file([&](std::optional<std::string> p) { chosen.push_back(p); });
   EXPECT_EQ(chosen, (std::vector<std::optional<std::string>>{"/tmp/vault", std::nullopt}));
   EXPECT_TRUE(app.dialogs.requests().empty()) << "no real dialog was shown";
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class WindowCommandsTest : public CommandTestFixture {};
+
+TEST_F(WindowCommandsTest, MainShowsAndAsksTheCaptureWindowWhichOnlyResizesItself) {
+  EXPECT_EQ(*call("window.list", Json::object()), Json({"floating-capture", "main"}));
+  EXPECT_EQ(*call("window.is_visible", {{"label", "floating-capture"}}), Json(false));
+  EXPECT_EQ(*call("window.show", {{"label", "floating-capture"}}), Json(nullptr));
+  EXPECT_EQ(*call("window.is_visible", {{"label", "floating-capture"}}), Json(true));
+  EXPECT_EQ(*call("window.set_size", {{"width", 300}, {"height", 360}}, kFloatingWindowLabel), Json(nullptr));
+  EXPECT_EQ(app_.windows.state("floating-capture").width, 300);
+  EXPECT_EQ(*call("window.start_dragging", Json::object(), kFloatingWindowLabel), Json(nullptr));
+  EXPECT_EQ(*call("window.hide", Json::object(), kFloatingWindowLabel), Json(nullptr));
+  EXPECT_FALSE(app_.windows.state("floating-capture").visible);
+
+  EXPECT_EQ(call("window.set_size", {{"width", 300}, {"height", 360}}).error(),
+            "Command window.set_size not allowed in window main");
+  for (const char* name : {"window.close", "window.minimize", "window.maximize", "window.toggle_maximize"}) {
+    EXPECT_EQ(call(name, Json::object(), kFloatingWindowLabel).error(),
+              std::string("Command ") + name + " not allowed in window floating-capture");
+  }
+  EXPECT_EQ(*call("window.toggle_maximize", Json::object()), Json(nullptr));
+  EXPECT_TRUE(app_.windows.state("main").maximized);
+  EXPECT_EQ(call("window.show", {{"label", "nope"}}).error(), "no window labelled nope");
+  EXPECT_EQ(call("window.set_size", {{"width", 0}, {"height", 10}}, kFloatingWindowLabel).error(),
+            "invalid args `width` for command `window.set_size`: expected a size from 1 to 16384");
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -76,12 +79,23 @@ TEST_F(FileServiceTest, WriteReplacesThroughATemporaryFileAndKeepsPermissions) {
 }
 
 TEST_F(FileServiceTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  tmp.write("v/ro/note.md", "old");
-  ASSERT_EQ(::chmod((tmp / "v/ro").c_str(), 0500), 0);
-  EXPECT_EQ(service.write_text(v("ro/note.md"), "new").error().message, "Permission denied (os error 13)");
-  ::chmod((tmp / "v/ro").c_str(), 0700);
-  EXPECT_EQ(tmp.read("v/ro/note.md"), "old");
+  tmp.write("v/note.md", "old");
+  // A file-size limit makes the write fail halfway, also for root; the signal it raises is ignored here.
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto result = service.write_text(v("note.md"), std::string(100, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous_handler);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, "File too large (os error 27)");
+  EXPECT_EQ(tmp.read("v/note.md"), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tmp / "v")) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"note.md"});
 }
 
 TEST_F(FileServiceTest, WriteThroughAnInnerLinkReplacesItsTarget) {

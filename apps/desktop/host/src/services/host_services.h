@@ -1,14 +1,15 @@
 #pragma once
 // The platform services that the vault commands and the pages' platform commands use: the run-time file scope
-// with its file service, the native dialogs, the global shortcuts and the system opener. One instance lives for the
-// whole run and is shared by both windows. Thread-safety is each member's own; the dialogs, shortcuts and opener
-// are main-thread only.
+// with its file service, the native dialogs, the global shortcuts, the system opener and the windows. One instance lives for the
+// whole run and is shared by both windows. Thread-safety is each member's own; the dialogs, shortcuts, opener and
+// windows are main-thread only.
 
 #include "files/file_scope.h"
 #include "files/file_service.h"
 #include "platform/dialogs.h"
 #include "platform/global_shortcuts.h"
 #include "platform/opener.h"
+#include "platform/windows.h"
 #include "services/test_dialog_answers.h"
 
 namespace velmora::services {
@@ -18,10 +19,11 @@ class HostServices {
   // `test_answers`, when given, is the dialogs wrapper of a test launch: it is used as the dialogs, and the
   // platform command that queues answers is offered to the pages. All references must outlive this object.
   HostServices(platform::Dialogs& dialogs, platform::GlobalShortcuts& shortcuts, platform::Opener& opener,
-               TestDialogAnswers* test_answers = nullptr)
+               platform::Windows& windows, TestDialogAnswers* test_answers = nullptr)
       : dialogs_(test_answers ? *test_answers : dialogs),
         shortcuts_(shortcuts),
         opener_(opener),
+        windows_(windows),
         test_answers_(test_answers) {}
   HostServices(const HostServices&) = delete;
   HostServices& operator=(const HostServices&) = delete;
@@ -31,6 +33,7 @@ class HostServices {
   platform::Dialogs& dialogs() const { return dialogs_; }
   platform::GlobalShortcuts& shortcuts() const { return shortcuts_; }
   platform::Opener& opener() const { return opener_; }
+  platform::Windows& windows() const { return windows_; }
   // Only in test launches; nullptr otherwise.
   TestDialogAnswers* test_answers() const { return test_answers_; }
 
@@ -40,6 +43,7 @@ class HostServices {
   platform::Dialogs& dialogs_;
   platform::GlobalShortcuts& shortcuts_;
   platform::Opener& opener_;
+  platform::Windows& windows_;
   TestDialogAnswers* test_answers_;
 };
 

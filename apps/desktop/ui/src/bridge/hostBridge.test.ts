@@ -100,6 +100,18 @@ describe("command wrappers", () => {
     await expect(bridge.validateR2Config("b", "a", "k", "s")).rejects.toBe("store: HTTP 403: LIST");
   });
 
+  it("sync events reach their listeners with the payload only", () => {
+    const seen: unknown[] = [];
+    const stop = bridge.onSyncPollStatus((s) => seen.push(s));
+    const stopKeychain = bridge.onSyncKeychainStatus((s) => seen.push(s));
+    host.emit("sync-poll-status", { status: "error", error: "store: HTTP 403: LIST" });
+    host.emit("sync-keychain-status", { status: "unlocked" });
+    stop();
+    stopKeychain();
+    host.emit("sync-poll-status", { status: "error", error: "late" });
+    expect(seen).toEqual([{ status: "error", error: "store: HTTP 403: LIST" }, { status: "unlocked" }]);
+  });
+
   it("rejects with a clear text outside the host", async () => {
     uninstall();
     await expect(bridge.checkVault("/v")).rejects.toBe("The host bridge is not available in this window");

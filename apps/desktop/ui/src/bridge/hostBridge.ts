@@ -1,18 +1,28 @@
 // The interface's way to the host: one wrapper per host command, and the vault file helpers over the host's file
 // service. Paths are normalised to "/" separators before they go out; command errors reach callers unchanged.
 
-import { errorText, invokeCommand } from "./channel";
+import { errorText, invokeCommand, listenEvent } from "./channel";
 import type {
   ConflictRecord,
   GcResult,
   PairingOffer,
   ResetResult,
   SyncConfig,
+  SyncPollStatus,
   SyncResult,
 } from "./hostCommands";
 import type { DirEntry } from "./platformCommands";
 
-export type { ConflictRecord, GcResult, PairingOffer, ResetResult, SyncConfig, SyncResult, VaultSize } from "./hostCommands";
+export type {
+  ConflictRecord,
+  GcResult,
+  PairingOffer,
+  ResetResult,
+  SyncConfig,
+  SyncPollStatus,
+  SyncResult,
+  VaultSize,
+} from "./hostCommands";
 export type { DirEntry, FileInfo } from "./platformCommands";
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -82,6 +92,11 @@ export const receivePairing = (vaultPath: string, ip: string, port: number, toke
 export const pickFile = () => invokeCommand("pick_file");
 export const vaultSize = (path: string) => invokeCommand("vault_size", { path });
 export const openPath = (path: string) => invokeCommand("open_path", { path });
+
+// Host events of the sync side, each until the returned function is called.
+export const onSyncPollStatus = (handler: (status: SyncPollStatus) => void) => listenEvent("sync-poll-status", handler);
+export const onSyncKeychainStatus = (handler: (status: { status: "unlocked" | "none" }) => void) =>
+  listenEvent("sync-keychain-status", handler);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Paths.
@@ -257,6 +272,8 @@ export const hostBridge = {
   pickFile,
   vaultSize,
   openPath,
+  onSyncPollStatus,
+  onSyncKeychainStatus,
   normPath,
   readFile,
   writeFile,

@@ -114,7 +114,7 @@ export type SyncPollStatus =
 /** Events the host or another window sends, with their payloads. */
 export interface HostEventMap {
   "sync-poll-status": SyncPollStatus;
-  "sync-keychain-status": unknown;
+  "sync-keychain-status": { status: "unlocked" | "none" };
   "shortcut-toggle": unknown;
   "global-shortcut": { shortcut: string; state: "Pressed" | "Released" };
 }

@@ -8,6 +8,7 @@
 #include "platform/fake/recording_event_sink.h"
 #include "platform/fake/recording_global_shortcuts.h"
 #include "platform/fake/recording_opener.h"
+#include "platform/fake/recording_windows.h"
 #include "platform/fake/scripted_dialogs.h"
 
 namespace velmora::fake {
@@ -20,7 +21,8 @@ struct FakeApp {
   ScriptedDialogs dialogs;
   RecordingGlobalShortcuts shortcuts;
   RecordingOpener opener;
-  services::HostServices services{dialogs, shortcuts, opener};
+  RecordingWindows windows;
+  services::HostServices services{dialogs, shortcuts, opener, windows};
   AppHandle handle{states, runtime, events, main_thread, services};
 
   ~FakeApp() { runtime.shutdown(); }

@@ -43,21 +43,44 @@ GtkMessageType message_type(platform::MessageKind kind, bool ok_cancel) {
   return ok_cancel ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO;
 }
 
+// One alert() or confirm() of a page while its answer is outstanding.
+struct ScriptDialog {
+  WebKitScriptDialog* dialog;
+  bool confirm;
+  bool in_signal = true;        // still inside the script-dialog handler
+  std::optional<bool> early;  // an answer that arrived before the handler returned
+};
+
+void answer_script_dialog(WebKitScriptDialog* dialog, bool confirm, bool ok) {
+  if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, ok);
+}
+
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
   auto& dialogs = *static_cast<platform::Dialogs*>(data);
-  const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
-  webkit_script_dialog_ref(dialog);
+  auto pending = std::make_shared<ScriptDialog>(ScriptDialog{dialog, type == WEBKIT_SCRIPT_DIALOG_CONFIRM, true, std::nullopt});
   platform::MessageRequest request;
   request.message = webkit_script_dialog_get_message(dialog);
-  request.kind = confirm ? platform::MessageKind::Warning : platform::MessageKind::Info;
-  request.ok_cancel = confirm;
-  dialogs.show_message(request, [dialog, confirm](bool ok) {
-    if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, ok);
-    webkit_script_dialog_close(dialog);
-    webkit_script_dialog_unref(dialog);
+  request.kind = pending->confirm ? platform::MessageKind::Warning : platform::MessageKind::Info;
+  request.ok_cancel = pending->confirm;
+  webkit_script_dialog_ref(dialog);
+  dialogs.show_message(request, [pending](bool ok) {
+    if (pending->in_signal) {
+      pending->early = ok;
+      return;
+    }
+    // Answered later, from the message box's response: the page has waited, and closing lets it go on.
+    answer_script_dialog(pending->dialog, pending->confirm, ok);
+    webkit_script_dialog_close(pending->dialog);
+    webkit_script_dialog_unref(pending->dialog);
   });
+  pending->in_signal = false;
+  if (pending->early) {
+    // Answered at once (a test answer): handled within the signal, which must not close the dialog itself.
+    answer_script_dialog(dialog, pending->confirm, *pending->early);
+    webkit_script_dialog_unref(dialog);
+  }
   return TRUE;
 }
 

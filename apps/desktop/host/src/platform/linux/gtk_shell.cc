@@ -3,6 +3,7 @@
 #include "platform/linux/asset_scheme.h"
 #include "platform/linux/automation.h"
 #include "platform/linux/bridge.h"
+#include "platform/linux/gtk_windows.h"
 #include "platform/linux/shell_state.h"
 #include "platform/linux/web_context.h"
 #include "platform/linux/windows.h"
@@ -21,6 +22,7 @@ void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(dat
 
 struct GtkShell::State {
   ShellRuntime runtime;
+  GtkWindows windows{runtime};
 };
 
 GtkShell::GtkShell(ShellOptions options) : state_(std::make_unique<State>()) {
@@ -64,6 +66,8 @@ void GtkShell::emit(std::string_view event, const nlohmann::ordered_json& payloa
     }
   });
 }
+
+platform::Windows& GtkShell::windows() { return state_->windows; }
 
 void GtkShell::post(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(work)), free_posted);

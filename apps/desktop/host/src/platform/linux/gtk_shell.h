@@ -10,6 +10,7 @@
 #include "platform/event_sink.h"
 #include "platform/main_thread.h"
 #include "platform/web_view_shell.h"
+#include "platform/windows.h"
 
 namespace velmora::gtk {
 
@@ -32,6 +33,8 @@ class GtkShell : public platform::WebViewShell, public platform::EventSink, publ
   void emit(std::string_view event, const nlohmann::ordered_json& payload, std::string_view target) override;
   // Thread-safe.
   void post(std::function<void()> work) override;
+  // The shell's windows by label, for the window commands. Lives as long as the shell; main thread only.
+  platform::Windows& windows();
 
  private:
   struct State;

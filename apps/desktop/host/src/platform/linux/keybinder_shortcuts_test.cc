@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/fake/recording_global_shortcuts.h"
@@ -26,6 +29,31 @@ TEST(GlobalShortcutsContract, Keybinder) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
   gtk::KeybinderShortcuts shortcuts;
   check_bind_contract(shortcuts);
+}
+
+// A real key press reaches the callback, Shift included: in keybinder's default ("cooked") mode Ctrl+Shift+C would
+// not match its own binding.
+TEST(KeybinderShortcuts, CtrlShiftCFiresTheCallback) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
+  // A grab on the root window only sees keys while some window has the input focus.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "velmora-shortcut-test");
+  gtk_widget_show(window);
+  while (gtk_events_pending()) gtk_main_iteration();
+  gtk::KeybinderShortcuts shortcuts;
+  int presses = 0;
+  ASSERT_TRUE(shortcuts.bind("<Control><Shift>c", [&] { ++presses; }).ok());
+  ASSERT_EQ(std::system("xdotool search --sync --name '^velmora-shortcut-test$' windowfocus --sync "
+                        "key ctrl+shift+c"),
+            0);
+  for (int i = 0; i < 500 && presses == 0; ++i) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(2000);
+  }
+  EXPECT_EQ(presses, 1);
+  shortcuts.unbind("<Control><Shift>c");
+  gtk_widget_destroy(window);
 }
 
 TEST(GlobalShortcutsContract, RecordingDouble) {

@@ -1,8 +1,8 @@
 // Opening a path with the system: the path becomes one file URI, GIO hands it to the default handler as one
-// argument, and no shell ever reads it. The handler here is a recorder registered in the test session's private
-// data and configuration folders.
+// argument, and no shell ever reads it. The handler here is a recorder registered in private desktop folders.
 
 #include <gio/gio.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,12 +22,8 @@ namespace fs = std::filesystem;
 class OpenPathThroughGio : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    const char* config_home = std::getenv("XDG_CONFIG_HOME");
-    // Registering a handler changes the user's desktop settings: only inside the private test session.
-    if (!data_home || !config_home || std::string(data_home).find("velmora-test-home") == std::string::npos) {
-      GTEST_SKIP() << "needs the private session of scripts/test-session.sh";
-    }
+    // A private set of desktop folders holding one recorder application. GIO reads them when it first looks for
+    // handlers, which in this process (each test runs in its own) is below.
     record_ = tmp_ / "record";
     const std::string recorder = tmp_ / "recorder.sh";
     {
@@ -35,14 +31,19 @@ class OpenPathThroughGio : public ::testing::Test {
       script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" >> '" << record_ << "'\n";
     }
     fs::permissions(recorder, fs::perms::owner_all);
-    fs::create_directories(fs::path(data_home) / "applications");
-    std::ofstream(fs::path(data_home) / "applications" / "velmora-test-recorder.desktop")
+    const fs::path data = tmp_ / "data", config = tmp_ / "config", empty = tmp_ / "empty";
+    fs::create_directories(data / "applications");
+    fs::create_directories(config);
+    fs::create_directories(empty);
+    std::ofstream(data / "applications" / "velmora-test-recorder.desktop")
         << "[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nExec=" << recorder
         << " %f\nMimeType=text/plain;inode/directory;\n";
-    fs::create_directories(config_home);
-    std::ofstream(fs::path(config_home) / "mimeapps.list")
-        << "[Default Applications]\ntext/plain=velmora-test-recorder.desktop\n"
-           "inode/directory=velmora-test-recorder.desktop\n";
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\ntext/plain=velmora-test-recorder.desktop\n"
+                                               "inode/directory=velmora-test-recorder.desktop\n";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_DATA_DIRS", empty.c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", empty.c_str(), 1);
   }
 
   // The lines the recorder wrote for `launches` launches: argument count, then the argument.
