@@ -1,9 +1,10 @@
 // New, unsaved items that the shell and the lists hand to an editor.
 
 import type { BigIdea, Connection, Idea, Insight } from "../vault/formats/types";
+import { randomId } from "../vault/io/ids";
 import { todayIso } from "../vault/state/dates";
 
-const newId = () => crypto.randomUUID();
+const newId = randomId;
 
 export function newInsightDraft(now = Date.now()): Insight {
   const today = todayIso(now);
