@@ -1,4 +1,5 @@
 import type { Editor } from "@tiptap/core";
+import { useEditorState } from "@tiptap/react";
 import { BubbleMenu } from "@tiptap/react/menus";
 
 interface FormatButton {
@@ -63,19 +64,21 @@ export const FORMAT_BUTTONS: readonly FormatButton[] = [
 
 /** The small bar over a text selection. A press keeps the selection; the toggle returns focus to the editor. */
 export function FormatBubble({ editor }: { editor: Editor }) {
+  // The field does not redraw on every transaction; the bubble follows the marks under the selection itself.
+  const active = useEditorState({ editor, selector: ({ editor: e }) => FORMAT_BUTTONS.map((b) => b.isActive(e)) });
   return (
     <BubbleMenu
       editor={editor}
       className="rich-format-bubble"
       shouldShow={({ editor: e, state }) => e.isEditable && e.isFocused && !state.selection.empty}
     >
-      {FORMAT_BUTTONS.map((button) => (
+      {FORMAT_BUTTONS.map((button, index) => (
         <button
           key={button.label}
           type="button"
           title={button.tooltip}
           aria-label={button.tooltip}
-          className={`rich-format-btn ${button.className}${button.isActive(editor) ? " rich-format-btn--active" : ""}`}
+          className={`rich-format-btn ${button.className}${active[index] ? " rich-format-btn--active" : ""}`}
           onMouseDown={(event) => {
             event.preventDefault();
             button.toggle(editor);
