@@ -128,8 +128,11 @@ try {
   });
 
   await check("main renders the interface from the embedded files", async () => {
-    const heading = await session.eventually(() => session.find('[data-testid="app-root"] h1'));
-    expectEqual(await session.text(heading), "Velmora", "heading");
+    // The first screen fades in: its text reads empty until it is drawn visible.
+    await session.eventually(async () => {
+      const heading = await session.find('[data-testid="app-root"] h1');
+      expectEqual(await session.text(heading), "Velmora", "heading");
+    });
     expectEqual(await session.url(), EMBEDDED, "address");
     expectEqual(await session.title(), "Velmora", "title");
     const contentType = await session.executeAsync(`

@@ -1,8 +1,73 @@
-// The main window's root. The start-up screen, vault picker and shell arrive with their own views.
+// The main window's root: reopens the remembered vault or shows the vault picker, then mounts one vault store
+// around the shell for the chosen vault.
+
+import { useEffect, useRef, useState } from "react";
+import { openVaultScope } from "../bridge/hostBridge";
+import { AppShell } from "../shell/AppShell";
+import { normVaultPath, readRememberedVault, rememberVault } from "../startup/rememberedVault";
+import { VaultPickerScreen } from "../startup/VaultPickerScreen";
+import { hostVaultIO } from "../vault/io/hostVaultIO";
+import { seedVault } from "../vault/state/seedVault";
+import { VaultErrorBoundary } from "../vault/store/VaultErrorBoundary";
+import { VaultProvider } from "../vault/store/VaultProvider";
+import { useRipple } from "./useRipple";
+import "./app.css";
+
+type Phase = { kind: "checking" } | { kind: "picker" } | { kind: "open"; path: string };
+
+/**
+ * The remembered vault to open at start-up, or null for the picker. The folder is granted to the file service
+ * first; a folder that is gone (or a failed grant) shows the picker without a message. The remembered text itself
+ * is left as it was written.
+ */
+export async function reopenRememberedVault(): Promise<string | null> {
+  const remembered = readRememberedVault();
+  if (remembered === null) return null;
+  const path = normVaultPath(remembered);
+  try {
+    return (await openVaultScope(path)) ? path : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Where opening a vault starts; the shell marks its first drawn view (the benchmark reads both). */
+function markVaultOpening(): void {
+  performance.mark?.("velmora-vault-opening");
+}
+
+const seedNewVault = (vaultPath: string) => seedVault(hostVaultIO, vaultPath);
+
 export function App() {
+  const [phase, setPhase] = useState<Phase>({ kind: "checking" });
+  const started = useRef(false);
+  useRipple();
+
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void reopenRememberedVault().then((path) => {
+      if (path) markVaultOpening();
+      setPhase(path ? { kind: "open", path } : { kind: "picker" });
+    });
+  }, []);
+
+  const selectVault = (path: string) => {
+    markVaultOpening();
+    rememberVault(path);
+    setPhase({ kind: "open", path });
+  };
+
   return (
-    <main className="velmora-app" data-testid="app-root">
-      <h1>Velmora</h1>
-    </main>
+    <div className="app-root" data-testid="app-root">
+      {phase.kind === "picker" && <VaultPickerScreen onVaultSelected={selectVault} seedVault={seedNewVault} />}
+      {phase.kind === "open" && (
+        <VaultErrorBoundary>
+          <VaultProvider vaultPath={phase.path}>
+            <AppShell vaultPath={phase.path} />
+          </VaultProvider>
+        </VaultErrorBoundary>
+      )}
+    </div>
   );
 }

@@ -1,0 +1,177 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { FakeHost } from "../bridge/testing/fakeHost";
+import { type Rendered, keyDown, render, settle } from "../testing/render";
+import { MemoryVault } from "../vault/testing/memoryVault";
+import { flush, insightFile, makeStore } from "../vault/testing/storeHarness";
+import type { VaultStore } from "../vault/store/vaultStore";
+import { VaultProvider } from "../vault/store/VaultProvider";
+import { AppShell } from "./AppShell";
+import { VIEW_IDS } from "./views";
+import { SAVE_FAILED } from "../vault/store/storeTypes";
+
+let host: FakeHost;
+let uninstall: () => void;
+let view: Rendered | null = null;
+let store: VaultStore;
+let vault: MemoryVault;
+
+beforeEach(() => {
+  host = new FakeHost();
+  host.handle("try_auto_unlock", () => null);
+  uninstall = host.install();
+  localStorage.clear();
+});
+
+afterEach(() => {
+  view?.unmount();
+  view = null;
+  uninstall();
+  document.documentElement.removeAttribute("data-theme");
+});
+
+async function openShell(setup: (v: MemoryVault) => void = () => {}) {
+  vault = new MemoryVault();
+  for (const folder of ["insights", "connections", "ideas", "projects", "areas", ".velmora"]) vault.mkdirs(`/vault/${folder}`);
+  setup(vault);
+  ({ store } = makeStore(vault));
+  view = await render(
+    <VaultProvider vaultPath="/vault" store={store}>
+      <AppShell vaultPath="/vault" />
+    </VaultProvider>,
+  );
+  await settle(() => {});
+  await act(flush);
+}
+
+async function act(fn: () => Promise<void> | void) {
+  await settle(() => void fn());
+  await flush();
+  await settle();
+}
+
+/** Waits (for lazily loaded pieces) until the selector matches. */
+async function waitFor(selector: string): Promise<Element> {
+  for (let i = 0; i < 100; i++) {
+    const found = q(selector);
+    if (found) return found;
+    await settle(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  throw new Error(`nothing matches ${selector}`);
+}
+
+const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
+const shownView = () => q("main.shell-view")?.getAttribute("data-view");
+const breadcrumb = () => q("[data-testid=breadcrumb]")?.textContent;
+
+function button(text: string): HTMLButtonElement {
+  const found = [...document.body.querySelectorAll("button")].find(
+    (b) => b.textContent?.trim() === text || b.querySelector(".sidebar-item-label")?.textContent === text,
+  );
+  if (!found) throw new Error(`no button ${text}`);
+  return found as HTMLButtonElement;
+}
+
+describe("AppShell", () => {
+  it("asks the credential store once after the first load and shows the frame", async () => {
+    await openShell();
+    expect(q("[data-testid=app-shell]")).not.toBeNull();
+    expect(host.callsOf("try_auto_unlock")).toEqual([{ vaultPath: "/vault" }]);
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+  });
+
+  it("reaches every view id, each shown under its own id", async () => {
+    await openShell();
+    for (const id of VIEW_IDS) {
+      await act(() => store.navigate(id));
+      expect(shownView()).toBe(id);
+      await waitFor(`[data-testid=view-placeholder][data-view="${id}"]`);
+    }
+    expect(breadcrumb()).toBe("Conflict View");
+  }, 30_000);
+
+  it("moves through the sidebar and back and forward", async () => {
+    await openShell((v) => v.put("insights/i1.md", insightFile("i1", "First note")));
+    await act(() => button("Feed / Inbox").click());
+    expect(shownView()).toBe("feed");
+    await act(() => button("First note").click());
+    expect(shownView()).toBe("editor");
+    expect(breadcrumb()).toBe("First note");
+    await act(() => (q("button[aria-label=Back]") as HTMLButtonElement).click());
+    expect(shownView()).toBe("feed");
+    await act(() => (q("button[aria-label=Forward]") as HTMLButtonElement).click());
+    expect(shownView()).toBe("editor");
+  });
+
+  describe("keys", () => {
+    it("Ctrl+K opens the palette even from a text field, Escape closes it, Ctrl+Shift+K does nothing", async () => {
+      await openShell();
+      const field = document.createElement("input");
+      document.body.appendChild(field);
+      field.focus();
+      let event: KeyboardEvent | undefined;
+      await act(() => void (event = keyDown(field, "K", { ctrlKey: true, shiftKey: true })));
+      expect(store.getState().modal).toBeNull();
+      expect(event!.defaultPrevented).toBe(false);
+      await act(() => void (event = keyDown(field, "k", { ctrlKey: true })));
+      expect(store.getState().modal).toBe("palette");
+      expect(event!.defaultPrevented).toBe(true);
+      await waitFor("[data-testid=command-palette]");
+      await act(() => void keyDown(window, "Escape"));
+      expect(store.getState().modal).toBeNull();
+      field.remove();
+    });
+
+    it("Ctrl+N opens the new-insight gate", async () => {
+      await openShell();
+      await act(() => void keyDown(window, "n", { metaKey: true }));
+      expect(store.getState().modal).toBe("gate");
+    });
+
+    it("the palette filters, moves with the arrows and runs the selected entry with Enter", async () => {
+      await openShell();
+      await act(() => void keyDown(window, "k", { ctrlKey: true }));
+      const search = (await waitFor(".palette-search")) as HTMLInputElement;
+      await act(() => {
+        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+        setter.call(search, "go to");
+        search.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      expect([...document.body.querySelectorAll(".palette-entry")].map((e) => e.textContent)).toEqual([
+        "Go to Command Center",
+        "Go to Capture",
+        "Go to Graph View",
+        "Go to Content Dashboard",
+      ]);
+      await act(() => void keyDown(window, "ArrowDown"));
+      await act(() => void keyDown(window, "ArrowDown"));
+      await act(() => void keyDown(window, "Enter"));
+      expect(shownView()).toBe("graph");
+      expect(store.getState().modal).toBeNull();
+    });
+  });
+
+  it("the unsaved-changes guard holds a navigation until the user leaves anyway", async () => {
+    await openShell();
+    await act(() => store.setNavGuard("You have unsaved changes in this note."));
+    await act(() => button("Feed / Inbox").click());
+    expect(shownView()).toBe("command");
+    expect(q("[data-testid=unsaved-dialog]")?.textContent).toContain("You have unsaved changes in this note.");
+    await act(() => button("Stay").click());
+    expect(q("[data-testid=unsaved-dialog]")).toBeNull();
+    expect(shownView()).toBe("command");
+    await act(() => button("Feed / Inbox").click());
+    await act(() => button("Leave anyway").click());
+    expect(shownView()).toBe("feed");
+  });
+
+  it("shows a failed write in the bar until dismissed", async () => {
+    await openShell();
+    vault.failWrites.add("/vault/.velmora/workspace.json");
+    await act(() => button("Feed / Inbox").click());
+    await act(flush);
+    expect(q("[data-testid=write-error-bar]")?.textContent).toContain(`⚠ ${SAVE_FAILED}`);
+    await act(() => button("Dismiss").click());
+    expect(q("[data-testid=write-error-bar]")).toBeNull();
+  });
+});

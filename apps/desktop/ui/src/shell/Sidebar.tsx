@@ -1,0 +1,265 @@
+import {
+  Archive,
+  ArrowLeftRight,
+  BookMarked,
+  Brain,
+  CalendarCheck,
+  Circle,
+  CircleCheckBig,
+  CircleDot,
+  Command,
+  Folder,
+  FolderOpen,
+  GitMerge,
+  Inbox,
+  Layers,
+  Minus,
+  Network,
+  Newspaper,
+  Plus,
+  Settings,
+  Share2,
+  Sparkles,
+} from "lucide-react";
+import { useRef, useState } from "react";
+import { LogoMark } from "../frame/LogoMark";
+import type { ActiveNote } from "../vault/store/storeTypes";
+import { useVault } from "../vault/store/VaultProvider";
+import { ACTIVE_PROJECT_LIMIT } from "./paletteActions";
+import { SidebarItem } from "./SidebarItem";
+import { SidebarSection } from "./SidebarSection";
+import { AREA_LIMIT, areaNeedsReview, recentInsights, statusDot, weeklyReviewDue } from "./sidebarModel";
+
+const asNote = (item: { id: string }) => item as unknown as ActiveNote;
+
+export function Sidebar() {
+  const { vault, activeView, activeNote, navigate, handleNewArea, pendingConflicts } = useVault();
+  const now = Date.now();
+  const isActive = (view: string, id?: string) => activeView === view && (id === undefined || activeNote?.id === id);
+
+  const active = vault.projects.filter((p) => p.status === "active");
+  const paused = vault.projects.filter((p) => p.status === "paused");
+  const raw = vault.insights.filter((n) => n.status === "raw").length;
+  const recent = recentInsights(vault.insights);
+  const reviewDue = weeklyReviewDue(vault.weeklyReview.completedAt, now);
+
+  return (
+    <nav className="sidebar" aria-label="Sidebar">
+      <div className="sidebar-header">
+        <LogoMark size={28} />
+        <div>
+          <div className="sidebar-name">Velmora</div>
+          <div className="sidebar-subtitle">Knowledge System</div>
+        </div>
+      </div>
+
+      <div className="sidebar-block">
+        <div className="sidebar-heading">Start Here</div>
+        <SidebarItem icon={Command} label="Command Center" active={isActive("command")} onClick={() => navigate("command")} />
+        <SidebarItem
+          icon={Inbox}
+          label="Feed / Inbox"
+          count={vault.feed.length}
+          flagCount={vault.feed.filter((f) => f.flagged).length}
+          active={isActive("feed")}
+          onClick={() => navigate("feed")}
+        />
+        <SidebarItem
+          icon={CalendarCheck}
+          label="Weekly Review"
+          statusDot={reviewDue ? "var(--amber)" : undefined}
+          statusDotLabel={reviewDue ? "Review due" : undefined}
+          active={isActive("weekly-review")}
+          onClick={() => navigate("weekly-review")}
+        />
+      </div>
+
+      <SidebarSection label="Projects">
+        {active.map((p) => {
+          const dot = statusDot(p.health);
+          return (
+            <SidebarItem
+              key={p.id}
+              icon={FolderOpen}
+              label={p.title}
+              statusDot={dot?.color}
+              statusDotLabel={dot?.label}
+              active={isActive("project", p.id)}
+              onClick={() => navigate("project", asNote(p))}
+            />
+          );
+        })}
+        {active.length < ACTIVE_PROJECT_LIMIT ? (
+          <SidebarItem icon={Plus} label="New project…" muted active={isActive("new-project")} onClick={() => navigate("new-project")} />
+        ) : (
+          <SidebarItem icon={Minus} label="7 / 7 active (limit reached)" muted />
+        )}
+        {paused.map((p) => (
+          <SidebarItem
+            key={p.id}
+            icon={Folder}
+            label={p.title}
+            muted
+            active={isActive("project", p.id)}
+            onClick={() => navigate("project", asNote(p))}
+          />
+        ))}
+      </SidebarSection>
+
+      <SidebarSection label="Areas" defaultOpen={false}>
+        {vault.areas.map((a) => {
+          const dot = statusDot(a.status);
+          return (
+            <SidebarItem
+              key={a.id}
+              icon={Layers}
+              label={a.name}
+              statusDot={dot?.color}
+              statusDotLabel={dot?.label}
+              warningBadge={areaNeedsReview(a, now)}
+              active={isActive("area", a.id)}
+              onClick={() => navigate("area", asNote(a))}
+            />
+          );
+        })}
+        {vault.areas.length < AREA_LIMIT ? (
+          <NewAreaItem onCreate={handleNewArea} />
+        ) : (
+          <SidebarItem icon={Minus} label="7 / 7 areas (limit reached)" muted />
+        )}
+      </SidebarSection>
+
+      <SidebarSection label="Knowledge">
+        <SidebarItem
+          icon={Brain}
+          label="Insights"
+          count={vault.insights.length}
+          statusDot={raw > 0 ? "var(--amber)" : undefined}
+          statusDotLabel={raw > 0 ? `${raw} unprocessed` : undefined}
+          tooltip="Insight Notes — distilled ideas processed from Capture. Each note is one clear insight you can link and reuse."
+          active={isActive("insights")}
+          onClick={() => navigate("insights")}
+        />
+        <SidebarItem
+          icon={ArrowLeftRight}
+          label="Connections"
+          count={vault.connections.length}
+          tooltip="Connection Notes — the bridge between two or more Insight Notes. Naming the link is where synthesis happens."
+          active={isActive("connections")}
+          onClick={() => navigate("connections")}
+        />
+        <SidebarItem
+          icon={Sparkles}
+          label="Ideas"
+          count={vault.ideas.length}
+          tooltip="Ideas — concepts with enough shape to become a project, post, or product. Grow from Insights and Connections."
+          active={isActive("ideas")}
+          onClick={() => navigate("ideas")}
+        />
+        <SidebarItem
+          icon={Share2}
+          label="MOCs"
+          count={vault.mocs.length}
+          tooltip="Maps of Content — index notes that group related Insight Notes by theme. Auto-suggested when patterns emerge."
+          active={isActive("mocs")}
+          onClick={() => navigate("mocs")}
+        />
+      </SidebarSection>
+
+      <SidebarSection label="Assets" defaultOpen={false}>
+        <SidebarItem icon={Newspaper} label="Content Dashboard" active={isActive("content")} onClick={() => navigate("content")} />
+        <SidebarItem
+          icon={BookMarked}
+          label="Reference"
+          count={vault.reference.length}
+          active={isActive("reference")}
+          onClick={() => navigate("reference")}
+        />
+      </SidebarSection>
+
+      <SidebarSection label="Archive" defaultOpen={false}>
+        <SidebarItem
+          icon={Archive}
+          label="Archived Items"
+          count={vault.archived.length}
+          active={isActive("archive")}
+          onClick={() => navigate("archive")}
+        />
+      </SidebarSection>
+
+      <SidebarSection label="Views" defaultOpen={false}>
+        <SidebarItem icon={Network} label="Graph View" active={isActive("graph")} onClick={() => navigate("graph")} />
+        <SidebarItem
+          icon={GitMerge}
+          label="Conflicts"
+          flagCount={pendingConflicts.length}
+          active={isActive("conflicts")}
+          onClick={() => navigate("conflicts")}
+        />
+      </SidebarSection>
+
+      <SidebarSection label="Recent">
+        {recent.length === 0 ? (
+          <div className="sidebar-empty">
+            <div>No insights yet.</div>
+            <div className="sidebar-empty-hint">Flag a Capture item and convert it.</div>
+          </div>
+        ) : (
+          recent.map((n) => {
+            const unlinked = n.links.length === 0;
+            return (
+              <SidebarItem
+                key={n.id}
+                icon={unlinked ? Circle : n.status === "used" ? CircleCheckBig : CircleDot}
+                label={n.title || "Untitled"}
+                statusDot={unlinked ? "var(--amber)" : undefined}
+                statusDotLabel={unlinked ? "No links yet" : undefined}
+                active={isActive("editor", n.id)}
+                onClick={() => navigate("editor", asNote(n))}
+              />
+            );
+          })
+        )}
+      </SidebarSection>
+
+      <div className="sidebar-footer">
+        <SidebarItem icon={Settings} label="Settings" active={isActive("settings")} onClick={() => navigate("settings")} />
+      </div>
+    </nav>
+  );
+}
+
+/** "New area…", which turns into a name field: Enter or leaving with a name creates, Escape cancels. */
+function NewAreaItem({ onCreate }: { onCreate: (name: string) => void }) {
+  const [editing, setEditing] = useState(false);
+  const [name, setName] = useState("");
+  // The field closes once: a blur that follows Enter or Escape must not act again.
+  const closed = useRef(false);
+  const finish = (create: boolean) => {
+    if (closed.current) return;
+    closed.current = true;
+    const trimmed = name.trim();
+    if (create && trimmed !== "") onCreate(trimmed);
+    setEditing(false);
+    setName("");
+  };
+  const start = () => {
+    closed.current = false;
+    setEditing(true);
+  };
+  if (!editing) return <SidebarItem icon={Plus} label="New area…" muted onClick={start} />;
+  return (
+    <input
+      className="sidebar-new-area"
+      placeholder="Area name…"
+      autoFocus
+      value={name}
+      onChange={(e) => setName(e.target.value)}
+      onKeyDown={(e) => {
+        if (e.key === "Enter") finish(true);
+        else if (e.key === "Escape") finish(false);
+      }}
+      onBlur={() => finish(true)}
+    />
+  );
+}

@@ -1,0 +1,46 @@
+// A small renderer for component tests: mounts into a fresh element and flushes React's work inside act().
+
+import { act, type ReactNode } from "react";
+import { type Root, createRoot } from "react-dom/client";
+
+(globalThis as unknown as { IS_REACT_ACT_ENVIRONMENT: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export interface Rendered {
+  container: HTMLElement;
+  rerender(ui: ReactNode): Promise<void>;
+  unmount(): void;
+}
+
+export async function render(ui: ReactNode): Promise<Rendered> {
+  const container = document.createElement("div");
+  document.body.appendChild(container);
+  let root: Root | null = null;
+  await act(async () => {
+    root = createRoot(container);
+    root.render(ui);
+  });
+  return {
+    container,
+    async rerender(next) {
+      await act(async () => root!.render(next));
+    },
+    unmount() {
+      act(() => root!.unmount());
+      container.remove();
+    },
+  };
+}
+
+/** Runs a change and lets React and pending promises settle. */
+export async function settle(change: () => void = () => {}): Promise<void> {
+  await act(async () => {
+    change();
+    await Promise.resolve();
+  });
+}
+
+export function keyDown(target: EventTarget, key: string, init: KeyboardEventInit = {}): KeyboardEvent {
+  const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init });
+  target.dispatchEvent(event);
+  return event;
+}
