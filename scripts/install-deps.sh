@@ -17,6 +17,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev librapidcheck-dev
   # crypto fixtures and gzip interoperability: the reference argon2 tool and Python's gzip
   argon2 python3
+  # S3-compatible server that checks signatures, run on loopback by the store tests (moto comes with Python)
+  radosgw ceph-mon ceph-osd ceph-common
   # end-to-end: display, session bus, keyring, web driver, input
   xvfb xauth xdotool x11-utils webkit2gtk-driver dbus gnome-keyring libsecret-tools
   # interface build

@@ -1,0 +1,77 @@
+#pragma once
+// The object store client's HTTP transport, on libcurl. HTTPS always verifies the server's certificate and host
+// name; redirects are never followed (they would resend the signed authorisation); the path is sent exactly as
+// given (no dot-segment squashing, so the path received is the path signed); a connect time limit and a low-speed
+// abort end a stalled exchange; a cancelled `CancelSignal` aborts a running request. Nothing is logged: no verbose
+// output and no header dumps.
+//
+// Thread-safety: one `HttpClient` may send any number of requests at once from different threads.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/result.h"
+#include "store/cancel_signal.h"
+
+namespace vault_sync {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method;  // "GET", "PUT", "HEAD" or "DELETE"
+  std::string url;     // its path is sent byte for byte
+  HttpHeaders headers;
+  std::optional<std::span<const std::uint8_t>> body;  // PUT only; borrowed for the call
+};
+
+struct HttpResponse {
+  long status = 0;
+  HttpHeaders headers;  // of the final response, names as received, values without surrounding blanks
+  std::vector<std::uint8_t> body;
+  // Set when the exchange broke after the status line had arrived (the body is then incomplete): the client's text.
+  std::optional<std::string> transfer_error;
+
+  // The first header named `name` (ASCII case-insensitive), if any.
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+struct HttpClientOptions {
+  std::chrono::milliseconds connect_timeout{10'000};
+  // An exchange slower than `low_speed_bytes` per second for `low_speed_time` is abandoned, waiting for an answer
+  // included.
+  long low_speed_bytes = 1;
+  std::chrono::seconds low_speed_time{30};
+  // Plain "http://" URLs are refused unless this is set (only the loopback test endpoint sets it).
+  bool allow_plain_http = false;
+  // Extra trusted certificates (a loopback HTTPS test server's); verification itself is never turned off.
+  std::string ca_file;
+  // Bypass any proxy from the environment (loopback endpoints).
+  bool no_proxy = false;
+};
+
+class HttpClient {
+ public:
+  explicit HttpClient(HttpClientOptions options = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Sends one request and waits for the whole answer. Any status is a response (a redirect status included).
+  // SyncError::Store with libcurl's description when no status line arrived: bad URL, refused protocol, name
+  // resolution, connection, TLS, time limits, or cancellation.
+  Result<HttpResponse> send(const HttpRequest& request, const CancelSignal& cancel) const;
+
+ private:
+  struct Pool;
+  HttpClientOptions options_;
+  std::unique_ptr<Pool> pool_;
+};
+
+}  // namespace vault_sync

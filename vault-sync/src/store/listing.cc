@@ -1,0 +1,125 @@
+#include "store/listing.h"
+
+#include <limits>
+
+#include "store/object_requests.h"
+#include "store/signed_request.h"
+#include "store/sigv4.h"
+
+namespace vault_sync {
+
+std::vector<std::string> xml_tag_values(std::string_view text, std::string_view tag) {
+  const std::string open = "<" + std::string(tag) + ">";
+  const std::string close = "</" + std::string(tag) + ">";
+  std::vector<std::string> values;
+  std::size_t position = 0;
+  while (true) {
+    const std::size_t start = text.find(open, position);
+    if (start == std::string_view::npos) break;
+    const std::size_t value_start = start + open.size();
+    const std::size_t end = text.find(close, value_start);
+    if (end == std::string_view::npos) break;
+    values.emplace_back(text.substr(value_start, end - value_start));
+    position = end + close.size();
+  }
+  return values;
+}
+
+std::optional<std::string> xml_tag_value(std::string_view text, std::string_view tag) {
+  auto values = xml_tag_values(text, tag);
+  if (values.empty()) return std::nullopt;
+  return std::move(values.front());
+}
+
+std::uint64_t parse_listed_size(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return 0;
+  std::uint64_t value = 0;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return 0;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::string utf8_with_replacements(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (b0 < 0x80) {
+      out.push_back(static_cast<char>(b0));
+      ++i;
+      continue;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      length = 3;
+      if (b0 == 0xE0) low = 0xA0;
+      if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      length = 4;
+      if (b0 == 0xF0) low = 0x90;
+      if (b0 == 0xF4) high = 0x8F;
+    } else {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    // Take the longest valid prefix; an incomplete one becomes a single replacement.
+    std::size_t taken = 1;
+    while (taken < length && i + taken < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[i + taken]);
+      const unsigned char lo = taken == 1 ? low : 0x80;
+      const unsigned char hi = taken == 1 ? high : 0xBF;
+      if (b < lo || b > hi) break;
+      ++taken;
+    }
+    if (taken == length) {
+      out.append(bytes.substr(i, length));
+    } else {
+      out += kReplacement;
+    }
+    i += taken;
+  }
+  return out;
+}
+
+Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
+  const std::string path = "/" + store.bucket() + "/";
+  std::vector<ListedObject> listed;
+  std::optional<std::string> token;
+  while (true) {
+    const std::string query =
+        token ? "continuation-token=" + uri_encode(*token) + "&list-type=2" : std::string("list-type=2");
+    auto response =
+        send_signed(store, {.method = "GET", .canonical_uri = path, .query = query, .body = {}, .unsigned_headers = {}});
+    if (!response) return std::move(response).error();
+    if (response->status < 200 || response->status > 299)
+      return SyncError::store("HTTP " + std::to_string(response->status) + ": LIST");
+    if (response->transfer_error) return SyncError::store(*response->transfer_error);
+
+    const std::string page = utf8_with_replacements(
+        std::string_view(reinterpret_cast<const char*>(response->body.data()), response->body.size()));
+    auto keys = xml_tag_values(page, "Key");
+    const auto etags = xml_tag_values(page, "ETag");
+    const auto sizes = xml_tag_values(page, "Size");
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      listed.push_back({.key = std::move(keys[i]),
+                        .etag = i < etags.size() ? trim_etag_quotes(etags[i]) : std::string(),
+                        .size = i < sizes.size() ? parse_listed_size(sizes[i]) : 0});
+    }
+    if (xml_tag_value(page, "IsTruncated") != "true") return listed;
+    token = xml_tag_value(page, "NextContinuationToken");
+    if (!token) return listed;
+  }
+}
+
+}  // namespace vault_sync

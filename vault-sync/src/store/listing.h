@@ -1,0 +1,42 @@
+#pragma once
+// Listing the whole bucket with ListObjectsV2, page by page in the store's own page size, and the small tag scanner
+// that reads the answer pages. The scanner is deliberately not an XML parser: it decodes no entities and knows no
+// attributes, so a key stands exactly as written between its tags.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/result.h"
+#include "store/r2_store.h"
+
+namespace vault_sync {
+
+struct ListedObject {
+  std::string key;     // exactly as written between the "Key" tags
+  std::string etag;    // the "ETag" text of the same position without surrounding quotes; empty when absent
+  std::uint64_t size;  // the "Size" text of the same position; 0 when absent or unreadable
+
+  friend bool operator==(const ListedObject&, const ListedObject&) = default;
+};
+
+// Every object of the bucket in page order, one signed GET per page, the pages one after the other. A page goes on
+// to the next only when its "IsTruncated" is exactly "true" and it carries a "NextContinuationToken". Any failure
+// ends the whole listing and returns no objects: the store's `settings_error()`, a transport or body failure
+// (SyncError::Store with the client's text) or a status outside 200-299 (SyncError::Store "HTTP <status>: LIST").
+Result<std::vector<ListedObject>> list_objects(const R2Store& store);
+
+// Every text between "<tag>" and the next "</tag>", in document order; exact and case-sensitive.
+std::vector<std::string> xml_tag_values(std::string_view text, std::string_view tag);
+// The first of `xml_tag_values`, if any.
+std::optional<std::string> xml_tag_value(std::string_view text, std::string_view tag);
+
+// An unsigned decimal with an optional leading "+"; 0 for anything else and for values above 2^64-1.
+std::uint64_t parse_listed_size(std::string_view text);
+
+// `bytes` as UTF-8 text, each invalid sequence replaced by U+FFFD.
+std::string utf8_with_replacements(std::string_view bytes);
+
+}  // namespace vault_sync

@@ -1,0 +1,98 @@
+#include "store/object_requests.h"
+
+#include "store/signed_request.h"
+#include "store/sigv4.h"
+#include "store/store_names.h"
+
+namespace vault_sync {
+namespace {
+
+bool is_success(long status) { return status >= 200 && status <= 299; }
+
+SyncError status_error(long status, std::string_view verb, std::string_view key) {
+  return SyncError::store("HTTP " + std::to_string(status) + ": " + std::string(verb) + " /" + std::string(key));
+}
+
+// The object's URL path "/<bucket>/<key>", or the refusal of an unsafe key.
+Result<std::string> object_uri(const R2Store& store, std::string_view key) {
+  if (!is_safe_object_key(key)) return SyncError::store("invalid object key \"" + std::string(key) + "\"");
+  return canonical_uri("/" + store.bucket() + "/" + std::string(key));
+}
+
+// An etag header value counts only when every byte is a tab or lies between 0x20 and 0x7E.
+std::string etag_of(const HttpResponse& response) {
+  const auto value = response.header("etag");
+  if (!value) return {};
+  for (const char c : *value) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b != '\t' && (b < 0x20 || b > 0x7E)) return {};
+  }
+  return trim_etag_quotes(*value);
+}
+
+}  // namespace
+
+std::string trim_etag_quotes(std::string_view text) {
+  while (!text.empty() && text.front() == '"') text.remove_prefix(1);
+  while (!text.empty() && text.back() == '"') text.remove_suffix(1);
+  return std::string(text);
+}
+
+Result<ObjectBytes> get_object(const R2Store& store, std::string_view key) {
+  auto uri = object_uri(store, key);
+  if (!uri) return std::move(uri).error();
+  auto response = send_signed(store, {.method = "GET", .canonical_uri = *uri, .query = "", .body = {}, .unsigned_headers = {}});
+  if (!response) return std::move(response).error();
+  if (response->status == 404) return SyncError::not_found(std::string(key));
+  if (!is_success(response->status)) return status_error(response->status, "GET", key);
+  if (response->transfer_error) return SyncError::store(*response->transfer_error);
+  return std::move(response->body);
+}
+
+Result<void> put_object(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes) {
+  auto uri = object_uri(store, key);
+  if (!uri) return std::move(uri).error();
+  auto response = send_signed(store, {.method = "PUT", .canonical_uri = *uri, .query = "", .body = bytes, .unsigned_headers = {}});
+  if (!response) return std::move(response).error();
+  if (!is_success(response->status)) return status_error(response->status, "PUT", key);
+  return {};
+}
+
+Result<bool> put_object_cas(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes,
+                            std::string_view expected_etag) {
+  auto uri = object_uri(store, key);
+  if (!uri) return std::move(uri).error();
+  HttpHeaders condition;
+  if (expected_etag.empty()) {
+    condition.emplace_back("If-None-Match", "*");
+  } else {
+    condition.emplace_back("If-Match", std::string(expected_etag));
+  }
+  auto response = send_signed(
+      store, {.method = "PUT", .canonical_uri = *uri, .query = "", .body = bytes, .unsigned_headers = condition});
+  if (!response) return std::move(response).error();
+  if (is_success(response->status)) return true;
+  if (response->status == 409 || response->status == 412) return false;
+  return status_error(response->status, "PUT-CAS", key);
+}
+
+Result<std::optional<std::string>> head_object(const R2Store& store, std::string_view key) {
+  auto uri = object_uri(store, key);
+  if (!uri) return std::move(uri).error();
+  auto response = send_signed(store, {.method = "HEAD", .canonical_uri = *uri, .query = "", .body = {}, .unsigned_headers = {}});
+  if (!response) return std::move(response).error();
+  if (response->status == 404) return std::optional<std::string>();
+  if (!is_success(response->status)) return status_error(response->status, "HEAD", key);
+  return std::optional<std::string>(etag_of(*response));
+}
+
+Result<void> delete_object(const R2Store& store, std::string_view key) {
+  auto uri = object_uri(store, key);
+  if (!uri) return std::move(uri).error();
+  auto response = send_signed(store, {.method = "DELETE", .canonical_uri = *uri, .query = "", .body = {}, .unsigned_headers = {}});
+  if (!response) return std::move(response).error();
+  if (response->status == 404 || is_success(response->status)) return {};
+  return status_error(response->status, "DELETE", key);
+}
+
+}  // namespace vault_sync

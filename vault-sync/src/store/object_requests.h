@@ -1,0 +1,48 @@
+#pragma once
+// The five requests on single objects of a store's bucket. Each sends exactly one signed request and never
+// retries; callers decide what to repeat. All are safe to call concurrently on one store.
+//
+// Common failures of every request, before anything is sent: the store's `settings_error()`, and
+// SyncError::Store `invalid object key "<key>"` for a key that is empty or has an empty, "." or ".." segment (keys
+// can come from remote data and must not reach another path). A transport failure (connection, TLS, time limit,
+// cancellation) is SyncError::Store with the HTTP client's own text. Keys appear unencoded in error texts.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/result.h"
+#include "store/r2_store.h"
+
+namespace vault_sync {
+
+using ObjectBytes = std::vector<std::uint8_t>;
+
+// The whole object. 404: SyncError::NotFound carrying `key`. Other non-2xx: SyncError::Store
+// "HTTP <status>: GET /<key>". A body that breaks off: SyncError::Store with the client's text.
+Result<ObjectBytes> get_object(const R2Store& store, std::string_view key);
+
+// Writes `bytes` under `key`. Any non-2xx, 404 included: SyncError::Store "HTTP <status>: PUT /<key>".
+Result<void> put_object(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes);
+
+// Writes `bytes` under `key` only while the object is still at `expected_etag` (sent as If-Match, without quotes);
+// an empty `expected_etag` writes only while no object exists (If-None-Match: *). True when written; false when
+// the store answers 409 or 412 (another writer won). Any other non-2xx: SyncError::Store
+// "HTTP <status>: PUT-CAS /<key>". The answer's etag is not read: ask `head_object` afterwards.
+Result<bool> put_object_cas(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes,
+                            std::string_view expected_etag);
+
+// The object's etag without surrounding double quotes (empty when the answer had none or it held bytes other than
+// tab and visible ASCII); nullopt on 404. Other non-2xx: SyncError::Store "HTTP <status>: HEAD /<key>".
+Result<std::optional<std::string>> head_object(const R2Store& store, std::string_view key);
+
+// Deletes the object; a 404 counts as deleted. Other non-2xx: SyncError::Store "HTTP <status>: DELETE /<key>".
+Result<void> delete_object(const R2Store& store, std::string_view key);
+
+// `text` with every run of double quotes at its start and at its end removed.
+std::string trim_etag_quotes(std::string_view text);
+
+}  // namespace vault_sync
