@@ -1,0 +1,52 @@
+#pragma once
+// The sync side's only way to the local disk: list, read, write, remove and probe files of the vault. Every
+// operating-system failure becomes SyncError::Io keeping its kind (callers test `is_io_not_found()`, not the
+// text); the reader, the writers and the remover add " (path: …)" to the system's text. Blocking calls on the
+// caller's thread; no state, no locks, safe on any thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "records/result.h"
+#include "records/utc_time.h"
+
+namespace vault_sync {
+
+struct LocalFileMetadata {
+  UtcTime modified;
+  std::uint64_t size = 0;
+};
+
+// Every regular file below `folder` (links followed), depth first in the system's entry order; hidden files
+// included. A missing `folder` gives an empty list. A folder reached a second time (by device and inode, e.g.
+// through a link that leads back to an ancestor) is not walked again, so link cycles end. Entries whose
+// metadata cannot be read are skipped. Failure: the bare I/O error of the folder or entry that broke the walk.
+Result<std::vector<std::filesystem::path>> list_local_files(const std::filesystem::path& folder);
+
+// The whole file. Failure: SyncError::Io "<system text> (path: <path>)".
+Result<std::string> read_local_file(const std::filesystem::path& path);
+
+// Creates the missing parent folders (failure names the parent), then creates or truncates the file and writes
+// all bytes (failure names the file). A failed write may leave a partial file: use it for vault files only.
+Result<void> write_local_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Like `write_local_file`, but the bytes go to a temporary file in the same folder that is flushed to disk and
+// then renamed over `path`, so a crash leaves either the old or the new content, never a truncated file. The
+// new file gets `mode` (before the umask). On failure the temporary file is removed and `path` is unchanged.
+Result<void> write_local_file_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0666);
+
+// Deletes the file. Any failure, a missing file included (kind not found), is "<system text> (path: <path>)".
+Result<void> remove_local_file(const std::filesystem::path& path);
+
+// True when the path's metadata (links followed) can be read, false when it is not found; other failures are
+// the bare I/O error.
+Result<bool> local_path_exists(const std::filesystem::path& path);
+
+// Modification time and size (links followed). Failure: the bare I/O error.
+Result<LocalFileMetadata> local_file_metadata(const std::filesystem::path& path);
+
+}  // namespace vault_sync

@@ -1,0 +1,103 @@
+#include "local/local_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "support/temp_vault.h"
+
+namespace vault_sync {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempVault;
+
+std::vector<std::string> relative_sorted(const std::vector<fs::path>& paths, const fs::path& root) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) out.push_back(p.lexically_relative(root).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ListLocalFiles, ListsFilesOnlyFollowingLinksWithoutLooping) {
+  TempVault v;
+  v.write("a.md", "a");
+  v.write(".velmora/x.json", "{}");
+  v.write("one/two/three/deep.md", "d");
+  fs::create_directories(v.path("empty/inner"));
+  fs::create_symlink(v.root(), v.path("one/loop"));            // leads back to the root
+  fs::create_symlink(v.path("one/two"), v.path("one/two/three/up"));  // leads back to an ancestor
+  fs::create_symlink(v.path("a.md"), v.path("link.md"));       // a file link is a file
+  fs::create_symlink(v.path("missing"), v.path("dangling"));   // skipped
+  auto listed = list_local_files(v.root());
+  ASSERT_TRUE(listed.ok()) << listed.error().display();
+  EXPECT_EQ(relative_sorted(listed.value(), v.root()),
+            (std::vector<std::string>{".velmora/x.json", "a.md", "link.md", "one/two/three/deep.md"}));
+}
+
+TEST(ListLocalFiles, MissingFolderIsEmpty) {
+  TempVault v;
+  auto listed = list_local_files(v.path("nope"));
+  ASSERT_TRUE(listed.ok());
+  EXPECT_TRUE(listed->empty());
+}
+
+TEST(LocalFiles, ReadWriteRemoveAndProbe) {
+  TempVault v;
+  const fs::path file = v.path("x/y/z.bin");
+  ASSERT_TRUE(write_local_file(file, std::string("a\0b", 3)).ok());
+  EXPECT_EQ(read_local_file(file).value(), std::string("a\0b", 3));
+  EXPECT_TRUE(local_path_exists(file).value());
+  EXPECT_EQ(local_file_metadata(file)->size, 3u);
+  ASSERT_TRUE(write_local_file(file, "").ok());
+  EXPECT_EQ(read_local_file(file).value(), "");
+  ASSERT_TRUE(remove_local_file(file).ok());
+  EXPECT_FALSE(local_path_exists(file).value());
+
+  const auto removed_again = remove_local_file(file);
+  ASSERT_FALSE(removed_again.ok());
+  EXPECT_TRUE(removed_again.error().is_io_not_found());
+  EXPECT_EQ(removed_again.error().display(), "io: No such file or directory (path: " + file.string() + ")");
+
+  const auto missing = read_local_file(v.path("none"));
+  EXPECT_TRUE(missing.error().is_io_not_found());
+  EXPECT_EQ(missing.error().detail(), "No such file or directory (path: " + v.path("none").string() + ")");
+  EXPECT_EQ(local_file_metadata(v.path("none")).error().detail(), "No such file or directory");
+}
+
+TEST(LocalFiles, WriteNamesTheParentThatCannotBeCreated) {
+  TempVault v;
+  v.write("blocker", "a file where a folder should be");
+  const auto written = write_local_file(v.path("blocker/sub/f.md"), "x");
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().kind(), SyncError::Io);
+  const std::string detail = written.error().detail();
+  EXPECT_TRUE(detail.ends_with(" (path: " + v.path("blocker/sub").string() + ")")) << detail;
+  EXPECT_FALSE(local_path_exists(v.path("blocker/sub/f.md")).ok());  // not a folder: an error, not "no"
+}
+
+TEST(LocalFiles, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
+  TempVault v;
+  const fs::path file = v.path(".velmora/sync.key");
+  ASSERT_TRUE(write_local_file_atomic(file, "old", 0600).ok());
+  ASSERT_TRUE(write_local_file_atomic(file, "new content", 0600).ok());
+  EXPECT_EQ(read_local_file(file).value(), "new content");
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(relative_sorted(list_local_files(v.root()).value(), v.root()),
+            std::vector<std::string>{".velmora/sync.key"});
+  if (::geteuid() != 0) {
+    fs::permissions(v.path(".velmora"), fs::perms::owner_read | fs::perms::owner_exec);
+    const auto refused = write_local_file_atomic(file, "lost");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().detail(), "Permission denied (path: " + file.string() + ")");
+    fs::permissions(v.path(".velmora"), fs::perms::owner_all);
+    EXPECT_EQ(read_local_file(file).value(), "new content");
+  }
+}
+
+}  // namespace
+}  // namespace vault_sync

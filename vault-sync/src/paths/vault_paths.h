@@ -1,0 +1,45 @@
+#pragma once
+// Rules about vault-relative paths shared by the state files, the scan, the planner and the sync pass. All are
+// pure functions: no state, no disk access, no failure; safe on any thread.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/local_file_entry.h"
+#include "records/manifest.h"
+
+namespace vault_sync {
+
+// The slash form in which local paths are compared with manifest paths: the text with ill-formed UTF-8
+// replaced by U+FFFD and every "\" replaced by "/". Nothing else changes (case, ".", "..", repeated separators).
+std::string slash_form(std::string_view path);
+std::string slash_form(const std::filesystem::path& path);
+
+// AppendOnly when the first plain name component is "daily-logs", "sparks" or "feed", or the first three are
+// ".velmora", "content", "calendar"; Mutable otherwise. Components split at "/" and "\"; empty, "." and ".."
+// components are passed over; names are compared byte for byte.
+Zone zone_for_path(std::string_view path);
+
+// Whether `path` can be joined to the vault folder without leaving it. Purely lexical: "/" and "\" both
+// separate components. False for a root (a leading separator, which also covers shares such as \\server\x),
+// a drive prefix ("C:", "C:x"), a ".." component, or a NUL byte; also false when no component is a plain
+// name ("", ".", "./."), since such a path names the vault folder itself rather than a file in it.
+bool is_safe_relative_path(std::string_view path);
+
+// True when `path` equals one of `scope` or begins with one of them followed by "/"; false for an empty list.
+bool is_in_sync_scope(std::string_view path, const std::vector<std::string>& scope);
+
+// True when some entry of `manifest` (by its own `path`, as stored) has no local file whose slash form equals
+// it; false when every entry is found, and for an empty manifest.
+bool base_path_missing_locally(const Manifest& manifest, const std::vector<LocalFileEntry>& local);
+
+// The entries whose path text is in the scope, order kept.
+std::vector<LocalFileEntry> keep_listed_entries(std::vector<LocalFileEntry> entries,
+                                                const std::vector<std::string>& scope);
+
+// Removes from `manifest` every entry whose own `path` is outside the scope.
+void retain_listed_paths(Manifest& manifest, const std::vector<std::string>& scope);
+
+}  // namespace vault_sync

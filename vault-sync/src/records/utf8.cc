@@ -1,0 +1,79 @@
+#include "records/utf8.h"
+
+namespace vault_sync {
+namespace {
+
+// Length of the well-formed sequence starting at bytes[i], or 0 with `bad_len` set to the length of the maximal
+// ill-formed subpart (at least 1) when it is not well-formed.
+std::size_t sequence_length(std::string_view bytes, std::size_t i, std::size_t& bad_len) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char c = at(i);
+  bad_len = 1;
+  if (c < 0x80) return 1;
+  std::size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k < need; ++k) {
+    if (i + k >= bytes.size()) { bad_len = k; return 0; }
+    const unsigned char b = at(i + k);
+    const unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+    if (b < l || b > h) { bad_len = k; return 0; }
+  }
+  return need;
+}
+
+}  // namespace
+
+std::size_t valid_utf8_prefix(std::string_view bytes) {
+  std::size_t i = 0, bad = 0;
+  while (i < bytes.size()) {
+    const std::size_t n = sequence_length(bytes, i, bad);
+    if (n == 0) return i;
+    i += n;
+  }
+  return i;
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  std::size_t i = 0, bad = 0;
+  while (i < bytes.size()) {
+    const std::size_t n = sequence_length(bytes, i, bad);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      i += bad;
+    } else {
+      out.append(bytes.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> describe_utf8_error(std::string_view bytes) {
+  const std::size_t at = valid_utf8_prefix(bytes);
+  if (at == bytes.size()) return std::nullopt;
+  std::size_t bad = 0;
+  sequence_length(bytes, at, bad);
+  // A sequence cut off by the end of the input is incomplete rather than invalid.
+  bool incomplete = at + bad >= bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0xC2 &&
+                    static_cast<unsigned char>(bytes[at]) <= 0xF4;
+  if (incomplete) return "incomplete utf-8 byte sequence from index " + std::to_string(at);
+  return "invalid utf-8 sequence of " + std::to_string(bad) + " bytes from index " + std::to_string(at);
+}
+
+}  // namespace vault_sync

@@ -1,0 +1,22 @@
+#pragma once
+// UTF-8 checks shared by the JSON reader, the writers and the path rules.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vault_sync {
+
+// Length of the well-formed UTF-8 prefix of `bytes` (bytes.size() when all of it is well-formed).
+std::size_t valid_utf8_prefix(std::string_view bytes);
+
+inline bool is_valid_utf8(std::string_view bytes) { return valid_utf8_prefix(bytes) == bytes.size(); }
+
+// `bytes` with every ill-formed sequence replaced by U+FFFD (one per maximal ill-formed subpart).
+std::string to_valid_utf8(std::string_view bytes);
+
+// Describes the first ill-formed sequence, e.g. "invalid utf-8 sequence of 1 bytes from index 3"; none when valid.
+std::optional<std::string> describe_utf8_error(std::string_view bytes);
+
+}  // namespace vault_sync

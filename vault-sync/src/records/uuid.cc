@@ -1,0 +1,23 @@
+#include "records/uuid.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <cstdint>
+
+#include "records/byte_codecs.h"
+
+namespace vault_sync {
+
+std::string new_uuid_v4() {
+  if (sodium_init() < 0) __builtin_trap();  // no usable random source: nothing safe can be made
+  std::array<std::uint8_t, 16> b;
+  randombytes_buf(b.data(), b.size());
+  b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
+  const std::string hex = hex_encode(b);
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+         hex.substr(20);
+}
+
+}  // namespace vault_sync
