@@ -1,0 +1,36 @@
+#include "store/content_transfers.h"
+
+namespace vault_sync {
+
+std::string content_object_key(std::string_view content_hash) { return "content/" + std::string(content_hash); }
+
+Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key) {
+  SyncError last_error;
+  for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
+    auto bytes = get_object(store, key);
+    if (bytes.ok()) return bytes;
+    if (bytes.error().kind() == SyncError::NotFound) return SyncError::not_found(std::string(key));
+    last_error = std::move(bytes).error();
+    if (!store.cancel_signal().wait_for(transfer_retry_pause(attempt))) break;
+  }
+  return last_error;
+}
+
+Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes) {
+  SyncError last_error;
+  for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
+    auto written = put_object(store, key, bytes);
+    if (written.ok()) return written;
+    last_error = std::move(written).error();
+    if (!store.cancel_signal().wait_for(transfer_retry_pause(attempt))) break;
+  }
+  return last_error;
+}
+
+Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key) {
+  auto content = get_with_retry(store, content_object_key(content_hash));
+  if (content.ok() || content.error().kind() != SyncError::NotFound) return content;
+  return get_with_retry(store, legacy_key);
+}
+
+}  // namespace vault_sync

@@ -1,0 +1,44 @@
+#pragma once
+// Content objects and the only transfers that are retried: reads and writes of content objects. Every other
+// request (manifest shards, HEAD, DELETE, compare-and-swap, LIST) is made once by its caller.
+//
+// A transfer makes at most 3 attempts; after failed attempt n (0, 1, 2) it waits 50 << n ms (50, 100, 200), the
+// last failure included, so a transfer that fails for good reports after 350 ms of waiting. Only the last error is
+// reported. A wait ends early when the store's cancel signal fires, and the last error is returned then. The waits
+// block the calling thread; run transfers on a worker, never on a UI or event-loop thread. Thread-safe: no state is
+// kept between calls.
+
+#include <chrono>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/result.h"
+#include "store/object_requests.h"
+#include "store/r2_store.h"
+
+namespace vault_sync {
+
+inline constexpr int kTransferAttempts = 3;
+// The wait after failed attempt `attempt` (counted from 0).
+constexpr std::chrono::milliseconds transfer_retry_pause(int attempt) { return std::chrono::milliseconds(50 << attempt); }
+
+// "content/" followed by the content hash as given ("sha256:" and 64 hex digits): no check, no case change.
+std::string content_object_key(std::string_view content_hash);
+
+// The object's bytes. A 404 is final at once: SyncError::NotFound carrying `key`, after one request and no wait.
+// Every other error is retried; after the third failure that error is returned.
+Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key);
+
+// Writes `bytes` under `key` (Content-Type "application/octet-stream"); every attempt is a freshly signed PUT with
+// its own copy of the body. Every failure is retried, a 404 included; after the third the last error is returned
+// ("HTTP <status>: PUT /<key>" or the client's text).
+Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes);
+
+// The stored (still encrypted) bytes of the content with `content_hash`: the content object if it exists, else the
+// older per-entry object under `legacy_key`. Any error of the content read other than NotFound is returned as it is
+// and the legacy key is not tried; when both are missing the result is SyncError::NotFound carrying `legacy_key`.
+// The caller decrypts.
+Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key);
+
+}  // namespace vault_sync

@@ -1,0 +1,130 @@
+#include "store/listing.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fault_proxy.h"
+#include "support/s3_test_server.h"
+
+namespace vault_sync {
+namespace {
+
+using testing::Fault;
+using testing::FaultProxy;
+
+TEST(XmlTagValues, ScanExactTagsInDocumentOrder) {
+  const std::string page =
+      "<KeyCount>2</KeyCount><Contents><Key>a &amp; b</Key></Contents><Contents><Key> spaced </Key></Contents>"
+      "<Key attr=\"x\">ignored</Key><Key>unclosed";
+  EXPECT_EQ(xml_tag_values(page, "Key"), (std::vector<std::string>{"a &amp; b", " spaced "}));
+  EXPECT_EQ(xml_tag_value(page, "KeyCount"), "2");
+  EXPECT_EQ(xml_tag_value(page, "IsTruncated"), std::nullopt);
+  EXPECT_EQ(xml_tag_values("<key>lower</key>", "Key"), std::vector<std::string>{});
+}
+
+TEST(ParseListedSize, ReadsPlainDecimalsAndGivesZeroForAnythingElse) {
+  const struct {
+    std::string text;
+    std::uint64_t size;
+  } cases[] = {
+      {"0", 0}, {"5", 5}, {"+5", 5}, {"-1", 0}, {"", 0}, {"+", 0}, {" 5", 0}, {"5 ", 0}, {"1e3", 0},
+      {"18446744073709551615", 18446744073709551615ull}, {"18446744073709551616", 0}, {"99999999999999999999", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_listed_size(c.text), c.size) << c.text;
+}
+
+TEST(Utf8WithReplacements, ReplacesOnlyInvalidSequences) {
+  EXPECT_EQ(utf8_with_replacements("caf\xC3\xA9 \xE6\x97\xA5"), "caf\xC3\xA9 \xE6\x97\xA5");
+  EXPECT_EQ(utf8_with_replacements("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8_with_replacements("a\xC3"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(utf8_with_replacements("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
+}
+
+std::string page(const std::string& contents, const std::string& tail) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ListBucketResult><Name>bkt</Name>" + contents + tail +
+         "</ListBucketResult>";
+}
+
+std::string object(const std::string& key, const std::string& etag, const std::string& size) {
+  return "<Contents><Key>" + key + "</Key><ETag>" + etag + "</ETag><Size>" + size + "</Size></Contents>";
+}
+
+class ListingPages : public ::testing::Test {
+ protected:
+  void answer_pages(const std::vector<std::pair<int, std::string>>& pages) {
+    for (const auto& [status, body] : pages) proxy_.script(Fault::answer("GET", status, {}, body));
+  }
+  Result<std::vector<ListedObject>> list() { return list_objects(testing::store_at(proxy_.endpoint(), "bkt")); }
+
+  FaultProxy proxy_{""};
+};
+
+TEST_F(ListingPages, AnEmptyBucketIsOnePageWithoutKeys) {
+  answer_pages({{200, page("", "<KeyCount>0</KeyCount><IsTruncated>false</IsTruncated>")}});
+  auto listed = list();
+  ASSERT_TRUE(listed.ok()) << listed.error().display();
+  EXPECT_TRUE(listed->empty());
+  ASSERT_EQ(proxy_.requests().size(), 1u);
+  EXPECT_EQ(proxy_.requests()[0].target, "/bkt/?list-type=2");
+}
+
+TEST_F(ListingPages, TheSecondPageCarriesTheEncodedTokenAndFollowsTheFirst) {
+  answer_pages({
+      {200, page(object("a", "\"e1\"", "1"), "<IsTruncated>true</IsTruncated>"
+                                             "<NextContinuationToken>t/k+n=</NextContinuationToken>")},
+      {200, page(object("b", "&quot;e2&quot;", "+2"), "<IsTruncated>false</IsTruncated>")},
+  });
+  auto listed = list();
+  ASSERT_TRUE(listed.ok()) << listed.error().display();
+  EXPECT_EQ(*listed, (std::vector<ListedObject>{{"a", "e1", 1}, {"b", "&quot;e2&quot;", 2}}));
+  const auto requests = proxy_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/bkt/?continuation-token=t%2Fk%2Bn%3D&list-type=2");
+  EXPECT_NE(requests[0].header("Authorization"), requests[1].header("Authorization"));
+}
+
+TEST_F(ListingPages, OnlyAnExactTrueWithATokenAsksForAnotherPage) {
+  for (const std::string truncated :
+       {"<IsTruncated>True</IsTruncated><NextContinuationToken>t</NextContinuationToken>",
+        "<IsTruncated> true</IsTruncated><NextContinuationToken>t</NextContinuationToken>",
+        "<NextContinuationToken>t</NextContinuationToken>", "<IsTruncated>true</IsTruncated>"}) {
+    FaultProxy proxy("");
+    proxy.script(Fault::answer("GET", 200, {}, page(object("only", "e", "3"), truncated)));
+    proxy.script(Fault::answer("GET", 200, {}, page(object("never", "e", "3"), "")));
+    auto listed = list_objects(testing::store_at(proxy.endpoint(), "bkt"));
+    ASSERT_TRUE(listed.ok()) << listed.error().display();
+    EXPECT_EQ(*listed, (std::vector<ListedObject>{{"only", "e", 3}})) << truncated;
+    EXPECT_EQ(proxy.requests().size(), 1u) << truncated;
+  }
+}
+
+TEST_F(ListingPages, KeysEtagsAndSizesArePairedByPosition) {
+  answer_pages({{200, page("<Contents><Key>k1</Key><ETag>\"x\"</ETag><Size>-1</Size></Contents>"
+                           "<Contents><Key>k2</Key><ETag>y</ETag><Size></Size></Contents>"
+                           "<Contents><Key>k\xFF" "3</Key></Contents>",
+                           "<IsTruncated>false</IsTruncated>")}});
+  auto listed = list();
+  ASSERT_TRUE(listed.ok()) << listed.error().display();
+  EXPECT_EQ(*listed, (std::vector<ListedObject>{{"k1", "x", 0}, {"k2", "y", 0}, {"k\xEF\xBF\xBD" "3", "", 0}}));
+}
+
+TEST_F(ListingPages, AFailureOnAnyPageFailsTheWholeListing) {
+  answer_pages({
+      {200, page(object("a", "e", "1"), "<IsTruncated>true</IsTruncated>"
+                                        "<NextContinuationToken>t</NextContinuationToken>")},
+      {403, "<Error><Code>AccessDenied</Code></Error>"},
+  });
+  auto listed = list();
+  ASSERT_FALSE(listed.ok());
+  EXPECT_EQ(listed.error(), SyncError::store("HTTP 403: LIST"));
+}
+
+TEST_F(ListingPages, ABrokenPageIsATransportFailure) {
+  proxy_.script(Fault::drop("GET"));
+  auto listed = list();
+  ASSERT_FALSE(listed.ok());
+  EXPECT_EQ(listed.error().kind(), SyncError::Store);
+  EXPECT_FALSE(listed.error().detail().starts_with("HTTP ")) << listed.error().detail();
+}
+
+}  // namespace
+}  // namespace vault_sync

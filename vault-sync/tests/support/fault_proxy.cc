@@ -1,0 +1,159 @@
+#include "support/fault_proxy.h"
+
+#include <algorithm>
+
+namespace vault_sync::testing {
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool is_hop_header(std::string_view name) {
+  for (std::string_view hop : {"Host", "Content-Length", "Transfer-Encoding", "Connection", "Keep-Alive"})
+    if (same_name(name, hop)) return true;
+  return false;
+}
+
+}  // namespace
+
+Fault Fault::answer(std::string method, int status, HttpHeaders headers, std::string body, int times) {
+  Fault fault;
+  fault.method = std::move(method);
+  fault.times = times;
+  fault.status = status;
+  fault.headers = std::move(headers);
+  fault.body = std::move(body);
+  return fault;
+}
+
+Fault Fault::drop(std::string method) {
+  Fault fault;
+  fault.method = std::move(method);
+  fault.drop_connection = true;
+  return fault;
+}
+
+Fault Fault::stall(std::string method, std::chrono::milliseconds delay) {
+  Fault fault;
+  fault.method = std::move(method);
+  fault.delay = delay;
+  return fault;
+}
+
+Fault Fault::without_etag(std::string method) {
+  Fault fault;
+  fault.method = std::move(method);
+  fault.strip_etag = true;
+  return fault;
+}
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+  for (const auto& [n, v] : headers)
+    if (same_name(n, name)) return v;
+  return std::nullopt;
+}
+
+FaultProxy::FaultProxy(std::string upstream) : upstream_(std::move(upstream)) {
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+  auto& routes = server_.routes();
+  routes.Get(".*", handler);
+  routes.Put(".*", handler);
+  routes.Delete(".*", handler);
+  routes.Options(".*", handler);
+  server_.start();
+}
+
+FaultProxy::~FaultProxy() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stopping_changed_.notify_all();
+  server_.stop();
+}
+
+void FaultProxy::script(Fault fault) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back(std::move(fault));
+}
+
+std::vector<RecordedRequest> FaultProxy::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::optional<Fault> FaultProxy::take_fault(const std::string& method, const std::string& target) {
+  std::lock_guard lock(mutex_);
+  for (auto& fault : faults_) {
+    if (fault.times <= 0) continue;
+    if (!fault.method.empty() && fault.method != method) continue;
+    if (!target.starts_with(fault.path_prefix)) continue;
+    --fault.times;
+    return fault;
+  }
+  return std::nullopt;
+}
+
+void FaultProxy::handle(const httplib::Request& request, httplib::Response& response) {
+  RecordedRequest recorded{request.method, request.target, {}};
+  for (const auto& [name, value] : request.headers) recorded.headers.emplace_back(name, value);
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(recorded);
+  }
+  const std::optional<Fault> fault = take_fault(request.method, request.target);
+  if (fault && fault->delay.count() > 0) {
+    std::unique_lock lock(mutex_);
+    stopping_changed_.wait_for(lock, fault->delay, [this] { return stopping_; });
+  }
+  if (fault && fault->drop_connection) {
+    response.status = 200;
+    response.set_content_provider(
+        1000, "application/octet-stream",
+        [](std::size_t, std::size_t, httplib::DataSink& sink) {
+          sink.write("partial", 7);
+          return false;  // abandons the answer: the client sees the connection close mid-body
+        });
+    return;
+  }
+  if (fault && fault->status) {
+    response.status = *fault->status;
+    for (const auto& [name, value] : fault->headers) response.set_header(name, value);
+    response.body = fault->body;
+    return;
+  }
+  if (upstream_.empty()) {
+    response.status = 502;
+    return;
+  }
+
+  httplib::Client upstream(upstream_);
+  upstream.set_url_encode(false);  // the target is already encoded, and must reach upstream as signed
+  httplib::Headers headers;
+  for (const auto& [name, value] : request.headers)
+    if (!is_hop_header(name) && !name.starts_with("REMOTE_") && !name.starts_with("LOCAL_"))
+      headers.emplace(name, value);
+  const std::string content_type = request.get_header_value("Content-Type");
+  httplib::Result result = [&] {
+    if (request.method == "HEAD") return upstream.Head(request.target, headers);
+    if (request.method == "PUT") return upstream.Put(request.target, headers, request.body, content_type);
+    if (request.method == "DELETE") return upstream.Delete(request.target, headers);
+    return upstream.Get(request.target, headers);
+  }();
+  if (!result) {
+    response.status = 502;
+    return;
+  }
+  response.status = result->status;
+  for (const auto& [name, value] : result->headers) {
+    if (is_hop_header(name)) continue;
+    if (fault && fault->strip_etag && same_name(name, "ETag")) continue;
+    response.set_header(name, value);
+  }
+  response.body = result->body;
+}
+
+}  // namespace vault_sync::testing

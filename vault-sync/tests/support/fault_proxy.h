@@ -1,0 +1,71 @@
+#pragma once
+// A fault-injecting HTTP proxy on loopback for the store tests: it forwards each request to an upstream server
+// (moto) unless a scripted fault matches it, and records every request it received. Faults are taken in the order
+// they were scripted; each serves `times` matching requests.
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/http_client.h"
+#include "support/loopback_http_server.h"
+
+namespace vault_sync::testing {
+
+struct Fault {
+  std::string method;       // matches any method when empty
+  std::string path_prefix;  // matched against the raw request target; any when empty
+  int times = 1;
+  std::chrono::milliseconds delay{0};  // before anything else (an interruptible wait)
+  // When set, answer with this status, `body` and `headers` instead of forwarding.
+  std::optional<int> status;
+  std::string body;
+  HttpHeaders headers;
+  bool drop_connection = false;  // send the status line and headers, then close in the middle of the body
+  bool strip_etag = false;       // forward, but take the ETag header out of the answer
+
+  // Answer `times` requests of `method` with `status` (and the given headers and body) instead of forwarding.
+  static Fault answer(std::string method, int status, HttpHeaders headers = {}, std::string body = {}, int times = 1);
+  // Answer the next request of `method` with a 200 whose body breaks off.
+  static Fault drop(std::string method);
+  // Hold the next request of `method` for `delay`, then forward it.
+  static Fault stall(std::string method, std::chrono::milliseconds delay);
+  // Forward the next request of `method`, but without the ETag of its answer.
+  static Fault without_etag(std::string method);
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // path and query as received
+  HttpHeaders headers;
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+class FaultProxy {
+ public:
+  // `upstream`: "http://127.0.0.1:PORT", or empty to answer every unscripted request with 502.
+  explicit FaultProxy(std::string upstream);
+  ~FaultProxy();
+
+  void script(Fault fault);
+  std::vector<RecordedRequest> requests() const;
+  std::string endpoint() const { return server_.endpoint(); }
+
+ private:
+  void handle(const httplib::Request& request, httplib::Response& response);
+  std::optional<Fault> take_fault(const std::string& method, const std::string& target);
+
+  std::string upstream_;
+  mutable std::mutex mutex_;
+  std::condition_variable stopping_changed_;
+  bool stopping_ = false;
+  std::vector<Fault> faults_;
+  std::vector<RecordedRequest> requests_;
+  LoopbackHttpServer server_;
+};
+
+}  // namespace vault_sync::testing
