@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "records/utf8.h"
+
 namespace vault_sync {
 namespace {
 
@@ -31,13 +33,8 @@ class Scanner {
   std::string_view rest() const { return s_; }
   void advance(std::size_t n) { s_.remove_prefix(n); }
 
-  // Unicode white space (the ASCII ones and the common wider ones written in UTF-8).
   void skip_space() {
-    while (!s_.empty()) {
-      const std::size_t n = space_length();
-      if (n == 0) return;
-      s_.remove_prefix(n);
-    }
+    while (const std::size_t n = leading_unicode_space(s_)) s_.remove_prefix(n);
   }
 
   const char* literal(char c) {
@@ -63,19 +60,6 @@ class Scanner {
   }
 
  private:
-  std::size_t space_length() const {
-    const unsigned char c = s_.front();
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    static constexpr std::string_view kWide[] = {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80",
-                                                 "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
-                                                 "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-                                                 "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
-                                                 "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-    for (const auto w : kWide)
-      if (s_.starts_with(w)) return w.size();
-    return 0;
-  }
-
   std::string_view s_;
 };
 

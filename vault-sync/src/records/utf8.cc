@@ -64,6 +64,46 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+constexpr std::string_view kWideSpaces[] = {
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80"};
+
+bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+}  // namespace
+
+std::size_t leading_unicode_space(std::string_view text) {
+  if (text.empty()) return 0;
+  if (is_ascii_space(static_cast<unsigned char>(text.front()))) return 1;
+  for (const auto w : kWideSpaces)
+    if (text.starts_with(w)) return w.size();
+  return 0;
+}
+
+std::string_view trim_unicode_space(std::string_view text) {
+  while (const std::size_t n = leading_unicode_space(text)) text.remove_prefix(n);
+  while (!text.empty()) {
+    if (is_ascii_space(static_cast<unsigned char>(text.back()))) {
+      text.remove_suffix(1);
+      continue;
+    }
+    bool trimmed = false;
+    for (const auto w : kWideSpaces) {
+      if (text.ends_with(w)) {
+        text.remove_suffix(w.size());
+        trimmed = true;
+        break;
+      }
+    }
+    if (!trimmed) break;
+  }
+  return text;
+}
+
 std::optional<std::string> describe_utf8_error(std::string_view bytes) {
   const std::size_t at = valid_utf8_prefix(bytes);
   if (at == bytes.size()) return std::nullopt;

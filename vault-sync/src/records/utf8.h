@@ -19,4 +19,10 @@ std::string to_valid_utf8(std::string_view bytes);
 // Describes the first ill-formed sequence, e.g. "invalid utf-8 sequence of 1 bytes from index 3"; none when valid.
 std::optional<std::string> describe_utf8_error(std::string_view bytes);
 
+// Byte length of the Unicode white-space character at the start of `text` (0 when there is none).
+std::size_t leading_unicode_space(std::string_view text);
+
+// `text` without Unicode white space at either end. Precondition: `text` is valid UTF-8.
+std::string_view trim_unicode_space(std::string_view text);
+
 }  // namespace vault_sync
