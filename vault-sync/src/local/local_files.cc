@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <utility>
@@ -180,6 +181,16 @@ Result<void> write_local_file_atomic(const fs::path& path, std::string_view byte
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());
   return {};
+}
+
+bool is_atomic_write_leftover(std::string_view name) {
+  constexpr std::string_view kMarker = ".tmp-";
+  constexpr std::size_t kSuffix = kMarker.size() + 8;
+  if (name.size() < 2 + kSuffix || name.front() != '.') return false;
+  const std::string_view tail = name.substr(name.size() - kSuffix);
+  if (!tail.starts_with(kMarker)) return false;
+  return std::all_of(tail.begin() + kMarker.size(), tail.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 Result<void> remove_local_file(const fs::path& path) {

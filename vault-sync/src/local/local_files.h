@@ -37,7 +37,12 @@ Result<void> write_local_file(const std::filesystem::path& path, std::string_vie
 // Like `write_local_file`, but the bytes go to a temporary file in the same folder that is flushed to disk and
 // then renamed over `path`, so a crash leaves either the old or the new content, never a truncated file. The
 // new file gets `mode` (before the umask). On failure the temporary file is removed and `path` is unchanged.
+// The temporary file is named ".<name>.tmp-<8 hex digits>"; one left behind by a crash is recognised by
+// `is_atomic_write_leftover`.
 Result<void> write_local_file_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0666);
+
+// Whether `file_name` has the form of the temporary files of `write_local_file_atomic`.
+bool is_atomic_write_leftover(std::string_view file_name);
 
 // Deletes the file. Any failure, a missing file included (kind not found), is "<system text> (path: <path>)".
 Result<void> remove_local_file(const std::filesystem::path& path);

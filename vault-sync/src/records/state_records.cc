@@ -90,10 +90,18 @@ std::optional<std::string> hash_cache_lookup(const FileHashCache& cache, const s
 void hash_cache_insert(FileHashCache& cache, const std::string& key, std::uint64_t mtime_secs, std::string hash,
                        std::uint64_t size) {
   cache.touched.push_back(key);
+  cache.unsettled.erase(key);
   cache.entries[key] = CachedEntry{mtime_secs, std::move(hash), size};
 }
 
-void hash_cache_remove(FileHashCache& cache, const std::string& key) { cache.entries.erase(key); }
+void hash_cache_remove(FileHashCache& cache, const std::string& key) {
+  cache.entries.erase(key);
+  cache.unsettled.erase(key);
+}
+
+void hash_cache_mark_unsettled(FileHashCache& cache, const std::string& key) {
+  if (cache.entries.contains(key)) cache.unsettled.insert(key);
+}
 
 void clear_touched_paths(FileHashCache& cache) { cache.touched.clear(); }
 
@@ -101,6 +109,7 @@ std::string serialize_file_hash_cache(const FileHashCache& cache) {
   std::string out = "{\"entries\":{";
   bool first = true;
   for (const auto& [key, e] : cache.entries) {
+    if (cache.unsettled.contains(key)) continue;
     if (!first) out += ',';
     first = false;
     json::append_key(out, key);

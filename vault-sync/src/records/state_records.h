@@ -30,6 +30,10 @@ struct FileHashCache {
   std::unordered_map<std::string, CachedEntry> entries;
   // Keys inserted since the list was last cleared, in insertion order; never saved, empty after loading.
   std::vector<std::string> touched;
+  // Keys whose file was hashed within the second it was last modified: a rewrite later in that second would
+  // keep the same second and perhaps the same size, so these entries are used in memory but never saved, and
+  // the next scan hashes the file again. Never saved; empty after loading.
+  std::unordered_set<std::string> unsettled;
 };
 
 struct ChangeJournal {
@@ -57,14 +61,17 @@ struct SessionQueue {
 // stale entry stays in place).
 std::optional<std::string> hash_cache_lookup(const FileHashCache& cache, const std::string& key,
                                              std::uint64_t mtime_secs, std::uint64_t size);
-// Appends `key` to the touched list and stores the entry, replacing any earlier one.
+// Appends `key` to the touched list and stores the entry, replacing any earlier one (and its unsettled mark).
 void hash_cache_insert(FileHashCache& cache, const std::string& key, std::uint64_t mtime_secs, std::string hash,
                        std::uint64_t size);
-// Drops the entry under `key`, if any; the touched list is unchanged.
+// Drops the entry under `key` (and its unsettled mark), if any; the touched list is unchanged.
 void hash_cache_remove(FileHashCache& cache, const std::string& key);
 void clear_touched_paths(FileHashCache& cache);
 
-// Compact JSON. The hash cache writes only its entries. `content` is an array of byte values.
+// Marks the entry under `key` as one that must not be saved.
+void hash_cache_mark_unsettled(FileHashCache& cache, const std::string& key);
+
+// Compact JSON. The hash cache writes only its entries, leaving out the unsettled ones. `content` is an array of byte values.
 std::string serialize_file_hash_cache(const FileHashCache& cache);
 std::string serialize_change_journal(const ChangeJournal& journal);
 std::string serialize_session_queue(const SessionQueue& queue);

@@ -1,0 +1,100 @@
+#include "scan/local_scan.h"
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "local/local_files.h"
+#include "paths/vault_paths.h"
+#include "records/json_reader.h"
+#include "records/utf8.h"
+#include "scan/content_hash.h"
+
+namespace vault_sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sync state files of this device: never synced.
+constexpr std::array<std::string_view, 6> kInternalFiles = {
+    "sync-state.json", "device-id", "sync.key", "session-queue.json", "sync-hash-cache.json", "change-journal.json",
+};
+
+// The six state files, and the temporary files of their saves that a crash may leave behind.
+bool is_internal(const fs::path& relative) {
+  auto it = relative.begin();
+  if (it == relative.end() || it->native() != ".velmora") return false;
+  if (++it == relative.end()) return false;
+  const std::string& name = it->native();
+  if (++it != relative.end()) return false;
+  for (const auto internal : kInternalFiles)
+    if (name == internal) return true;
+  return is_atomic_write_leftover(name);
+}
+
+// The path relative to `root` when `path` lies under it (component by component), none otherwise.
+std::optional<fs::path> relative_to(const fs::path& path, const fs::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r) {
+    if (r->empty()) continue;  // a trailing separator of the root
+    if (p == path.end() || *p != *r) return std::nullopt;
+    ++p;
+  }
+  fs::path rest;
+  for (; p != path.end(); ++p) rest /= *p;
+  return rest;
+}
+
+bool is_syncable_name(const fs::path& relative) {
+  const std::string& text = relative.native();
+  return text.find('\\') == std::string::npos && is_valid_utf8(text);
+}
+
+std::uint64_t modification_second(UtcTime modified) {
+  return modified.seconds < 0 ? 0 : static_cast<std::uint64_t>(modified.seconds);
+}
+
+std::string quoted(const fs::path& path) { return json::describe_string(to_valid_utf8(path.native())).substr(7); }
+
+}  // namespace
+
+Result<std::vector<LocalFileEntry>> scan_local_files(const fs::path& vault, FileHashCache& cache) {
+  return scan_local_files(vault, cache, UtcTime::now);
+}
+
+Result<std::vector<LocalFileEntry>> scan_local_files(const fs::path& vault, FileHashCache& cache,
+                                                     const std::function<UtcTime()>& now) {
+  auto listed = list_local_files(vault);
+  if (!listed.ok()) return std::move(listed).error();
+  std::vector<LocalFileEntry> out;
+  for (const fs::path& file : listed.value()) {
+    const auto relative = relative_to(file, vault);
+    if (!relative) {
+      return SyncError::manifest("path " + quoted(file) + " is not under vault root " + quoted(vault));
+    }
+    if (is_internal(*relative)) continue;
+    if (!is_syncable_name(*relative)) {
+      std::fprintf(stderr, "[scan] skipping a file whose name cannot be synced: %s\n",
+                   to_valid_utf8(relative->native()).c_str());
+      continue;
+    }
+    const std::string key = slash_form(*relative);
+    auto metadata = local_file_metadata(file);
+    if (!metadata.ok()) return std::move(metadata).error();
+    const std::uint64_t second = modification_second(metadata->modified);
+    std::string hash;
+    if (auto cached = hash_cache_lookup(cache, key, second, metadata->size)) {
+      hash = std::move(*cached);
+    } else {
+      auto bytes = read_local_file(file);
+      if (!bytes.ok()) return std::move(bytes).error();
+      hash = content_hash(bytes.value());
+      hash_cache_insert(cache, key, second, hash, metadata->size);
+      if (now().seconds <= metadata->modified.seconds) hash_cache_mark_unsettled(cache, key);
+    }
+    out.push_back({*relative, std::move(hash), metadata->size});
+  }
+  return out;
+}
+
+}  // namespace vault_sync

@@ -1,0 +1,36 @@
+#pragma once
+// The local side of a sync pass: every file of the vault with its content hash. A file whose size and
+// modification second are unchanged since it was last hashed keeps its cached hash and is not read. Blocking;
+// it needs exclusive use of `cache` (the pass runs it under the sync lock).
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "records/local_file_entry.h"
+#include "records/result.h"
+#include "records/state_records.h"
+#include "records/utc_time.h"
+
+namespace vault_sync {
+
+// Lists every file below `vault` (a missing vault gives an empty list) except the six sync state files in its
+// `.velmora` folder (compared by exact components: a case variant is scanned) and the temporary files a crash
+// during their save may leave there. Each file is looked up in
+// `cache` under the slash form of its relative path; on a miss it is read, hashed and inserted (which adds the
+// key to the touched list). A file hashed within the second of its modification time is marked unsettled, so
+// it is hashed again by the next scan.
+//
+// A file whose relative path holds "\" or bytes that are not UTF-8 cannot be named the same way on every
+// device: it is skipped with one line on standard error naming it.
+//
+// Failure: the first listing, metadata or read error (SyncError::Io; only a read error names the path), or
+// SyncError::Manifest "path … is not under vault root …". No partial list is returned; entries inserted into
+// `cache` before the failure stay.
+Result<std::vector<LocalFileEntry>> scan_local_files(const std::filesystem::path& vault, FileHashCache& cache);
+
+// The same with the clock given (for tests).
+Result<std::vector<LocalFileEntry>> scan_local_files(const std::filesystem::path& vault, FileHashCache& cache,
+                                                     const std::function<UtcTime()>& now);
+
+}  // namespace vault_sync

@@ -1,0 +1,153 @@
+#include "scan/local_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "scan/content_hash.h"
+#include "support/temp_vault.h"
+
+namespace vault_sync {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempVault;
+
+const std::string kEmptyHash = "sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+constexpr long long kLongAgo = 1'600'000'000;  // 2020: well before any test's clock
+
+UtcTime fixed_clock() { return {1'700'000'000, 0}; }
+
+std::map<std::string, LocalFileEntry> by_path(const std::vector<LocalFileEntry>& entries) {
+  std::map<std::string, LocalFileEntry> out;
+  for (const auto& e : entries) out[e.path.string()] = e;
+  return out;
+}
+
+TEST(LocalScan, EmptyAndMissingVaultsGiveNothing) {
+  TempVault v;
+  FileHashCache cache;
+  EXPECT_TRUE(scan_local_files(v.root(), cache)->empty());
+  EXPECT_TRUE(scan_local_files(v.path("missing"), cache)->empty());
+}
+
+TEST(LocalScan, SkipsTheSixInternalFilesOnly) {
+  TempVault v;
+  for (const char* internal : {".velmora/sync-state.json", ".velmora/device-id", ".velmora/sync.key",
+                               ".velmora/session-queue.json", ".velmora/sync-hash-cache.json",
+                               ".velmora/change-journal.json"})
+    v.write(internal, "x");
+  v.write(".velmora/.sync-state.json.tmp-0a1b2c3d", "left by a crash");
+  for (const char* scanned : {".velmora/sync-config.json", ".velmora/workspace.json", "sub/.velmora/sync.key",
+                              ".velmora/.notes.tmp-xyz", "x.tmp-0a1b2c3d",
+                              ".velmora/Device-id", ".Velmora/device-id", ".velmora/content/calendar/e.md"})
+    v.write(scanned, "");
+  FileHashCache cache;
+  const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
+  ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+  const auto entries = by_path(scanned.value());
+  std::vector<std::string> paths;
+  for (const auto& [p, e] : entries) paths.push_back(p);
+  EXPECT_EQ(paths, (std::vector<std::string>{".Velmora/device-id", ".velmora/.notes.tmp-xyz", ".velmora/Device-id",
+                                             ".velmora/content/calendar/e.md", ".velmora/sync-config.json",
+                                             ".velmora/workspace.json", "sub/.velmora/sync.key", "x.tmp-0a1b2c3d"}));
+  EXPECT_EQ(entries.at(".velmora/workspace.json").hash, kEmptyHash);
+  EXPECT_EQ(entries.at(".velmora/workspace.json").size, 0u);
+}
+
+TEST(LocalScan, DoesNotLoopThroughFolderLinks) {
+  TempVault v;
+  v.write("notes/a.md", "a");
+  fs::create_symlink(v.root(), v.path("notes/back-to-root"));
+  fs::create_symlink(v.path("notes"), v.path("notes/self"));
+  FileHashCache cache;
+  const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
+  ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+  ASSERT_EQ(scanned->size(), 1u);
+  EXPECT_EQ(scanned->front().path, fs::path("notes/a.md"));
+}
+
+TEST(LocalScan, RehashesOnlyWhenSizeOrModificationSecondChanges) {
+  TempVault v;
+  v.write("n.md", "one");
+  v.set_mtime("n.md", kLongAgo, 100);
+  FileHashCache cache;
+  const std::string first = scan_local_files(v.root(), cache, fixed_clock)->front().hash;
+  EXPECT_EQ(cache.touched, std::vector<std::string>{"n.md"});
+  EXPECT_EQ(cache.entries.at("n.md").mtime_secs, static_cast<std::uint64_t>(kLongAgo));
+  clear_touched_paths(cache);
+
+  // Same size, same second (other nanoseconds): the cached hash stands although the bytes changed.
+  v.write("n.md", "two");
+  v.set_mtime("n.md", kLongAgo, 900'000'000);
+  EXPECT_EQ(scan_local_files(v.root(), cache, fixed_clock)->front().hash, first);
+  EXPECT_TRUE(cache.touched.empty());
+
+  // One second later: read and hashed again, key touched again.
+  v.set_mtime("n.md", kLongAgo + 1);
+  const std::string second = scan_local_files(v.root(), cache, fixed_clock)->front().hash;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(cache.touched, std::vector<std::string>{"n.md"});
+
+  // Another size within the same second: hashed again too.
+  v.write("n.md", "three");
+  v.set_mtime("n.md", kLongAgo + 1);
+  EXPECT_NE(scan_local_files(v.root(), cache, fixed_clock)->front().hash, second);
+  EXPECT_EQ(cache.entries.at("n.md").size, 5u);
+}
+
+TEST(LocalScan, SameSecondHashIsNotSavedSoTheNextScanRehashes) {
+  TempVault v;
+  v.write("fresh.md", "v1");
+  v.write("old.md", "o");
+  v.set_mtime("fresh.md", 1'700'000'000, 500);  // modified in the clock's own second
+  v.set_mtime("old.md", kLongAgo);
+  FileHashCache cache;
+  ASSERT_TRUE(scan_local_files(v.root(), cache, fixed_clock).ok());
+  EXPECT_EQ(cache.entries.size(), 2u);  // both usable in memory
+  const std::string saved = serialize_file_hash_cache(cache);
+  EXPECT_EQ(saved.find("fresh.md"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("old.md"), std::string::npos) << saved;
+
+  // A same-second, same-size rewrite is caught by the next scan over the saved cache.
+  v.write("fresh.md", "v2");
+  v.set_mtime("fresh.md", 1'700'000'000, 900);
+  auto parsed = file_hash_cache_from_json(saved);
+  ASSERT_TRUE(parsed.ok());
+  FileHashCache& reloaded = *parsed;
+  const auto entries = by_path(scan_local_files(v.root(), reloaded, [] { return UtcTime{1'700'000'005, 0}; }).value());
+  EXPECT_EQ(entries.at("fresh.md").hash, content_hash("v2"));
+  EXPECT_EQ(reloaded.touched, std::vector<std::string>{"fresh.md"});
+  EXPECT_TRUE(reloaded.unsettled.empty());
+}
+
+TEST(LocalScan, BeforeTheEpochCachesSecondZero) {
+  TempVault v;
+  v.write("old.md", "x");
+  v.set_mtime("old.md", -86400);
+  FileHashCache cache;
+  ASSERT_TRUE(scan_local_files(v.root(), cache, fixed_clock).ok());
+  EXPECT_EQ(cache.entries.at("old.md").mtime_secs, 0u);
+}
+
+TEST(LocalScan, SkipsUnsyncableNamesWithOneLine) {
+  TempVault v;
+  v.write("good.md", "g");
+  v.write("back\\slash.md", "b");
+  v.write("bad\xff.md", "x");
+  FileHashCache cache;
+  ::testing::internal::CaptureStderr();
+  const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+  ASSERT_EQ(scanned->size(), 1u);
+  EXPECT_EQ(scanned->front().path, fs::path("good.md"));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("back\\slash.md"), std::string::npos) << err;
+  EXPECT_NE(err.find("bad\xEF\xBF\xBD.md"), std::string::npos) << err;
+  EXPECT_EQ(cache.entries.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vault_sync
