@@ -41,7 +41,7 @@ auto find_in(const Table& table, const std::string& path) -> const typename Tabl
 }  // namespace
 
 SyncPlan plan_sync(const std::vector<LocalFileEntry>& local_files, const Manifest& base, const Manifest& remote,
-                   const std::set<std::string>& journal) {
+                   const std::unordered_set<std::string>& journal) {
   std::unordered_map<std::string, const LocalFileEntry*> local;
   local.reserve(local_files.size());
   for (const LocalFileEntry& file : local_files) local[slash_form(file.path)] = &file;

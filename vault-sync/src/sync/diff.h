@@ -5,7 +5,7 @@
 // of its inputs, cannot fail, and is safe to call from any thread.
 
 #include <cstddef>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -59,6 +59,6 @@ struct SyncPlan {
 // their normalised form ("\" becomes "/"); map keys play no part in matching. When two inputs of one view share a
 // normalised path, the later one (scan order; for a manifest, the greater map key) takes part.
 SyncPlan plan_sync(const std::vector<LocalFileEntry>& local_files, const Manifest& base, const Manifest& remote,
-                   const std::set<std::string>& journal);
+                   const std::unordered_set<std::string>& journal);
 
 }  // namespace vault_sync

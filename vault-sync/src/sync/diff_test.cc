@@ -65,8 +65,8 @@ TEST(PlanSync, DecisionTableForOnePath) {
       {{}, {}, {}, Planned::Nothing, Planned::Nothing},
   };
   const std::string path = "notes/a.md";
-  const std::set<std::string> journals[] = {{}, {path}, {"other.md"}};
-  for (const std::set<std::string>& journal : journals) {
+  const std::unordered_set<std::string> journals[] = {{}, {path}, {"other.md"}};
+  for (const std::unordered_set<std::string>& journal : journals) {
     for (const Case& c : cases) {
       std::vector<LocalFileEntry> local;
       Manifest base, remote;
