@@ -1,0 +1,124 @@
+#pragma once
+// The four managed states the commands and background tasks share. Created once at start-up, before any window can
+// call a command, and alive until the process ends; everyone reaches them by reference through ManagedStates.
+//
+// Every field has its own lock. Apart from the sync lock, which a pass holds for its whole run, each lock is held
+// only to take, put or copy one value, and no code holds two of these locks at once. All members are thread-safe.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "app/notification.h"
+#include "app/sync_lock.h"
+#include "app/task_runtime.h"
+
+namespace velmora {
+
+using MasterKey = std::array<std::uint8_t, 32>;
+
+// Overwrites `key` with zeros in a way the compiler may not drop.
+void zero_key(MasterKey& key);
+
+class SyncKeyState {
+ public:
+  SyncLock sync_lock;
+
+  // Puts `key` in place of the current key, which is overwritten with zeros first.
+  void set_master_key(const MasterKey& key);
+  // Zeroes and removes the key; harmless when none is held.
+  void clear_master_key();
+  // A copy of the key, or nothing while sync is locked. The caller zeroes its copy after use.
+  std::optional<MasterKey> copy_master_key() const;
+  bool has_master_key() const;
+
+ private:
+  mutable std::mutex key_mutex_;
+  std::optional<MasterKey> master_key_;
+};
+
+class SyncPollerState {
+ public:
+  // Stores the handle of a newly started poller (replacing, without aborting, a previous one: stop that first).
+  void put_poller_task(TaskHandle handle);
+  // Takes the poller's handle out, leaving the slot empty.
+  std::optional<TaskHandle> take_poller_task();
+
+  void set_wake_signal(std::shared_ptr<Notification> signal);
+  void clear_wake_signal();
+  std::shared_ptr<Notification> wake_signal() const;
+
+ private:
+  mutable std::mutex task_mutex_;
+  std::optional<TaskHandle> poller_task_;
+  mutable std::mutex wake_mutex_;
+  std::shared_ptr<Notification> wake_signal_;
+};
+
+class FileWatcherState {
+ public:
+  // The debounce task owns the file watcher: aborting the task ends the watching.
+  void put_watcher_task(TaskHandle handle);
+  std::optional<TaskHandle> take_watcher_task();
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<TaskHandle> watcher_task_;
+};
+
+// Stops a pairing server once. Move-only.
+class StopSender {
+ public:
+  explicit StopSender(std::function<void()> stop) : stop_(std::move(stop)) {}
+  StopSender(StopSender&&) = default;
+  StopSender& operator=(StopSender&&) = default;
+  void fire() &&;
+
+ private:
+  std::function<void()> stop_;
+};
+
+class PairingState {
+ public:
+  void set_pairing_token(std::string token);
+  void clear_pairing_token();
+  std::optional<std::string> pairing_token() const;
+
+  // Stores the stop sender of a new offer's server; returns the previous one (the caller fires it).
+  std::optional<StopSender> replace_server_stop(StopSender stop);
+  std::optional<StopSender> take_server_stop();
+
+ private:
+  mutable std::mutex token_mutex_;
+  std::optional<std::string> pairing_token_;
+  mutable std::mutex stop_mutex_;
+  std::optional<StopSender> server_stop_;
+};
+
+// The state registry: each state once, looked up by type.
+class ManagedStates {
+ public:
+  template <class State>
+  State& get();
+
+ private:
+  SyncKeyState sync_key_;
+  SyncPollerState sync_poller_;
+  FileWatcherState file_watcher_;
+  PairingState pairing_;
+};
+
+template <>
+inline SyncKeyState& ManagedStates::get<SyncKeyState>() { return sync_key_; }
+template <>
+inline SyncPollerState& ManagedStates::get<SyncPollerState>() { return sync_poller_; }
+template <>
+inline FileWatcherState& ManagedStates::get<FileWatcherState>() { return file_watcher_; }
+template <>
+inline PairingState& ManagedStates::get<PairingState>() { return pairing_; }
+
+}  // namespace velmora

@@ -1,0 +1,64 @@
+#pragma once
+// A table of named commands: how each runs, which windows may call it, and its handler. The host's 21 commands
+// form one table (host_commands.h); the platform services' commands (files, dialogs, opener, windows, events)
+// form another, which the router consults first (command_router.h).
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_handle.h"
+#include "app/cancel_token.h"
+#include "commands/arguments.h"
+#include "commands/command_call.h"
+
+namespace velmora {
+
+enum class RunMode {
+  Synchronous,  // runs on the main thread that delivers the call, answered before dispatch returns
+  Task,         // runs on the task runtime; argument errors too are answered from the task
+};
+
+// What a handler knows about its call.
+struct CommandContext {
+  const AppHandle& app;
+  std::string_view window_label;
+  std::string_view command;
+  // The task's cancel token for task commands (cancelled only when the process shuts down); nullptr for
+  // synchronous ones.
+  const CancelToken* cancel = nullptr;
+};
+
+// Extracts its arguments from `args` (each accessor may throw ArgumentError, which the dispatcher answers), runs
+// the body and returns the body's answer.
+using CommandHandler = std::function<CommandResult(const CommandContext& context, const Arguments& args)>;
+
+struct CommandSpec {
+  std::string name;
+  RunMode mode = RunMode::Synchronous;
+  std::set<std::string, std::less<>> windows;  // labels of the windows that may call it
+  CommandHandler handler;
+};
+
+class CommandTable {
+ public:
+  // Adds `spec`. Precondition: no command of that name is in the table yet.
+  void add(CommandSpec spec);
+  // The command named exactly `name` (case-sensitive), or nullptr.
+  const CommandSpec* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+  std::size_t size() const { return commands_.size(); }
+
+ private:
+  std::map<std::string, CommandSpec, std::less<>> commands_;
+};
+
+// "Command <name> not found": the answer to a name that no table holds.
+std::string command_not_found(std::string_view name);
+// The answer to a command called from a window that may not call it.
+std::string command_not_allowed(std::string_view name, std::string_view window_label);
+
+}  // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+// The page side of the bridge and the messages it exchanges with the host.
+//
+// At document start, in the top frame only, each window's page gets `window.__VELMORA__` (frozen, not
+// replaceable):
+//   label                 the window's label ("main" or "floating-capture")
+//   invoke(cmd, args)     calls a command; resolves with its JSON result, rejects with its message text (a string)
+//   listen(event, fn)     calls fn({event, payload}) for each host event of that name; returns the unlisten function
+//   emit(event, payload)  sends an event to every window (the "event.emit" platform command)
+// A call travels as the text {"cmd": name, "args": object} through the "velmora" script message handler; the
+// reply is the text {"ok": true, "value": result} or {"ok": false, "error": message}.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/command_call.h"
+
+namespace velmora {
+
+// The name of the script message handler the page posts to.
+inline constexpr const char* kBridgeHandlerName = "velmora";
+
+// The script injected into the top frame of the window labelled `label`.
+std::string bridge_script(std::string_view label);
+
+struct BridgeRequest {
+  std::string command;
+  Json args;
+};
+
+// Reads a call posted by the page. Nothing when the text is not such a call (not JSON, no string "cmd").
+// A missing "args" reads as null.
+std::optional<BridgeRequest> parse_bridge_request(std::string_view text);
+
+// The reply text for `result`.
+std::string bridge_reply(const CommandResult& result);
+
+// Script that delivers the event `event` with `payload` to the page's listeners. The event travels as one
+// escaped string literal that the page parses, so nothing of it is ever spliced into the script as code.
+std::string event_delivery_script(std::string_view event, const Json& payload);
+
+}  // namespace velmora

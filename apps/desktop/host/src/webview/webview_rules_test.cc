@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "webview/bridge_protocol.h"
+#include "webview/js_literal.h"
+#include "webview/navigation_rule.h"
+#include "webview/resize_edge.h"
+
+namespace velmora {
+namespace {
+
+TEST(NavigationRule, OnlyTheEmbeddedOriginLoadsAndOnlyClickedWebLinksLeave) {
+  using V = NavigationVerdict;
+  const struct {
+    const char* uri;
+    bool clicked;
+    V verdict;
+  } cases[] = {
+      {"velmora://localhost/index.html", false, V::Allow},
+      {"velmora://localhost", false, V::Allow},
+      {"velmora://localhost/assets/x.js", true, V::Allow},
+      {"velmora://localhost.evil.example/index.html", false, V::Refuse},
+      {"velmora://localhost@evil.example/", true, V::Refuse},
+      {"velmora://other/index.html", true, V::Refuse},
+      {"https://example.com/", true, V::OpenWithSystem},
+      {"HTTP://example.com/", true, V::OpenWithSystem},
+      {"mailto:someone@example.com", true, V::OpenWithSystem},
+      {"tel:+4912345", true, V::OpenWithSystem},
+      {"https://example.com/", false, V::Refuse},  // script-driven navigation and window.open stay refused
+      {"file:///etc/passwd", true, V::Refuse},
+      {"javascript:alert(1)", true, V::Refuse},
+      {"data:text/html,hi", true, V::Refuse},
+      {"about:blank", false, V::Refuse},
+      {"", false, V::Refuse},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decide_navigation(c.uri, c.clicked), c.verdict) << c.uri;
+}
+
+TEST(JsLiteral, EscapesEverythingThatCouldEndTheLiteralOrTheLine) {
+  EXPECT_EQ(js_string_literal("plain"), "\"plain\"");
+  EXPECT_EQ(js_string_literal("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"");
+  EXPECT_EQ(js_string_literal("\xE2\x80\xA8|\xE2\x80\xA9"), "\"\\u2028|\\u2029\"");
+  EXPECT_EQ(js_string_literal("</script>"), "\"\\u003c/script>\"");
+  EXPECT_EQ(js_string_literal("caf\xC3\xA9"), "\"caf\\u00e9\"");
+  EXPECT_EQ(js_string_literal("bad\xFF"), "\"bad\\ufffd\"");
+}
+
+TEST(BridgeProtocol, ReadsCallsAndWritesRepliesAndEvents) {
+  const auto request = parse_bridge_request(R"({"cmd":"check_vault","args":{"path":"/v"}})");
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->command, "check_vault");
+  EXPECT_EQ(request->args, Json::parse(R"({"path":"/v"})"));
+  EXPECT_EQ(parse_bridge_request(R"({"cmd":"pick_folder"})")->args, Json(nullptr));
+  for (const char* bad : {"", "not json", "[]", R"({"cmd":5})", R"({"args":{}})"}) {
+    EXPECT_FALSE(parse_bridge_request(bad)) << bad;
+  }
+
+  EXPECT_EQ(bridge_reply(CommandResult(Json::parse(R"({"bytes":1,"files":2})"))),
+            R"({"ok":true,"value":{"bytes":1,"files":2}})");
+  EXPECT_EQ(bridge_reply(command_error("Command nope not found")), R"({"ok":false,"error":"Command nope not found"})");
+
+  // The event goes in as one string literal: nothing of the payload becomes script.
+  const auto script = event_delivery_script("sync-poll-status", Json{{"error", "\");alert(1);//\xE2\x80\xA8"}});
+  EXPECT_EQ(script,
+            "window.__VELMORA_DELIVER__ && window.__VELMORA_DELIVER__(" +
+                js_string_literal(R"({"event":"sync-poll-status","payload":{"error":"\");alert(1);//)"
+                                  "\xE2\x80\xA8\"}}") +
+                ");");
+  EXPECT_EQ(script.find('\n'), std::string::npos);
+  EXPECT_NE(bridge_script("floating-capture").find("label: \"floating-capture\""), std::string::npos);
+}
+
+TEST(ResizeEdge, FindsEdgesAndCornersWithinTheBorder) {
+  EXPECT_EQ(resize_edge_at(1, 1, 100, 80, 5), ResizeEdge::NorthWest);
+  EXPECT_EQ(resize_edge_at(8, 1, 100, 80, 5), ResizeEdge::NorthWest);  // corners are easier to hit
+  EXPECT_EQ(resize_edge_at(50, 2, 100, 80, 5), ResizeEdge::North);
+  EXPECT_EQ(resize_edge_at(99, 40, 100, 80, 5), ResizeEdge::East);
+  EXPECT_EQ(resize_edge_at(2, 40, 100, 80, 5), ResizeEdge::West);
+  EXPECT_EQ(resize_edge_at(50, 79, 100, 80, 5), ResizeEdge::South);
+  EXPECT_EQ(resize_edge_at(99, 79, 100, 80, 5), ResizeEdge::SouthEast);
+  EXPECT_EQ(resize_edge_at(50, 40, 100, 80, 5), std::nullopt);
+  EXPECT_EQ(resize_edge_at(-1, 40, 100, 80, 5), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmora
