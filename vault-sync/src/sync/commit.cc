@@ -79,7 +79,7 @@ Result<void> delete_unneeded_objects(const PassState& state) {
 Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState& sync_state,
                          ChangeJournal& journal) {
   if (auto written = write_changed_shards(state); !written) return written;
-  if (auto applied = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals); !applied)
+  if (auto applied = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals, &state.spool); !applied)
     return applied;
 
   for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);

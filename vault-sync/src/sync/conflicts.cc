@@ -52,9 +52,9 @@ Result<std::string> publish_local_file(PassState& state, const ConflictEntry& co
   return hash;
 }
 
-void remote_wins(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
-  state.staged_writes.push_back(StagedWrite{state.absolute(conflict.path), std::move(remote)});
+Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
   state.local_changed_paths.push_back(conflict.path);
+  return state.stage_write(conflict.path, std::move(remote));
 }
 
 const std::string* base_key_for(const PassState& state, const std::string& path) {
@@ -90,7 +90,7 @@ Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std:
     moved->second.path = copy;
     state.mark(copy);
   }
-  state.staged_writes.push_back(StagedWrite{state.absolute(copy), std::move(remote)});
+  if (auto staged = state.stage_write(copy, std::move(remote)); !staged) return staged;
   state.local_changed_paths.push_back(copy);
 
   auto local_hash = publish_local_file(state, conflict);
@@ -119,10 +119,8 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::ve
   if (auto published = publish_content(state, merged, merged_hash); !published) return published;
   drop_remote_entry(state, conflict);
   file_fresh_entry(state, conflict, merged_hash);
-  state.staged_writes.push_back(
-      StagedWrite{state.absolute(conflict.path), std::vector<std::uint8_t>(merged.begin(), merged.end())});
   state.local_changed_paths.push_back(conflict.path);
-  return {};
+  return state.stage_write(conflict.path, std::vector<std::uint8_t>(merged.begin(), merged.end()));
 }
 
 Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict) {
@@ -141,10 +139,7 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
   if (is_today_plan(path)) {
     auto local = read_local_file(state.absolute(path));
     if (!local) return std::move(local).error();
-    if (!local_day_plan_is_later(*local, *remote)) {
-      remote_wins(state, conflict, std::move(*remote));
-      return {};
-    }
+    if (!local_day_plan_is_later(*local, *remote)) return remote_wins(state, conflict, std::move(*remote));
     const std::string hash = content_hash(*local);
     if (hash != conflict.local_hash) state.local_changed_paths.push_back(path);
     if (auto published = publish_content(state, *local, hash); !published) return published;
@@ -152,16 +147,10 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
     file_fresh_entry(state, conflict, hash);
     return {};
   }
-  if (in_app_folder && path.ends_with(".json")) {
-    remote_wins(state, conflict, std::move(*remote));
-    return {};
-  }
+  if (in_app_folder && path.ends_with(".json")) return remote_wins(state, conflict, std::move(*remote));
   if (is_markdown_path(path)) return merge_note(state, conflict, std::move(*remote));
   // A file added on both sides: inside ".velmora/" the remote version wins; elsewhere both versions are kept.
-  if (base_key_for(state, path) == nullptr && in_app_folder) {
-    remote_wins(state, conflict, std::move(*remote));
-    return {};
-  }
+  if (base_key_for(state, path) == nullptr && in_app_folder) return remote_wins(state, conflict, std::move(*remote));
   return conflict_copy(state, conflict, std::move(*remote));
 }
 
@@ -194,7 +183,7 @@ Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>
       }
       auto remote = decrypt_blob(state.engine.master_key, *sealed);
       if (!remote) return std::move(remote).error();
-      state.staged_writes.push_back(StagedWrite{state.absolute(conflict.path), std::move(*remote)});
+      if (auto staged = state.stage_write(conflict.path, std::move(*remote)); !staged) return staged;
     } else if (auto settled = settle_both_present(state, conflict); !settled) {
       return settled;
     }

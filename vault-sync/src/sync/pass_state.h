@@ -14,12 +14,16 @@
 #include "records/command_results.h"
 #include "sync/diff.h"
 #include "sync/sync_engine.h"
+#include "sync/write_spool.h"
 
 namespace vault_sync {
 
+// A vault file the commit writes: its content lies in the pass's spool (`spooled` names the spool file) or, when
+// the vault offers no spool folder, in `bytes`.
 struct StagedWrite {
   std::filesystem::path path;  // absolute
   std::vector<std::uint8_t> bytes;
+  std::string spooled;
 };
 
 struct PassState {
@@ -29,7 +33,8 @@ struct PassState {
         device_id(std::move(device_id)),
         base_manifest(std::move(base_manifest)),
         opening_etags(std::move(opening_etags)),
-        new_manifest(std::move(remote_manifest)) {}
+        new_manifest(std::move(remote_manifest)),
+        spool(engine.vault) {}
 
   const SyncEngine& engine;
   std::string device_id;
@@ -52,10 +57,14 @@ struct PassState {
   std::vector<std::string> replaced_entry_objects;
   std::vector<std::string> released_content_hashes;
   SyncResult result;
+  WriteSpool spool;
 
   std::filesystem::path absolute(const std::string& vault_path) const { return engine.vault / vault_path; }
   // Adds the shard of `path` to the shards the commit rewrites.
   void mark(const std::string& path);
+  // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
+  // SyncError::Io.
+  Result<void> stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes);
 };
 
 }  // namespace vault_sync

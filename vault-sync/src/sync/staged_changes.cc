@@ -81,10 +81,15 @@ Result<Fd> open_parent(const fs::path& vault_real, const fs::path& relative, boo
 // The form of the state files' temporary files, ".<name>.tmp-<8 hex digits>", so a leftover is recognisable.
 std::string temporary_name(const std::string& name) { return "." + name + ".tmp-" + new_uuid_v4().substr(0, 8); }
 
-Result<void> write_file(const fs::path& vault_real, const fs::path& relative, const StagedWrite& write) {
+Result<void> write_file(const fs::path& vault_real, const fs::path& relative, const StagedWrite& write,
+                        WriteSpool* spool) {
   auto dir = open_parent(vault_real, relative, true, write.path);
   if (!dir) return std::move(dir).error();
   const std::string name = relative.filename().string();
+  if (!write.spooled.empty()) {
+    if (spool == nullptr) return io_error(EINVAL, write.path);
+    return spool->place(write.spooled, dir->get(), name, write.path);
+  }
   const std::string temp = temporary_name(name);
   Fd out(::openat(dir->get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!out.valid()) return io_error(errno, write.path);
@@ -117,7 +122,7 @@ void remove_file(const fs::path& vault_real, const fs::path& relative, const fs:
 }  // namespace
 
 Result<void> apply_staged_changes(const fs::path& vault, const std::vector<StagedWrite>& writes,
-                                  const std::vector<fs::path>& removals) {
+                                  const std::vector<fs::path>& removals, WriteSpool* spool) {
   if (writes.empty() && removals.empty()) return {};
   std::error_code ec;
   const fs::path vault_real = fs::canonical(vault, ec);
@@ -125,7 +130,7 @@ Result<void> apply_staged_changes(const fs::path& vault, const std::vector<Stage
   for (const StagedWrite& write : writes) {
     const fs::path relative = write.path.lexically_relative(vault);
     if (relative.empty() || relative.filename().empty()) return io_error(EINVAL, write.path);
-    if (auto done = write_file(vault_real, relative, write); !done) return done;
+    if (auto done = write_file(vault_real, relative, write, spool); !done) return done;
   }
   for (const fs::path& removal : removals) {
     const fs::path relative = removal.lexically_relative(vault);

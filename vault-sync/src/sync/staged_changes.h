@@ -16,7 +16,8 @@ namespace vault_sync {
 // call with SyncError::Io "<system text> (path: <path>)" (later writes and all removals are not made); a write
 // whose folder would lie outside the vault fails the same way. Removal failures are ignored; a removal never
 // follows a link out of the vault. Precondition: every path lies below `vault`.
+// Writes whose content lies in `spool` are placed from it by a rename.
 Result<void> apply_staged_changes(const std::filesystem::path& vault, const std::vector<StagedWrite>& writes,
-                                  const std::vector<std::filesystem::path>& removals);
+                                  const std::vector<std::filesystem::path>& removals, WriteSpool* spool = nullptr);
 
 }  // namespace vault_sync

@@ -19,6 +19,17 @@ namespace vault_sync {
 
 void PassState::mark(const std::string& path) { changed_shards.insert(manifest_shard_index(path)); }
 
+Result<void> PassState::stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes) {
+  auto spooled = spool.put(bytes);
+  if (!spooled) return std::move(spooled).error();
+  if (spooled->has_value()) {
+    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled});
+  } else {
+    staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}});
+  }
+  return {};
+}
+
 namespace {
 
 constexpr int kMaxPassRuns = 5;

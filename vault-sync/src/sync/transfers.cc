@@ -60,7 +60,7 @@ Result<void> download(PassState& state, const DownloadItem& item) {
       if (local_day_plan_is_later(*local, *plaintext)) return {};
     }
   }
-  state.staged_writes.push_back(StagedWrite{state.absolute(item.path), std::move(*plaintext)});
+  if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
   state.local_changed_paths.push_back(item.path);
   ++state.result.downloaded;
   return {};
