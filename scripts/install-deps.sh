@@ -19,6 +19,8 @@ PACKAGES=(
   argon2 python3
   # S3-compatible server that checks signatures, run on loopback by the store tests (moto comes with Python)
   radosgw ceph-mon ceph-osd ceph-common
+  # the sync benchmark's side-by-side peer
+  rclone
   # end-to-end: display, session bus, keyring, web driver, input
   xvfb xauth xdotool x11-utils webkit2gtk-driver dbus gnome-keyring libsecret-tools
   # interface build
