@@ -21,6 +21,8 @@ PACKAGES=(
   radosgw ceph-mon ceph-osd ceph-common
   # self-signed certificates for the HTTPS verification tests
   openssl
+  # the sync benchmark's side-by-side peer
+  rclone
   # end-to-end: display, session bus, keyring, web driver, input
   xvfb xauth xdotool x11-utils webkit2gtk-driver dbus gnome-keyring libsecret-tools
   # interface build

@@ -1,9 +1,39 @@
 #include "commands/sync_commands.h"
 
+#include <filesystem>
+#include <optional>
+
 #include "app/managed_states.h"
 #include "commands/not_yet_built.h"
+#include "local/local_files.h"
+#include "records/command_results.h"
+#include "records/sync_config.h"
+#include "records/utf8.h"
+#include "store/r2_store.h"
+#include "sync/sync_engine.h"
 
 namespace velmora {
+namespace {
+
+constexpr const char* kUnlockFirst = "Call unlock_sync first before syncing.";
+constexpr const char* kNotConfigured = "Sync not configured. Add R2 credentials in Settings \u2192 Sync.";
+
+// Overwrites a command's copy of the master key with zeros when the command ends, whatever the outcome.
+class KeyCopy {
+ public:
+  explicit KeyCopy(std::optional<MasterKey> key) : key_(std::move(key)) {}
+  ~KeyCopy() {
+    if (key_) zero_key(*key_);
+  }
+  KeyCopy(const KeyCopy&) = delete;
+  KeyCopy& operator=(const KeyCopy&) = delete;
+  const std::optional<MasterKey>& get() const { return key_; }
+
+ private:
+  std::optional<MasterKey> key_;
+};
+
+}  // namespace
 
 CommandResult trigger_sync(const CommandContext& context) {
   if (auto signal = context.app.state<SyncPollerState>().wake_signal()) signal->notify();
@@ -18,7 +48,29 @@ CommandResult set_file_watch(const CommandContext& context, const std::string&, 
   return not_yet_built(context);
 }
 
-CommandResult sync_now(const CommandContext& context, const std::string&) { return not_yet_built(context); }
+CommandResult sync_now(const CommandContext& context, const std::string& vault_path) {
+  SyncKeyState& keys = context.app.state<SyncKeyState>();
+  const KeyCopy key(keys.copy_master_key());
+  if (!key.get()) return command_error(kUnlockFirst);
+
+  const std::filesystem::path vault(vault_path);
+  auto text = vault_sync::read_local_file(vault / ".velmora" / "sync-config.json");
+  if (!text || !vault_sync::is_valid_utf8(*text)) return command_error(kNotConfigured);
+  auto config = vault_sync::sync_config_from_json(*text);
+  if (!config) return command_error(config.error());
+  vault_sync::R2Store store(config->account_id, config->bucket, config->access_key_id, config->secret_key);
+
+  // The settings and the key were taken before waiting, so a call that waited runs with what was current when
+  // it began. Only the process shutting down cancels the wait.
+  const CancelToken no_cancel;
+  const std::optional<SyncLock::Guard> held = keys.sync_lock.acquire(context.cancel ? *context.cancel : no_cancel);
+  if (!held) return command_error("sync cancelled: the application is closing");
+  const vault_sync::SyncEngine engine{std::move(store), vault, std::nullopt,
+                                      vault_sync::MasterKey(std::span<const std::uint8_t, 32>(*key.get()))};
+  auto result = vault_sync::sync_with_retry(engine);
+  if (!result) return command_error(result.error().display());
+  return Json::parse(vault_sync::serialize_sync_result(*result));
+}
 CommandResult gc_blobs(const CommandContext& context, const std::string&) { return not_yet_built(context); }
 CommandResult reset_sync_cloud(const CommandContext& context, const std::string&) { return not_yet_built(context); }
 

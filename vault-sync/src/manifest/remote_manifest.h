@@ -1,0 +1,40 @@
+#pragma once
+// The remote manifest lives in the bucket as eight encrypted shard objects, "manifests/m0" to "manifests/m7"; an
+// entry belongs to the shard that `manifest_shard_index` gives for its `path` (never its map key). This file reads
+// the shards back into one manifest, reads their etags, and encodes one shard for the compare-and-swap write of a
+// pass's commit. Every operation here sends one request at a time, in shard order, makes each request once (no
+// retry) and holds no lock: callers hold the sync lock; between devices the shard puts' preconditions are the guard.
+
+#include <cstdint>
+#include <unordered_map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/secret_bytes.h"
+#include "manifest/shard_index.h"
+#include "records/manifest.h"
+#include "records/result.h"
+#include "store/r2_store.h"
+
+namespace vault_sync {
+
+// Shard object key -> etag (quotes removed; empty when the store sent none), one entry per shard that exists.
+using ShardEtagMap = std::unordered_map<std::string, std::string>;
+
+// The stored body of shard `shard` of `manifest`: its entries as the compact JSON form of a Manifest, sealed with
+// `encrypt_blob`. A shard without entries encodes an empty "files" object. Failure: the sealing's SyncError::Crypto.
+Result<std::vector<std::uint8_t>> encode_manifest_shard(const Manifest& manifest, unsigned shard, MasterKeyView key);
+
+// Reads shards 0 to 7 and merges their entries; for one map key found in two shards the higher shard wins.
+// Returns no manifest when not one shard object exists, and a present (possibly empty) manifest otherwise; a
+// missing shard counts as empty. Failures end the read at once, nothing partial is returned: the first GET error
+// other than 404 (SyncError::Store), a shard that does not open (SyncError::Crypto), a shard that is not a
+// manifest (SyncError::Json).
+Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key);
+
+// HEADs shards 0 to 7 and maps the key of each existing shard to its etag. The first failing HEAD ends the call
+// with its SyncError::Store; a 404 only leaves the shard out.
+Result<ShardEtagMap> head_manifest_shards(const R2Store& store);
+
+}  // namespace vault_sync

@@ -1,0 +1,128 @@
+#include "manifest/remote_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include "crypto/blob.h"
+#include "crypto/random.h"
+#include "store/object_requests.h"
+#include "support/s3_test_server.h"
+
+namespace vault_sync {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+ManifestEntry entry(const std::string& path, char digit) {
+  return ManifestEntry{path, Zone::Mutable, "sha256:" + std::string(64, digit), UtcTime{1'700'000'000, 5}, "dev", 2};
+}
+
+class RemoteManifestOnMoto : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fill_random(key_.span());
+    auto server = testing::started_server("moto");
+    ASSERT_TRUE(server) << server.error().display();
+    server_ = *server;
+    auto bucket = testing::create_bucket(server_, "shards");
+    ASSERT_TRUE(bucket) << bucket.error().display();
+    store_ = std::make_unique<R2Store>(testing::store_on(server_, *bucket));
+  }
+
+  void put_shard(unsigned n, const Manifest& manifest) {
+    auto body = encode_manifest_shard(manifest, n, key_);
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(put_object(*store_, manifest_shard_key(n), *body));
+  }
+
+  // Stores `manifest` whole as shard `n`, whatever shard its entries belong to (as a faulty writer might).
+  void put_raw(unsigned n, const Manifest& manifest) {
+    auto body = encrypt_blob(key_, bytes_of(serialize_manifest(manifest)));
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(put_object(*store_, manifest_shard_key(n), *body));
+  }
+
+  testing::S3TestServer server_;
+  std::unique_ptr<R2Store> store_;
+  MasterKey key_;
+};
+
+TEST_F(RemoteManifestOnMoto, NoShardIsNoManifestAndAnEmptyShardIsAnEmptyOne) {
+  auto none = load_manifest(*store_, key_);
+  ASSERT_TRUE(none) << none.error().display();
+  EXPECT_FALSE(none->has_value());
+  auto no_etags = head_manifest_shards(*store_);
+  ASSERT_TRUE(no_etags);
+  EXPECT_TRUE(no_etags->empty());
+
+  put_shard(3, Manifest{});
+  auto empty = load_manifest(*store_, key_);
+  ASSERT_TRUE(empty);
+  ASSERT_TRUE(empty->has_value());
+  EXPECT_TRUE((*empty)->files.empty());
+}
+
+TEST_F(RemoteManifestOnMoto, ShardsRoundTripAndEveryEntryLandsInItsPathsShard) {
+  Manifest manifest;
+  for (const char* path : {"notes/a.md", "a.md", "feed/x.md", "notes/x", "projects/alpha/plan-2025.md",
+                           "sparks/abcdef.md", "daily-logs/2025-01-02.md"})
+    manifest.files[std::string("key-") + path] = entry(path, 'a');
+  for (unsigned n = 0; n < kManifestShardCount; ++n) put_shard(n, manifest);
+  auto loaded = load_manifest(*store_, key_);
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  ASSERT_TRUE(loaded->has_value());
+  EXPECT_EQ(**loaded, manifest);
+
+  // Each shard holds exactly its entries.
+  for (unsigned n = 0; n < kManifestShardCount; ++n) {
+    auto body = get_object(*store_, manifest_shard_key(n));
+    ASSERT_TRUE(body);
+    auto plain = decrypt_blob(key_, *body);
+    ASSERT_TRUE(plain);
+    auto shard = manifest_from_json(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+    ASSERT_TRUE(shard);
+    EXPECT_EQ(*shard, manifest_shard_entries(manifest, n)) << "shard " << n;
+  }
+  auto etags = head_manifest_shards(*store_);
+  ASSERT_TRUE(etags);
+  EXPECT_EQ(etags->size(), 8u);
+  for (const auto& [key, etag] : *etags) EXPECT_FALSE(etag.empty()) << key;
+}
+
+TEST_F(RemoteManifestOnMoto, LaterShardWinsForOneKeyAndOnlyExistingShardsHaveEtags) {
+  Manifest two, six;
+  two.files["same-key"] = entry("notes/a.md", 'b');
+  six.files["same-key"] = entry("notes/a.md", 'c');
+  put_raw(2, two);
+  put_raw(6, six);
+  auto loaded = load_manifest(*store_, key_);
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(loaded->has_value());
+  EXPECT_EQ((*loaded)->files.at("same-key"), six.files.at("same-key"));
+
+  auto etags = head_manifest_shards(*store_);
+  ASSERT_TRUE(etags);
+  EXPECT_EQ(etags->size(), 2u);
+  EXPECT_TRUE(etags->contains("manifests/m2"));
+  EXPECT_TRUE(etags->contains("manifests/m6"));
+}
+
+TEST_F(RemoteManifestOnMoto, BrokenShardsFailTheWholeLoad) {
+  put_shard(0, Manifest{});
+  MasterKey other;
+  fill_random(other.span());
+  auto wrong_key = load_manifest(*store_, other);
+  ASSERT_FALSE(wrong_key);
+  EXPECT_EQ(wrong_key.error().display(), "crypto: decryption failed \u2014 data corrupted or wrong key");
+
+  auto sealed = encrypt_blob(key_, bytes_of("{\"files\":[}"));
+  ASSERT_TRUE(sealed);
+  ASSERT_TRUE(put_object(*store_, manifest_shard_key(5), *sealed));
+  auto not_json = load_manifest(*store_, key_);
+  ASSERT_FALSE(not_json);
+  EXPECT_EQ(not_json.error().kind(), SyncError::Json);
+}
+
+}  // namespace
+}  // namespace vault_sync

@@ -1,0 +1,101 @@
+#include "sync/commit.h"
+
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+#include "manifest/shard_index.h"
+#include "store/object_requests.h"
+#include "sync/staged_changes.h"
+
+namespace vault_sync {
+namespace {
+
+// The changed shards in the order they are written: the destination of every entry moved between shards before
+// its source (so an interrupted commit never drops the entry), otherwise in ascending number. Moves in a cycle
+// cannot all be ordered; the rest of the cycle follows in ascending number.
+std::vector<unsigned> write_order(const PassState& state) {
+  std::vector<unsigned> order;
+  std::set<unsigned> pending = state.changed_shards;
+  while (!pending.empty()) {
+    unsigned next = *pending.begin();
+    for (unsigned shard : pending) {
+      bool waits = false;
+      for (const auto& [from, to] : state.shard_moves)
+        if (from == shard && to != shard && pending.contains(to)) waits = true;
+      if (!waits) {
+        next = shard;
+        break;
+      }
+    }
+    order.push_back(next);
+    pending.erase(next);
+  }
+  return order;
+}
+
+Result<void> write_changed_shards(const PassState& state) {
+  for (unsigned shard : write_order(state)) {
+    auto body = encode_manifest_shard(state.new_manifest, shard, state.engine.master_key);
+    if (!body) return std::move(body).error();
+    const std::string key = manifest_shard_key(shard);
+    const auto etag = state.opening_etags.find(key);
+    auto written = put_object_cas(state.engine.store, key, *body,
+                                  etag == state.opening_etags.end() ? std::string_view() : etag->second);
+    if (!written) return std::move(written).error();
+    if (!*written) return SyncError::concurrent_modification();
+  }
+  return {};
+}
+
+// A map key of an older client may name an object of its own; such keys never lie under the prefixes of the
+// content objects and the shards, which are not the entry's to delete.
+bool may_hold_entry_object(const std::string& key) {
+  return !key.starts_with("content/") && !key.starts_with("manifests/");
+}
+
+Result<void> delete_unneeded_objects(const PassState& state) {
+  std::unordered_set<std::string> referenced_hashes, map_keys;
+  for (const auto& [key, entry] : state.new_manifest.files) {
+    referenced_hashes.insert(entry.content_hash);
+    map_keys.insert(key);
+  }
+  std::unordered_set<std::string> sent;
+  for (const std::string& key : state.replaced_entry_objects) {
+    if (!may_hold_entry_object(key) || map_keys.contains(key) || !sent.insert(key).second) continue;
+    if (auto deleted = delete_object(state.engine.store, key); !deleted) return deleted;
+  }
+  for (const std::string& hash : state.released_content_hashes) {
+    if (referenced_hashes.contains(hash)) continue;
+    const std::string key = "content/" + hash;
+    if (!sent.insert(key).second) continue;
+    if (auto deleted = delete_object(state.engine.store, key); !deleted) return deleted;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState& sync_state,
+                         ChangeJournal& journal) {
+  if (auto written = write_changed_shards(state); !written) return written;
+  if (auto applied = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals, &state.spool); !applied)
+    return applied;
+
+  for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);
+  if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;
+
+  sync_state.last_synced_manifest = state.new_manifest;
+  auto etags = head_manifest_shards(state.engine.store);
+  if (!etags) return std::move(etags).error();
+  sync_state.shard_etags = std::move(*etags);
+  sync_state.last_sync_time = UtcTime::now();
+  if (auto saved = save_sync_state(state.engine.vault, sync_state); !saved) return saved;
+
+  journal.changed.clear();
+  if (auto saved = save_change_journal(journal, state.engine.vault); !saved) return saved;
+
+  return delete_unneeded_objects(state);
+}
+
+}  // namespace vault_sync

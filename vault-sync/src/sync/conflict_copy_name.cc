@@ -1,0 +1,56 @@
+#include "sync/conflict_copy_name.h"
+
+#include "paths/conflict_copy_path.h"
+#include "paths/vault_paths.h"
+
+namespace vault_sync {
+namespace {
+
+bool is_label_byte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.';
+}
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Puts ", n" before the parenthesis that closes "(conflict, label, date)" in the copy's file name. That
+// parenthesis stands right before the extension's dot, or at the end of a name without extension (the sanitised
+// label holds neither ")" nor " ", and the date holds no ".").
+std::string numbered(const std::string& copy_path, unsigned n) {
+  const std::size_t name_start = folder_of(copy_path).size();
+  const std::size_t dot = copy_path.find_last_of('.');
+  std::size_t close = std::string::npos;
+  if (dot != std::string::npos && dot > name_start && copy_path[dot - 1] == ')') close = dot - 1;
+  else if (!copy_path.empty() && copy_path.back() == ')') close = copy_path.size() - 1;
+  if (close == std::string::npos || close < name_start) return std::string();
+  return copy_path.substr(0, close) + ", " + std::to_string(n) + copy_path.substr(close);
+}
+
+}  // namespace
+
+std::string sanitize_conflict_label(const std::string& label) {
+  std::string clean;
+  for (unsigned char c : label) {
+    if (clean.size() == 64) break;
+    clean.push_back(is_label_byte(c) ? static_cast<char>(c) : '_');
+  }
+  return clean;
+}
+
+std::string unique_conflict_copy_path(const std::string& path, const std::string& label,
+                                      const std::function<bool(const std::string&)>& taken) {
+  const std::string first = slash_form(std::string_view(conflict_copy_path(path, sanitize_conflict_label(label))));
+  if (!is_safe_relative_path(first) || folder_of(first) != folder_of(path)) return std::string();
+  if (!taken(first)) return first;
+  for (unsigned n = 2; n < 100000; ++n) {
+    const std::string candidate = numbered(first, n);
+    if (candidate.empty()) return candidate;
+    if (!taken(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+}  // namespace vault_sync

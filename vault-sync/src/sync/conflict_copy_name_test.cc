@@ -1,0 +1,44 @@
+#include "sync/conflict_copy_name.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "records/utc_time.h"
+
+namespace vault_sync {
+namespace {
+
+TEST(ConflictCopyName, LabelsAreReducedToSafeNameParts) {
+  const struct {
+    std::string label, expected;
+  } cases[] = {
+      {"3f2b8c1e-9d4a-4b7e-8f00-0123456789ab", "3f2b8c1e-9d4a-4b7e-8f00-0123456789ab"},
+      {"laptop_2.home", "laptop_2.home"},
+      {"../../etc", ".._.._etc"},
+      {"a/b\\c d)e", "a_b_c_d_e"},
+      {"", ""},
+      {std::string(80, 'x'), std::string(64, 'x')},
+      {"caf\xc3\xa9", "caf__"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sanitize_conflict_label(c.label), c.expected) << c.label;
+}
+
+TEST(ConflictCopyName, CopyStaysBesideTheOriginalAndNeverReusesATakenName) {
+  const std::string date = format_utc_date(UtcTime::now());
+  auto none = [](const std::string&) { return false; };
+  EXPECT_EQ(unique_conflict_copy_path("notes/plan.md", "X", none), "notes/plan (conflict, X, " + date + ").md");
+  EXPECT_EQ(unique_conflict_copy_path("notes/README", "X", none), "notes/README (conflict, X, " + date + ")");
+  EXPECT_EQ(unique_conflict_copy_path("a.tar.gz", "../x", none), "a.tar (conflict, .._x, " + date + ").gz");
+
+  std::set<std::string> taken = {"img/logo (conflict, X, " + date + ").png",
+                                 "img/logo (conflict, X, " + date + ", 2).png"};
+  auto is_taken = [&](const std::string& p) { return taken.contains(p); };
+  EXPECT_EQ(unique_conflict_copy_path("img/logo.png", "X", is_taken),
+            "img/logo (conflict, X, " + date + ", 3).png");
+  taken = {"notes/README (conflict, X, " + date + ")"};
+  EXPECT_EQ(unique_conflict_copy_path("notes/README", "X", is_taken), "notes/README (conflict, X, " + date + ", 2)");
+}
+
+}  // namespace
+}  // namespace vault_sync

@@ -1,0 +1,194 @@
+#include "sync/conflicts.h"
+
+#include <chrono>
+#include <limits>
+
+#include "crypto/blob.h"
+#include "manifest/shard_index.h"
+#include "local/local_files.h"
+#include "records/utf8.h"
+#include "records/uuid.h"
+#include "paths/vault_paths.h"
+#include "store/content_transfers.h"
+#include "sync/conflict_copy_name.h"
+#include "sync/content_publish.h"
+#include "sync/note_merge.h"
+#include "sync/transfers.h"
+#include "sync/unsafe_path.h"
+
+namespace vault_sync {
+namespace {
+
+std::string as_text(std::span<const std::uint8_t> bytes) { return to_valid_utf8(as_chars(bytes)); }
+
+std::string as_text(const std::string& bytes) { return to_valid_utf8(bytes); }
+
+std::uint32_t next_version(std::uint32_t version) {
+  return version == std::numeric_limits<std::uint32_t>::max() ? version : version + 1;
+}
+
+// Files the version that wins at the conflicted path under a fresh key.
+void file_fresh_entry(PassState& state, const ConflictEntry& conflict, const std::string& content_hash) {
+  state.mark(conflict.path);
+  state.new_manifest.files.emplace(
+      new_uuid_v4(), ManifestEntry{conflict.path, conflict.remote_entry.zone, content_hash, UtcTime::now(),
+                                   state.device_id, next_version(conflict.remote_entry.version)});
+}
+
+void drop_remote_entry(PassState& state, const ConflictEntry& conflict) {
+  state.mark(conflict.path);
+  state.new_manifest.files.erase(conflict.remote_key);
+}
+
+// Reads the local file and stores its content. The object and the entry are filed under the hash of the bytes
+// actually read: a file edited since the scan must not be stored under the scan's hash. Returns that hash.
+Result<std::string> publish_local_file(PassState& state, const ConflictEntry& conflict) {
+  auto bytes = read_local_file(state.absolute(conflict.path));
+  if (!bytes) return std::move(bytes).error();
+  std::string hash = content_hash(*bytes);
+  // The scan's cache entry no longer matches what was stored: make the next scan hash the file again.
+  if (hash != conflict.local_hash) state.local_changed_paths.push_back(conflict.path);
+  if (auto published = publish_content(state, *bytes, hash); !published) return std::move(published).error();
+  return hash;
+}
+
+Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
+  state.local_changed_paths.push_back(conflict.path);
+  return state.stage_write(conflict.path, std::move(remote));
+}
+
+const std::string* base_key_for(const PassState& state, const std::string& path) {
+  const std::string* found = nullptr;
+  for (const auto& [key, entry] : state.base_manifest.files)
+    if (entry.path == path && (found == nullptr || key < *found)) found = &key;
+  return found;
+}
+
+bool local_is_newer(const PassState& state, const ConflictEntry& conflict) {
+  auto meta = local_file_metadata(state.absolute(conflict.path));
+  if (!meta) return false;
+  const auto local_secs = meta->modified.seconds;
+  if (local_secs < 0) return false;
+  return local_secs > conflict.remote_entry.modified.seconds;
+}
+
+Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
+  const std::string copy = unique_conflict_copy_path(
+      conflict.path, conflict.remote_entry.device_id, [&](const std::string& candidate) {
+        for (const auto& [_, entry] : state.new_manifest.files)
+          if (entry.path == candidate) return true;
+        auto exists = local_path_exists(state.absolute(candidate));
+        return !exists || *exists;
+      });
+  if (copy.empty()) return unsafe_remote_path(conflict.path);
+
+  auto moved = state.new_manifest.files.find(conflict.remote_key);
+  if (moved != state.new_manifest.files.end()) {
+    const unsigned from = manifest_shard_index(moved->second.path), to = manifest_shard_index(copy);
+    if (from != to) state.shard_moves.emplace_back(from, to);
+    state.mark(moved->second.path);
+    moved->second.path = copy;
+    state.mark(copy);
+  }
+  if (auto staged = state.stage_write(copy, std::move(remote)); !staged) return staged;
+  state.local_changed_paths.push_back(copy);
+
+  auto local_hash = publish_local_file(state, conflict);
+  if (!local_hash) return std::move(local_hash).error();
+  file_fresh_entry(state, conflict, *local_hash);
+  state.result.conflicts.push_back(ConflictRecord{conflict.path, copy});
+  return {};
+}
+
+// The three-way merge of a note; falls back to a conflict copy when the merge base cannot be read.
+Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
+  auto local = read_local_file(state.absolute(conflict.path));
+  if (!local) return std::move(local).error();
+  const bool local_newer = local_is_newer(state, conflict);
+
+  const std::string* base_key = base_key_for(state, conflict.path);
+  if (base_key == nullptr) return conflict_copy(state, conflict, std::move(remote));
+  auto base_sealed =
+      fetch_blob(state.engine.store, state.base_manifest.files.at(*base_key).content_hash, *base_key);
+  if (!base_sealed) return conflict_copy(state, conflict, std::move(remote));
+  auto base = decrypt_blob(state.engine.master_key, *base_sealed);
+  if (!base) return conflict_copy(state, conflict, std::move(remote));
+
+  const std::string merged = merge_markdown_note(as_text(*base), as_text(*local), as_text(remote), local_newer);
+  const std::string merged_hash = content_hash(merged);
+  if (auto published = publish_content(state, merged, merged_hash); !published) return published;
+  drop_remote_entry(state, conflict);
+  file_fresh_entry(state, conflict, merged_hash);
+  state.local_changed_paths.push_back(conflict.path);
+  return state.stage_write(conflict.path, std::vector<std::uint8_t>(merged.begin(), merged.end()));
+}
+
+Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict) {
+  if (conflict.local_hash == conflict.remote_entry.content_hash) return {};
+  auto sealed = fetch_blob(state.engine.store, conflict.remote_entry.content_hash, conflict.remote_key);
+  if (!sealed) {
+    if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
+    drop_remote_entry(state, conflict);
+    return {};
+  }
+  auto remote = decrypt_blob(state.engine.master_key, *sealed);
+  if (!remote) return std::move(remote).error();
+
+  const std::string& path = conflict.path;
+  const bool in_app_folder = path.starts_with(".velmora/");
+  if (is_today_plan(path)) {
+    auto local = read_local_file(state.absolute(path));
+    if (!local) return std::move(local).error();
+    if (!local_day_plan_is_later(*local, *remote)) return remote_wins(state, conflict, std::move(*remote));
+    const std::string hash = content_hash(*local);
+    if (hash != conflict.local_hash) state.local_changed_paths.push_back(path);
+    if (auto published = publish_content(state, *local, hash); !published) return published;
+    drop_remote_entry(state, conflict);
+    file_fresh_entry(state, conflict, hash);
+    return {};
+  }
+  if (in_app_folder && path.ends_with(".json")) return remote_wins(state, conflict, std::move(*remote));
+  if (is_markdown_path(path)) return merge_note(state, conflict, std::move(*remote));
+  // A file added on both sides: inside ".velmora/" the remote version wins; elsewhere both versions are kept.
+  if (base_key_for(state, path) == nullptr && in_app_folder) return remote_wins(state, conflict, std::move(*remote));
+  return conflict_copy(state, conflict, std::move(*remote));
+}
+
+}  // namespace
+
+bool is_markdown_path(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  const std::string extension = name.substr(dot + 1);
+  return extension == "md" || extension == "markdown";
+}
+
+Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>& conflicts) {
+  for (const ConflictEntry& conflict : conflicts) {
+    if (!is_safe_relative_path(conflict.path)) return unsafe_remote_path(conflict.path);
+    if (conflict.remote_key.empty()) {
+      // Deleted remotely, changed here: this device's version goes back into the manifest.
+      auto hash = publish_local_file(state, conflict);
+      if (!hash) return std::move(hash).error();
+      file_fresh_entry(state, conflict, *hash);
+    } else if (conflict.local_hash.empty()) {
+      // Deleted here, changed remotely: the remote version comes back.
+      auto sealed = fetch_blob(state.engine.store, conflict.remote_entry.content_hash, conflict.remote_key);
+      if (!sealed) {
+        if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
+        drop_remote_entry(state, conflict);
+        continue;
+      }
+      auto remote = decrypt_blob(state.engine.master_key, *sealed);
+      if (!remote) return std::move(remote).error();
+      if (auto staged = state.stage_write(conflict.path, std::move(*remote)); !staged) return staged;
+    } else if (auto settled = settle_both_present(state, conflict); !settled) {
+      return settled;
+    }
+  }
+  return {};
+}
+
+}  // namespace vault_sync

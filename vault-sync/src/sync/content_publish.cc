@@ -1,0 +1,19 @@
+#include "sync/content_publish.h"
+
+#include "crypto/blob.h"
+#include "store/content_transfers.h"
+#include "store/object_requests.h"
+
+namespace vault_sync {
+
+Result<void> publish_content(const PassState& state, std::string_view bytes, const std::string& hash) {
+  const std::string key = content_object_key(hash);
+  auto head = head_object(state.engine.store, key);
+  if (!head) return std::move(head).error();
+  if (head->has_value()) return {};
+  auto sealed = encrypt_blob(state.engine.master_key, as_bytes(bytes));
+  if (!sealed) return std::move(sealed).error();
+  return put_blob_with_retry(state.engine.store, key, *sealed);
+}
+
+}  // namespace vault_sync

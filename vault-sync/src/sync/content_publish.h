@@ -1,0 +1,29 @@
+#pragma once
+// Content objects as the pass writes them: one object per distinct content, under "content/" and the content
+// hash, sealed under the master key. Used by the uploads and by the conflict phase.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/result.h"
+#include "scan/content_hash.h"
+#include "sync/pass_state.h"
+
+namespace vault_sync {
+
+// The bytes of `bytes` as text, without copying.
+inline std::string_view as_chars(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Makes sure the content object of `hash` exists: a HEAD, and when the object is missing the sealed `bytes` are
+// PUT (with the transfer retries). An existing object is never rewritten. Failure: the HEAD's, the sealing's or
+// the PUT's error. Precondition: `hash` is the content hash of `bytes`.
+Result<void> publish_content(const PassState& state, std::string_view bytes, const std::string& hash);
+
+}  // namespace vault_sync

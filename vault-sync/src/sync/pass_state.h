@@ -1,0 +1,70 @@
+#pragma once
+// The working state one sync pass hands from phase to phase (opening, transfers, conflicts, commit). Internal to
+// the pass: it lives for one run and is dropped, unapplied, when the run fails.
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "manifest/remote_manifest.h"
+#include "records/manifest.h"
+#include "records/command_results.h"
+#include "sync/diff.h"
+#include "sync/sync_engine.h"
+#include "sync/write_spool.h"
+
+namespace vault_sync {
+
+// A vault file the commit writes: its content lies in the pass's spool (`spooled` names the spool file) or, when
+// the vault offers no spool folder, in `bytes`.
+struct StagedWrite {
+  std::filesystem::path path;  // absolute
+  std::vector<std::uint8_t> bytes;
+  std::string spooled;
+};
+
+struct PassState {
+  PassState(const SyncEngine& engine, std::string device_id, Manifest base_manifest, ShardEtagMap opening_etags,
+            Manifest remote_manifest)
+      : engine(engine),
+        device_id(std::move(device_id)),
+        base_manifest(std::move(base_manifest)),
+        opening_etags(std::move(opening_etags)),
+        new_manifest(std::move(remote_manifest)),
+        spool(engine.vault) {}
+
+  const SyncEngine& engine;
+  std::string device_id;
+  // The last completed pass's manifest, and the shard etags read at the opening (the preconditions of the puts).
+  Manifest base_manifest;
+  ShardEtagMap opening_etags;
+  // The copy of the remote manifest that the phases edit and the commit writes.
+  Manifest new_manifest;
+  std::set<unsigned> changed_shards;
+  // Entries this pass moves from one shard to another (source, destination): the destination must be written
+  // first, so that a commit cut short between the two writes leaves the entry listed twice rather than nowhere.
+  std::vector<std::pair<unsigned, unsigned>> shard_moves;
+  std::vector<StagedWrite> staged_writes;
+  std::vector<std::filesystem::path> staged_removals;  // absolute
+  // Vault paths ("/" form) the pass rewrites or removes: their hash-cache entries are dropped at the commit.
+  std::vector<std::string> local_changed_paths;
+  // Objects that became unneeded (a replaced entry's per-entry object, content that lost its last entry). They are
+  // deleted only after every changed shard is written, so a pass that fails earlier never removes an object that
+  // the bucket's manifest still names.
+  std::vector<std::string> replaced_entry_objects;
+  std::vector<std::string> released_content_hashes;
+  SyncResult result;
+  WriteSpool spool;
+
+  std::filesystem::path absolute(const std::string& vault_path) const { return engine.vault / vault_path; }
+  // Adds the shard of `path` to the shards the commit rewrites.
+  void mark(const std::string& path);
+  // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
+  // SyncError::Io.
+  Result<void> stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes);
+};
+
+}  // namespace vault_sync

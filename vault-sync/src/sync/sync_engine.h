@@ -1,0 +1,46 @@
+#pragma once
+// One sync pass reconciles a vault folder with its encrypted copy in the bucket: it loads the local state files,
+// scans the vault, reads the manifest shards, plans (three-way, against the manifest of the last completed pass),
+// transfers content, settles conflicts, writes the changed shards by compare-and-swap, and only then changes vault
+// files and saves its state. Passes are run through `sync_with_retry`, which reruns a pass that lost a shard race.
+//
+// Thread-safety: a pass takes no lock. The caller must hold the sync lock of the vault's key state for the whole
+// call, so that no other pass, garbage collection or cloud reset of this process overlaps it. Calls block the
+// calling thread; requests are sent one at a time.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/secret_bytes.h"
+#include "records/result.h"
+#include "records/command_results.h"
+#include "store/r2_store.h"
+
+namespace vault_sync {
+
+// What a pass runs on. The caller builds it for each call of `sync_with_retry` and drops it afterwards; the key
+// copy is overwritten with zeros when the engine is destroyed.
+struct SyncEngine {
+  R2Store store;
+  std::filesystem::path vault;
+  // When present, only paths equal to an entry or below it ("entry/...") are planned; entries outside stay in the
+  // bucket's manifest untouched. Every caller in this system leaves it absent.
+  std::optional<std::vector<std::string>> sync_scope;
+  MasterKey master_key;
+};
+
+// Runs one pass. Success: every changed shard is written, the vault holds the pass's downloads, deletions,
+// merges and conflict copies, and `.velmora/sync-state.json` records the new base; the result counts the plain
+// transfers and lists the conflict copies. Failure: the first SyncError, unchanged. Until every changed shard is
+// written no vault file changes; content objects already stored stay stored. A lost shard race is
+// SyncError::ConcurrentModification. The hash cache and the change journal of the scan are saved before the bucket
+// is read, so a pass that fails later does not lose sight of local edits.
+Result<SyncResult> run_sync_pass(const SyncEngine& engine);
+
+// Runs `run_sync_pass` until it succeeds, fails otherwise than by a lost race, or has lost five races in a row
+// (then SyncError::ConcurrentModification). Each run starts afresh from the state files and the bucket.
+Result<SyncResult> sync_with_retry(const SyncEngine& engine);
+
+}  // namespace vault_sync

@@ -1,0 +1,342 @@
+// Sync passes that lose a compare-and-swap race in a forced order, that fail at every request in turn, and a
+// seeded random model of several devices editing and syncing with failures, all against real S3 servers.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "crypto/random.h"
+#include "manifest/remote_manifest.h"
+#include "store/listing.h"
+#include "store/object_requests.h"
+#include "support/intercepting_proxy.h"
+#include "support/s3_test_server.h"
+#include "support/sync_device.h"
+#include "support/temp_vault.h"
+
+namespace vault_sync {
+namespace {
+
+using testing::InterceptingProxy;
+using testing::SyncDevice;
+
+MasterKey random_master_key() {
+  MasterKey key;
+  fill_random(key.span());
+  return key;
+}
+
+// A store of `server`'s bucket whose requests go through `endpoint`, signed with the server's credentials.
+// Stores are pointed at their server through an environment variable while they are built, so building them is
+// serialised when several threads replay scenarios at once.
+std::mutex store_building;
+
+R2Store store_via(const std::string& endpoint, const testing::S3TestServer& server, const std::string& bucket) {
+  testing::S3TestServer routed = server;
+  routed.endpoint = endpoint;
+  std::lock_guard lock(store_building);
+  return testing::store_on(routed, bucket);
+}
+
+// Several devices on one fresh bucket; the first device talks through an intercepting proxy.
+class Devices {
+ public:
+  explicit Devices(const std::string& server_name, int count) {
+    auto server = testing::started_server(server_name);
+    if (!server) ADD_FAILURE() << server.error().display();
+    server_ = server ? *server : testing::S3TestServer{};
+    auto bucket = [&] {
+      std::lock_guard lock(store_building);
+      return testing::create_bucket(server_, "races");
+    }();
+    if (!bucket) ADD_FAILURE() << bucket.error().display();
+    bucket_ = bucket ? *bucket : "missing";
+    proxy_ = std::make_unique<InterceptingProxy>(server_.endpoint);
+    make_devices(count);
+  }
+
+  SyncDevice& operator[](int i) { return *devices_[i]; }
+  int size() const { return static_cast<int>(devices_.size()); }
+  InterceptingProxy& proxy() { return *proxy_; }
+  R2Store direct() const {
+    std::lock_guard lock(store_building);
+    return testing::store_on(server_, bucket_);
+  }
+  const MasterKey& key() const { return key_; }
+  const std::filesystem::path& root() const { return root_.root(); }
+
+  // Makes this set a replica of `other`: the same objects in the bucket and the same vault files (modification
+  // times included), so one prepared state can be replayed many times.
+  void copy_from(const Devices& other) {
+    const R2Store from = other.direct(), to = direct();
+    auto listed = list_objects(from);
+    ASSERT_TRUE(listed) << listed.error().display();
+    for (const ListedObject& object : *listed) {
+      auto body = get_object(from, object.key);
+      ASSERT_TRUE(body) << body.error().display();
+      ASSERT_TRUE(put_object(to, object.key, *body));
+    }
+    key_ = other.key_;
+    make_devices(size());
+    for (int i = 0; i < size(); ++i) {
+      namespace fs = std::filesystem;
+      const fs::path source = other.devices_[i]->vault(), target = devices_[i]->vault();
+      for (const auto& item : fs::recursive_directory_iterator(source)) {
+        const fs::path copy = target / item.path().lexically_relative(source);
+        if (item.is_directory()) {
+          fs::create_directories(copy);
+        } else {
+          fs::create_directories(copy.parent_path());
+          fs::copy_file(item.path(), copy, fs::copy_options::overwrite_existing);
+          fs::last_write_time(copy, fs::last_write_time(item.path()));
+        }
+      }
+    }
+  }
+
+  void converge() {
+    proxy_->fail_from(0);
+    for (int round = 0; round < 2; ++round)
+      for (auto& device : devices_) {
+        auto result = device->sync();
+        ASSERT_TRUE(result) << device->vault() << ": " << result.error().display();
+      }
+  }
+
+  void expect_converged() {
+    const auto reference = devices_.front()->files();
+    for (auto& device : devices_) EXPECT_EQ(device->files(), reference) << device->vault();
+    auto remote = load_manifest(direct(), key_);
+    ASSERT_TRUE(remote) << remote.error().display();
+    for (auto& device : devices_)
+      EXPECT_EQ(device->sync_state().last_synced_manifest, remote->value_or(Manifest{})) << device->vault();
+    for (const auto& item : std::filesystem::directory_iterator(root_.root())) {
+      bool is_vault = false;
+      for (auto& device : devices_) is_vault |= item.path() == device->vault();
+      EXPECT_TRUE(is_vault) << "written outside a vault: " << item.path();
+    }
+    for (auto& device : devices_) {
+      auto quiet = device->sync();
+      ASSERT_TRUE(quiet) << quiet.error().display();
+      EXPECT_EQ(*quiet, SyncResult{}) << device->vault();
+    }
+  }
+
+ private:
+  void make_devices(int count) {
+    devices_.clear();
+    for (int i = 0; i < count; ++i) {
+      const std::string name(1, static_cast<char>('a' + i));
+      auto make_store = i == 0 ? std::function<R2Store()>([this] { return store_via(proxy_->endpoint(), server_, bucket_); })
+                               : std::function<R2Store()>([this] { return direct(); });
+      devices_.push_back(std::make_unique<SyncDevice>(root_.root() / name, make_store, key_));
+    }
+  }
+
+  testing::S3TestServer server_;
+  std::string bucket_;
+  MasterKey key_ = random_master_key();
+  testing::TempVault root_;
+  std::unique_ptr<InterceptingProxy> proxy_;
+  std::vector<std::unique_ptr<SyncDevice>> devices_;
+};
+
+const std::string kBase = "---\ntitle: Race\n---\nline one\nline two\nline three\nline four";
+
+class SyncRace : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SyncRace, PassThatLosesTheShardRaceRerunsAndConvergesWithoutLoss) {
+  Devices devices(GetParam(), 2);
+  SyncDevice& a = devices[0];
+  SyncDevice& b = devices[1];
+  a.write("notes/race.md", kBase);
+  devices.converge();
+
+  a.write("notes/race.md", "---\ntitle: Race\n---\nline one, from a\nline two\nline three\nline four");
+  a.write("notes/only-a.md", "a's own note");
+  b.write("notes/race.md", "---\ntitle: Race\n---\nline one\nline two\nline three\nline four, from b");
+  b.write("notes/only-b.md", "b's own note");
+  const auto a_before = a.files();
+
+  devices.proxy().hold_next_shard_put();
+  Result<SyncResult> a_result = SyncResult{};
+  std::thread a_pass([&] { a_result = a.sync(); });
+  ASSERT_TRUE(devices.proxy().wait_until_held(30));
+  // While A's first shard write waits, B commits and A's vault is still untouched.
+  auto b_result = b.sync();
+  ASSERT_TRUE(b_result) << b_result.error().display();
+  EXPECT_EQ(a.files(), a_before);
+  devices.proxy().release();
+  a_pass.join();
+  ASSERT_TRUE(a_result) << a_result.error().display();
+
+  devices.converge();
+  devices.expect_converged();
+  EXPECT_EQ(b.read("notes/race.md"),
+            "---\ntitle: Race\n---\nline one, from a\nline two\nline three\nline four, from b");
+  EXPECT_EQ(b.read("notes/only-a.md"), "a's own note");
+  EXPECT_EQ(a.read("notes/only-b.md"), "b's own note");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncRace, ::testing::Values("moto", "radosgw"),
+                         [](const auto& info) { return info.param; });
+
+// Edits on both devices that touch every kind of step of a pass.
+void prepare_fault_scenario(Devices& devices) {
+  SyncDevice& a = devices[0];
+  SyncDevice& b = devices[1];
+  a.write("notes/edited.md", kBase);
+  a.write("notes/deleted.md", "to be deleted by a");
+  a.write("files/picture.bin", "picture v1");
+  a.write("notes/renamed.md", "to be renamed by a");
+  devices.converge();
+  a.write("notes/edited.md", "---\ntitle: Race\n---\nline one, from a\nline two\nline three\nline four");
+  b.write("notes/edited.md", "---\ntitle: Race\n---\nline one\nline two\nline three\nline four, from b");
+  a.remove("notes/deleted.md");
+  a.write("files/picture.bin", "picture by a");
+  b.write("files/picture.bin", "picture by b");
+  a.rename("notes/renamed.md", "notes/moved.md");
+  a.write("notes/new-on-a.md", "new on a");
+  b.write("notes/new-on-b.md", "new on b");
+  auto b_done = b.sync();
+  ASSERT_TRUE(b_done) << b_done.error().display();
+}
+
+// The converged files with conflict copy names reduced to their folder and content (names hold a device id).
+std::multiset<std::string> comparable(const std::map<std::string, std::string>& files) {
+  std::multiset<std::string> items;
+  for (const auto& [path, content] : files)
+    items.insert(testing::is_conflict_copy(path) ? "copy in " + path.substr(0, path.find('/')) + ": " + content
+                                                 : path + ": " + content);
+  return items;
+}
+
+TEST(SyncFaultsOnMoto, FailureFromEveryRequestOfAPassLosesNothing) {
+  Devices prepared("moto", 2);
+  prepare_fault_scenario(prepared);
+
+  std::multiset<std::string> expected;
+  int requests_of_clean_pass = 0;
+  {
+    Devices clean("moto", 2);
+    clean.copy_from(prepared);
+    clean.proxy().reset_count();
+    auto result = clean[0].sync();
+    ASSERT_TRUE(result) << result.error().display();
+    requests_of_clean_pass = clean.proxy().requests();
+    ASSERT_TRUE(clean[1].sync());
+    expected = comparable(clean[0].files());
+    EXPECT_EQ(comparable(clean[1].files()), expected);
+  }
+  ASSERT_GT(requests_of_clean_pass, 10);
+
+  // Each k replays the prepared state in a bucket and folders of its own; four run at a time.
+  auto replay = [&](int k) {
+    SCOPED_TRACE(::testing::Message() << "failing from request " << k << " of " << requests_of_clean_pass);
+    Devices devices("moto", 2);
+    devices.copy_from(prepared);
+    const auto before = devices[0].files();
+    auto etags_before = head_manifest_shards(devices.direct());
+    ASSERT_TRUE(etags_before);
+
+    devices.proxy().reset_count();
+    devices.proxy().fail_from(k);
+    (void)devices[0].sync();
+    devices.proxy().fail_from(0);
+    auto etags_after = head_manifest_shards(devices.direct());
+    ASSERT_TRUE(etags_after);
+    if (*etags_after == *etags_before) {
+      EXPECT_EQ(devices[0].files(), before) << "the vault changed although no shard was written";
+    }
+
+    // Healed: two passes on the failed device with one of the other between them converge to the same files as
+    // without the fault, with no spurious conflict copy.
+    for (int i : {0, 1, 0, 1}) {
+      auto healed = devices[i].sync();
+      ASSERT_TRUE(healed) << healed.error().display();
+    }
+    EXPECT_EQ(comparable(devices[0].files()), expected);
+    EXPECT_EQ(devices[1].files(), devices[0].files());
+  };
+  std::atomic<int> next_k{1};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w)
+    workers.emplace_back([&] {
+      for (int k = next_k++; k <= requests_of_clean_pass; k = next_k++) replay(k);
+    });
+  for (auto& worker : workers) worker.join();
+}
+
+// A seeded random model: devices create, edit, delete and rename files and sync in random order, some passes
+// failing part way; after quiet passes every device holds the same files, and every content that no user
+// replaced or deleted is still in the vault.
+TEST(SyncRandomModelOnMoto, RandomEditsSyncsAndFailuresConvergeWithoutLoss) {
+  const char* seed_text = std::getenv("VELMORA_SYNC_MODEL_SEED");
+  const unsigned first_seed = seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261216u;
+  const std::vector<std::string> pool = {"a.txt", "b.txt", "notes/c.txt", "notes/d.txt", "notes/deep/e.txt",
+                                         "files/f.bin"};
+  auto run = [&](unsigned seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << " (set VELMORA_SYNC_MODEL_SEED to replay)");
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Devices devices("moto", 2 + static_cast<int>(seed % 2));
+    std::set<std::string> live;
+    int serial = 0;
+
+    for (int step = 0; step < 40; ++step) {
+      SyncDevice& device = devices[pick(devices.size())];
+      const std::string path = pool[pick(static_cast<int>(pool.size()))];
+      const auto current = device.read(path);
+      switch (pick(6)) {
+        case 0:
+        case 1: {  // create or edit
+          const std::string content = "content " + std::to_string(seed) + "." + std::to_string(++serial);
+          if (current) live.erase(*current);
+          device.write(path, content);
+          live.insert(content);
+          break;
+        }
+        case 2:  // delete
+          if (current) {
+            live.erase(*current);
+            device.remove(path);
+          }
+          break;
+        case 3: {  // rename onto a free name
+          const std::string to = pool[pick(static_cast<int>(pool.size()))];
+          if (current && !device.read(to)) device.rename(path, to);
+          break;
+        }
+        default: {  // a pass, sometimes failing part way (only the first device goes through the proxy)
+          const bool fail = &device == &devices[0] && pick(3) == 0;
+          if (fail) {
+            devices.proxy().reset_count();
+            devices.proxy().fail_from(1 + pick(30));
+          }
+          auto result = device.sync();
+          devices.proxy().fail_from(0);
+          if (!fail) {
+            ASSERT_TRUE(result) << result.error().display();
+          }
+        }
+      }
+    }
+    devices.converge();
+    devices.expect_converged();
+    std::set<std::string> present;
+    for (const auto& [_, content] : devices[0].files()) present.insert(content);
+    for (const std::string& content : live) EXPECT_TRUE(present.contains(content)) << "lost: " << content;
+  };
+  // Four seeds, run side by side (each on its own bucket and folders).
+  std::vector<std::thread> runs;
+  for (unsigned seed = first_seed; seed < first_seed + 4; ++seed) runs.emplace_back(run, seed);
+  for (auto& thread : runs) thread.join();
+}
+
+}  // namespace
+}  // namespace vault_sync

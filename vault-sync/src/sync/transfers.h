@@ -1,0 +1,29 @@
+#pragma once
+// The transfer phase of a pass: carries out the plan's uploads, downloads, local deletions and remote deletions,
+// in this order. Content objects are written at once; manifest edits stay in `state.new_manifest`, vault changes
+// are only staged, and objects that become unneeded are only listed, for the commit.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/result.h"
+#include "sync/diff.h"
+#include "sync/pass_state.h"
+
+namespace vault_sync {
+
+// Failures end the phase at once: a file read (SyncError::Io), a HEAD, PUT or GET (SyncError::Store), sealing or
+// opening (SyncError::Crypto), and a download or local deletion whose path would leave the vault
+// (SyncError::Manifest "unsafe path in remote manifest: <quoted path>", checked for every download before the
+// first one). Not failures: a file changed since the scan (its upload is skipped), a download whose content is
+// gone from the bucket (its entry is dropped from the manifest).
+Result<void> run_transfers(PassState& state, const SyncPlan& plan);
+
+// Is `path` (normalised) ".velmora/today.json", whose versions are settled by their "date" member?
+bool is_today_plan(const std::string& path);
+// Does the local day plan win over `remote_bytes`: its "date" text sorts after the remote one, byte for byte
+// (a missing date counts as the empty text)?
+bool local_day_plan_is_later(std::string_view local_bytes, std::span<const std::uint8_t> remote_bytes);
+
+}  // namespace vault_sync

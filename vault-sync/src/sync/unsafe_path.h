@@ -1,0 +1,13 @@
+#pragma once
+// The error of a remote path that would leave the vault folder.
+
+#include <string>
+
+#include "records/sync_error.h"
+
+namespace vault_sync {
+
+// SyncError::Manifest "unsafe path in remote manifest: <path>", the path quoted with backslash escapes.
+SyncError unsafe_remote_path(const std::string& path);
+
+}  // namespace vault_sync

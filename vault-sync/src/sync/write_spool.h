@@ -1,0 +1,43 @@
+#pragma once
+// Holds the content of a pass's staged vault writes on disk instead of in memory, so a pass that downloads a whole
+// vault needs memory for one file at a time. Spool files lie in the vault's own ".velmora" folder (the same file
+// system as the vault, so placing one is a rename) under names of the form ".sync-staged.tmp-<8 hex digits>",
+// which the scan never lists. Files not placed by the commit are removed when the spool goes; one left by a crash
+// is removed by the next spool of the vault. Not thread-safe: one pass owns its spool.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+
+#include "records/result.h"
+
+namespace vault_sync {
+
+class WriteSpool {
+ public:
+  explicit WriteSpool(std::filesystem::path vault);
+  ~WriteSpool();
+  WriteSpool(const WriteSpool&) = delete;
+  WriteSpool& operator=(const WriteSpool&) = delete;
+
+  // Writes `bytes` to a new spool file and returns its name; none when the vault has no ".velmora" folder of its
+  // own (absent, or a link), in which case the caller keeps the bytes in memory. Failure: SyncError::Io.
+  Result<std::optional<std::string>> put(std::span<const std::uint8_t> bytes);
+
+  // Renames spool file `name` to `target_name` in the folder open as `target_folder` (a descriptor). Failure:
+  // SyncError::Io naming `target`.
+  Result<void> place(const std::string& name, int target_folder, const std::string& target_name,
+                     const std::filesystem::path& target);
+
+ private:
+  int open_folder() const;
+
+  std::filesystem::path vault_;
+  int folder_ = -1;
+  std::set<std::string> pending_;
+};
+
+}  // namespace vault_sync

@@ -1,0 +1,115 @@
+#include "support/intercepting_proxy.h"
+
+#include <chrono>
+
+namespace vault_sync::testing {
+
+InterceptingProxy::InterceptingProxy(std::string upstream) {
+  const std::string prefix = "http://";
+  const std::string host_port = upstream.substr(prefix.size());
+  const auto colon = host_port.rfind(':');
+  upstream_host_ = host_port.substr(0, colon);
+  upstream_port_ = std::stoi(host_port.substr(colon + 1));
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+  server_.routes().Get(".*", handler);
+  server_.routes().Put(".*", handler);
+  server_.routes().Delete(".*", handler);
+  server_.routes().Post(".*", handler);
+  server_.start();
+}
+
+InterceptingProxy::~InterceptingProxy() {
+  release();
+  server_.stop();
+}
+
+int InterceptingProxy::requests() const {
+  std::lock_guard lock(mutex_);
+  return count_;
+}
+
+void InterceptingProxy::reset_count() {
+  std::lock_guard lock(mutex_);
+  count_ = 0;
+}
+
+void InterceptingProxy::fail_from(int k) {
+  std::lock_guard lock(mutex_);
+  fail_from_ = k;
+}
+
+void InterceptingProxy::hold_next_shard_put() {
+  std::lock_guard lock(mutex_);
+  hold_armed_ = true;
+  holding_ = false;
+  released_ = false;
+}
+
+bool InterceptingProxy::wait_until_held(int seconds) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return holding_; });
+}
+
+void InterceptingProxy::release() {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
+}
+
+void InterceptingProxy::handle(const httplib::Request& request, httplib::Response& response) {
+  const bool is_shard_cas = request.method == "PUT" && request.target.find("/manifests/") != std::string::npos &&
+                            (request.has_header("If-Match") || request.has_header("If-None-Match"));
+  {
+    std::unique_lock lock(mutex_);
+    ++count_;
+    if (fail_from_ > 0 && count_ >= fail_from_) {
+      response.status = 500;
+      response.set_content("<Error><Code>InternalError</Code></Error>", "application/xml");
+      return;
+    }
+    if (is_shard_cas && hold_armed_) {
+      hold_armed_ = false;
+      holding_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+      // A failure armed while the request was held applies to it too.
+      if (fail_from_ > 0) {
+        response.status = 500;
+        response.set_content("<Error><Code>InternalError</Code></Error>", "application/xml");
+        return;
+      }
+    }
+  }
+
+  httplib::Client upstream(upstream_host_, upstream_port_);
+  upstream.set_url_encode(false);
+  upstream.set_decompress(false);
+  httplib::Headers headers;
+  for (const auto& [name, value] : request.headers) {
+    if (name == "Content-Length" || name == "Content-Type" || name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+        name == "LOCAL_PORT")
+      continue;
+    headers.emplace(name, value);
+  }
+  const std::string content_type = request.get_header_value("Content-Type");
+  httplib::Result forwarded = [&] {
+    if (request.method == "HEAD") return upstream.Head(request.target.c_str(), headers);
+    if (request.method == "GET") return upstream.Get(request.target.c_str(), headers);
+    if (request.method == "DELETE") return upstream.Delete(request.target.c_str(), headers);
+    if (request.method == "POST") return upstream.Post(request.target.c_str(), headers, request.body, content_type.c_str());
+    return upstream.Put(request.target.c_str(), headers, request.body, content_type.c_str());
+  }();
+  if (!forwarded) {
+    response.status = 502;
+    return;
+  }
+  response.status = forwarded->status;
+  for (const auto& [name, value] : forwarded->headers) {
+    if (name == "Content-Length" || name == "Transfer-Encoding" || name == "Connection") continue;
+    response.set_header(name, value);
+  }
+  const std::string type = forwarded->get_header_value("Content-Type");
+  response.set_content(forwarded->body, type.empty() ? "application/octet-stream" : type.c_str());
+}
+
+}  // namespace vault_sync::testing

@@ -1,0 +1,50 @@
+#pragma once
+// A forwarding proxy on loopback in front of a test S3 server, for sync tests that need a pass to fail or to wait
+// at a chosen request. Requests pass through unchanged (the Host header included, so signatures still verify);
+// the proxy can answer 500 from the k-th request on without forwarding, and can hold the next manifest shard
+// compare-and-swap PUT until released, to force the order of a race between devices.
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "support/loopback_http_server.h"
+
+namespace vault_sync::testing {
+
+class InterceptingProxy {
+ public:
+  // `upstream` is the server's endpoint, "http://127.0.0.1:PORT".
+  explicit InterceptingProxy(std::string upstream);
+  ~InterceptingProxy();
+
+  std::string endpoint() const { return server_.endpoint(); }
+
+  // Requests seen since the last reset (failed ones included).
+  int requests() const;
+  void reset_count();
+  // From the k-th request after the last reset on (k from 1), answer HTTP 500 without forwarding; 0 heals.
+  void fail_from(int k);
+
+  // Holds the next PUT of a "manifests/" key that carries If-Match or If-None-Match until `release`.
+  void hold_next_shard_put();
+  // Waits until a held request has arrived; false after `seconds` without one.
+  bool wait_until_held(int seconds);
+  void release();
+
+ private:
+  void handle(const httplib::Request& request, httplib::Response& response);
+
+  std::string upstream_host_;
+  int upstream_port_ = 0;
+  LoopbackHttpServer server_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_ = 0;
+  int fail_from_ = 0;
+  bool hold_armed_ = false;
+  bool holding_ = false;
+  bool released_ = false;
+};
+
+}  // namespace vault_sync::testing
