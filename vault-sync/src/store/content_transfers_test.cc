@@ -2,6 +2,8 @@
 
 #include "store/content_transfers.h"
 
+#include <curl/curl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -156,14 +158,18 @@ TEST_F(ContentTransfersOnMoto, CancellingEndsTheWaitsAndTheAttempts) {
   StoreOptions options;
   const R2Store s = store(options);
   proxy_->script(Fault::answer("GET", 500, {}, {}, 3));
+  // Cancel once the first attempt has reached the server, whatever the machine's load: the answer may still be on
+  // its way (then the request ends as aborted) or already in (then the wait before the second attempt ends).
   std::thread stopper([&] {
-    std::this_thread::sleep_for(20ms);
+    while (requests_for("GET", kContentKey) == 0) std::this_thread::sleep_for(1ms);
     options.cancel.cancel();
   });
   auto got = get_with_retry(s, kContentKey);
   stopper.join();
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.error(), SyncError::store("HTTP 500: GET /" + kContentKey));
+  EXPECT_THAT(got.error().display(), ::testing::AnyOf("store: HTTP 500: GET /" + kContentKey,
+                                                      std::string("store: ") +
+                                                          curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
   EXPECT_EQ(requests_for("GET", kContentKey), 1);
 }
 
