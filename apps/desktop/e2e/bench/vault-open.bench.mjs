@@ -1,7 +1,7 @@
 // Benchmark (not a test): generates vaults of 1,000, 5,000 and 10,000 insight notes and measures, in the real
 // program, the time from the start of opening a vault to the shell's first drawn view, and one change-poll cycle
-// (listing the watched folders and asking every file's modification time through the host, then building the
-// fingerprint in the page). Run inside scripts/test-session.sh:
+// as the store takes it (one listing per watched folder, whose entries carry their modification times, and one
+// time query per watched state file, then the fingerprint built in the page). Run inside scripts/test-session.sh:
 //
 //   node bench/vault-open.bench.mjs --binary <velmora> --driver <WebKitWebDriver> [--sizes 1000,5000,10000]
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -37,7 +37,8 @@ function makeVault(notes) {
   return root;
 }
 
-// One poll cycle as the store runs it: list each watched folder, ask each file's time, sort, join.
+// One poll cycle as the store runs it: list each watched folder with its times, ask each watched file's time, sort,
+// join.
 const POLL = `
   const [vault, done] = arguments;
   const folders = ["insights","connections","ideas","big-ideas","reference","projects","areas","mocs","feed","sparks","archive",
@@ -51,15 +52,17 @@ const POLL = `
     let host = 0;
     const parts = [];
     for (const f of folders) {
-      let names = [];
+      let listed = [];
       const h0 = performance.now();
-      try { names = (await invoke("fs.read_dir", { path: vault + "/" + f })).filter((e) => !e.isDirectory && e.name.endsWith(".md")).map((e) => e.name); } catch {}
-      const entries = [];
-      for (const n of names) entries.push(await stamp(vault + "/" + f + "/" + n));
+      try { listed = await invoke("fs.read_dir", { path: vault + "/" + f }); } catch {}
       host += performance.now() - h0;
+      const entries = listed.filter((e) => !e.isDirectory && e.name.endsWith(".md"))
+        .map((e) => vault + "/" + f + "/" + e.name + ":" + (typeof e.mtime === "number" ? Math.floor(e.mtime / 1000) : 0));
       parts.push(entries.sort().join(","));
     }
+    const h1 = performance.now();
     for (const f of files) parts.push(await stamp(vault + "/" + f));
+    host += performance.now() - h1;
     const print = parts.join("|");
     done({ total: performance.now() - t0, hostAndBridge: host, length: print.length });
   })().catch((e) => done({ error: String(e) }));`;

@@ -44,8 +44,11 @@ void add_file_commands(CommandTable& table) {
     if (!result.ok()) return command_error(result.error().message);
     Json entries = Json::array();
     for (const files::DirEntry& e : *result) {
-      entries.push_back(
-          {{"name", e.name}, {"isDirectory", e.is_directory}, {"isFile", e.is_file}, {"isSymlink", e.is_symlink}});
+      entries.push_back({{"name", e.name},
+                         {"isDirectory", e.is_directory},
+                         {"isFile", e.is_file},
+                         {"isSymlink", e.is_symlink},
+                         {"mtime", e.mtime_ms ? Json(*e.mtime_ms) : Json(nullptr)}});
     }
     return entries;
   });

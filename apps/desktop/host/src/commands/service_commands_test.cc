@@ -1,5 +1,8 @@
 #include "commands/service_commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "commands/command_test_fixture.h"
 #include "files/temp_dir_for_test.h"
 
@@ -36,10 +39,14 @@ TEST_F(ServiceCommandsTest, EachWindowReachesExactlyItsFileCommands) {
 TEST_F(ServiceCommandsTest, FileCommandsAnswerTheInterfaceShapes) {
   tmp_.write("v/feed/a.md", "12345");
   tmp_.write("v/feed/sub/b.md", "");
+  const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 123'456'789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, v("feed/a.md").c_str(), times, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, v("feed/sub").c_str(), times, 0), 0);
   Json entries = *call("fs.read_dir", {{"path", v("feed")}});
   std::sort(entries.begin(), entries.end(), [](const Json& a, const Json& b) { return a["name"] < b["name"]; });
-  EXPECT_EQ(entries.dump(), R"([{"name":"a.md","isDirectory":false,"isFile":true,"isSymlink":false},)"
-                            R"({"name":"sub","isDirectory":true,"isFile":false,"isSymlink":false}])");
+  EXPECT_EQ(entries.dump(),
+            R"([{"name":"a.md","isDirectory":false,"isFile":true,"isSymlink":false,"mtime":1700000000123},)"
+            R"({"name":"sub","isDirectory":true,"isFile":false,"isSymlink":false,"mtime":1700000000123}])");
   const Json info = *call("fs.stat", {{"path", v("feed/a.md")}});
   EXPECT_EQ(info["size"], 5);
   EXPECT_EQ(info["isFile"], true);

@@ -66,6 +66,10 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+std::int64_t milliseconds_of(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 std::string temporary_name_for(std::string_view target_name, std::string_view unique) {
@@ -196,6 +200,8 @@ FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) c
       }
       out.is_directory = S_ISDIR(info.st_mode);
       out.is_file = S_ISREG(info.st_mode);
+      // A link's time is told only where stat() would tell it: when its target lies inside the scope.
+      if (!out.is_symlink || scope_.check(full).ok()) out.mtime_ms = milliseconds_of(info.st_mtim);
     }
     entries.push_back(std::move(out));
   }
@@ -221,7 +227,7 @@ FileResult<FileInfo> FileService::stat(std::string_view path) const {
   out.is_directory = S_ISDIR(info.st_mode);
   out.is_file = S_ISREG(info.st_mode);
   out.size = static_cast<std::uint64_t>(info.st_size);
-  out.mtime_ms = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+  out.mtime_ms = milliseconds_of(info.st_mtim);
   return out;
 }
 

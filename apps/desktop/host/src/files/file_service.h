@@ -25,6 +25,9 @@ struct DirEntry {
   bool is_directory = false;  // following links
   bool is_file = false;       // following links
   bool is_symlink = false;    // the entry itself is a link
+  // Modification time in milliseconds since the epoch, exactly as stat() answers it for the entry's path: links
+  // followed, and none for a dangling link or a link that leads out of the file scope.
+  std::optional<std::int64_t> mtime_ms;
 };
 
 struct FileInfo {
@@ -52,7 +55,8 @@ class FileService {
   FileResult<void> write_text(std::string_view path, std::string_view text) const;
   // Replaces (or creates) `to` with the exact bytes of the file `from`, the same way write_text replaces a file.
   FileResult<void> copy_file(std::string_view from, std::string_view to) const;
-  // The folder's entries (without "." and ".."), in the system's listing order.
+  // The folder's entries (without "." and ".."), in the system's listing order, each with its modification time, so
+  // a caller watching a folder needs one call rather than one stat() per entry.
   FileResult<std::vector<DirEntry>> read_dir(std::string_view path) const;
   // Removes a file, a link (not its target) or an empty folder.
   FileResult<void> remove(std::string_view path) const;

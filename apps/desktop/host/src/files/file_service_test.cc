@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -132,6 +135,38 @@ TEST_F(FileServiceTest, ListsEntriesWithFolderAndLinkFlags) {
   EXPECT_EQ(flags((*entries)[2]), "d--");
   EXPECT_EQ((*entries)[3].name, "sublink");
   EXPECT_EQ(flags((*entries)[3]), "d-l");
+}
+
+TEST_F(FileServiceTest, ListingGivesEachEntryTheTimeStatGives) {
+  tmp.write("v/a.md", "");
+  tmp.write("v/sub/b.md", "");
+  tmp.write("outside.md", "");
+  fs::create_symlink(tmp / "v/a.md", tmp / "v/inner.md");
+  fs::create_symlink(tmp / "outside.md", tmp / "v/escape.md");
+  fs::create_symlink(tmp / "v/nothing", tmp / "v/dangling.md");
+  const auto set_time = [&](const std::string& path, long nanoseconds) {
+    const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  set_time(v("a.md"), 999'999'999);
+  set_time(v("sub"), 1'000'000);
+  set_time(tmp / "outside.md", 0);
+  auto entries = service.read_dir(v(""));
+  ASSERT_TRUE(entries.ok());
+  std::map<std::string, std::optional<std::int64_t>> times;
+  for (const DirEntry& e : *entries) times[e.name] = e.mtime_ms;
+  const std::map<std::string, std::optional<std::int64_t>> expected = {
+      {"a.md", 1'700'000'000'999},
+      {"sub", 1'700'000'000'001},
+      {"inner.md", 1'700'000'000'999},  // a link inside the scope: its target's time
+      {"escape.md", std::nullopt},      // a link out of the scope: stat() refuses it, so no time
+      {"dangling.md", std::nullopt},
+  };
+  EXPECT_EQ(times, expected);
+  for (const auto& [name, time] : times) {
+    const auto info = service.stat(v(name));
+    EXPECT_EQ(info.ok() ? info->mtime_ms : std::nullopt, time) << name;
+  }
 }
 
 TEST_F(FileServiceTest, CreatesRemovesAndDescribes) {

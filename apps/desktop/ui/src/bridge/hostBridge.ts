@@ -160,12 +160,20 @@ export const exists = (path: string): Promise<boolean> => invokeCommand("fs.exis
 
 const MISSING_FOLDER_PHRASES = ["not found", "no such file", "does not exist", "os error 2"];
 
-/** Paths of the folder's ".md" files (not subfolders), in listing order. Never rejects. */
-export async function listDir(folder: string): Promise<string[]> {
+/** A ".md" file of a folder listing with its modification time (milliseconds, null when the service gives none). */
+export interface TimedPath {
+  path: string;
+  mtime: number | null;
+}
+
+/** The folder's ".md" files (not subfolders) in listing order, with their times. Never rejects. */
+async function listMarkdownEntries(folder: string): Promise<TimedPath[]> {
   const dir = normPath(folder);
   try {
     const entries = await invokeCommand("fs.read_dir", { path: dir });
-    return entries.filter((e) => !e.isDirectory && e.name.endsWith(".md")).map((e) => joinPath(dir, e.name));
+    return entries
+      .filter((e) => !e.isDirectory && e.name.endsWith(".md"))
+      .map((e) => ({ path: joinPath(dir, e.name), mtime: e.mtime ?? null }));
   } catch (e) {
     const text = errorText(e).toLowerCase();
     if (!MISSING_FOLDER_PHRASES.some((phrase) => text.includes(phrase))) {
@@ -174,6 +182,17 @@ export async function listDir(folder: string): Promise<string[]> {
     return [];
   }
 }
+
+/** Paths of the folder's ".md" files (not subfolders), in listing order. Never rejects. */
+export async function listDir(folder: string): Promise<string[]> {
+  return (await listMarkdownEntries(folder)).map((e) => e.path);
+}
+
+/**
+ * `listDir` with each file's modification time from the same listing: one host call for the whole folder instead
+ * of one `modifiedTime` per file. Never rejects.
+ */
+export const listDirWithTimes = (folder: string): Promise<TimedPath[]> => listMarkdownEntries(folder);
 
 const CONFLICT_MARKER = " (conflict,";
 
@@ -279,6 +298,7 @@ export const hostBridge = {
   writeFile,
   deleteFile,
   listDir,
+  listDirWithTimes,
   scanConflictFiles,
   readJsonFile,
   writeJsonFile,

@@ -6,12 +6,17 @@
 // File paths are absolute. File errors reject with the system's text followed by " (os error N)"; a path outside
 // the granted file scope is refused like any other file error.
 
-/** One entry of a folder listing. `isDirectory` follows symbolic links; `isSymlink` tells whether the entry is one. */
+/**
+ * One entry of a folder listing. `isDirectory` follows symbolic links; `isSymlink` tells whether the entry is one.
+ * `mtime` is the modification time `fs.stat` gives for the entry's path (milliseconds since the epoch), null for a
+ * dangling link or a link that leads out of the file scope.
+ */
 export interface DirEntry {
   name: string;
   isDirectory: boolean;
   isFile: boolean;
   isSymlink: boolean;
+  mtime: number | null;
 }
 
 /** File metadata, following symbolic links. `mtime` is milliseconds since the epoch, null when unknown. */

@@ -131,6 +131,7 @@ export class MemoryFs {
         isDirectory: target?.kind === "dir",
         isFile: target?.kind === "file",
         isSymlink: n.kind === "link",
+        mtime: target?.mtime ?? null,
       });
     }
     return entries;

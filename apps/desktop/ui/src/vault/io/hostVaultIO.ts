@@ -16,6 +16,7 @@ export const hostVaultIO: VaultHost = {
   exists: bridge.exists,
   scanConflictFiles: bridge.scanConflictFiles,
   modifiedTime: bridge.modifiedTime,
+  listDirWithTimes: bridge.listDirWithTimes,
   async listFileNames(folder) {
     return (await bridge.readDir(folder)).map((entry) => entry.name);
   },

@@ -26,6 +26,12 @@ export interface VaultFiles {
   exists(path: string): Promise<boolean>;
 }
 
+/** A file path with its modification time in milliseconds since the epoch, null when unknown. */
+export interface TimedPath {
+  path: string;
+  mtime: number | null;
+}
+
 /** A payload of the host's `sync-poll-status` event. */
 export type SyncPollStatus =
   | {
@@ -48,6 +54,11 @@ export interface VaultHost extends VaultFiles {
   listFileNames(folder: string): Promise<string[]>;
   /** The file's modification time in milliseconds since the epoch, or null when the service gives none. */
   modifiedTime(path: string): Promise<number | null>;
+  /**
+   * `listDir`'s paths, each with the time `modifiedTime` would give for it (null where that gives none or fails),
+   * taken in one listing of the folder. Never rejects.
+   */
+  listDirWithTimes(folder: string): Promise<TimedPath[]>;
   /** Replaces `to` with the bytes of `from`, unchanged. */
   copyFile(from: string, to: string): Promise<void>;
   /** Asks the background sync for a pass at once. */

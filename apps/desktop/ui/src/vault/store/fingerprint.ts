@@ -33,25 +33,32 @@ export const WATCHED_FILES = [
   ".velmora/weekly-review.json",
 ];
 
-async function entry(host: Pick<VaultHost, "modifiedTime">, path: string): Promise<string> {
-  let seconds = "0";
-  try {
-    const mtime = await host.modifiedTime(path);
-    if (typeof mtime === "number" && Number.isFinite(mtime)) seconds = String(Math.floor(mtime / 1000));
-  } catch {
-    seconds = "0";
-  }
+function entryText(path: string, mtime: unknown): string {
+  const seconds = typeof mtime === "number" && Number.isFinite(mtime) ? String(Math.floor(mtime / 1000)) : "0";
   return `${path}:${seconds}`;
 }
 
-/** Folder parts (entries sorted, joined by ","), then the watched files, all joined by "|". */
-export async function takeFingerprint(host: Pick<VaultHost, "listDir" | "modifiedTime">, vaultPath: string): Promise<string> {
+async function fileEntry(host: Pick<VaultHost, "modifiedTime">, path: string): Promise<string> {
+  try {
+    return entryText(path, await host.modifiedTime(path));
+  } catch {
+    return entryText(path, null);
+  }
+}
+
+/**
+ * Folder parts (entries sorted, joined by ","), then the watched files, all joined by "|". A folder's times come
+ * with its listing, so a cycle costs one host call per watched folder and file, whatever the number of notes.
+ */
+export async function takeFingerprint(
+  host: Pick<VaultHost, "listDirWithTimes" | "modifiedTime">,
+  vaultPath: string,
+): Promise<string> {
   const parts: string[] = [];
   for (const folder of WATCHED_FOLDERS) {
-    const entries: string[] = [];
-    for (const path of await host.listDir(vaultFile(vaultPath, folder))) entries.push(await entry(host, path));
+    const entries = (await host.listDirWithTimes(vaultFile(vaultPath, folder))).map((e) => entryText(e.path, e.mtime));
     parts.push(entries.sort().join(","));
   }
-  for (const file of WATCHED_FILES) parts.push(await entry(host, vaultFile(vaultPath, file)));
+  for (const file of WATCHED_FILES) parts.push(await fileEntry(host, vaultFile(vaultPath, file)));
   return parts.join("|");
 }

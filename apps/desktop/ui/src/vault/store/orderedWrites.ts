@@ -50,6 +50,7 @@ export function orderWrites(host: VaultHost): OrderedVaultHost {
     scanConflictFiles: (vaultPath) => host.scanConflictFiles(vaultPath),
     listFileNames: (folder) => host.listFileNames(folder),
     modifiedTime: (path) => host.modifiedTime(path),
+    listDirWithTimes: (folder) => host.listDirWithTimes(folder),
     triggerSync: () => host.triggerSync(),
     onSyncPollStatus: (handler) => host.onSyncPollStatus(handler),
     writeFile: (path, text) => inOrder(path, () => host.writeFile(path, text)),

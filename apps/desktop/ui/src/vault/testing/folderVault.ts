@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import * as fs from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { ConflictRecord, SyncPollStatus, VaultHost } from "../io/vaultIO";
+import type { ConflictRecord, SyncPollStatus, TimedPath, VaultHost } from "../io/vaultIO";
 
 function osText(e: unknown): string {
   const err = e as NodeJS.ErrnoException;
@@ -49,6 +49,14 @@ export class FolderVault implements VaultHost {
     } catch {
       return [];
     }
+  }
+
+  async listDirWithTimes(folder: string): Promise<TimedPath[]> {
+    const times: TimedPath[] = [];
+    for (const path of await this.listDir(folder)) {
+      times.push({ path, mtime: await this.modifiedTime(path).catch(() => null) });
+    }
+    return times;
   }
 
   listFileNames = (folder: string) => wrap(() => fs.readdir(folder));

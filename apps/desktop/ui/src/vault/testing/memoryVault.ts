@@ -2,7 +2,7 @@
 // demand, and a log of every write and deletion. Folder listings come back in reverse name order, as a reminder
 // that the host promises no order.
 
-import type { ConflictRecord, SyncPollStatus, VaultHost } from "../io/vaultIO";
+import type { ConflictRecord, SyncPollStatus, TimedPath, VaultHost } from "../io/vaultIO";
 
 function parentOf(path: string): string {
   const at = path.lastIndexOf("/");
@@ -127,6 +127,10 @@ export class MemoryVault implements VaultHost {
       .filter((p) => parentOf(p) === folder && p.endsWith(".md"))
       .sort()
       .reverse();
+  }
+
+  async listDirWithTimes(folder: string): Promise<TimedPath[]> {
+    return (await this.listDir(folder)).map((path) => ({ path, mtime: this.files.get(path)!.mtime }));
   }
 
   async readJsonFile<T = unknown>(path: string): Promise<T | null> {

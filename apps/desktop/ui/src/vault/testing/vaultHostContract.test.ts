@@ -91,6 +91,10 @@ describe.each(subjects)("vault host: %s", (_name, make) => {
     expect(await host.listDir(`${root}/missing`)).toEqual([]);
     expect(await host.exists(`${root}/notes/a.md`)).toBe(true);
     expect(typeof (await host.modifiedTime(`${root}/notes/a.md`))).toBe("number");
+    expect(await host.listDirWithTimes(`${root}/notes`)).toEqual([
+      { path: `${root}/notes/a.md`, mtime: await host.modifiedTime(`${root}/notes/a.md`) },
+    ]);
+    expect(await host.listDirWithTimes(`${root}/missing`)).toEqual([]);
     await host.deleteFile(`${root}/notes/a.md`);
     expect(await host.exists(`${root}/notes/a.md`)).toBe(false);
   });

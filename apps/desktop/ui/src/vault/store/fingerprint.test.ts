@@ -1,0 +1,98 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { FakeHost } from "../../bridge/testing/fakeHost";
+import { hostVaultIO } from "../io/hostVaultIO";
+import { vaultFile } from "../io/paths";
+import type { VaultHost } from "../io/vaultIO";
+import { MemoryVault } from "../testing/memoryVault";
+import { takeFingerprint, WATCHED_FILES, WATCHED_FOLDERS } from "./fingerprint";
+
+const T = 1_700_000_000_000;
+
+// The fingerprint taken the slow way: one modification-time query per listed file. The listing-based one must
+// give exactly this text.
+async function fingerprintFileByFile(host: VaultHost, vaultPath: string): Promise<string> {
+  const stamp = async (path: string) => {
+    const mtime = await host.modifiedTime(path).catch(() => null);
+    return `${path}:${typeof mtime === "number" ? Math.floor(mtime / 1000) : 0}`;
+  };
+  const parts: string[] = [];
+  for (const folder of WATCHED_FOLDERS) {
+    const entries: string[] = [];
+    for (const path of await host.listDir(vaultFile(vaultPath, folder))) entries.push(await stamp(path));
+    parts.push(entries.sort().join(","));
+  }
+  for (const file of WATCHED_FILES) parts.push(await stamp(vaultFile(vaultPath, file)));
+  return parts.join("|");
+}
+
+function fixture(): MemoryVault {
+  const vault = new MemoryVault("/v");
+  vault.put("insights/b.md", "", T + 1_999);
+  vault.put("insights/a.md", "", T + 500);
+  vault.put("insights/notes.txt", "", T);
+  vault.put("feed/c.md", "", T + 2_000);
+  vault.put(".velmora/today.json", "{}", T + 3_000);
+  vault.put(".velmora/workspace.json", "{}", T);
+  vault.put(".velmora/settings.json", "{}", T);
+  return vault;
+}
+
+describe("takeFingerprint", () => {
+  it("names each watched file with its time to the second: folders sorted, then the files, in watched order", async () => {
+    const folders = WATCHED_FOLDERS.map(() => "");
+    folders[0] = "/v/insights/a.md:1700000000,/v/insights/b.md:1700000001";
+    folders[8] = "/v/feed/c.md:1700000002";
+    const files = WATCHED_FILES.map((f) => `/v/${f}:${f === ".velmora/today.json" ? 1700000003 : 0}`);
+    const vault = fixture();
+    const print = await takeFingerprint(vault, "/v");
+    expect(print).toBe([...folders, ...files].join("|"));
+    expect(print).toBe(await fingerprintFileByFile(vault, "/v"));
+  });
+
+  const changes: [string, (v: MemoryVault) => void, boolean][] = [
+    ["a note touched in a later second", (v) => v.put("insights/a.md", "", T + 1_000), true],
+    ["a note rewritten within the same second", (v) => v.put("insights/a.md", "x", T + 999), false],
+    ["a new note", (v) => v.put("ideas/n.md", "", T), true],
+    ["a removed note", (v) => v.files.delete("/v/feed/c.md"), true],
+    ["a watched state file touched", (v) => v.put(".velmora/today.json", "{}", T + 9_000), true],
+    ["a state file that is not watched", (v) => v.put(".velmora/workspace.json", "{}", T + 9_000), false],
+    ["a file that is not a note", (v) => v.put("insights/notes.txt", "", T + 9_000), false],
+  ];
+  it.each(changes)("%s: fingerprint differs = %s", async (_name, change, changed) => {
+    const vault = fixture();
+    const before = await takeFingerprint(vault, "/v");
+    change(vault);
+    expect((await takeFingerprint(vault, "/v")) !== before).toBe(changed);
+  });
+});
+
+describe("takeFingerprint over the host bridge", () => {
+  let host: FakeHost;
+  let uninstall: () => void;
+  beforeEach(() => {
+    host = new FakeHost();
+    uninstall = host.install();
+  });
+  afterEach(() => uninstall());
+
+  it("lists each watched folder once instead of asking each note's time, and gives the same text", async () => {
+    for (let i = 0; i < 40; i++) host.fs.put(`/v/insights/n${i}.md`, "");
+    host.fs.put("/v/feed/f.md", "");
+    host.fs.put("/v/feed/shout.MD", "");
+    host.fs.mkdirp("/v/ideas/folder.md");
+    host.fs.symlink("/v/ideas/link.md", "/v/feed/f.md");
+    host.fs.symlink("/v/ideas/dangling.md", "/v/ideas/gone.md");
+    host.fs.put("/v/.velmora/today.json", "{}");
+    host.fs.put("/v/.velmora/content/north-star.md", "");
+
+    const slow = await fingerprintFileByFile(hostVaultIO, "/v");
+    host.calls.length = 0;
+    const print = await takeFingerprint(hostVaultIO, "/v");
+    expect(print).toBe(slow);
+    expect(print).toContain("/v/ideas/dangling.md:0");
+    expect(host.callsOf("fs.read_dir")).toHaveLength(WATCHED_FOLDERS.length);
+    expect(host.callsOf("fs.stat")).toEqual(WATCHED_FILES.map((f) => ({ path: `/v/${f}` })));
+    expect(host.calls).toHaveLength(WATCHED_FOLDERS.length + WATCHED_FILES.length);
+  });
+});
