@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "services/permission_table.h"
+
 namespace velmora {
 namespace {
 
@@ -24,9 +26,10 @@ bool is_embedded_uri(std::string_view uri) {
   return rest.empty() || rest.front() == '/';
 }
 
-NavigationVerdict decide_navigation(std::string_view uri, bool user_clicked_link) {
+NavigationVerdict decide_navigation(std::string_view window_label, std::string_view uri, bool user_clicked_link) {
   if (is_embedded_uri(uri)) return NavigationVerdict::Allow;
   if (!user_clicked_link) return NavigationVerdict::Refuse;
+  if (!services::windows_allowed("opener.open_url").contains(window_label)) return NavigationVerdict::Refuse;
   const auto scheme = lower_scheme(uri);
   if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel") {
     return NavigationVerdict::OpenWithSystem;

@@ -18,8 +18,10 @@ enum class NavigationVerdict {
   Refuse,          // anything else, including every window.open and every script-driven navigation away
 };
 
-// Decides a navigation to `uri`. `user_clicked_link` says the navigation comes from the user clicking a link (in
-// the window or with a target that would open a new one), not from script or a form.
-NavigationVerdict decide_navigation(std::string_view uri, bool user_clicked_link);
+// Decides a navigation to `uri` in the window labelled `window_label`. `user_clicked_link` says the navigation
+// comes from the user clicking a link (in the window or with a target that would open a new one), not from script
+// or a form. A link is opened with the system only from a window granted "opener.open_url"; in any other window
+// it is refused.
+NavigationVerdict decide_navigation(std::string_view window_label, std::string_view uri, bool user_clicked_link);
 
 }  // namespace velmora

@@ -32,7 +32,16 @@ TEST(NavigationRule, OnlyTheEmbeddedOriginLoadsAndOnlyClickedWebLinksLeave) {
       {"about:blank", false, V::Refuse},
       {"", false, V::Refuse},
   };
-  for (const auto& c : cases) EXPECT_EQ(decide_navigation(c.uri, c.clicked), c.verdict) << c.uri;
+  for (const auto& c : cases) EXPECT_EQ(decide_navigation("main", c.uri, c.clicked), c.verdict) << c.uri;
+}
+
+TEST(NavigationRule, OnlyAWindowGrantedOpenUrlHandsLinksToTheSystem) {
+  using V = NavigationVerdict;
+  EXPECT_EQ(decide_navigation("main", "https://example.com/", true), V::OpenWithSystem);
+  EXPECT_EQ(decide_navigation("floating-capture", "https://example.com/", true), V::Refuse);
+  EXPECT_EQ(decide_navigation("floating-capture", "mailto:someone@example.com", true), V::Refuse);
+  EXPECT_EQ(decide_navigation("floating-capture", "velmora://localhost/index.html", false), V::Allow);
+  EXPECT_EQ(decide_navigation("", "https://example.com/", true), V::Refuse);
 }
 
 TEST(JsLiteral, EscapesEverythingThatCouldEndTheLiteralOrTheLine) {

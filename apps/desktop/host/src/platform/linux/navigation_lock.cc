@@ -1,16 +1,27 @@
 #include "platform/linux/navigation_lock.h"
 
 #include <cstdio>
+#include <string>
 
 #include "webview/navigation_rule.h"
 
 namespace velmora::gtk {
 namespace {
 
+// What a window's policy handler needs: the runtime's opener and the window's own label, whose grants decide
+// whether a clicked link may leave for the system.
+struct LockedWindow {
+  ShellRuntime* runtime;
+  std::string label;
+};
+
+void free_locked_window(gpointer data, GClosure*) { delete static_cast<LockedWindow*>(data); }
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the default handling of a response
-  auto& runtime = *static_cast<ShellRuntime*>(data);
+  const auto& locked = *static_cast<LockedWindow*>(data);
+  auto& runtime = *locked.runtime;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -18,7 +29,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
       webkit_navigation_action_is_user_gesture(action);
 
-  auto verdict = decide_navigation(uri ? uri : "", clicked_link);
+  auto verdict = decide_navigation(locked.label, uri ? uri : "", clicked_link);
   // The program opens no window of its own from a page, not even one of the embedded origin.
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && verdict == NavigationVerdict::Allow) {
     verdict = NavigationVerdict::Refuse;
@@ -46,7 +57,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 }  // namespace
 
 void attach_navigation_lock(ShellRuntime& runtime, ShellWindow& window) {
-  g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), &runtime);
+  g_signal_connect_data(window.view, "decide-policy", G_CALLBACK(on_decide_policy),
+                        new LockedWindow{&runtime, window.label}, free_locked_window, GConnectFlags(0));
   g_signal_connect(window.view, "create", G_CALLBACK(on_create), nullptr);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a window on the embedded interface: only velmora://localhost loads; links the user follows to http,
-// https, mailto and tel addresses open with the system; every other navigation, and every new window
-// (window.open, target="_blank"), is refused.
+// https, mailto and tel addresses open with the system when the window (by its label) is granted
+// "opener.open_url"; every other navigation, and every new window (window.open, target="_blank"), is refused.
 
 #include "platform/linux/shell_state.h"
 

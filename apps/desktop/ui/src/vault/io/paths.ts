@@ -15,18 +15,12 @@ export function baseName(path: string): string {
 const CONTROL = /[\u0000-\u001f\u007f]/;
 
 /**
- * Whether `name` can stand as one file-name component: not empty, no "/", "\", "..", NUL or control character.
- * Item ids become file names when saved, so an id that fails this is never used as one.
+ * Whether `name` can stand as one file-name component: not empty, not "." or "..", no "/", "\", NUL or control
+ * character. Dots inside a name ("Wait...", "v1..2") are ordinary. Item ids become file names when saved, so an id
+ * that fails this is never used as one.
  */
 export function isSafeFileComponent(name: unknown): name is string {
-  return (
-    typeof name === "string" &&
-    name.length > 0 &&
-    !name.includes("/") &&
-    !name.includes("\\") &&
-    !name.includes("..") &&
-    !CONTROL.test(name)
-  );
+  return isPlainFileName(name);
 }
 
 /** Whether a whole file name (not an id) stays one component: no separator or control character, not "." or "..". */

@@ -45,7 +45,8 @@ export function emptySnapshot(): ContentSnapshot {
   };
 }
 
-const DEFAULT_NORTH_STAR = "---\naudience: \npromise: \nthemes: []\n---\n";
+/** The north star as a new vault holds it, and as a missing one reads. */
+export const DEFAULT_NORTH_STAR = "---\naudience: \npromise: \nthemes: []\n---\n";
 
 // ---- file texts and names
 

@@ -3,7 +3,7 @@
 import type { VaultFiles } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
 import { stringifyFrontmatter } from "../formats/frontmatter";
-import { formatContentEntry, formatNorthStar, CONTENT_FOLDERS, NORTH_STAR_FILE } from "./contentFiles";
+import { formatContentEntry, formatNorthStar, CONTENT_FOLDERS, DEFAULT_NORTH_STAR, NORTH_STAR_FILE } from "./contentFiles";
 import { nowIso, todayIso } from "./dates";
 import { STATE_FILES } from "./stateFiles";
 
@@ -257,8 +257,45 @@ export function seedFiles(now = Date.now()): [path: string, text: string][] {
   ];
 }
 
-/** Creates the starter folders, then writes the starter files one after the other; the first failure rejects. */
+// The blank files that creating a vault writes before it is seeded: the starter versions replace these texts, and
+// nothing else that is already there.
+const BLANK_CREATED_FILES: ReadonlyMap<string, string> = new Map([
+  [
+    STATE_FILES.today,
+    JSON.stringify(
+      {
+        date: "",
+        kpi: { focusMin: 0, insights: 0, notesProcessed: 0, tasks: 0 },
+        primaryOutcome: "",
+        timeBlocks: [],
+        top3: [],
+      },
+      null,
+      2,
+    ),
+  ],
+  [NORTH_STAR_FILE, DEFAULT_NORTH_STAR],
+]);
+
+async function mayWrite(io: VaultFiles, path: string, relative: string): Promise<boolean> {
+  if (!(await io.exists(path))) return true;
+  const blank = BLANK_CREATED_FILES.get(relative);
+  if (blank === undefined) return false;
+  return io.readFile(path).then(
+    (text) => text === blank,
+    () => false,
+  );
+}
+
+/**
+ * Creates the starter folders, then writes the starter files one after the other; the first failure rejects. A
+ * file already in the folder is kept (a blank day or north star as vault creation writes them is replaced), so
+ * seeding a folder that holds notes never overwrites them.
+ */
 export async function seedVault(io: VaultFiles, vaultPath: string, now = Date.now()): Promise<void> {
   await Promise.all(SEED_FOLDERS.map((folder) => io.ensureDir(vaultFile(vaultPath, folder))));
-  for (const [path, text] of seedFiles(now)) await io.writeFile(vaultFile(vaultPath, path), text);
+  for (const [relative, text] of seedFiles(now)) {
+    const path = vaultFile(vaultPath, relative);
+    if (await mayWrite(io, path, relative)) await io.writeFile(path, text);
+  }
 }

@@ -224,6 +224,25 @@ describe("normalisation", () => {
     h.store.stop();
   });
 
+  it("a capture whose archive record could not be written keeps its feed file across reloads", async () => {
+    const vault = new MemoryVault();
+    vault.put("feed/b.md", feed("b", 200));
+    vault.failWrites.add("/vault/archive/2025-03-14-feed-b.md");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const h = await openStore(vault);
+    expect(h.store.getState().writeError).toBe(SAVE_FAILED);
+    await h.store.reload();
+    await flush();
+    expect(h.vault.list("feed")).toEqual(["feed/b.md"]);
+    expect(h.vault.list("archive")).toEqual([]);
+    vault.failWrites.clear();
+    await h.store.reload();
+    await flush();
+    expect(h.vault.list("archive")).toEqual(["archive/2025-03-14-feed-b.md"]);
+    expect(h.vault.list("feed")).toEqual([]);
+    h.store.stop();
+  });
+
   it("writes a project whose health changed and runs again on the hourly timer", async () => {
     const vault = new MemoryVault();
     vault.put("projects/p.md", "---\nid: p\nstatus: active\nhealth: green\nstartDate: '2025-03-10'\nsprint:\n  endDate: '2025-03-20'\nbuildLog: []\n---\n");

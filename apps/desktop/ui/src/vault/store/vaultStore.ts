@@ -328,8 +328,12 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     const result = normaliseVault(vault, today, now, archivedFeedIds);
     for (const item of result.toArchive) {
       const record: ArchiveRecord = { type: "feed", archivedAt: today, item: { ...item } };
-      archivedFeedIds.add(item.id);
-      const archive = () => writeArchive(io, vaultPath, record);
+      // The id counts as archived only once its record is on disk: a later reload deletes the feed file of an
+      // archived id without archiving it again, so marking it early would lose the capture when the write fails.
+      const archive = async () => {
+        await writeArchive(io, vaultPath, record);
+        archivedFeedIds.add(item.id);
+      };
       const removeFeedFile = () => deleteFeed(io, vaultPath, item.id).catch(() => undefined);
       void persist(`archive:feed:${item.id}`, "Failed to auto-archive stale feed", archive, async () => {
         await archive();

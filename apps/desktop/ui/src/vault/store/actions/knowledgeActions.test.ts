@@ -37,6 +37,27 @@ describe("captures and insights", () => {
     store.stop();
   });
 
+  it("Retry after a failed insight write writes the insight and takes the capture out of the feed folder", async () => {
+    const vault = new MemoryVault();
+    vault.put("feed/f1.md", "---\nid: f1\nflagged: true\n---\n\nx\n");
+    const { store, vault: v } = await openStore(vault);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    v.failWrites.add("/vault/insights/id-1.md");
+    store.actions.prepareFeedInsight(capture("x"));
+    await flush();
+    expect(store.getState().canRetryWrite).toBe(true);
+    expect(v.has("feed/f1.md")).toBe(true);
+    v.failWrites.clear();
+    await store.retryLastWrite();
+    await flush();
+    expect(v.has("insights/id-1.md")).toBe(true);
+    expect(v.has("feed/f1.md")).toBe(false);
+    await store.reload();
+    await flush();
+    expect(store.getState().vault.feed).toEqual([]);
+    store.stop();
+  });
+
   it("saves the active insight; does nothing while a connection is active", async () => {
     const vault = new MemoryVault();
     vault.put("insights/i1.md", insightFile("i1"));

@@ -4,11 +4,12 @@
 import { firstChars } from "../../io/paths";
 import { deleteMocFile, writeMoc } from "../../formats/kinds/moc";
 import { deleteFeed } from "../../formats/kinds/feed";
+import { writeInsight } from "../../formats/kinds/insight";
 import { deleteSpark as deleteSparkFile, writeSpark } from "../../formats/kinds/spark";
 import type { BigIdea, Connection, FeedItem, Idea, Insight, InsightLink, Moc, ReferenceItem, Spark } from "../../formats/types";
 import { todayIso } from "../../state/dates";
 import { writeMocCandidates, type MocCandidate } from "../../state/stateFiles";
-import type { StoreKernel } from "../kernel";
+import { deleteTolerant, type StoreKernel } from "../kernel";
 import { recomputeMocCandidates } from "../mocCandidates";
 import type { ActiveNote } from "../storeTypes";
 import { persistItem, replaceById, upsert } from "./itemFiles";
@@ -91,9 +92,18 @@ export function createKnowledgeActions(k: StoreKernel) {
       const kpi = day.kpi ?? { tasks: 0, focusMin: 0, notesProcessed: 0, insights: 0 };
       const counted = { ...day, kpi: { ...kpi, insights: (kpi.insights ?? 0) + 1, notesProcessed: (kpi.notesProcessed ?? 0) + 1 } };
       k.updateVault((v) => ({ ...v, insights: [insight, ...v.insights], feed: v.feed.filter((f) => f.id !== capture.id) }));
-      void persistItem(k, "insight", insight, "Failed to write insight").then((written) => {
-        if (written) void k.persist(`delete:feed:${capture.id}`, "Failed to delete feed", () => deleteFeed(k.io, k.vaultPath, capture.id));
-      });
+      const write = (value: Insight) => writeInsight(k.io, k.vaultPath, value);
+      // Its own key, so a later save of the insight does not drop the capture's deletion from the retry.
+      void k
+        .persist(`feed-insight:${capture.id}`, "Failed to write insight", () => write(insight), async () => {
+          const current = vault().insights.find((i) => i.id === insight.id);
+          if (!current) return;
+          await write(current);
+          await deleteTolerant(() => deleteFeed(k.io, k.vaultPath, capture.id));
+        })
+        .then((written) => {
+          if (written) void k.persist(`delete:feed:${capture.id}`, "Failed to delete feed", () => deleteFeed(k.io, k.vaultPath, capture.id));
+        });
       k.saveDay(counted, "Failed to write today");
       return insight;
     },
