@@ -47,15 +47,7 @@ void send_keychain_status(const AppHandle& app, const char* status) {
 }  // namespace
 
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
-                               const SyncConfigArgument& argument) {
-  const vault_sync::SyncConfig config{
-      .bucket = argument.bucket,
-      .account_id = argument.account_id,
-      .access_key_id = argument.access_key_id,
-      .secret_key = argument.secret_key,
-      .poll_interval_secs = argument.poll_interval_secs,
-      .watch_debounce_secs = argument.watch_debounce_secs,
-  };
+                               const vault_sync::SyncConfig& config) {
   // The key file is about to go: nothing may keep syncing, or sealing new objects, under the old key.
   stop_background_sync(context.app);
   context.app.state<SyncKeyState>().clear_master_key();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/command_table.h"
-#include "commands/sync_config_argument.h"
+#include "records/sync_config.h"
 
 namespace velmora {
 
@@ -14,7 +14,7 @@ namespace velmora {
 // `.velmora/sync.key` and `.velmora/sync-state.json` where present and writes `.velmora/sync-config.json`
 // (owner-only, through a temporary file). Answers null, or the operating system's text of the first failure.
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
-                               const SyncConfigArgument& config);
+                               const vault_sync::SyncConfig& config);
 
 // Opens the vault's key file with `passphrase` (creating a new master key when the vault has none), remembers the
 // key in the credential store when `remember` is set (a failure there is only reported on standard error), puts

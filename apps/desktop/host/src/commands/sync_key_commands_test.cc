@@ -263,6 +263,14 @@ TEST_F(SyncKeyCommands, SaveWritesTheSettingsAndStartsTheVaultAfreshUnderANewKey
   EXPECT_NE(held_key(), old_key) << "the next unlock makes a new master key";
 }
 
+TEST_F(SyncKeyCommands, SaveTakesTheSettingsInTheirArrayForm) {
+  const Json args = {{"vaultPath", vault_}, {"config", {"notes", "acc", "AK", "SK", 10}}};
+  ASSERT_EQ(call("save_sync_config", args).value(), Json(nullptr));
+  EXPECT_EQ(read_file(velmora_dir() / "sync-config.json"),
+            "{\n  \"bucket\": \"notes\",\n  \"account_id\": \"acc\",\n  \"access_key_id\": \"AK\",\n"
+            "  \"secret_key\": \"SK\",\n  \"poll_interval_secs\": 10,\n  \"watch_debounce_secs\": 2\n}");
+}
+
 TEST_F(SyncKeyCommands, SaveStopsAtAKeyFileThatCannotBeRemoved) {
   write_file(velmora_dir() / "sync.key" / "inside", "");
   write_file(velmora_dir() / "sync-state.json", "{}");
