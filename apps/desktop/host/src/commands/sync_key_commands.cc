@@ -15,10 +15,7 @@ namespace {
 
 // Puts `key` into SyncKeyState; the key held before is overwritten with zeros there.
 void put_master_key(const AppHandle& app, const vault_sync::MasterKey& key) {
-  MasterKey copy;
-  std::copy(key.data(), key.data() + key.size(), copy.begin());
-  app.state<SyncKeyState>().set_master_key(copy);
-  zero_key(copy);
+  app.state<SyncKeyState>().set_master_key(key);
 }
 
 // Aborts the interval poller and the debounce task (which owns the file watcher) and drops the poller's wake-up
