@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "crypto/secret_bytes.h"
 #include "crypto/sync_config_file.h"
@@ -37,6 +38,12 @@ void start_background_sync(const AppHandle& app, const std::string& vault_path) 
   (void)app;
 }
 
+// The vault path as sent is joined to `.velmora`: an empty or relative one would put the key and the settings in
+// whatever folder the process happens to run in.
+constexpr const char* kRelativeVaultPath = "vault path must be an absolute folder path";
+
+bool is_absolute_vault_path(const std::string& vault_path) { return std::filesystem::path(vault_path).is_absolute(); }
+
 void send_keychain_status(const AppHandle& app, const char* status) {
   app.events().emit("sync-keychain-status", Json{{"status", status}});
 }
@@ -45,6 +52,7 @@ void send_keychain_status(const AppHandle& app, const char* status) {
 
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
                                const vault_sync::SyncConfig& config) {
+  if (!is_absolute_vault_path(vault_path)) return command_error(kRelativeVaultPath);
   // The key file is about to go: nothing may keep syncing, or sealing new objects, under the old key.
   stop_background_sync(context.app);
   context.app.state<SyncKeyState>().clear_master_key();
@@ -55,6 +63,10 @@ CommandResult save_sync_config(const CommandContext& context, const std::string&
 
 CommandResult unlock_sync(const CommandContext& context, const std::string& vault_path, std::string passphrase,
                           bool remember) {
+  if (!is_absolute_vault_path(vault_path)) {
+    vault_sync::secure_zero(passphrase);
+    return command_error(kRelativeVaultPath);
+  }
   auto key = vault_sync::open_vault_master_key(vault_path, passphrase);
   vault_sync::secure_zero(passphrase);
   if (!key) return command_error(std::move(key).error());

@@ -13,6 +13,7 @@ namespace velmora {
 // running poller or watcher would otherwise go on with the old key and settings; then removes
 // `.velmora/sync.key` and `.velmora/sync-state.json` where present and writes `.velmora/sync-config.json`
 // (owner-only, through a temporary file). Answers null, or the operating system's text of the first failure.
+// An empty or relative `vault_path` answers "vault path must be an absolute folder path" and changes nothing.
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
                                const vault_sync::SyncConfig& config);
 
@@ -20,7 +21,8 @@ CommandResult save_sync_config(const CommandContext& context, const std::string&
 // key in the credential store when `remember` is set (a failure there is only reported on standard error), puts
 // the key in SyncKeyState in place of the one held before, and starts background sync when the vault has
 // readable settings. Answers null, or the text of the key file or key failure; nothing changes on failure.
-// `passphrase` is overwritten with zeros before this returns.
+// An empty or relative `vault_path` answers "vault path must be an absolute folder path" before any file is
+// touched. `passphrase` is overwritten with zeros before this returns.
 CommandResult unlock_sync(const CommandContext& context, const std::string& vault_path, std::string passphrase,
                           bool remember);
 
