@@ -55,9 +55,9 @@ TEST_F(DispatcherTest, TablesTheTwentyOneCommandsWithTheirWayOfRunning) {
   };
   ASSERT_EQ(host_.size(), expected.size());
   for (const auto& [name, mode] : expected) {
-    const CommandSpec* spec = host_.find(name);
-    ASSERT_NE(spec, nullptr) << name;
-    EXPECT_EQ(spec->mode, mode) << name;
+    const CommandEntry* entry = host_.find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->mode, mode) << name;
   }
 }
 

@@ -22,7 +22,7 @@ vault_sync::SyncConfig sync_config(Args args, std::string_view key) {
 }
 
 void add(CommandTable& table, const char* name, RunMode mode, CommandHandler handler) {
-  table.add(CommandSpec{name, mode, {kMainWindowLabel}, std::move(handler)});
+  table.add(CommandEntry{name, mode, {kMainWindowLabel}, std::move(handler)});
 }
 
 }  // namespace
