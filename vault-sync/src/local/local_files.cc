@@ -62,7 +62,10 @@ class Dir {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-Result<void> list_into(const fs::path& folder, std::set<FolderId>& visited, std::vector<fs::path>& out) {
+// `ancestors` holds the folders on the way down to `folder` (itself included): a folder reached again through a
+// link while it is still being walked is a cycle and is skipped. A folder reached under a second name elsewhere
+// is walked again, so each of its names is listed.
+Result<void> list_into(const fs::path& folder, std::set<FolderId>& ancestors, std::vector<fs::path>& out) {
   Dir dir(::opendir(folder.c_str()));
   if (!dir.get()) return io_error(last_error());
   while (true) {
@@ -80,8 +83,10 @@ Result<void> list_into(const fs::path& folder, std::set<FolderId>& visited, std:
     if (S_ISREG(st.st_mode)) {
       out.push_back(std::move(path));
     } else if (S_ISDIR(st.st_mode)) {
-      if (!visited.insert({st.st_dev, st.st_ino}).second) continue;
-      auto nested = list_into(path, visited, out);
+      const FolderId id{st.st_dev, st.st_ino};
+      if (!ancestors.insert(id).second) continue;
+      auto nested = list_into(path, ancestors, out);
+      ancestors.erase(id);
       if (!nested.ok()) return nested;
     }
   }
@@ -119,8 +124,8 @@ Result<std::vector<fs::path>> list_local_files(const fs::path& folder) {
     return io_error(ec);
   }
   std::vector<fs::path> out;
-  std::set<FolderId> visited{{st.st_dev, st.st_ino}};
-  auto listed = list_into(folder, visited, out);
+  std::set<FolderId> ancestors{{st.st_dev, st.st_ino}};
+  auto listed = list_into(folder, ancestors, out);
   if (!listed.ok()) return std::move(listed).error();
   return out;
 }

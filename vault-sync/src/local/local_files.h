@@ -22,9 +22,10 @@ struct LocalFileMetadata {
 };
 
 // Every regular file below `folder` (links followed), depth first in the system's entry order; hidden files
-// included. A missing `folder` gives an empty list. A folder reached a second time (by device and inode, e.g.
-// through a link that leads back to an ancestor) is not walked again, so link cycles end. Entries whose
-// metadata cannot be read are skipped. Failure: the bare I/O error of the folder or entry that broke the walk.
+// included. A missing `folder` gives an empty list. A folder reachable under several names (through links) is
+// listed under each of them; a link that leads back to a folder still being walked (one of the current folder's
+// ancestors, by device and inode) is not followed, so link cycles end. Entries whose metadata cannot be read are
+// skipped. Failure: the bare I/O error of the folder or entry that broke the walk.
 Result<std::vector<std::filesystem::path>> list_local_files(const std::filesystem::path& folder);
 
 // The whole file. Failure: SyncError::Io "<system text> (path: <path>)".

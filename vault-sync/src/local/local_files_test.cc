@@ -37,6 +37,19 @@ TEST(ListLocalFiles, ListsFilesOnlyFollowingLinksWithoutLooping) {
             (std::vector<std::string>{".velmora/x.json", "a.md", "link.md", "one/two/three/deep.md"}));
 }
 
+TEST(ListLocalFiles, ListsAFolderUnderEveryNameALinkGivesIt) {
+  // Listing only one of the names would make a synced file look deleted under the other.
+  TempVault v;
+  v.write("a/n.md", "n");
+  v.write("a/inner/deep.md", "d");
+  fs::create_symlink(v.path("a"), v.path("b"));
+  fs::create_symlink(v.path("a"), v.path("a/inner/loop"));  // a cycle under both names
+  auto listed = list_local_files(v.root());
+  ASSERT_TRUE(listed.ok()) << listed.error().display();
+  EXPECT_EQ(relative_sorted(listed.value(), v.root()),
+            (std::vector<std::string>{"a/inner/deep.md", "a/n.md", "b/inner/deep.md", "b/n.md"}));
+}
+
 TEST(ListLocalFiles, MissingFolderIsEmpty) {
   TempVault v;
   auto listed = list_local_files(v.path("nope"));

@@ -62,7 +62,7 @@ TEST(ManifestReader, ReadsTheAcceptedForms) {
             4294967295u);
 }
 
-TEST(ManifestReader, FailsWithTheSpecifiedMessages) {
+TEST(ManifestReader, FailsWithTheReaderMessages) {
   const std::string missing_zone_and_version =
       "{\"path\":\"p\",\"content_hash\":\"h\",\"modified\":\"2025-01-02T03:04:05Z\",\"device_id\":\"d\"}";
   const std::pair<std::string, std::string> cases[] = {

@@ -25,7 +25,7 @@ TEST(PairingRecords, CompactTextAndSortedValueBothReadBack) {
   EXPECT_EQ(array_r2->r2, kPayload.r2);
 }
 
-TEST(PairingRecords, FailsWithTheSpecifiedMessages) {
+TEST(PairingRecords, FailsWithTheReaderMessages) {
   const auto with = [](std::string_view key, std::string_view value) {
     nlohmann::json v = pairing_payload_to_value(kPayload);
     v[std::string(key)] = nlohmann::json::parse(value);

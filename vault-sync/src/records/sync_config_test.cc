@@ -52,7 +52,7 @@ TEST(SyncConfigReader, ReadsObjectAndArrayFormsWithDefaults) {
   }
 }
 
-TEST(SyncConfigReader, FailsWithTheSpecifiedMessages) {
+TEST(SyncConfigReader, FailsWithTheReaderMessages) {
   const std::string four = R"("bucket":"b","account_id":"a","access_key_id":"k","secret_key":"s")";
   const struct {
     std::string text;

@@ -79,6 +79,9 @@ Result<std::vector<LocalFileEntry>> scan_local_files(const fs::path& vault, File
       continue;
     }
     const std::string key = slash_form(*relative);
+    // The clock is read before the file: a write that lands after the read but within the same second as the
+    // modification time shown keeps size and second, so only a clock taken first can tell the hash may be stale.
+    const UtcTime scanned_at = now();
     auto metadata = local_file_metadata(file);
     if (!metadata.ok()) return std::move(metadata).error();
     const std::uint64_t second = modification_second(metadata->modified);
@@ -90,7 +93,7 @@ Result<std::vector<LocalFileEntry>> scan_local_files(const fs::path& vault, File
       if (!bytes.ok()) return std::move(bytes).error();
       hash = content_hash(bytes.value());
       hash_cache_insert(cache, key, second, hash, metadata->size);
-      if (now().seconds <= metadata->modified.seconds) hash_cache_mark_unsettled(cache, key);
+      if (scanned_at.seconds <= metadata->modified.seconds) hash_cache_mark_unsettled(cache, key);
     }
     out.push_back({*relative, std::move(hash), metadata->size});
   }

@@ -18,8 +18,8 @@ namespace vault_sync {
 // `.velmora` folder (compared by exact components: a case variant is scanned) and the temporary files a crash
 // during their save may leave there. Each file is looked up in
 // `cache` under the slash form of its relative path; on a miss it is read, hashed and inserted (which adds the
-// key to the touched list). A file hashed within the second of its modification time is marked unsettled, so
-// it is hashed again by the next scan.
+// key to the touched list). A file whose modification second is not before the clock's second, read before its
+// metadata, is marked unsettled (left out of the saved cache), so it is hashed again by the next scan.
 //
 // A file whose relative path holds "\" or bytes that are not UTF-8 cannot be named the same way on every
 // device: it is skipped with one line on standard error naming it.

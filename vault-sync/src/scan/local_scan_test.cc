@@ -122,6 +122,28 @@ TEST(LocalScan, SameSecondHashIsNotSavedSoTheNextScanRehashes) {
   EXPECT_TRUE(reloaded.unsettled.empty());
 }
 
+TEST(LocalScan, AWriteDuringTheScanNeverLeavesAStaleHashInTheSavedCache) {
+  // Another program rewrites the file (same size, same modification second) just before the clock ticks into
+  // the next second; here the clock itself plays that writer. Whenever the scan reads its clock, the saved cache
+  // must not keep a hash of bytes the file no longer holds.
+  constexpr long long kSecond = 1'700'000'000;
+  TempVault v;
+  v.write("n.md", "v1");
+  v.set_mtime("n.md", kSecond, 100);
+  const auto writer_then_tick = [&v] {
+    v.write("n.md", "v2");
+    v.set_mtime("n.md", kSecond, 900'000'000);
+    return UtcTime{kSecond + 1, 0};
+  };
+  FileHashCache cache;
+  ASSERT_TRUE(scan_local_files(v.root(), cache, writer_then_tick).ok());
+  auto reloaded = file_hash_cache_from_json(serialize_file_hash_cache(cache));
+  ASSERT_TRUE(reloaded.ok());
+  const auto rescanned = scan_local_files(v.root(), *reloaded, [] { return UtcTime{kSecond + 5, 0}; });
+  ASSERT_TRUE(rescanned.ok());
+  EXPECT_EQ(rescanned->front().hash, content_hash("v2"));
+}
+
 TEST(LocalScan, BeforeTheEpochCachesSecondZero) {
   TempVault v;
   v.write("old.md", "x");

@@ -25,7 +25,7 @@ TEST(CloseListener, ACloseRequestOfEitherWindowStopsPollerAndWatcherButKeepsTheK
     const auto watcher_task = start_background_task(app.runtime);
     poller.put_poller_task(poller_task);
     watcher.put_watcher_task(watcher_task);
-    app.states.get<SyncKeyState>().set_master_key(MasterKey{1});
+    app.states.get<SyncKeyState>().set_master_key(MasterKey());
     app.states.get<PairingState>().set_pairing_token("ABC123");
 
     on_close_requested(app.handle, window, WindowEventKind::CloseRequested);

@@ -1,21 +1,15 @@
 #include "app/managed_states.h"
 
-#include <string.h>
-
 namespace velmora {
-
-void zero_key(MasterKey& key) { explicit_bzero(key.data(), key.size()); }
 
 void SyncKeyState::set_master_key(const MasterKey& key) {
   std::lock_guard lock(key_mutex_);
-  if (master_key_) zero_key(*master_key_);
-  master_key_ = key;
+  master_key_ = key;  // assigning over the held key zeroes it first
 }
 
 void SyncKeyState::clear_master_key() {
   std::lock_guard lock(key_mutex_);
-  if (master_key_) zero_key(*master_key_);
-  master_key_.reset();
+  master_key_.reset();  // the key zeroes itself as it goes
 }
 
 std::optional<MasterKey> SyncKeyState::copy_master_key() const {

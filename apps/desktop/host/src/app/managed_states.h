@@ -5,7 +5,6 @@
 // Every field has its own lock. Apart from the sync lock, which a pass holds for its whole run, each lock is held
 // only to take, put or copy one value, and no code holds two of these locks at once. All members are thread-safe.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,13 +15,13 @@
 #include "app/notification.h"
 #include "app/sync_lock.h"
 #include "app/task_runtime.h"
+#include "crypto/secret_bytes.h"
 
 namespace velmora {
 
-using MasterKey = std::array<std::uint8_t, 32>;
-
-// Overwrites `key` with zeros in a way the compiler may not drop.
-void zero_key(MasterKey& key);
+// The sync library's 32-byte key: it overwrites itself with zeros when destroyed, assigned over, moved from or
+// cleared, so neither the held key nor a copy handed out lingers in memory after use.
+using MasterKey = vault_sync::MasterKey;
 
 class SyncKeyState {
  public:
@@ -32,7 +31,7 @@ class SyncKeyState {
   void set_master_key(const MasterKey& key);
   // Zeroes and removes the key; harmless when none is held.
   void clear_master_key();
-  // A copy of the key, or nothing while sync is locked. The caller zeroes its copy after use.
+  // A copy of the key, or nothing while sync is locked. The copy zeroes itself when it goes.
   std::optional<MasterKey> copy_master_key() const;
   bool has_master_key() const;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 
@@ -64,21 +65,40 @@ TEST(Notification, StoresOnePermitAndWakesOnCancel) {
   canceller.join();
 }
 
+MasterKey filled_key(std::uint8_t value) {
+  MasterKey key;
+  std::fill(key.data(), key.data() + key.size(), value);
+  return key;
+}
+
+bool all_zero(const MasterKey& key) {
+  return std::all_of(key.data(), key.data() + key.size(), [](std::uint8_t b) { return b == 0; });
+}
+
 TEST(SyncKeyState, ReplacingOrClearingTheKeyZeroesTheOldOne) {
   SyncKeyState state;
   EXPECT_FALSE(state.copy_master_key());
-  MasterKey key{};
-  key.fill(0xAB);
+  MasterKey key = filled_key(0xAB);
   state.set_master_key(key);
   EXPECT_EQ(state.copy_master_key(), key);
-  MasterKey other{};
-  other.fill(0x01);
+  MasterKey other = filled_key(0x01);
   state.set_master_key(other);
   EXPECT_EQ(state.copy_master_key(), other);
   state.clear_master_key();
   EXPECT_FALSE(state.has_master_key());
-  zero_key(key);
-  EXPECT_EQ(key, MasterKey{});
+  key.clear();
+  EXPECT_TRUE(all_zero(key));
+}
+
+TEST(SyncKeyState, HandsOutCopiesThatZeroThemselves) {
+  SyncKeyState state;
+  state.set_master_key(filled_key(0x5A));
+  auto copy = state.copy_master_key();
+  ASSERT_TRUE(copy.has_value());
+  const MasterKey taken = std::move(*copy);  // e.g. handed on to a sync pass
+  EXPECT_TRUE(all_zero(*copy)) << "the copy left behind holds no key bytes";
+  EXPECT_EQ(taken, filled_key(0x5A));
+  EXPECT_EQ(state.copy_master_key(), taken) << "the held key is untouched";
 }
 
 }  // namespace

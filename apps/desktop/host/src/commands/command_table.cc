@@ -4,20 +4,20 @@
 
 namespace velmora {
 
-void CommandTable::add(CommandSpec spec) {
-  const bool inserted = commands_.emplace(spec.name, std::move(spec)).second;
+void CommandTable::add(CommandEntry entry) {
+  const bool inserted = commands_.emplace(entry.name, std::move(entry)).second;
   assert(inserted && "command registered twice");
   (void)inserted;
 }
 
-const CommandSpec* CommandTable::find(std::string_view name) const {
+const CommandEntry* CommandTable::find(std::string_view name) const {
   const auto it = commands_.find(name);
   return it == commands_.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> CommandTable::names() const {
   std::vector<std::string> names;
-  for (const auto& [name, spec] : commands_) names.push_back(name);
+  for (const auto& [name, entry] : commands_) names.push_back(name);
   return names;
 }
 

@@ -36,7 +36,7 @@ struct CommandContext {
 // the body and returns the body's answer.
 using CommandHandler = std::function<CommandResult(const CommandContext& context, const Arguments& args)>;
 
-struct CommandSpec {
+struct CommandEntry {
   std::string name;
   RunMode mode = RunMode::Synchronous;
   std::set<std::string, std::less<>> windows;  // labels of the windows that may call it
@@ -45,15 +45,15 @@ struct CommandSpec {
 
 class CommandTable {
  public:
-  // Adds `spec`. Precondition: no command of that name is in the table yet.
-  void add(CommandSpec spec);
+  // Adds `entry`. Precondition: no command of that name is in the table yet.
+  void add(CommandEntry entry);
   // The command named exactly `name` (case-sensitive), or nullptr.
-  const CommandSpec* find(std::string_view name) const;
+  const CommandEntry* find(std::string_view name) const;
   std::vector<std::string> names() const;
   std::size_t size() const { return commands_.size(); }
 
  private:
-  std::map<std::string, CommandSpec, std::less<>> commands_;
+  std::map<std::string, CommandEntry, std::less<>> commands_;
 };
 
 // "Command <name> not found": the answer to a name that no table holds.

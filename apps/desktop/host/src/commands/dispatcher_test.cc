@@ -55,9 +55,9 @@ TEST_F(DispatcherTest, TablesTheTwentyOneCommandsWithTheirWayOfRunning) {
   };
   ASSERT_EQ(host_.size(), expected.size());
   for (const auto& [name, mode] : expected) {
-    const CommandSpec* spec = host_.find(name);
-    ASSERT_NE(spec, nullptr) << name;
-    EXPECT_EQ(spec->mode, mode) << name;
+    const CommandEntry* entry = host_.find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->mode, mode) << name;
   }
 }
 
@@ -95,6 +95,16 @@ TEST_F(DispatcherTest, AnswersArgumentAndNameErrorsWithTheirExactTexts) {
       {"save_sync_config", R"({"vaultPath":"/v","config":"b"})",
        "invalid args `config` for command `save_sync_config`: invalid type: string \"b\", expected struct "
        "SyncConfig"},
+      // A wrong value anywhere is reported before a missing key; a null interval is no absent one.
+      {"save_sync_config", R"({"vaultPath":"/v","config":{"bucket":"b","secret_key":5}})",
+       "invalid args `config` for command `save_sync_config`: invalid type: integer `5`, expected a string"},
+      {"save_sync_config", R"({"vaultPath":"/v","config":{"poll_interval_secs":null}})",
+       "invalid args `config` for command `save_sync_config`: invalid type: null, expected u64"},
+      {"save_sync_config", R"({"vaultPath":"/v","config":["b","a","k"]})",
+       "invalid args `config` for command `save_sync_config`: invalid length 3, expected struct SyncConfig with 6 "
+       "elements"},
+      {"save_sync_config", R"({"vaultPath":"/v","config":["b","a","k","s",1,2,3]})",
+       "invalid args `config` for command `save_sync_config`: invalid length 7, expected fewer elements in array"},
       // Task commands answer argument errors from their task.
       {"receive_pairing", R"({"vaultPath":"/v","ip":"10.0.0.2","port":70000,"token":"ABC123","passphrase":"p"})",
        "invalid args `port` for command `receive_pairing`: invalid value: integer `70000`, expected u16"},

@@ -5,7 +5,7 @@
 namespace velmora {
 
 void add_event_commands(CommandTable& table) {
-  table.add(CommandSpec{
+  table.add(CommandEntry{
       "event.emit",
       RunMode::Synchronous,
       {kMainWindowLabel, kFloatingWindowLabel},

@@ -15,7 +15,7 @@ CommandResult answer(const files::FileResult<void>& result) {
 
 void add(CommandTable& table, const char* name, CommandHandler handler) {
   const auto& windows = services::windows_allowed(name);
-  table.add(CommandSpec{name, RunMode::Synchronous, {windows.begin(), windows.end()}, std::move(handler)});
+  table.add(CommandEntry{name, RunMode::Synchronous, {windows.begin(), windows.end()}, std::move(handler)});
 }
 
 }  // namespace

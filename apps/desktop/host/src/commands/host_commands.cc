@@ -2,9 +2,9 @@
 
 #include "commands/pairing_commands.h"
 #include "commands/sync_commands.h"
-#include "commands/sync_config_argument.h"
 #include "commands/sync_key_commands.h"
 #include "commands/vault_commands.h"
+#include "records/sync_config.h"
 
 namespace velmora {
 namespace {
@@ -13,15 +13,16 @@ namespace {
 using Ctx = const CommandContext&;
 using Args = const Arguments&;
 
-SyncConfigArgument sync_config(Args args, std::string_view key) {
-  std::string detail;
-  auto config = read_sync_config_argument(args.value(key), detail);
-  if (!config) args.fail(key, detail);
-  return *std::move(config);
+// The `config` record, read by the sync library's reader of the parsed argument: the array form, a wrong value
+// reported before any missing key, and defaults only for absent intervals all come out as for the settings file.
+vault_sync::SyncConfig sync_config(Args args, std::string_view key) {
+  auto config = vault_sync::sync_config_from_value(nlohmann::json(args.value(key)));
+  if (!config) args.fail(key, config.error());
+  return std::move(config).value();
 }
 
 void add(CommandTable& table, const char* name, RunMode mode, CommandHandler handler) {
-  table.add(CommandSpec{name, mode, {kMainWindowLabel}, std::move(handler)});
+  table.add(CommandEntry{name, mode, {kMainWindowLabel}, std::move(handler)});
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 void add(CommandTable& table, const char* name, RunMode mode, CommandHandler handler) {
   const auto& windows = services::windows_allowed(name);
-  table.add(CommandSpec{name, mode, {windows.begin(), windows.end()}, std::move(handler)});
+  table.add(CommandEntry{name, mode, {windows.begin(), windows.end()}, std::move(handler)});
 }
 
 platform::MessageKind message_kind(const Arguments& args) {
@@ -141,7 +141,7 @@ void add_window_commands(CommandTable& table) {
 
 void add_test_commands(CommandTable& table, const AppHandle& app) {
   if (!app.services().test_answers()) return;
-  table.add(CommandSpec{
+  table.add(CommandEntry{
       kTestAnswerDialogCommand,
       RunMode::Synchronous,
       {"main", "floating-capture"},

@@ -104,13 +104,13 @@ TEST(TestLaunchCommands, QueueAnswersForTheNextDialogs) {
   services::HostServices services(app.dialogs, app.shortcuts, app.opener, app.windows, &answers);
   AppHandle handle(app.states, app.runtime, app.events, app.main_thread, services, app.credentials);
   const CommandTable table = platform_command_table(handle);
-  const CommandSpec* spec = table.find(kTestAnswerDialogCommand);
-  ASSERT_NE(spec, nullptr);
+  const CommandEntry* entry = table.find(kTestAnswerDialogCommand);
+  ASSERT_NE(entry, nullptr);
   const CommandContext context{handle, "main", kTestAnswerDialogCommand, nullptr};
   const Json path_answer = {{"path", "/tmp/vault"}};
   const Json cancel_answer = {{"path", nullptr}};
-  ASSERT_TRUE(spec->handler(context, Arguments(kTestAnswerDialogCommand, path_answer)).ok());
-  ASSERT_TRUE(spec->handler(context, Arguments(kTestAnswerDialogCommand, cancel_answer)).ok());
+  ASSERT_TRUE(entry->handler(context, Arguments(kTestAnswerDialogCommand, path_answer)).ok());
+  ASSERT_TRUE(entry->handler(context, Arguments(kTestAnswerDialogCommand, cancel_answer)).ok());
   std::vector<std::optional<std::string>> chosen;
   services.dialogs().choose_folder([&](std::optional<std::string> p) { chosen.push_back(p); });
   services.dialogs().choose_file([&](std::optional<std::string> p) { chosen.push_back(p); });

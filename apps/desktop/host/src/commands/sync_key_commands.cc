@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "crypto/secret_bytes.h"
 #include "crypto/sync_config_file.h"
@@ -15,10 +16,7 @@ namespace {
 
 // Puts `key` into SyncKeyState; the key held before is overwritten with zeros there.
 void put_master_key(const AppHandle& app, const vault_sync::MasterKey& key) {
-  MasterKey copy;
-  std::copy(key.data(), key.data() + key.size(), copy.begin());
-  app.state<SyncKeyState>().set_master_key(copy);
-  zero_key(copy);
+  app.state<SyncKeyState>().set_master_key(key);
 }
 
 // Aborts the interval poller and the debounce task (which owns the file watcher) and drops the poller's wake-up
@@ -40,6 +38,12 @@ void start_background_sync(const AppHandle& app, const std::string& vault_path) 
   (void)app;
 }
 
+// The vault path as sent is joined to `.velmora`: an empty or relative one would put the key and the settings in
+// whatever folder the process happens to run in.
+constexpr const char* kRelativeVaultPath = "vault path must be an absolute folder path";
+
+bool is_absolute_vault_path(const std::string& vault_path) { return std::filesystem::path(vault_path).is_absolute(); }
+
 void send_keychain_status(const AppHandle& app, const char* status) {
   app.events().emit("sync-keychain-status", Json{{"status", status}});
 }
@@ -47,15 +51,8 @@ void send_keychain_status(const AppHandle& app, const char* status) {
 }  // namespace
 
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
-                               const SyncConfigArgument& argument) {
-  const vault_sync::SyncConfig config{
-      .bucket = argument.bucket,
-      .account_id = argument.account_id,
-      .access_key_id = argument.access_key_id,
-      .secret_key = argument.secret_key,
-      .poll_interval_secs = argument.poll_interval_secs,
-      .watch_debounce_secs = argument.watch_debounce_secs,
-  };
+                               const vault_sync::SyncConfig& config) {
+  if (!is_absolute_vault_path(vault_path)) return command_error(kRelativeVaultPath);
   // The key file is about to go: nothing may keep syncing, or sealing new objects, under the old key.
   stop_background_sync(context.app);
   context.app.state<SyncKeyState>().clear_master_key();
@@ -66,6 +63,10 @@ CommandResult save_sync_config(const CommandContext& context, const std::string&
 
 CommandResult unlock_sync(const CommandContext& context, const std::string& vault_path, std::string passphrase,
                           bool remember) {
+  if (!is_absolute_vault_path(vault_path)) {
+    vault_sync::secure_zero(passphrase);
+    return command_error(kRelativeVaultPath);
+  }
   auto key = vault_sync::open_vault_master_key(vault_path, passphrase);
   vault_sync::secure_zero(passphrase);
   if (!key) return command_error(std::move(key).error());

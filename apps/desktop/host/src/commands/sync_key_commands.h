@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/command_table.h"
-#include "commands/sync_config_argument.h"
+#include "records/sync_config.h"
 
 namespace velmora {
 
@@ -13,14 +13,16 @@ namespace velmora {
 // running poller or watcher would otherwise go on with the old key and settings; then removes
 // `.velmora/sync.key` and `.velmora/sync-state.json` where present and writes `.velmora/sync-config.json`
 // (owner-only, through a temporary file). Answers null, or the operating system's text of the first failure.
+// An empty or relative `vault_path` answers "vault path must be an absolute folder path" and changes nothing.
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
-                               const SyncConfigArgument& config);
+                               const vault_sync::SyncConfig& config);
 
 // Opens the vault's key file with `passphrase` (creating a new master key when the vault has none), remembers the
 // key in the credential store when `remember` is set (a failure there is only reported on standard error), puts
 // the key in SyncKeyState in place of the one held before, and starts background sync when the vault has
 // readable settings. Answers null, or the text of the key file or key failure; nothing changes on failure.
-// `passphrase` is overwritten with zeros before this returns.
+// An empty or relative `vault_path` answers "vault path must be an absolute folder path" before any file is
+// touched. `passphrase` is overwritten with zeros before this returns.
 CommandResult unlock_sync(const CommandContext& context, const std::string& vault_path, std::string passphrase,
                           bool remember);
 

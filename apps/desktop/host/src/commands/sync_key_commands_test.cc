@@ -263,6 +263,14 @@ TEST_F(SyncKeyCommands, SaveWritesTheSettingsAndStartsTheVaultAfreshUnderANewKey
   EXPECT_NE(held_key(), old_key) << "the next unlock makes a new master key";
 }
 
+TEST_F(SyncKeyCommands, SaveTakesTheSettingsInTheirArrayForm) {
+  const Json args = {{"vaultPath", vault_}, {"config", {"notes", "acc", "AK", "SK", 10}}};
+  ASSERT_EQ(call("save_sync_config", args).value(), Json(nullptr));
+  EXPECT_EQ(read_file(velmora_dir() / "sync-config.json"),
+            "{\n  \"bucket\": \"notes\",\n  \"account_id\": \"acc\",\n  \"access_key_id\": \"AK\",\n"
+            "  \"secret_key\": \"SK\",\n  \"poll_interval_secs\": 10,\n  \"watch_debounce_secs\": 2\n}");
+}
+
 TEST_F(SyncKeyCommands, SaveStopsAtAKeyFileThatCannotBeRemoved) {
   write_file(velmora_dir() / "sync.key" / "inside", "");
   write_file(velmora_dir() / "sync-state.json", "{}");
@@ -271,6 +279,32 @@ TEST_F(SyncKeyCommands, SaveStopsAtAKeyFileThatCannotBeRemoved) {
   EXPECT_EQ(result.error(), "Is a directory");
   EXPECT_TRUE(fs::exists(velmora_dir() / "sync-state.json"));
   EXPECT_FALSE(fs::exists(velmora_dir() / "sync-config.json"));
+}
+
+TEST_F(SyncKeyCommands, RelativeOrEmptyVaultPathsAreRefusedBeforeAnyFileIsTouched) {
+  ASSERT_EQ(unlock("pass").value(), Json(nullptr));
+  const auto key = held_key();
+  // Run from a scratch folder so that a write relative to the working folder would show.
+  const fs::path working = root_ / "working";
+  fs::create_directories(working);
+  struct WorkingFolder {
+    explicit WorkingFolder(const fs::path& folder) : previous(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(previous); }
+    fs::path previous;
+  };
+  std::optional<WorkingFolder> in_working(std::in_place, working);
+  for (const std::string& path : {std::string(), std::string("."), std::string("vault"), std::string("a/b")}) {
+    const auto unlocked = call("unlock_sync", {{"vaultPath", path}, {"passphrase", "pass"}, {"remember", true}});
+    ASSERT_FALSE(unlocked.ok()) << path;
+    EXPECT_EQ(unlocked.error(), "vault path must be an absolute folder path") << path;
+    const auto saved = call("save_sync_config", config_args(path, "notes"));
+    ASSERT_FALSE(saved.ok()) << path;
+    EXPECT_EQ(saved.error(), "vault path must be an absolute folder path") << path;
+  }
+  in_working.reset();
+  EXPECT_TRUE(fs::is_empty(working));
+  EXPECT_EQ(held_key(), key) << "the key in memory stays";
+  EXPECT_EQ(app_.credentials.entry_count(), 0u);
 }
 
 class ValidateR2Config : public SyncKeyCommands {
