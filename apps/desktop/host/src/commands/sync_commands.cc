@@ -18,21 +18,6 @@ namespace {
 constexpr const char* kUnlockFirst = "Call unlock_sync first before syncing.";
 constexpr const char* kNotConfigured = "Sync not configured. Add R2 credentials in Settings \u2192 Sync.";
 
-// Overwrites a command's copy of the master key with zeros when the command ends, whatever the outcome.
-class KeyCopy {
- public:
-  explicit KeyCopy(std::optional<MasterKey> key) : key_(std::move(key)) {}
-  ~KeyCopy() {
-    if (key_) zero_key(*key_);
-  }
-  KeyCopy(const KeyCopy&) = delete;
-  KeyCopy& operator=(const KeyCopy&) = delete;
-  const std::optional<MasterKey>& get() const { return key_; }
-
- private:
-  std::optional<MasterKey> key_;
-};
-
 }  // namespace
 
 CommandResult trigger_sync(const CommandContext& context) {
@@ -50,8 +35,9 @@ CommandResult set_file_watch(const CommandContext& context, const std::string&, 
 
 CommandResult sync_now(const CommandContext& context, const std::string& vault_path) {
   SyncKeyState& keys = context.app.state<SyncKeyState>();
-  const KeyCopy key(keys.copy_master_key());
-  if (!key.get()) return command_error(kUnlockFirst);
+  // The copy zeroes itself when the command ends, whatever the outcome.
+  std::optional<MasterKey> key = keys.copy_master_key();
+  if (!key) return command_error(kUnlockFirst);
 
   const std::filesystem::path vault(vault_path);
   auto text = vault_sync::read_local_file(vault / ".velmora" / "sync-config.json");
@@ -65,8 +51,7 @@ CommandResult sync_now(const CommandContext& context, const std::string& vault_p
   const CancelToken no_cancel;
   const std::optional<SyncLock::Guard> held = keys.sync_lock.acquire(context.cancel ? *context.cancel : no_cancel);
   if (!held) return command_error("sync cancelled: the application is closing");
-  const vault_sync::SyncEngine engine{std::move(store), vault, std::nullopt,
-                                      vault_sync::MasterKey(std::span<const std::uint8_t, 32>(*key.get()))};
+  const vault_sync::SyncEngine engine{std::move(store), vault, std::nullopt, std::move(*key)};
   auto result = vault_sync::sync_with_retry(engine);
   if (!result) return command_error(result.error().display());
   return Json::parse(vault_sync::serialize_sync_result(*result));

@@ -56,7 +56,13 @@ class SyncNowCommand : public ::testing::Test {
   }
 
   void write_config(const std::string& text) { std::ofstream(vault_ / ".velmora/sync-config.json") << text; }
-  void unlock() { app_.handle.state<SyncKeyState>().set_master_key(MasterKey{1, 2, 3}); }
+  void unlock() {
+    MasterKey key;
+    key.data()[0] = 1;
+    key.data()[1] = 2;
+    key.data()[2] = 3;
+    app_.handle.state<SyncKeyState>().set_master_key(key);
+  }
 
   CommandResult run() {
     const CommandContext context{app_.handle, "main", "sync_now", &cancel_};
