@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "commands/command_router.h"
+#include "commands/command_test_fixture.h"
 #include "commands/host_commands.h"
 #include "commands/not_yet_built.h"
 #include "commands/platform_commands.h"
@@ -16,28 +16,7 @@
 namespace velmora {
 namespace {
 
-class DispatcherTest : public ::testing::Test {
- protected:
-  // Routes one call as the shell would and waits for its answer (task commands answer from a worker).
-  CommandResult call(const std::string& name, Json args, const std::string& window = kMainWindowLabel) {
-    auto promise = std::make_shared<std::promise<CommandResult>>();
-    auto answer = promise->get_future();
-    router_.route(CommandCall{window, name, std::move(args),
-                              Responder([promise](CommandResult r) { promise->set_value(std::move(r)); })});
-    // Task commands that show a dialog wait for the main thread: play its part meanwhile.
-    for (int i = 0; i < 1000; ++i) {
-      if (answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return answer.get();
-      app_.main_thread.run_pending();
-    }
-    ADD_FAILURE() << name << " was not answered";
-    return command_error("no answer");
-  }
-
-  fake::FakeApp app_;
-  const CommandTable platform_ = platform_command_table(app_.handle);
-  const CommandTable host_ = host_command_table();
-  const CommandRouter router_{app_.handle, platform_, host_};
-};
+class DispatcherTest : public CommandTestFixture {};
 
 TEST_F(DispatcherTest, TablesTheTwentyOneCommandsWithTheirWayOfRunning) {
   const std::map<std::string, RunMode> expected = {
