@@ -95,11 +95,18 @@ Result<std::optional<std::string>> head_object(const R2Store& store, std::string
 }
 
 Result<void> delete_object(const R2Store& store, std::string_view key) {
+  auto removed = delete_object_if_present(store, key);
+  if (!removed) return std::move(removed).error();
+  return {};
+}
+
+Result<bool> delete_object_if_present(const R2Store& store, std::string_view key) {
   auto uri = object_uri(store, key);
   if (!uri) return std::move(uri).error();
   auto response = send_signed(store, {.method = "DELETE", .canonical_uri = *uri, .query = "", .body = {}, .unsigned_headers = {}});
   if (!response) return std::move(response).error();
-  if (response->status == 404 || is_success(response->status)) return {};
+  if (response->status == 404) return false;
+  if (is_success(response->status)) return true;
   return status_error(response->status, "DELETE", key);
 }
 

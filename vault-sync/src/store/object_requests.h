@@ -42,6 +42,9 @@ Result<std::optional<std::string>> head_object(const R2Store& store, std::string
 
 // Deletes the object; a 404 counts as deleted. Other non-2xx: SyncError::Store "HTTP <status>: DELETE /<key>".
 Result<void> delete_object(const R2Store& store, std::string_view key);
+// Like `delete_object`, but tells the two successes apart: true when the store removed the object, false when it
+// answered 404 (the object was already gone). Safe to call from several threads on one store.
+Result<bool> delete_object_if_present(const R2Store& store, std::string_view key);
 
 // `text` with every run of double quotes at its start and at its end removed.
 std::string trim_etag_quotes(std::string_view text);

@@ -1,0 +1,98 @@
+#include "sync/bucket_cleanup.h"
+
+#include <algorithm>
+#include <span>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "manifest/remote_manifest.h"
+#include "store/object_requests.h"
+#include "sync/gc_candidates.h"
+
+namespace vault_sync {
+
+std::future<GcDeletion> delete_object_for_gc(const R2Store& store, std::string key, std::uint64_t size) {
+  return std::async(std::launch::async, [&store, key = std::move(key), size] {
+    return GcDeletion{size, delete_object_if_present(store, key)};
+  });
+}
+
+std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::string key) {
+  return std::async(std::launch::async,
+                    [&store, key = std::move(key)] { return delete_object_if_present(store, key); });
+}
+
+Result<GcResult> run_garbage_collection(const SyncEngine& engine) {
+  auto loaded = load_manifest(engine.store, engine.master_key);
+  if (!loaded) return std::move(loaded).error();
+  const Manifest manifest = loaded->value_or(Manifest{});
+
+  std::unordered_set<std::string> content_keys;
+  referenced_content_keys(manifest.files, content_keys);
+  std::unordered_set<std::string> map_keys;
+  map_keys.reserve(manifest.files.size());
+  for (const auto& [map_key, entry] : manifest.files) map_keys.insert(map_key);
+
+  auto listing = list_objects(engine.store);
+  if (!listing) return std::move(listing).error();
+  const std::vector<ListedObject> doomed = select_gc_candidates(std::move(*listing), content_keys, map_keys);
+
+  GcResult counts;
+  for (std::size_t start = 0; start < doomed.size(); start += kDeletionGroupSize) {
+    const std::size_t end = std::min(doomed.size(), start + kDeletionGroupSize);
+    std::vector<std::future<GcDeletion>> group;
+    group.reserve(end - start);
+    for (std::size_t i = start; i < end; ++i) group.push_back(delete_object_for_gc(engine.store, doomed[i].key, doomed[i].size));
+    // Every deletion of the group finishes before its results are read, so a failure never leaves one running.
+    std::vector<GcDeletion> outcomes;
+    outcomes.reserve(group.size());
+    for (auto& deletion : group) outcomes.push_back(deletion.get());
+    for (GcDeletion& outcome : outcomes) {
+      if (!outcome.removed) return std::move(outcome.removed).error();
+      if (!*outcome.removed) continue;
+      counts.blobs_removed += 1;
+      counts.bytes_freed += outcome.size;
+    }
+  }
+  return counts;
+}
+
+Result<std::uint64_t> clear_bucket(const R2Store& store) {
+  auto listing = list_objects(store);
+  if (!listing) return std::move(listing).error();
+  const std::vector<ListedObject>& objects = *listing;
+
+  std::uint64_t removed = 0;
+  for (std::size_t start = 0; start < objects.size(); start += kDeletionGroupSize) {
+    const std::size_t end = std::min(objects.size(), start + kDeletionGroupSize);
+    std::vector<std::future<Result<bool>>> group;
+    group.reserve(end - start);
+    for (std::size_t i = start; i < end; ++i) group.push_back(delete_object_for_reset(store, objects[i].key));
+    std::vector<Result<bool>> outcomes;
+    outcomes.reserve(group.size());
+    for (auto& deletion : group) outcomes.push_back(deletion.get());
+    for (Result<bool>& outcome : outcomes) {
+      if (!outcome) return std::move(outcome).error();
+      if (*outcome) removed += 1;
+    }
+  }
+  return removed;
+}
+
+Result<void, std::string> remove_sync_state_files(const std::filesystem::path& vault) {
+  static constexpr const char* kStateFiles[] = {"sync-state.json", "sync-hash-cache.json", "change-journal.json",
+                                                "session-queue.json"};
+  for (const char* name : kStateFiles) {
+    const std::filesystem::path path = vault / ".velmora" / name;
+    std::error_code code;
+    const auto status = std::filesystem::symlink_status(path, code);
+    if (code || status.type() == std::filesystem::file_type::not_found) continue;  // absent, or its metadata cannot be read: nothing to forget
+    if (!std::filesystem::remove(path, code) && code) {
+      return code.message() + " (os error " + std::to_string(code.value()) + ")";
+    }
+  }
+  return {};
+}
+
+}  // namespace vault_sync

@@ -1,0 +1,51 @@
+#pragma once
+// The two bucket clean-ups: garbage collection (delete what the shared manifest no longer needs) and the cloud
+// reset's clearing (delete everything), plus the local state files a reset forgets.
+//
+// Thread-safety: no lock is taken here. The caller must hold the sync lock of the vault's key state for the whole
+// call, so that no sync pass of this process overlaps. Deletions run up to 128 at a time on one shared store.
+
+#include <cstddef>
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "records/command_results.h"
+#include "records/result.h"
+#include "store/listing.h"
+#include "store/r2_store.h"
+#include "sync/sync_engine.h"
+
+namespace vault_sync {
+
+// Most deletions in flight at once; a group finishes before the next starts.
+inline constexpr std::size_t kDeletionGroupSize = 128;
+
+// The outcome of one garbage-collection deletion: the object's listed size, and whether it was removed (false: it
+// was already gone) or the error of its DELETE.
+struct GcDeletion {
+  std::uint64_t size = 0;
+  Result<bool> removed;
+};
+
+// Starts deleting one object on a thread of its own; the future yields its outcome and never throws. An
+// object already gone (404) is reported as not removed; any other failure is reported, not raised.
+std::future<GcDeletion> delete_object_for_gc(const R2Store& store, std::string key, std::uint64_t size);
+std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::string key);
+
+// Loads the remote manifest (none counts as empty), lists the bucket, and deletes every object that neither a
+// manifest entry's content key nor a manifest map key names, manifest shards never. Counts only objects this call
+// removed (an object already gone is skipped). Failure: the first SyncError of the load, the listing, or in group
+// order the deletions; deletions already done stay done, and no further group starts. Local files are untouched.
+Result<GcResult> run_garbage_collection(const SyncEngine& engine);
+
+// Lists the whole bucket, then deletes every listed object in groups. Success: the number of objects removed
+// (objects already gone are not counted). Failure: as for `run_garbage_collection`.
+Result<std::uint64_t> clear_bucket(const R2Store& store);
+
+// Removes ".velmora/sync-state.json", "sync-hash-cache.json", "change-journal.json" and "session-queue.json", in
+// that order; a missing one is skipped. Failure: "<OS message> (os error <code>)" for the first that cannot be
+// removed; those behind it stay. The device id, the wrapped key and the settings are never touched.
+Result<void, std::string> remove_sync_state_files(const std::filesystem::path& vault);
+
+}  // namespace vault_sync

@@ -1,0 +1,26 @@
+#pragma once
+// Deciding which objects of a full bucket listing garbage collection may delete. Pure functions; thread-safe.
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "records/manifest.h"
+#include "store/listing.h"
+
+namespace vault_sync {
+
+// Adds "content/<content_hash>" (the hash exactly as stored, "sha256:" prefix included) for every entry of `files`
+// to `keys`. Entries sharing a hash add one key. Never fails.
+void referenced_content_keys(const std::unordered_map<std::string, ManifestEntry>& files,
+                             std::unordered_set<std::string>& keys);
+
+// The objects of `listing` garbage collection deletes, in listing order, judged by key alone (bytewise):
+// a key under "manifests/" is never selected; a key under "content/" is selected unless `content_keys` holds it;
+// any other key is selected unless `legacy_keys` (the manifest's map keys) holds it. Never fails.
+std::vector<ListedObject> select_gc_candidates(std::vector<ListedObject> listing,
+                                               const std::unordered_set<std::string>& content_keys,
+                                               const std::unordered_set<std::string>& legacy_keys);
+
+}  // namespace vault_sync
