@@ -58,6 +58,10 @@ class MemoryBucketServer {
     });
     server_.Delete(".*", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
+      if (key_of(request) == refused_) {
+        response.status = 403;
+        return;
+      }
       response.status = objects_.erase(key_of(request)) ? 204 : 404;
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -78,6 +82,11 @@ class MemoryBucketServer {
     std::lock_guard lock(mutex_);
     phantoms_.push_back(key);
   }
+  // Deletions of `key` are refused with 403.
+  void refuse_deletion_of(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    refused_ = key;
+  }
   std::map<std::string, std::string> objects() {
     std::lock_guard lock(mutex_);
     return objects_;
@@ -93,6 +102,7 @@ class MemoryBucketServer {
   std::mutex mutex_;
   std::map<std::string, std::string> objects_;
   std::vector<std::string> phantoms_;
+  std::string refused_;
   std::thread thread_;
   int port_ = 0;
 };
@@ -231,6 +241,29 @@ TEST_F(BucketCleanupCommands, ResetClearsTheBucketForgetsTheStateAndUploadsTheVa
   EXPECT_TRUE(fs::exists(vault_ / ".velmora/sync-config.json"));
   EXPECT_TRUE(fs::exists(vault_ / ".velmora/sync-state.json"));  // written afresh by the pass
   EXPECT_FALSE(fs::exists(vault_ / ".velmora/session-queue.json"));
+}
+
+TEST_F(BucketCleanupCommands, ARefusedDeletionEndsTheCommandAfterItsGroupWithTheStoresText) {
+  MemoryBucketServer bucket;
+  bucket.put("content/a", "1");
+  bucket.put("content/b-refused", "2");
+  bucket.put("content/c", "3");
+  bucket.refuse_deletion_of("content/b-refused");
+  setenv(vault_sync::kTestEndpointVariable, bucket.endpoint().c_str(), 1);
+  unlock();
+  write_config(kConfig);
+  write(".velmora/sync-state.json", "{}");
+  for (const auto& [command, name] : {std::pair{CleanupCommand(gc_blobs), "gc_blobs"},
+                                      std::pair{CleanupCommand(reset_sync_cloud), "reset_sync_cloud"}}) {
+    SCOPED_TRACE(name);
+    auto failed = run(command, name);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "store: HTTP 403: DELETE /content/b-refused");
+    // The rest of the group was still deleted; the refused object stays.
+    EXPECT_EQ(bucket.objects(), (std::map<std::string, std::string>{{"content/b-refused", "2"}}));
+  }
+  // The reset stopped before forgetting anything or running a pass.
+  EXPECT_TRUE(fs::exists(vault_ / ".velmora/sync-state.json"));
 }
 
 TEST_F(BucketCleanupCommands, AStoreFailureAnswersItsDisplayTextAndLeavesTheStateFiles) {
