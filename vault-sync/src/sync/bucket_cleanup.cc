@@ -14,13 +14,16 @@ namespace vault_sync {
 
 std::future<GcDeletion> delete_object_for_gc(const R2Store& store, std::string key, std::uint64_t size) {
   return std::async(std::launch::async, [&store, key = std::move(key), size] {
-    return GcDeletion{size, delete_object_if_present(store, key)};
+    auto deleted = delete_object(store, key);
+    return GcDeletion{size, deleted ? Result<bool>(true) : Result<bool>(std::move(deleted).error())};
   });
 }
 
 std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::string key) {
-  return std::async(std::launch::async,
-                    [&store, key = std::move(key)] { return delete_object_if_present(store, key); });
+  return std::async(std::launch::async, [&store, key = std::move(key)] {
+    auto deleted = delete_object(store, key);
+    return deleted ? Result<bool>(true) : Result<bool>(std::move(deleted).error());
+  });
 }
 
 Result<GcResult> run_garbage_collection(const SyncEngine& engine) {

@@ -21,26 +21,27 @@ namespace vault_sync {
 // Most deletions in flight at once; a group finishes before the next starts.
 inline constexpr std::size_t kDeletionGroupSize = 128;
 
-// The outcome of one garbage-collection deletion: the object's listed size, and whether it was removed (false: it
-// was already gone) or the error of its DELETE.
+// The outcome of one garbage-collection deletion: the object's listed size, and whether it counts as removed or the
+// error of its DELETE.
 struct GcDeletion {
   std::uint64_t size = 0;
   Result<bool> removed;
 };
 
-// Starts deleting one object on a thread of its own; the future yields its outcome and never throws. An
-// object already gone (404) is reported as not removed; any other failure is reported, not raised.
+// Starts deleting one object on a thread of its own; the future yields its outcome and never throws. A 2xx and a
+// 404 (already gone, e.g. removed by another device since the listing) both count as removed; any other failure is
+// reported, not raised.
 std::future<GcDeletion> delete_object_for_gc(const R2Store& store, std::string key, std::uint64_t size);
 std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::string key);
 
 // Loads the remote manifest (none counts as empty), lists the bucket, and deletes every object that neither a
-// manifest entry's content key nor a manifest map key names, manifest shards never. Counts only objects this call
-// removed (an object already gone is skipped). Failure: the first SyncError of the load, the listing, or in group
+// manifest entry's content key nor a manifest map key names, manifest shards never. Every successful deletion counts
+// one object and its listed size (an object already gone counts too). Failure: the first SyncError of the load, the listing, or in group
 // order the deletions; deletions already done stay done, and no further group starts. Local files are untouched.
 Result<GcResult> run_garbage_collection(const SyncEngine& engine);
 
-// Lists the whole bucket, then deletes every listed object in groups. Success: the number of objects removed
-// (objects already gone are not counted). Failure: as for `run_garbage_collection`.
+// Lists the whole bucket, then deletes every listed object in groups. Success: the number of successful deletions
+// (objects already gone count too). Failure: as for `run_garbage_collection`.
 Result<std::uint64_t> clear_bucket(const R2Store& store);
 
 // Removes ".velmora/sync-state.json", "sync-hash-cache.json", "change-journal.json" and "session-queue.json", in

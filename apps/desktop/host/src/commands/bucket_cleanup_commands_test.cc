@@ -209,9 +209,9 @@ TEST_F(BucketCleanupCommands, GcBlobsWaitsForTheLockAndWithoutAManifestRemovesEv
 
   const CommandResult result = run_after_lock_is_released(gc_blobs, "gc_blobs");
   ASSERT_TRUE(result) << result.error();
-  // The object already gone is neither counted nor its bytes.
-  EXPECT_EQ(result->at("blobs_removed"), 2);
-  EXPECT_EQ(result->at("bytes_freed"), 8);
+  // An object already gone (404) counts as removed, with its listed size.
+  EXPECT_EQ(result->at("blobs_removed"), 3);
+  EXPECT_EQ(result->at("bytes_freed"), 17);
   EXPECT_TRUE(bucket.objects().empty());
 }
 
@@ -230,7 +230,7 @@ TEST_F(BucketCleanupCommands, ResetClearsTheBucketForgetsTheStateAndUploadsTheVa
 
   const CommandResult result = run_after_lock_is_released(reset_sync_cloud, "reset_sync_cloud");
   ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(result->at("objects_removed"), 3);
+  EXPECT_EQ(result->at("objects_removed"), 4);
   // The vault's one file to sync is its settings file.
   EXPECT_EQ(result->at("uploaded"), 1);
   const auto objects = bucket.objects();
