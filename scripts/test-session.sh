@@ -10,6 +10,8 @@ cleanup() { rm -rf "$session_home" "$runtime_dir"; }
 trap cleanup EXIT
 
 export VELMORA_REAL_HOME="${HOME:-/root}"
+# A per-user Python (moto for the store tests) finds its root through HOME unless told; keep it on the real one.
+if [[ -z "${PYENV_ROOT:-}" && -d "$VELMORA_REAL_HOME/.pyenv" ]]; then export PYENV_ROOT="$VELMORA_REAL_HOME/.pyenv"; fi
 export HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" NO_AT_BRIDGE=1
 export XDG_DATA_HOME="$session_home/.local/share" XDG_CONFIG_HOME="$session_home/.config" XDG_CACHE_HOME="$session_home/.cache"
 # npm keeps its cache under the real home so the session does not download again.
