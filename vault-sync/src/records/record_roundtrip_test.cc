@@ -9,6 +9,7 @@
 #include "records/sync_config.h"
 #include "records/sync_state.h"
 #include "records/utc_time.h"
+#include "records/utf8.h"
 #include "records/wrapped_key.h"
 
 #include <cstdlib>
@@ -19,23 +20,6 @@ namespace {
 // A fixed seed keeps the suite deterministic; RC_PARAMS set in the environment still wins.
 const bool kSeeded = [] { return setenv("RC_PARAMS", "seed=20261216", 0) == 0; }();
 
-void append_code_point(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // Valid UTF-8 text weighted towards the characters that need escaping: controls, quotes, backslashes, DEL and
 // characters beyond ASCII (two, three and four bytes long).
@@ -46,7 +30,7 @@ rc::Gen<std::string> text() {
       rc::gen::inRange<std::uint32_t>(0xE000, 0x110000));
   return rc::gen::map(rc::gen::container<std::vector<std::uint32_t>>(code_point), [](const auto& cps) {
     std::string s;
-    for (const auto cp : cps) append_code_point(s, cp);
+    for (const auto cp : cps) append_utf8(s, cp);
     return s;
   });
 }
