@@ -2,96 +2,29 @@
 // windows. Runs inside the test session's display and bus (scripts/test-session.sh); starts none of its own.
 //
 //   node host.e2e.mjs --binary <path to velmora> --driver <path to WebKitWebDriver>
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Session, startDriver } from "./webdriver.mjs";
+import { Program, TestRun, expectEqual, installOpenRecorder, makeScratch, programOptions } from "./harness.mjs";
 
-const option = (name) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : undefined;
-};
-const binary = option("--binary");
-const driverPath = option("--driver") ?? "WebKitWebDriver";
-if (!binary) {
-  console.error("usage: host.e2e.mjs --binary <velmora> [--driver <WebKitWebDriver>]");
-  process.exit(2);
-}
-if (!process.env.DISPLAY) {
-  console.error("no DISPLAY: run inside scripts/test-session.sh");
-  process.exit(1);
-}
-
+const { binary, driverPath } = programOptions("host.e2e.mjs");
 const EMBEDDED = "velmora://localhost/index.html";
 
+const run = new TestRun({ timeoutMs: 150000 });
+const scratch = makeScratch("velmora-e2e-");
+run.onCleanup(() => scratch.remove());
+const install = scratch.installation();
 // The program sees one desktop handler for https addresses: a recorder that appends each address it is given.
-const scratch = mkdtempSync(join(tmpdir(), "velmora-e2e-"));
-const opened = join(scratch, "opened.txt");
-const recorder = join(scratch, "record.sh");
-writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
-mkdirSync(join(scratch, "data/applications"), { recursive: true });
-mkdirSync(join(scratch, "config"), { recursive: true });
-writeFileSync(
-  join(scratch, "data/applications/velmora-e2e-recorder.desktop"),
-  `[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nExec=${recorder} %u\nMimeType=x-scheme-handler/https;\n`,
-);
-writeFileSync(
-  join(scratch, "config/mimeapps.list"),
-  "[Default Applications]\nx-scheme-handler/https=velmora-e2e-recorder.desktop\n",
-);
-const programEnv = {
-  ...process.env,
-  XDG_DATA_HOME: join(scratch, "data"),
-  XDG_CONFIG_HOME: join(scratch, "config"),
-  XDG_CACHE_HOME: join(scratch, "cache"),
-};
-const openedAddresses = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
-const results = [];
-// Compares JSON values; object members in any order.
-const canonical = (v) =>
-  Array.isArray(v)
-    ? v.map(canonical)
-    : v && typeof v === "object"
-      ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, canonical(v[k])]))
-      : v;
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(canonical(actual));
-  const e = JSON.stringify(canonical(expected));
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
-async function check(name, fn) {
-  try {
-    await fn();
-    results.push({ name, ok: true });
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    results.push({ name, ok: false });
-    console.log(`FAIL ${name}\n     ${error.message}`);
-  }
-}
+const openedAddresses = installOpenRecorder(install, ["x-scheme-handler/https"]);
+const check = (name, fn) => run.check(name, fn);
 
-// Calls a command through the page's bridge; answers {value} or {error}.
-const INVOKE = `
-  const [cmd, args, done] = arguments;
-  window.__VELMORA__.invoke(cmd, args).then((value) => done({ value }), (error) => done({ error: String(error) }));`;
-
-const watchdog = setTimeout(() => {
-  console.error("end-to-end run timed out");
-  driver?.kill();
-  rmSync(scratch, { recursive: true, force: true });
-  process.exit(1);
-}, 150000);
-
-let driver;
+let app;
 let session;
 let mainHandle;
 let floatingHandle;
 try {
-  driver = await startDriver(driverPath, programEnv);
-  session = await Session.create(driver.base, {
-    alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
-  });
-
+  app = await Program.launch({ binary, driverPath, env: install.env });
+  session = app.session;
   await check("both windows exist, each with its own label", async () => {
     const handles = await session.eventually(async () => {
       const h = await session.handles();
@@ -172,20 +105,20 @@ try {
     expectEqual(await session.execute(`return localStorage.getItem("velmora-e2e");`), "shared", "seen by floating-capture");
     await session.switchTo(mainHandle);
     await session.eventually(async () => {
-      if (!existsSync(join(scratch, "data", "com.orvane.velmora-app"))) throw new Error("no website data folder");
+      if (!existsSync(join(install.root, "data", "com.orvane.velmora-app"))) throw new Error("no website data folder");
     });
   });
 
   await check("a bridge round trip answers results and exact error texts", async () => {
-    expectEqual(await session.executeAsync(INVOKE, ["nope", {}]), { error: "Command nope not found" }, "nope");
+    expectEqual(await app.invoke("nope", {}), { error: "Command nope not found" }, "nope");
     expectEqual(
-      await session.executeAsync(INVOKE, ["check_vault", {}]),
+      await app.invoke("check_vault", {}),
       { error: "invalid args `path` for command `check_vault`: command check_vault missing required key path" },
       "check_vault without path",
     );
-    expectEqual(await session.executeAsync(INVOKE, ["trigger_sync", {}]), { value: null }, "trigger_sync");
+    expectEqual(await app.invoke("trigger_sync", {}), { value: null }, "trigger_sync");
     expectEqual(
-      await session.executeAsync(INVOKE, ["receive_pairing", { vaultPath: "/v", ip: "x", port: 70000, token: "t", passphrase: "p" }]),
+      await app.invoke("receive_pairing", { vaultPath: "/v", ip: "x", port: 70000, token: "t", passphrase: "p" }),
       { error: "invalid args `port` for command `receive_pairing`: invalid value: integer `70000`, expected u16" },
       "task command argument error",
     );
@@ -202,7 +135,7 @@ try {
   await check("the floating window may call no host command", async () => {
     await session.switchTo(floatingHandle);
     expectEqual(
-      await session.executeAsync(INVOKE, ["check_vault", { path: "/tmp" }]),
+      await app.invoke("check_vault", { path: "/tmp" }),
       { error: "Command check_vault not allowed in window floating-capture" },
       "check_vault from floating-capture",
     );
@@ -214,7 +147,7 @@ try {
     try {
       const vault = join(base, "My Vault & 'Notes'");
       mkdirSync(vault);
-      const call = (cmd, args) => session.executeAsync(INVOKE, [cmd, args]);
+      const call = (cmd, args) => app.invoke(cmd, args);
       expectEqual(await call("fs.read_dir", { path: vault }), { error: `path not allowed by the file scope: ${vault}` }, "before any grant");
       expectEqual(await call("test.answer_dialog", { path: vault }), { value: null }, "queued answer");
       expectEqual(await call("pick_folder", {}), { value: vault }, "picked folder");
@@ -248,7 +181,7 @@ try {
   });
 
   await check("main shows, asks and hides the capture window by its label", async () => {
-    const call = (cmd, args) => session.executeAsync(INVOKE, [cmd, args]);
+    const call = (cmd, args) => app.invoke(cmd, args);
     expectEqual(await call("window.is_visible", { label: "floating-capture" }), { value: false }, "hidden at start");
     expectEqual(await call("window.show", { label: "floating-capture" }), { value: null }, "show");
     expectEqual(await call("window.is_visible", { label: "floating-capture" }), { value: true }, "shown");
@@ -306,24 +239,15 @@ try {
     expectEqual(handed, ["https://example.com/", "https://example.com/"], "addresses handed to the system");
   });
 } catch (error) {
-  results.push({ name: "session", ok: false });
-  console.log(`FAIL session\n     ${error.message}`);
+  run.fail("session", error);
 } finally {
-  if (session) {
+  if (app?.session) {
     try {
-      await session.delete();
+      await app.session.delete();
     } catch (error) {
-      results.push({ name: "closing the session", ok: false });
-      console.log(`FAIL closing the session\n     ${error.message}`);
+      run.fail("closing the session", error);
     }
   }
-  if (driver) await driver.stop();
-  clearTimeout(watchdog);
-  rmSync(scratch, { recursive: true, force: true });
+  run.onCleanup(() => app?.quit());
+  await run.finish(app ? [app] : []);
 }
-
-const passed = results.filter((r) => r.ok).length;
-const failed = results.length - passed;
-if (failed && driver) console.log(`--- WebKitWebDriver output ---\n${driver.output()}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);

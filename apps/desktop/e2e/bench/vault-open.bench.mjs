@@ -7,7 +7,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Session, startDriver } from "../webdriver.mjs";
+import { Program } from "../harness.mjs";
 
 const option = (name) => {
   const at = process.argv.indexOf(name);
@@ -67,20 +67,11 @@ const POLL = `
     done({ total: performance.now() - t0, hostAndBridge: host, length: print.length });
   })().catch((e) => done({ error: String(e) }));`;
 
-const driver = await startDriver(driverPath, env);
-let session;
+let app;
 try {
-  session = await Session.create(driver.base, { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } } });
+  app = await Program.launch({ binary, driverPath, env });
+  const session = app.session;
   await session.cmd("POST", "/timeouts", { script: 600000 });
-  const handles = await session.eventually(async () => {
-    const h = await session.handles();
-    if (h.length !== 2) throw new Error("windows not up");
-    return h;
-  });
-  for (const h of handles) {
-    await session.switchTo(h);
-    if ((await session.eventually(() => session.execute("return window.__VELMORA__.label;"))) === "main") break;
-  }
   console.log("notes\topen→first view (ms)\tpoll cycle (ms)\tof which host+bridge (ms)");
   for (const notes of sizes) {
     const vault = makeVault(notes);
@@ -99,7 +90,6 @@ try {
     console.log(`${notes}\t${open.toFixed(0)}\t${best.total.toFixed(0)}\t${best.hostAndBridge.toFixed(0)}`);
   }
 } finally {
-  if (session) await session.delete().catch(() => {});
-  await driver.stop();
+  await app?.quit();
   rmSync(scratch, { recursive: true, force: true });
 }
