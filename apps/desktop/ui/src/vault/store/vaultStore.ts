@@ -5,6 +5,7 @@
 import { randomId } from "../io/ids";
 import { compareText } from "../io/paths";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
+import { DAILY_LOG_RETENTION_KEY, dailyLogRetentionDays } from "../../prefs/localPrefs";
 import { writeArchive } from "../formats/kinds/archive";
 import { deleteFeed } from "../formats/kinds/feed";
 import { writeProject } from "../formats/kinds/project";
@@ -127,13 +128,11 @@ function kindOfView(view: string): string | null {
 function readRetention(preferences: PreferenceStore | null | undefined): number {
   let raw: string | null = null;
   try {
-    raw = preferences ? preferences.getItem("velmora-daily-log-retention") : null;
+    raw = preferences ? preferences.getItem(DAILY_LOG_RETENTION_KEY) : null;
   } catch {
     return 30;
   }
-  const days = parseInt(raw ?? "30", 10);
-  if (Number.isNaN(days) || days === 0) return 30;
-  return days < 1 ? 1 : days;
+  return dailyLogRetentionDays(raw);
 }
 
 export function createVaultStore(options: VaultStoreOptions): VaultStore {
