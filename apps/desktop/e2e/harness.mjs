@@ -196,13 +196,15 @@ export class Program {
 
   /**
    * Starts the program with `--automation` (plus `args`) in `env` and switches to its main window once both
-   * windows have their bridge.
+   * windows have their bridge. `clock` (an ISO 8601 text or milliseconds) pins the interface's clock: it starts at
+   * that instant and runs on, so weekday- and date-dependent screens are reproducible.
    */
-  static async launch({ binary, driverPath, env, args = [], name = "velmora", shots }) {
+  static async launch({ binary, driverPath, env, args = [], name = "velmora", shots, clock }) {
+    const clockArgs = clock === undefined ? [] : [`--clock=${typeof clock === "number" ? clock : Date.parse(clock)}`];
     const driver = await startDriver(driverPath, env);
     try {
       const session = await Session.create(driver.base, {
-        alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } },
+        alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...clockArgs, ...args] } },
       });
       const found = await session.eventually(async () => {
         const h = await session.handles();

@@ -18,8 +18,8 @@ const vaultDir = scratch.path("Vault One");
 mkdirSync(vaultDir);
 
 let app;
-const launch = async () => {
-  app = await Program.launch({ binary, driverPath, env: install.env, shots });
+const launch = async (clock) => {
+  app = await Program.launch({ binary, driverPath, env: install.env, shots, clock });
 };
 const quit = () => app?.quit();
 run.onCleanup((hung) => app?.quit(hung));
@@ -131,7 +131,11 @@ try {
   });
 
   await quit();
-  await launch();
+  await launch("2026-03-02T09:00:00Z");
+
+  await check("a test can pin the interface's clock to an instant", async () => {
+    expectEqual(await app.execute("return window.__VELMORA__.pinnedClock;"), Date.parse("2026-03-02T09:00:00Z"), "pinned start");
+  });
 
   await check("a restart reopens the remembered vault in the remembered theme", async () => {
     await app.find("[data-testid=app-shell]", 20000);

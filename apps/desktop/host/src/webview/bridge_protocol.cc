@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-std::string bridge_script(std::string_view label) {
+std::string bridge_script(std::string_view label, std::optional<std::int64_t> pinned_clock_ms) {
   return R"JS((() => {
   "use strict";
   if (window.top !== window || Object.prototype.hasOwnProperty.call(window, "__VELMORA__")) return;
@@ -50,7 +50,8 @@ std::string bridge_script(std::string_view label) {
     }
   };
   const api = Object.freeze({ label: )JS" +
-         js_string_literal(label) + R"JS(, invoke, listen, emit });
+         js_string_literal(label) + R"JS(, invoke, listen, emit)JS" +
+         (pinned_clock_ms ? ", pinnedClock: " + std::to_string(*pinned_clock_ms) : std::string()) + R"JS( });
   Object.defineProperty(window, "__VELMORA__", { value: api, writable: false, configurable: false });
   Object.defineProperty(window, "__VELMORA_DELIVER__", { value: deliver, writable: false, configurable: false });
 })();

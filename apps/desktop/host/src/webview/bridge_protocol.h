@@ -7,9 +7,12 @@
 //   invoke(cmd, args)     calls a command; resolves with its JSON result, rejects with its message text (a string)
 //   listen(event, fn)     calls fn({event, payload}) for each host event of that name; returns the unlisten function
 //   emit(event, payload)  sends an event to every window (the "event.emit" platform command)
+//   pinnedClock           only in a launch for automated tests that asked for it: the instant (milliseconds since
+//                         1970 UTC) at which the interface's clock starts, so date-dependent screens are reproducible
 // A call travels as the text {"cmd": name, "args": object} through the "velmora" script message handler; the
 // reply is the text {"ok": true, "value": result} or {"ok": false, "error": message}.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +24,8 @@ namespace velmora {
 // The name of the script message handler the page posts to.
 inline constexpr const char* kBridgeHandlerName = "velmora";
 
-// The script injected into the top frame of the window labelled `label`.
-std::string bridge_script(std::string_view label);
+// The script injected into the top frame of the window labelled `label`; `pinned_clock_ms` only for automated tests.
+std::string bridge_script(std::string_view label, std::optional<std::int64_t> pinned_clock_ms = std::nullopt);
 
 struct BridgeRequest {
   std::string command;

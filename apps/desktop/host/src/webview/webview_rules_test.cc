@@ -78,6 +78,11 @@ TEST(BridgeProtocol, ReadsCallsAndWritesRepliesAndEvents) {
   EXPECT_NE(bridge_script("floating-capture").find("label: \"floating-capture\""), std::string::npos);
 }
 
+TEST(BridgeScript, CarriesAPinnedClockOnlyWhenAsked) {
+  EXPECT_EQ(bridge_script("main").find("pinnedClock"), std::string::npos);
+  EXPECT_NE(bridge_script("main", 1772442000000).find(", pinnedClock: 1772442000000 });"), std::string::npos);
+}
+
 TEST(ResizeEdge, FindsEdgesAndCornersWithinTheBorder) {
   EXPECT_EQ(resize_edge_at(1, 1, 100, 80, 5), ResizeEdge::NorthWest);
   EXPECT_EQ(resize_edge_at(8, 1, 100, 80, 5), ResizeEdge::NorthWest);  // corners are easier to hit

@@ -30,6 +30,20 @@ function channel(): VelmoraChannel {
   return ch as VelmoraChannel;
 }
 
+/**
+ * The instant (ms since 1970 UTC) the interface's clock starts from, when the host pinned it for an automated test;
+ * null otherwise, and outside the host.
+ */
+export function pinnedClockStart(): number | null {
+  try {
+    const ch = (window as unknown as { __VELMORA__?: { pinnedClock?: unknown } }).__VELMORA__;
+    const start = ch?.pinnedClock;
+    return typeof start === "number" && Number.isFinite(start) ? start : null;
+  } catch {
+    return null;
+  }
+}
+
 /** The text of a failed call, exactly as the host sent it (an Error's message, or the rejected text itself). */
 export function errorText(e: unknown): string {
   if (typeof e === "string") return e;

@@ -29,12 +29,13 @@ import { ACTIVE_PROJECT_LIMIT } from "./paletteActions";
 import { SidebarItem } from "./SidebarItem";
 import { SidebarSection } from "./SidebarSection";
 import { AREA_LIMIT, areaNeedsReview, recentInsights, statusDot, weeklyReviewDue } from "./sidebarModel";
+import { clock } from "../clock/clock";
 
 const asNote = (item: { id: string }) => item as unknown as ActiveNote;
 
 export function Sidebar() {
   const { vault, activeView, activeNote, navigate, handleNewArea, pendingConflicts } = useVault();
-  const now = Date.now();
+  const now = clock.now();
   const isActive = (view: string, id?: string) => activeView === view && (id === undefined || activeNote?.id === id);
 
   const active = vault.projects.filter((p) => p.status === "active");

@@ -3,10 +3,11 @@
 import type { BigIdea, Connection, Idea, Insight } from "../vault/formats/types";
 import { randomId } from "../vault/io/ids";
 import { todayIso } from "../vault/state/dates";
+import { clock } from "../clock/clock";
 
 const newId = randomId;
 
-export function newInsightDraft(now = Date.now()): Insight {
+export function newInsightDraft(now = clock.now()): Insight {
   const today = todayIso(now);
   return {
     id: newId(),
@@ -23,7 +24,7 @@ export function newInsightDraft(now = Date.now()): Insight {
   };
 }
 
-export function newConnectionDraft(now = Date.now()): Connection {
+export function newConnectionDraft(now = clock.now()): Connection {
   const today = todayIso(now);
   return {
     id: newId(),
@@ -39,7 +40,7 @@ export function newConnectionDraft(now = Date.now()): Connection {
   };
 }
 
-export function newIdeaDraft(now = Date.now()): Idea {
+export function newIdeaDraft(now = clock.now()): Idea {
   return {
     id: newId(),
     title: "",
@@ -56,7 +57,7 @@ export function newIdeaDraft(now = Date.now()): Idea {
   };
 }
 
-export function newBigIdeaDraft(now = Date.now()): BigIdea {
+export function newBigIdeaDraft(now = clock.now()): BigIdea {
   return {
     id: newId(),
     title: "",

@@ -82,7 +82,7 @@ void free_endpoint(gpointer data, GClosure*) { delete static_cast<Endpoint*>(dat
 }  // namespace
 
 void attach_bridge(ShellRuntime& runtime, ShellWindow& window) {
-  const std::string source = bridge_script(window.label);
+  const std::string source = bridge_script(window.label, runtime.options.pinned_clock_ms);
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -3,7 +3,9 @@
 // velmora:// scheme, the command bridge and host events. Also the host's EventSink and MainThread.
 // Included only by the program's entry point; no GTK type appears here.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "platform/dialogs.h"
@@ -18,6 +20,9 @@ struct ShellOptions {
   // Lets WebDriver (WebKitWebDriver) drive the web views. Only for the end-to-end tests: it opens a local
   // inspector endpoint, so the program allows it only when started with --automation.
   bool automation = false;
+  // With automation only: the instant (milliseconds since 1970 UTC) the interface's clock starts from, so a test
+  // sees the same weekday and date on every run. Never set in a normal launch.
+  std::optional<std::int64_t> pinned_clock_ms;
   // Shows the pages' alert() and confirm() boxes; WebKit's own boxes when null. Must outlive the shell.
   platform::Dialogs* dialogs = nullptr;
 };

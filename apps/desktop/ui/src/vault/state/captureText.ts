@@ -1,5 +1,7 @@
 // Texts made for captures by writers that bypass the store (the floating capture) and by the end-of-day check-in.
 
+import { clock } from "../../clock/clock";
+
 /** The symbols shown before each capture type. */
 export const TYPE_PREFIX: Record<string, string> = {
   idea: "✦",
@@ -13,7 +15,7 @@ export function buildFeedEntry(
   captureType: string,
   text: string,
   reaction: string,
-  time = Date.now(),
+  time = clock.now(),
 ): { id: string; content: string } {
   const id = `feed-${time}`;
   const body = reaction.trim() ? `${text}\n\n→ ${reaction.trim()}` : text;

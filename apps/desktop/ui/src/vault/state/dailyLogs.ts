@@ -4,6 +4,7 @@ import type { VaultFiles, VaultHost } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
 import { DAY_MS, todayIso } from "./dates";
 import { DAILY_LOGS_DIR, type DailyLog, type Kpi } from "./stateFiles";
+import { clock } from "../../clock/clock";
 
 const LOG_NAME = /^(\d{4}-\d{2}-\d{2})\.json$/;
 
@@ -15,7 +16,7 @@ export async function deleteOldDailyLogs(
   io: Pick<VaultHost, "listFileNames" | "deleteFile">,
   vaultPath: string,
   daysToKeep: number,
-  now = Date.now(),
+  now = clock.now(),
 ): Promise<void> {
   const moment = new Date(now);
   moment.setDate(moment.getDate() - daysToKeep);

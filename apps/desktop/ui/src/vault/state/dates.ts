@@ -1,15 +1,17 @@
 // Dates of the vault: "today" is the current UTC date; time stamps are ISO 8601 UTC with milliseconds.
 
+import { clock } from "../../clock/clock";
+
 export const DAY_MS = 86_400_000;
 export const WEEK_MS = 604_800_000;
 
 /** The current UTC date as YYYY-MM-DD. */
-export function todayIso(now = Date.now()): string {
+export function todayIso(now = clock.now()): string {
   return new Date(now).toISOString().slice(0, 10);
 }
 
 /** The current time as an ISO 8601 UTC time stamp with milliseconds. */
-export function nowIso(now = Date.now()): string {
+export function nowIso(now = clock.now()): string {
   return new Date(now).toISOString();
 }
 
@@ -19,7 +21,7 @@ export function addDaysIso(date: string, days: number): string {
 }
 
 /** Whole weeks from the time `date` to now, the fraction dropped; null for an empty or invalid date. */
-export function weeksSince(date: unknown, now = Date.now()): number | null {
+export function weeksSince(date: unknown, now = clock.now()): number | null {
   if (typeof date !== "string" || date === "") return null;
   const at = Date.parse(date);
   return Number.isNaN(at) ? null : Math.floor((now - at) / WEEK_MS);
@@ -29,7 +31,7 @@ export function weeksSince(date: unknown, now = Date.now()): number | null {
  * The Monday of the current week on the local calendar (Sunday belongs to the week that began six days before),
  * time of day kept, as the UTC date of that moment.
  */
-export function getMondayOfCurrentWeek(now = Date.now()): string {
+export function getMondayOfCurrentWeek(now = clock.now()): string {
   const local = new Date(now);
   const back = (local.getDay() + 6) % 7;
   local.setDate(local.getDate() - back);

@@ -4,6 +4,7 @@ import type { VaultFiles } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
 import { todayIso } from "./dates";
 import { DAILY_LOGS_DIR, ZERO_KPI, writeToday, type DailyLog, type DayRecord } from "./stateFiles";
+import { clock } from "../../clock/clock";
 
 /** The log record of a day: `outcomeMet`, `top3Completed` and `eod` filled in when absent. */
 export function dailyLogOf(day: DayRecord): DailyLog {
@@ -46,7 +47,7 @@ export function parseTodayWithReset(
   io: VaultFiles,
   vaultPath: string,
   stored: DayRecord | null,
-  now = Date.now(),
+  now = clock.now(),
 ): DayRecord {
   const today = todayIso(now);
   if (stored && stored.date === today) return stored;

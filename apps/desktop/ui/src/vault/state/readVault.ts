@@ -26,6 +26,7 @@ import {
   type Workspace,
 } from "./stateFiles";
 import type { Vault } from "./vaultModel";
+import { clock } from "../../clock/clock";
 
 export interface LoadedVault {
   vault: Vault;
@@ -52,7 +53,7 @@ function listOf<T>(own: unknown, meta: Meta | null, key: keyof Meta): T[] {
  * Reads every note folder, the nine JSON state files and the content, all at once, and rolls the day over when
  * today.json belongs to another day. Missing or unreadable files take their defaults; unreadable notes are left out.
  */
-export async function readVault(io: VaultFiles, vaultPath: string, now = Date.now()): Promise<LoadedVault> {
+export async function readVault(io: VaultFiles, vaultPath: string, now = clock.now()): Promise<LoadedVault> {
   const dir = (kind: keyof typeof NOTE_FOLDERS) => vaultFile(vaultPath, NOTE_FOLDERS[kind]);
   const json = <T>(relative: string) => io.readJsonFile<T>(vaultFile(vaultPath, relative));
   const [

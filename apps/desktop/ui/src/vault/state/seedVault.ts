@@ -6,6 +6,7 @@ import { stringifyFrontmatter } from "../formats/frontmatter";
 import { formatContentEntry, formatNorthStar, CONTENT_FOLDERS, DEFAULT_NORTH_STAR, NORTH_STAR_FILE } from "./contentFiles";
 import { nowIso, todayIso } from "./dates";
 import { STATE_FILES } from "./stateFiles";
+import { clock } from "../../clock/clock";
 
 const SEED_FOLDERS = [
   "feed",
@@ -47,7 +48,7 @@ const REFERENCE_BODY = `## Five-Stage Pipeline
 - **Sprint**: one week of focused work on a project, closed with a short review.`;
 
 /** The starter files, path relative to the vault and file text, in the order they are written. */
-export function seedFiles(now = Date.now()): [path: string, text: string][] {
+export function seedFiles(now = clock.now()): [path: string, text: string][] {
   const stamp = nowIso(now);
   const today = todayIso(now);
   const note = (data: object, body: string) => stringifyFrontmatter(data, body);
@@ -292,7 +293,7 @@ async function mayWrite(io: VaultFiles, path: string, relative: string): Promise
  * file already in the folder is kept (a blank day or north star as vault creation writes them is replaced), so
  * seeding a folder that holds notes never overwrites them.
  */
-export async function seedVault(io: VaultFiles, vaultPath: string, now = Date.now()): Promise<void> {
+export async function seedVault(io: VaultFiles, vaultPath: string, now = clock.now()): Promise<void> {
   await Promise.all(SEED_FOLDERS.map((folder) => io.ensureDir(vaultFile(vaultPath, folder))));
   for (const [relative, text] of seedFiles(now)) {
     const path = vaultFile(vaultPath, relative);

@@ -3,6 +3,7 @@
 import type { VaultFiles } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
 import { todayIso } from "./dates";
+import { clock } from "../../clock/clock";
 
 export const STATE_DIR = ".velmora";
 
@@ -143,7 +144,7 @@ export const writeMocCandidates = (io: VaultFiles, vaultPath: string, candidates
   io.writeJsonFile(file(vaultPath, STATE_FILES.mocCandidates), candidates);
 
 /** Writes the day record stamped with today's date (the stamp goes first when the record has none). */
-export function writeToday(io: VaultFiles, vaultPath: string, day: DayRecord, now = Date.now()): Promise<void> {
+export function writeToday(io: VaultFiles, vaultPath: string, day: DayRecord, now = clock.now()): Promise<void> {
   const date = todayIso(now);
   const record = "date" in day ? { ...day, date } : { date, ...day };
   return io.writeJsonFile(file(vaultPath, STATE_FILES.today), record);

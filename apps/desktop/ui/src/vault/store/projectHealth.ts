@@ -2,6 +2,7 @@
 
 import type { Project } from "../formats/types";
 import { DAY_MS } from "../state/dates";
+import { clock } from "../../clock/clock";
 
 function wholeDaysSince(date: string, now: number): number {
   const at = Date.parse(date);
@@ -12,7 +13,7 @@ function wholeDaysSince(date: string, now: number): number {
  * "red" when idle more than 14 days or overdue more than 7, "amber" when idle more than 7 days or overdue at all,
  * else "green". A hand-edited project without a build log or a sprint counts them as empty.
  */
-export function deriveProjectHealth(project: Project, today: string, now = Date.now()): "green" | "amber" | "red" {
+export function deriveProjectHealth(project: Project, today: string, now = clock.now()): "green" | "amber" | "red" {
   const buildLog = Array.isArray(project.buildLog) ? project.buildLog : [];
   let reference = "";
   for (const entry of buildLog) {

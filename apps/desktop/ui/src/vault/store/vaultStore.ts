@@ -36,6 +36,7 @@ import {
   type VaultStoreState,
 } from "./storeTypes";
 import { createVaultActions, type VaultActions } from "./actions/index";
+import { clock } from "../../clock/clock";
 
 export interface VaultStoreOptions {
   vaultPath: string;
@@ -322,7 +323,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   // ---- normalisation
 
   function normaliseInto(vault: Vault): Vault {
-    const now = Date.now();
+    const now = clock.now();
     const today = todayIso(now);
     const result = normaliseVault(vault, today, now, archivedFeedIds);
     for (const item of result.toArchive) {
@@ -522,7 +523,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     showLimit: (message) => set({ writeError: message, canRetryWrite: false }),
     navigate,
     newId,
-    now: () => Date.now(),
+    now: () => clock.now(),
     currentDay,
     saveDay,
     contentSnapshot: () => contentSnapshot,

@@ -5,12 +5,13 @@ import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
 import { checkSafeId, requiredId } from "../fields";
 import type { FeedItem } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
+import { clock } from "../../../clock/clock";
 
 const REACTION_DIVIDER = "\n\n→ ";
 const HOUR_MS = 3_600_000;
 
 /** Whole hours from the ISO time `created` to `now` (fraction dropped); null when it is not a time. */
-export function hoursSince(created: string, now = Date.now()): number | null {
+export function hoursSince(created: string, now = clock.now()): number | null {
   const at = Date.parse(created);
   return Number.isNaN(at) ? null : Math.floor((now - at) / HOUR_MS);
 }
@@ -30,7 +31,7 @@ export function joinFeedBody(text: string, reaction: string | undefined): string
   return reaction ? `${text}${REACTION_DIVIDER}${reaction}` : text;
 }
 
-export function parseFeed(text: string, now = Date.now()): FeedItem {
+export function parseFeed(text: string, now = clock.now()): FeedItem {
   const { data, body } = parseFrontmatter(text);
   const id = requiredId(data);
   checkSafeId(id);
