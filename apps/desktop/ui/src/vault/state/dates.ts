@@ -28,12 +28,12 @@ export function weeksSince(date: unknown, now = clock.now()): number | null {
 }
 
 /**
- * The Monday of the current week on the local calendar (Sunday belongs to the week that began six days before),
- * time of day kept, as the UTC date of that moment.
+ * The local calendar date (YYYY-MM-DD) of Monday of the current local week; a Sunday belongs to the week that began
+ * six days before. Local on purpose: the week a person lives in, the same all week long in any time zone.
  */
 export function getMondayOfCurrentWeek(now = clock.now()): string {
-  const local = new Date(now);
-  const back = (local.getDay() + 6) % 7;
-  local.setDate(local.getDate() - back);
-  return todayIso(local.getTime());
+  const monday = new Date(now);
+  monday.setDate(monday.getDate() - ((monday.getDay() + 6) % 7));
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${String(monday.getFullYear()).padStart(4, "0")}-${two(monday.getMonth() + 1)}-${two(monday.getDate())}`;
 }
