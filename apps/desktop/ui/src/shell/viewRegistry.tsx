@@ -3,7 +3,7 @@
 
 import { type ComponentType, type LazyExoticComponent, lazy } from "react";
 import type { ShellViewProps } from "./shellViewProps";
-import { VIEW_IDS, type ViewId } from "./views";
+import type { ViewId } from "./views";
 
 type ViewComponent = LazyExoticComponent<ComponentType<ShellViewProps>>;
 
@@ -13,6 +13,26 @@ const placeholder = (): ViewComponent =>
     return { default: (props: ShellViewProps) => <ViewPlaceholder view={props.view} /> };
   });
 
-export const VIEW_COMPONENTS: Readonly<Record<ViewId, ViewComponent>> = Object.fromEntries(
-  VIEW_IDS.map((id) => [id, placeholder()]),
-) as Record<ViewId, ViewComponent>;
+// One line per view, in the order of the view list.
+export const VIEW_COMPONENTS: Readonly<Record<ViewId, ViewComponent>> = {
+  command: placeholder(),
+  feed: placeholder(),
+  editor: placeholder(),
+  "connection-editor": placeholder(),
+  project: placeholder(),
+  "new-project": placeholder(),
+  "weekly-review": placeholder(),
+  graph: placeholder(),
+  content: placeholder(),
+  "content-editor": placeholder(),
+  mocs: placeholder(),
+  area: placeholder(),
+  insights: placeholder(),
+  connections: placeholder(),
+  "idea-editor": placeholder(),
+  ideas: placeholder(),
+  reference: placeholder(),
+  archive: placeholder(),
+  settings: placeholder(),
+  conflicts: placeholder(),
+};
