@@ -3,6 +3,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { MemoryVault } from "../testing/memoryVault";
 import { deleteOldDailyLogs, readDailyLogsForRange, readWeeklyAggregate } from "./dailyLogs";
 import { getMondayOfCurrentWeek } from "./dates";
+import { TEST_TIME_ZONES, inTimeZone } from "../../testing/timeZone";
 
 beforeAll(() => {
   process.env.TZ = "UTC";
@@ -55,11 +56,37 @@ describe("daily logs", () => {
     expect((await readWeeklyAggregate(vault, "/vault", "2024-01-01")).daysLogged).toBe(0);
   });
 
-  it.each([
-    ["2025-03-16T10:00:00.000Z", "2025-03-10"],
-    ["2025-03-17T10:00:00.000Z", "2025-03-17"],
-    ["2025-03-19T23:59:00.000Z", "2025-03-17"],
-  ])("the Monday of the week of %s is %s", (now, monday) => {
-    expect(getMondayOfCurrentWeek(Date.parse(now))).toBe(monday);
+});
+
+describe("dates in several time zones", () => {
+  // Monday of the local week for each instant, per zone (columns in the order of TEST_TIME_ZONES: UTC, Auckland,
+  // Tokyo, Berlin, New York, Honolulu). Early and late local hours on both sides of a local midnight.
+  const MONDAYS: [instant: string, mondays: string[]][] = [
+    ["2026-03-01T23:30:00.000Z", ["2026-02-23", "2026-03-02", "2026-03-02", "2026-03-02", "2026-02-23", "2026-02-23"]],
+    ["2026-03-02T00:30:00.000Z", ["2026-03-02", "2026-03-02", "2026-03-02", "2026-03-02", "2026-02-23", "2026-02-23"]],
+    ["2026-03-04T12:00:00.000Z", ["2026-03-02", "2026-03-02", "2026-03-02", "2026-03-02", "2026-03-02", "2026-03-02"]],
+    ["2026-03-08T10:30:00.000Z", ["2026-03-02", "2026-03-02", "2026-03-02", "2026-03-02", "2026-03-02", "2026-03-02"]],
+    ["2026-03-08T11:30:00.000Z", ["2026-03-02", "2026-03-09", "2026-03-02", "2026-03-02", "2026-03-02", "2026-03-02"]],
+    ["2026-03-09T09:30:00.000Z", ["2026-03-09", "2026-03-09", "2026-03-09", "2026-03-09", "2026-03-09", "2026-03-02"]],
+  ];
+
+  it.each(MONDAYS)("the local Monday of the week of %s", (instant, mondays) => {
+    TEST_TIME_ZONES.forEach((zone, i) => {
+      const got = inTimeZone(zone, () => getMondayOfCurrentWeek(Date.parse(instant)));
+      expect(`${zone} ${got}`).toBe(`${zone} ${mondays[i]}`);
+    });
+  });
+
+  it("the purge cut-off is today's UTC date less the days to keep in every zone, across a clock change", async () => {
+    // 23:30 UTC on the night Berlin moves its clocks forward: one local day back is only 23 hours.
+    const now = Date.parse("2025-03-30T23:30:00.000Z");
+    for (const zone of TEST_TIME_ZONES) {
+      const vault = new MemoryVault();
+      for (const date of ["2025-03-28", "2025-03-29", "2025-03-30"]) vault.put(`.velmora/daily-logs/${date}.json`, "{}");
+      await inTimeZone(zone, () => deleteOldDailyLogs(vault, "/vault", 1, now));
+      expect(`${zone} ${vault.list(".velmora/daily-logs").join(" ")}`).toBe(
+        `${zone} .velmora/daily-logs/2025-03-29.json .velmora/daily-logs/2025-03-30.json`,
+      );
+    }
   });
 });

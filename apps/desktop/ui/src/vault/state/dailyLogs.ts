@@ -2,15 +2,16 @@
 
 import type { VaultFiles, VaultHost } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
-import { DAY_MS, todayIso } from "./dates";
+import { addDaysIso, DAY_MS, todayIso } from "./dates";
 import { DAILY_LOGS_DIR, type DailyLog, type Kpi } from "./stateFiles";
 import { clock } from "../../clock/clock";
 
 const LOG_NAME = /^(\d{4}-\d{2}-\d{2})\.json$/;
 
 /**
- * Deletes the logs dated before the cut-off: the UTC date of the moment `daysToKeep` local calendar days before now.
- * Files not named as a log stay. Never fails.
+ * Deletes the logs dated before the cut-off: today's UTC date less `daysToKeep` days. Logs are named by UTC date, so
+ * the cut-off is counted on that calendar too (a local day around a clock change is 23 or 25 hours long and would
+ * move it by a day). Files not named as a log stay. Never fails.
  */
 export async function deleteOldDailyLogs(
   io: Pick<VaultHost, "listFileNames" | "deleteFile">,
@@ -18,9 +19,7 @@ export async function deleteOldDailyLogs(
   daysToKeep: number,
   now = clock.now(),
 ): Promise<void> {
-  const moment = new Date(now);
-  moment.setDate(moment.getDate() - daysToKeep);
-  const cutoff = todayIso(moment.getTime());
+  const cutoff = addDaysIso(todayIso(now), -daysToKeep);
   const folder = vaultFile(vaultPath, DAILY_LOGS_DIR);
   let names: string[];
   try {

@@ -15,7 +15,7 @@ export function nowIso(now = clock.now()): string {
   return new Date(now).toISOString();
 }
 
-/** The UTC date seven days after a YYYY-MM-DD date. */
+/** The UTC date `days` days after (or before, when negative) a YYYY-MM-DD date. */
 export function addDaysIso(date: string, days: number): string {
   return todayIso(Date.parse(`${date}T00:00:00.000Z`) + days * DAY_MS);
 }
