@@ -85,7 +85,8 @@ describe("AppShell", () => {
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
       expect(shownView()).toBe(id);
-      await waitFor(`[data-testid=view-placeholder][data-view="${id}"]`);
+      // A view's screen (or the placeholder of one not built yet) has loaded in the view area.
+      await waitFor(`main.shell-view[data-view="${id}"] .velmora-view`);
     }
     expect(breadcrumb()).toBe("Conflict View");
   }, 30_000);

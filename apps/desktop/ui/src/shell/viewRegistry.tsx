@@ -15,13 +15,13 @@ const placeholder = (): ViewComponent =>
 
 // One line per view, in the order of the view list.
 export const VIEW_COMPONENTS: Readonly<Record<ViewId, ViewComponent>> = {
-  command: placeholder(),
+  command: lazy(() => import("../command/CommandCenter")),
   feed: placeholder(),
   editor: placeholder(),
   "connection-editor": placeholder(),
   project: placeholder(),
   "new-project": placeholder(),
-  "weekly-review": placeholder(),
+  "weekly-review": lazy(() => import("../weeklyReview/WeeklyReview")),
   graph: placeholder(),
   content: placeholder(),
   "content-editor": placeholder(),
