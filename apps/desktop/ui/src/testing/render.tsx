@@ -44,3 +44,10 @@ export function keyDown(target: EventTarget, key: string, init: KeyboardEventIni
   target.dispatchEvent(event);
   return event;
 }
+
+/** Sets a text field's value as typing would, so React's change handler sees the new text. */
+export function typeInto(field: HTMLInputElement | HTMLTextAreaElement, text: string): void {
+  const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(field, text);
+  field.dispatchEvent(new Event("input", { bubbles: true }));
+}

@@ -1,0 +1,235 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { type Rendered, render, settle, typeInto } from "../testing/render";
+import { MemoryVault } from "../vault/testing/memoryVault";
+import { flush, insightFile, openStore } from "../vault/testing/storeHarness";
+import type { VaultStore } from "../vault/store/vaultStore";
+import { VaultProvider } from "../vault/store/VaultProvider";
+import { CommandCenter } from "./CommandCenter";
+
+// Saturday 7 March 2026, 17:00 in the zone the tests run in.
+const NOW = Date.parse("2026-03-07T17:00:00.000Z");
+
+let view: Rendered | null = null;
+let store: VaultStore;
+let vault: MemoryVault;
+
+beforeAll(() => {
+  process.env.TZ = "UTC";
+});
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(NOW);
+  localStorage.clear();
+});
+
+afterEach(() => {
+  view?.unmount();
+  view = null;
+  store?.stop();
+  vi.useRealTimers();
+});
+
+async function open(setup: (v: MemoryVault) => void = () => {}) {
+  vault = new MemoryVault();
+  setup(vault);
+  ({ store } = await openStore(vault));
+  view = await render(
+    <VaultProvider vaultPath="/vault" store={store}>
+      <CommandCenter />
+    </VaultProvider>,
+  );
+}
+
+async function change(fn: () => void = () => {}) {
+  await settle(fn);
+  await flush();
+  await settle();
+}
+
+const q = <T extends Element = HTMLElement>(selector: string) => view!.container.querySelector<T>(selector);
+const textOf = (selector: string) => q(selector)?.textContent ?? null;
+const today = () => JSON.parse(vault.text(".velmora/today.json") ?? "null");
+
+function button(label: string, within = ""): HTMLButtonElement {
+  const root = within ? q(within)! : view!.container;
+  const found = [...root.querySelectorAll("button")].find(
+    (b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label,
+  );
+  if (!found) throw new Error(`no button ${label}`);
+  return found;
+}
+
+async function enter(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
+  await change(() => typeInto(field, text));
+}
+
+async function leave(field: HTMLElement) {
+  await change(() => {
+    field.focus();
+    field.blur();
+  });
+}
+
+describe("CommandCenter", () => {
+  it("an empty vault: welcome card, zero counts, every empty text, the default indicators", async () => {
+    await open();
+    expect(textOf(".cc-welcome h2")).toBe("Welcome to your vault");
+    expect(textOf(".cc-greeting")).toBe("Good evening");
+    expect(textOf(".cc-date")).toBe("Saturday, March 7");
+    expect([...view!.container.querySelectorAll(".cc-stage-count")].map((e) => e.textContent)).toEqual(["0", "0", "0", "0", "0"]);
+    for (const empty of [
+      "No time blocks planned. Add one to structure your day.",
+      "No urgent or high-priority active projects.",
+      "No active MOCs yet.",
+      "No active learning themes.",
+      "No insights yet.",
+      "No open questions yet.",
+    ]) {
+      expect(view!.container.textContent).toContain(empty);
+    }
+    expect(textOf(".cc-outcome-text")).toBe("Set your primary outcome for today…");
+    await change(() => button("System HealthDaily Maintenance 0/38 indicators").click());
+    expect([...view!.container.querySelectorAll(".cc-indicator")].map((e) => e.getAttribute("data-status"))).toEqual([
+      "green",
+      "green",
+      "amber",
+      "amber",
+      "green",
+      "green",
+      "green",
+      "amber",
+    ]);
+  });
+
+  it("the greeting names the user from local storage", async () => {
+    localStorage.setItem("velmora-user-name", "Ada");
+    await open();
+    expect(textOf(".cc-greeting")).toBe("Good evening, Ada");
+  });
+
+  it("plans the day: locks the outcome, adds and ticks focus items, up to three", async () => {
+    await open();
+    await change(() => button("Edit").click());
+    await enter(q<HTMLInputElement>(".cc-outcome-input")!, "Ship the draft");
+    await change(() => button("Lock ↓").click());
+    expect(textOf(".cc-confirm")).toContain("Lock for today?");
+    await change(() => button("Yes, lock").click());
+    expect(textOf(".cc-label")).toContain("LOCKED");
+    expect(() => button("Edit")).toThrow();
+    expect(today()).toMatchObject({ date: "2026-03-07", primaryOutcome: "Ship the draft", outcomeLocked: true });
+
+    for (const [n, text] of [[1, "Write"], [2, "Read"], [3, "Walk"]] as const) {
+      const input = q<HTMLInputElement>(`input[placeholder="Focus area ${n}…"]`)!;
+      await enter(input, `  ${text} `);
+      await change(() => button("Add focus area").click());
+    }
+    expect(q(`input[placeholder^="Focus area"]`)).toBeNull();
+    await change(() => button("Mark achieved", ".cc-focus-item:nth-child(2)").click());
+    expect(today()).toMatchObject({ top3: ["Write", "Read", "Walk"], top3Completed: [false, true, false] });
+    await change(() => button("Remove Write").click());
+    expect(today()).toMatchObject({ top3: ["Read", "Walk"], top3Completed: [true, false] });
+    expect(q(`input[placeholder="Focus area 3…"]`)).not.toBeNull();
+  });
+
+  it("KPI targets go to local storage as typed; actuals to the day, letters counting 0", async () => {
+    await open();
+    const target = q<HTMLInputElement>("input[aria-label='Tasks target']")!;
+    expect(target.value).toBe("3");
+    await enter(target, "6");
+    await leave(target);
+    expect(JSON.parse(localStorage.getItem("velmora-kpi-targets")!)).toEqual({ tasks: "6", focusMin: "240", notesProcessed: "5", insights: "1" });
+    const actual = q<HTMLInputElement>("input[aria-label='Tasks actual']")!;
+    const insights = q<HTMLInputElement>("input[aria-label='Insights actual']")!;
+    await enter(actual, "4");
+    await enter(insights, "many");
+    await leave(insights);
+    expect(today().kpi).toEqual({ tasks: 4, focusMin: 0, notesProcessed: 0, insights: 0 });
+    expect(insights.value).toBe("");
+    expect(actual.value).toBe("4");
+  });
+
+  it("a deep block planned with the time pickers adds its minutes when ticked and takes them back when unticked", async () => {
+    await open();
+    await change(() => button("+ Add").click());
+    await change(() => button("start time").click());
+    await change(() => button("09").click());
+    await change(() => button(":00").click());
+    await change(() => button("end time").click());
+    await change(() => button("10").click());
+    await change(() => button(":30").click());
+    await enter(q<HTMLInputElement>("input[aria-label='Block label']")!, "Draft chapter");
+    await change(() => button("Add", ".cc-block-form").click());
+    expect(today().timeBlocks).toEqual([{ time: "09:00–10:30", label: "Draft chapter", type: "deep", done: false }]);
+    await change(() => q<HTMLButtonElement>(".cc-block-main")!.click());
+    expect(today().timeBlocks[0].done).toBe(true);
+    expect(today().kpi.focusMin).toBe(90);
+    expect(q<HTMLInputElement>("input[aria-label='Focus min actual']")!.value).toBe("90");
+    await change(() => q<HTMLButtonElement>(".cc-block-main")!.click());
+    expect(today().kpi.focusMin).toBe(0);
+  });
+
+  it("the time picker keeps its panel open for the hour and closes on the minute or a press outside", async () => {
+    await open();
+    await change(() => button("+ Add").click());
+    await change(() => button("start time").click());
+    await change(() => button(":45").click());
+    expect(button("start time").textContent).toBe("09:45");
+    expect(q(".cc-time-panel")).toBeNull();
+    await change(() => button("start time").click());
+    await change(() => button("14").click());
+    expect(button("start time").textContent).toBe("14:45");
+    expect(q(".cc-time-panel")).not.toBeNull();
+    await change(() => document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
+    expect(q(".cc-time-panel")).toBeNull();
+  });
+
+  it("the check-in logs to the day and the feed, then rests until something changes", async () => {
+    await open();
+    expect(q(".cc-badge--now")).not.toBeNull();
+    await change(() => button("End-of-Day Check-In~5 minNOW").click());
+    await change(() => button("Miss").click());
+    await enter(q<HTMLTextAreaElement>("textarea[name=moved]")!, "x");
+    await enter(q<HTMLTextAreaElement>("textarea[name=learned]")!, "y");
+    expect(textOf(".cc-eod-note")).toBe("EOD entry will be saved to Feed.");
+    await change(() => button("Log Check-In").click());
+    expect(today()).toMatchObject({ outcomeMet: "miss", eod: { moved: "x", learned: "y", improve: "" } });
+    expect(store.getState().vault.feed.map((f) => [f.text, f.reaction])).toEqual([["EOD · MISS · x", "y"]]);
+    const logged = button("✓ Logged");
+    expect(logged.disabled).toBe(true);
+    expect(q(".cc-badge--now")).toBeNull();
+    expect(q(".cc-eod-note")).toBeNull();
+    await change(() => button("Hit").click());
+    expect(button("Log Check-In").disabled).toBe(false);
+  });
+
+  it("Execute opens the first active project, and does nothing without one", async () => {
+    await open();
+    await change(() => button("Execute0").click());
+    expect(store.getState().activeView).toBe("command");
+    await change(() => {
+      store.actions.handleNewProject({ title: "Alpha", proof: "", deadline: "", area: "" } as never);
+      store.actions.handleNewProject({ title: "Beta", proof: "", deadline: "", area: "" } as never);
+      store.actions.navigate("command");
+    });
+    await change(() => button("Execute2").click());
+    expect(store.getState().activeView).toBe("project");
+    expect(store.getState().activeNote?.title).toBe("Alpha");
+  });
+
+  it("lists: learning themes, incubator and open questions write their files", async () => {
+    await open((v) => v.put("insights/i.md", insightFile("i", "Seen")));
+    await enter(q<HTMLInputElement>("input[placeholder='Add learning theme…']")!, "Rust");
+    await change(() => button("Add learning theme").click());
+    await enter(q<HTMLInputElement>("input[placeholder='Add idea to incubate…']")!, "Podcast");
+    await change(() => button("Add idea to incubate").click());
+    await enter(q<HTMLInputElement>("input[placeholder='Add open question…']")!, "Why?");
+    await change(() => button("Add open question").click());
+    expect(JSON.parse(vault.text(".velmora/themes.json")!)).toMatchObject([{ topic: "Rust", since: "2026-03-07" }]);
+    expect(JSON.parse(vault.text(".velmora/incubator.json")!)).toMatchObject([{ text: "Podcast", lastTouched: "2026-03-07" }]);
+    expect(JSON.parse(vault.text(".velmora/questions.json")!)).toEqual(["Why?"]);
+    await change(() => button("Remove Why?").click());
+    expect(JSON.parse(vault.text(".velmora/questions.json")!)).toEqual([]);
+    expect(q(".cc-welcome")).toBeNull();
+  });
+});
