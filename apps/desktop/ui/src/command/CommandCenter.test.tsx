@@ -1,5 +1,5 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { type Rendered, render, settle, typeInto } from "../testing/render";
+import { type Rendered, buttonIn, render, settle, typeInto } from "../testing/render";
 import { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile, openStore } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
@@ -51,14 +51,7 @@ const q = <T extends Element = HTMLElement>(selector: string) => view!.container
 const textOf = (selector: string) => q(selector)?.textContent ?? null;
 const today = () => JSON.parse(vault.text(".velmora/today.json") ?? "null");
 
-function button(label: string, within = ""): HTMLButtonElement {
-  const root = within ? q(within)! : view!.container;
-  const found = [...root.querySelectorAll("button")].find(
-    (b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label,
-  );
-  if (!found) throw new Error(`no button ${label}`);
-  return found;
-}
+const button = (label: string, within = "") => buttonIn(within ? q(within)! : view!.container, label);
 
 async function enter(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
   await change(() => typeInto(field, text));

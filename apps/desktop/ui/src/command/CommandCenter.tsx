@@ -43,11 +43,11 @@ export function CommandCenter() {
   const empty = [vault.insights, vault.projects, vault.feed, vault.connections].every((list) => list.length === 0);
 
   return (
-    <div className="cc-page velmora-view" data-testid="command-center">
+    <div className="cc-page cc-fields velmora-view" data-testid="command-center">
       {empty && <WelcomeCard onStart={() => navigate("feed")} />}
       <header className="cc-header">
-        <div className="cc-date">{headerDate(clock.date())}</div>
-        <h1 className="cc-greeting">{hello}</h1>
+        <div className="cc-kicker cc-date">{headerDate(clock.date())}</div>
+        <h1 className="cc-page-title cc-greeting">{hello}</h1>
       </header>
       <PipelineStrip vault={vault} navigate={navigate} />
       <NudgeList />

@@ -34,7 +34,7 @@ export function DailyKpis() {
     <CommandCard className="cc-kpis">
       <CommandCardTitle extra={fold}>Daily KPIs</CommandCardTitle>
       {open && (
-        <table className="cc-kpi-table" data-testid="kpi-table">
+        <table className="cc-table" data-testid="kpi-table">
           <thead>
             <tr>
               <th>KPI</th>

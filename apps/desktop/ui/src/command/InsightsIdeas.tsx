@@ -5,7 +5,7 @@ import { randomId } from "../vault/io/ids";
 import { useVault } from "../vault/store/VaultProvider";
 import { clock } from "../clock/clock";
 import { CommandCard, CommandCardTitle } from "./CommandCard";
-import { ListInput, RemoveButton } from "./ListInput";
+import { ListInput, RemovableList } from "./ListInput";
 import { incubatorNeedsAction, newIncubatorIdea, recentWeekInsights } from "./lists";
 
 export function InsightsIdeas() {
@@ -31,19 +31,19 @@ export function InsightsIdeas() {
       ))}
 
       <h3 className="cc-subheading">Idea Incubator</h3>
-      <ul className="cc-list" data-testid="incubator">
-        {incubator.map((idea) => (
-          <li key={idea.id} className="cc-list-row">
-            <span className="cc-row-text">{String(idea.text ?? "")}</span>
-            {incubatorNeedsAction(idea, now) && (
-              <span className="cc-badge cc-badge--amber" title="Sitting for 30+ days — act or delete">
-                30d+
-              </span>
-            )}
-            <RemoveButton label={`Remove ${idea.text}`} onClick={() => updateIdeaIncubator(incubator.filter((i) => i.id !== idea.id))} />
-          </li>
-        ))}
-      </ul>
+      <RemovableList
+        items={incubator}
+        testId="incubator"
+        text={(idea) => String(idea.text ?? "")}
+        badge={(idea) =>
+          incubatorNeedsAction(idea, now) && (
+            <span className="cc-badge cc-badge--amber" title="Sitting for 30+ days — act or delete">
+              30d+
+            </span>
+          )
+        }
+        onRemove={(i) => updateIdeaIncubator(incubator.filter((_, j) => j !== i))}
+      />
       <ListInput
         placeholder="Add idea to incubate…"
         addLabel="Add idea to incubate"
@@ -52,17 +52,17 @@ export function InsightsIdeas() {
 
       <h3 className="cc-subheading">Open Questions</h3>
       {questions.length === 0 && <p className="cc-empty">No open questions yet.</p>}
-      <ul className="cc-list" data-testid="open-questions">
-        {questions.map((question, i) => (
-          <li key={i} className="cc-list-row">
-            <span className="cc-question-mark" aria-hidden="true">
-              ?
-            </span>
-            <span className="cc-row-text">{String(question)}</span>
-            <RemoveButton label={`Remove ${question}`} onClick={() => updateOpenQuestions(questions.filter((_, j) => j !== i))} />
-          </li>
-        ))}
-      </ul>
+      <RemovableList
+        items={questions}
+        testId="open-questions"
+        text={(question) => String(question)}
+        prefix={
+          <span className="cc-question-mark" aria-hidden="true">
+            ?
+          </span>
+        }
+        onRemove={(i) => updateOpenQuestions(questions.filter((_, j) => j !== i))}
+      />
       <ListInput
         placeholder="Add open question…"
         addLabel="Add open question"

@@ -4,7 +4,7 @@ import { randomId } from "../vault/io/ids";
 import { useVault } from "../vault/store/VaultProvider";
 import { clock } from "../clock/clock";
 import { CommandCard, CommandCardTitle } from "./CommandCard";
-import { ListInput, RemoveButton } from "./ListInput";
+import { ListInput, RemovableList } from "./ListInput";
 import { newLearningTheme } from "./lists";
 
 export function KnowledgeThinking() {
@@ -24,14 +24,12 @@ export function KnowledgeThinking() {
       ))}
       <h3 className="cc-subheading">Currently Learning</h3>
       {themes.length === 0 && <p className="cc-empty">No active learning themes.</p>}
-      <ul className="cc-list" data-testid="learning-themes">
-        {themes.map((theme) => (
-          <li key={theme.id} className="cc-list-row">
-            <span className="cc-row-text">{String(theme.topic ?? "")}</span>
-            <RemoveButton label={`Remove ${theme.topic}`} onClick={() => updateLearningThemes(themes.filter((t) => t.id !== theme.id))} />
-          </li>
-        ))}
-      </ul>
+      <RemovableList
+        items={themes}
+        testId="learning-themes"
+        text={(theme) => String(theme.topic ?? "")}
+        onRemove={(i) => updateLearningThemes(themes.filter((_, j) => j !== i))}
+      />
       <ListInput
         placeholder="Add learning theme…"
         addLabel="Add learning theme"

@@ -30,41 +30,48 @@ export function TimePicker({ value, onChange, placeholder }: { value: string; on
       </button>
       {open && (
         <div className="cc-time-panel velmora-fade" role="dialog" aria-label={placeholder ? `Pick ${placeholder} time` : "Pick a time"}>
-          <div className="cc-time-column">
-            <div className="cc-time-heading">Hour</div>
-            <div className="cc-time-options cc-time-options--hours">
-              {PICKER_HOURS.map((h) => (
-                <button
-                  type="button"
-                  key={h}
-                  className={h === hour ? "cc-time-option cc-time-option--on" : "cc-time-option"}
-                  onClick={() => onChange(pickHour(value, h))}
-                >
-                  {h}
-                </button>
-              ))}
-            </div>
-          </div>
-          <div className="cc-time-column">
-            <div className="cc-time-heading">Min</div>
-            <div className="cc-time-options">
-              {PICKER_MINUTES.map((m) => (
-                <button
-                  type="button"
-                  key={m}
-                  className={m === minute ? "cc-time-option cc-time-option--on" : "cc-time-option"}
-                  onClick={() => {
-                    onChange(pickMinute(value, m));
-                    setOpen(false);
-                  }}
-                >
-                  :{m}
-                </button>
-              ))}
-            </div>
-          </div>
+          <PickerColumn heading="Hour" options={PICKER_HOURS} current={hour} grid onPick={(h) => onChange(pickHour(value, h))} />
+          <PickerColumn
+            heading="Min"
+            options={PICKER_MINUTES}
+            current={minute}
+            label={(m) => `:${m}`}
+            onPick={(m) => {
+              onChange(pickMinute(value, m));
+              setOpen(false);
+            }}
+          />
         </div>
       )}
+    </div>
+  );
+}
+
+interface PickerColumnProps {
+  heading: string;
+  options: readonly string[];
+  current: string | undefined;
+  grid?: boolean;
+  label?: (option: string) => string;
+  onPick: (option: string) => void;
+}
+
+function PickerColumn({ heading, options, current, grid, label, onPick }: PickerColumnProps) {
+  return (
+    <div className="cc-time-column">
+      <div className="cc-time-heading">{heading}</div>
+      <div className={grid ? "cc-time-options cc-time-options--grid" : "cc-time-options"}>
+        {options.map((option) => (
+          <button
+            type="button"
+            key={option}
+            className={option === current ? "cc-time-option cc-time-option--on" : "cc-time-option"}
+            onClick={() => onPick(option)}
+          >
+            {label ? label(option) : option}
+          </button>
+        ))}
+      </div>
     </div>
   );
 }

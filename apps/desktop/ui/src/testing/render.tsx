@@ -51,3 +51,12 @@ export function typeInto(field: HTMLInputElement | HTMLTextAreaElement, text: st
   Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(field, text);
   field.dispatchEvent(new Event("input", { bubbles: true }));
 }
+
+/** The first button under `root` whose trimmed text or accessible label is `label`; throws when there is none. */
+export function buttonIn(root: ParentNode, label: string): HTMLButtonElement {
+  const found = [...root.querySelectorAll("button")].find(
+    (b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label,
+  );
+  if (!found) throw new Error(`no button ${label}`);
+  return found;
+}

@@ -53,7 +53,7 @@ export function HarvestStep({ goal, aggregate, totals, onTotalChange }: HarvestP
           )}
         </>
       )}
-      <table className="wr-metrics" data-testid="harvest-table">
+      <table className="cc-table wr-metrics" data-testid="harvest-table">
         <thead>
           <tr>
             <th>Metric</th>

@@ -1,5 +1,6 @@
 // Pruning: stale sparks, raw notes and idea seeds are promoted, deleted or archived without leaving the step.
 
+import type { ReactNode } from "react";
 import type { Idea, Insight, Spark } from "../vault/formats/types";
 import { sparkAgeWeeks } from "../vault/state/staleItems";
 import { clock } from "../clock/clock";
@@ -15,6 +16,33 @@ export interface PruningProps {
   onArchiveSeed: (idea: Idea) => void;
 }
 
+type Action = [label: string, run: () => void, primary?: boolean];
+
+/** One stale item: what it is, and the buttons that settle it. `mark` names it for lookups (data-spark="…"). */
+function PruneRow({ mark, children, actions }: { mark: Record<string, string>; children: ReactNode; actions: Action[] }) {
+  return (
+    <div className="wr-item" {...mark}>
+      <div className="wr-item-text">{children}</div>
+      <div className="wr-item-actions">
+        {actions.map(([label, run, primary]) => (
+          <button type="button" key={label} className={primary ? "cc-nudge-primary" : "cc-nudge-secondary"} onClick={run}>
+            {label}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function PruneSection({ testId, title, children }: { testId: string; title: string; children: ReactNode }) {
+  return (
+    <section className="wr-prune" data-testid={testId}>
+      <h3 className="wr-subheading">{title}</h3>
+      {children}
+    </section>
+  );
+}
+
 export function PruningStep(props: PruningProps) {
   const { sparks, rawNotes, seeds } = props;
   const now = clock.now();
@@ -22,63 +50,47 @@ export function PruningStep(props: PruningProps) {
     <div className="wr-step" data-step="Pruning">
       {sparks.length + rawNotes.length + seeds.length === 0 && <p className="wr-empty">Nothing to prune this week.</p>}
       {sparks.length > 0 && (
-        <section className="wr-prune" data-testid="prune-sparks">
-          <h3 className="wr-subheading">Sparks to action ({sparks.length} older than 4 weeks)</h3>
+        <PruneSection testId="prune-sparks" title={`Sparks to action (${sparks.length} older than 4 weeks)`}>
           {sparks.map((spark) => (
-            <div key={spark.id} className="wr-item" data-spark={spark.id}>
-              <div className="wr-item-text">
-                <span>{spark.title || "Untitled spark"}</span>
-                <span className="wr-age">{sparkAgeWeeks(spark, now)}w</span>
-              </div>
-              <div className="wr-item-actions">
-                <button type="button" className="cc-nudge-primary" onClick={() => props.onPromoteSpark(spark)}>
-                  Promote to Seed
-                </button>
-                <button type="button" className="cc-nudge-secondary" onClick={() => props.onDeleteSpark(spark)}>
-                  Delete
-                </button>
-              </div>
-            </div>
+            <PruneRow
+              key={spark.id}
+              mark={{ "data-spark": spark.id }}
+              actions={[
+                ["Promote to Seed", () => props.onPromoteSpark(spark), true],
+                ["Delete", () => props.onDeleteSpark(spark)],
+              ]}
+            >
+              <span>{spark.title || "Untitled spark"}</span>
+              <span className="wr-age">{sparkAgeWeeks(spark, now)}w</span>
+            </PruneRow>
           ))}
-        </section>
+        </PruneSection>
       )}
       {rawNotes.length > 0 && (
-        <section className="wr-prune" data-testid="prune-raw-notes">
-          <h3 className="wr-subheading">Raw notes to revisit ({rawNotes.length} older than 8 weeks)</h3>
+        <PruneSection testId="prune-raw-notes" title={`Raw notes to revisit (${rawNotes.length} older than 8 weeks)`}>
           {rawNotes.map((insight) => (
-            <div key={insight.id} className="wr-item" data-insight={insight.id}>
-              <div className="wr-item-text">
-                <span>{insight.title || "Untitled"}</span>
-                <span className="wr-tag">#raw</span>
-              </div>
-              <div className="wr-item-actions">
-                <button type="button" className="cc-nudge-secondary" onClick={() => props.onArchiveNote(insight)}>
-                  Archive
-                </button>
-              </div>
-            </div>
+            <PruneRow key={insight.id} mark={{ "data-insight": insight.id }} actions={[["Archive", () => props.onArchiveNote(insight)]]}>
+              <span>{insight.title || "Untitled"}</span>
+              <span className="wr-tag">#raw</span>
+            </PruneRow>
           ))}
-        </section>
+        </PruneSection>
       )}
       {seeds.length > 0 && (
-        <section className="wr-prune" data-testid="prune-seeds">
-          <h3 className="wr-subheading">Stale idea seeds ({seeds.length} older than 8 weeks)</h3>
+        <PruneSection testId="prune-seeds" title={`Stale idea seeds (${seeds.length} older than 8 weeks)`}>
           {seeds.map((idea) => (
-            <div key={idea.id} className="wr-item" data-idea={idea.id}>
-              <div className="wr-item-text">
-                <span>{idea.title || "Untitled"}</span>
-              </div>
-              <div className="wr-item-actions">
-                <button type="button" className="cc-nudge-primary" onClick={() => props.onPromoteSeed(idea)}>
-                  Promote
-                </button>
-                <button type="button" className="cc-nudge-secondary" onClick={() => props.onArchiveSeed(idea)}>
-                  Archive
-                </button>
-              </div>
-            </div>
+            <PruneRow
+              key={idea.id}
+              mark={{ "data-idea": idea.id }}
+              actions={[
+                ["Promote", () => props.onPromoteSeed(idea), true],
+                ["Archive", () => props.onArchiveSeed(idea)],
+              ]}
+            >
+              <span>{idea.title || "Untitled"}</span>
+            </PruneRow>
           ))}
-        </section>
+        </PruneSection>
       )}
     </div>
   );

@@ -1,6 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, keyDown, render, settle, typeInto } from "../testing/render";
+import { type Rendered, buttonIn, keyDown, render, settle, typeInto } from "../testing/render";
 import { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, openStore } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
@@ -69,12 +69,7 @@ const q = <T extends Element = HTMLElement>(selector: string) => view!.container
 const textOf = (selector: string) => q(selector)?.textContent ?? null;
 const step = () => q("[data-testid=weekly-review]")!.getAttribute("data-step");
 
-function button(label: string, within = ""): HTMLButtonElement {
-  const root = within ? q(within)! : view!.container;
-  const found = [...root.querySelectorAll("button")].find((b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label);
-  if (!found) throw new Error(`no button ${label}`);
-  return found;
-}
+const button = (label: string, within = "") => buttonIn(within ? q(within)! : view!.container, label);
 
 async function goTo(name: string) {
   while (step() !== name) await change(() => button("Next →").click());

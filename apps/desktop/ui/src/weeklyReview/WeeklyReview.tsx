@@ -97,14 +97,14 @@ export function WeeklyReview({ onComplete, onClose, vaultPath }: WeeklyReviewPro
     : null;
 
   return (
-    <div className="wr-page velmora-view" data-testid="weekly-review" data-step={step}>
+    <div className="wr-page cc-fields velmora-view" data-testid="weekly-review" data-step={step}>
       <header className="wr-header">
         <div className="wr-header-text">
-          <div className="wr-kicker">
+          <div className="cc-kicker wr-kicker">
             Weekly Review — {getMondayOfCurrentWeek(now)}
             {name ? ` · ${name}` : ""}
           </div>
-          <h1 className="wr-title">{step}</h1>
+          <h1 className="cc-page-title wr-title">{step}</h1>
         </div>
         <button type="button" className="wr-close" aria-label="Close review" title="Close" onClick={onClose}>
           <X size={16} aria-hidden="true" />
@@ -112,7 +112,7 @@ export function WeeklyReview({ onComplete, onClose, vaultPath }: WeeklyReviewPro
       </header>
 
       {banner && (
-        <div className={`wr-banner wr-banner--${banner.tone}`} data-testid="review-banner">
+        <div className={`cc-nudge wr-banner wr-banner--${banner.tone}`} data-testid="review-banner">
           <span>{banner.text}</span>
           {banner.offersAbbreviated && (
             <button type="button" className="cc-small-button" onClick={() => switchMode(!abbreviated)}>
