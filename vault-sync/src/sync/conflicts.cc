@@ -12,7 +12,7 @@
 #include "store/content_transfers.h"
 #include "sync/conflict_copy_name.h"
 #include "sync/content_publish.h"
-#include "sync/note_merge.h"
+#include "merge/note_merge.h"
 #include "sync/transfers.h"
 #include "sync/unsafe_path.h"
 
