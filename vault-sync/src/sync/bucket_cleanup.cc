@@ -1,6 +1,8 @@
 #include "sync/bucket_cleanup.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <span>
 #include <system_error>
 #include <unordered_set>
@@ -11,6 +13,19 @@
 #include "sync/gc_candidates.h"
 
 namespace vault_sync {
+namespace {
+
+std::chrono::seconds minimum_content_age(const R2Store& store) {
+  const char* text = store.uses_test_endpoint() ? std::getenv(kTestGcMinimumAgeVariable) : nullptr;
+  if (text == nullptr) return kGcMinimumContentAge;
+  const std::string_view digits(text);
+  std::uint32_t seconds = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+  if (error != std::errc() || end != digits.data() + digits.size()) return kGcMinimumContentAge;
+  return std::chrono::seconds(seconds);
+}
+
+}  // namespace
 
 std::future<GcDeletion> delete_object_for_gc(const R2Store& store, std::string key, std::uint64_t size) {
   return std::async(std::launch::async, [&store, key = std::move(key), size] {
@@ -39,7 +54,8 @@ Result<GcResult> run_garbage_collection(const SyncEngine& engine) {
 
   auto listing = list_objects(engine.store);
   if (!listing) return std::move(listing).error();
-  const std::vector<ListedObject> doomed = select_gc_candidates(std::move(*listing), content_keys, map_keys);
+  const std::vector<ListedObject> doomed = without_fresh_content(
+      select_gc_candidates(std::move(*listing), content_keys, map_keys), minimum_content_age(engine.store));
 
   GcResult counts;
   for (std::size_t start = 0; start < doomed.size(); start += kDeletionGroupSize) {

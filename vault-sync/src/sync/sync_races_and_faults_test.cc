@@ -18,6 +18,7 @@
 #include "support/s3_test_server.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
+#include "sync/bucket_cleanup.h"
 
 namespace vault_sync {
 namespace {
@@ -185,6 +186,35 @@ TEST_P(SyncRace, PassThatLosesTheShardRaceRerunsAndConvergesWithoutLoss) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncRace, ::testing::Values("moto", "radosgw"),
                          [](const auto& info) { return info.param; });
+
+// Garbage collection on one device while another device's pass has stored a note's content and waits to write the
+// shard that names it: the content is too young to collect, so the note reaches the bucket whole.
+TEST(GarbageCollectionDuringAPassOnMoto, ContentOfAPassNotYetCommittedIsSpared) {
+  Devices devices("moto", 2);
+  SyncDevice& writer = devices[0];  // its requests go through the proxy
+  SyncDevice& collector = devices[1];
+  writer.write("notes/old.md", "an earlier note");
+  devices.converge();
+
+  writer.write("notes/new.md", "a note whose shard is not written yet");
+  devices.proxy().hold_next_shard_put();
+  Result<SyncResult> written = SyncResult{};
+  std::thread pass([&] { written = writer.sync(); });
+  ASSERT_TRUE(devices.proxy().wait_until_held(30));
+
+  const SyncEngine engine{devices.direct(), collector.vault(), std::nullopt, devices.key()};
+  auto collected = run_garbage_collection(engine);
+  devices.proxy().release();
+  pass.join();
+  ASSERT_TRUE(collected) << collected.error().display();
+  EXPECT_EQ(collected->blobs_removed, 0u);
+  ASSERT_TRUE(written) << written.error().display();
+
+  devices.converge();
+  devices.expect_converged();
+  EXPECT_EQ(collector.read("notes/new.md"), "a note whose shard is not written yet");
+  EXPECT_EQ(writer.read("notes/new.md"), "a note whose shard is not written yet");
+}
 
 // Edits on both devices that touch every kind of step of a pass.
 void prepare_fault_scenario(Devices& devices) {

@@ -35,10 +35,14 @@ class MemoryBucketServer {
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
       if (request.has_param("list-type")) {
+        // Every object is listed as stored long ago, old enough for garbage collection.
+        const std::string stored = "<LastModified>2025-01-02T03:04:05.000Z</LastModified>";
         std::string page = "<ListBucketResult><IsTruncated>false</IsTruncated>";
         for (const auto& [key, body] : objects_)
-          page += "<Contents><Key>" + key + "</Key><Size>" + std::to_string(body.size()) + "</Size></Contents>";
-        for (const auto& key : phantoms_) page += "<Contents><Key>" + key + "</Key><Size>9</Size></Contents>";
+          page += "<Contents><Key>" + key + "</Key>" + stored + "<Size>" + std::to_string(body.size()) +
+                  "</Size></Contents>";
+        for (const auto& key : phantoms_)
+          page += "<Contents><Key>" + key + "</Key>" + stored + "<Size>9</Size></Contents>";
         response.set_content(page + "</ListBucketResult>", "application/xml");
         return;
       }
