@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "manifest/remote_manifest.h"
+#include "state/state_files.h"
 #include "store/object_requests.h"
 #include "sync/gc_candidates.h"
 
@@ -23,6 +24,11 @@ std::chrono::seconds minimum_content_age(const R2Store& store) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
   if (error != std::errc() || end != digits.data() + digits.size()) return kGcMinimumContentAge;
   return std::chrono::seconds(seconds);
+}
+
+std::string no_shards_to_collect_message(std::size_t synced_files) {
+  return "Remote bucket has no manifest shards but local sync state records " + std::to_string(synced_files) +
+         " files. Garbage collection would delete every stored object.";
 }
 
 }  // namespace
@@ -44,6 +50,14 @@ std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::str
 Result<GcResult> run_garbage_collection(const SyncEngine& engine) {
   auto loaded = load_manifest(engine.store, engine.master_key);
   if (!loaded) return std::move(loaded).error();
+  if (!loaded->has_value()) {
+    // A bucket without shards whose files this device synced is a bucket that lost its manifest (or the wrong
+    // bucket), not an empty one: every object in it would count as unreferenced.
+    auto state = load_sync_state(engine.vault);
+    if (!state) return std::move(state).error();
+    if (const std::size_t synced = state->last_synced_manifest.files.size(); synced > 0)
+      return SyncError::manifest(no_shards_to_collect_message(synced));
+  }
   const Manifest manifest = loaded->value_or(Manifest{});
 
   std::unordered_set<std::string> content_keys;

@@ -43,8 +43,11 @@ std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::str
 // manifest entry's content key nor a manifest map key names, manifest shards never, and content objects younger than
 // an hour (by the bucket's clock) or of unknown age never either: another device's pass may have stored them and
 // not yet committed the shards that name them. Every successful deletion counts one object and its listed size (an
-// object already gone counts too). Failure: the first SyncError of the load, the listing, or in group
-// order the deletions; deletions already done stay done, and no further group starts. Local files are untouched.
+// object already gone counts too). A bucket without any manifest shard while the vault's sync state records N > 0
+// synced files fails with SyncError::Manifest "Remote bucket has no manifest shards but local sync state records
+// N files. Garbage collection would delete every stored object." before anything is listed or deleted. Failure
+// otherwise: the first SyncError of the load (the sync state's included), the listing, or in group order the
+// deletions; deletions already done stay done, and no further group starts. Local files are untouched.
 Result<GcResult> run_garbage_collection(const SyncEngine& engine);
 
 // Lists the whole bucket, then deletes every listed object in groups. Success: the number of successful deletions

@@ -144,6 +144,27 @@ TEST_F(BucketCleanupOnMoto, ContentStoredWithinTheHourStaysUnlessTheTestSettingL
   EXPECT_TRUE(bucket_objects().empty());
 }
 
+TEST_F(BucketCleanupOnMoto, ABucketThatLostItsShardsIsNotEmptiedWhileThisVaultRecordsSyncedFiles) {
+  device_->write("notes/a.md", "alpha");
+  device_->write("notes/b.md", "bravo");
+  sync_ok();
+  ASSERT_EQ(device_->sync_state().last_synced_manifest.files.size(), 2u);
+  for (const auto& [key, size] : bucket_objects()) {
+    if (!key.starts_with("manifests/")) continue;
+    auto deleted = delete_object(store(), key);
+    ASSERT_TRUE(deleted) << deleted.error().display();
+  }
+  put("content/sha256:" + std::string(64, '0'), "orphan content");
+  const auto before = bucket_objects();
+
+  auto collected = run_garbage_collection(engine());
+  ASSERT_FALSE(collected);
+  EXPECT_EQ(collected.error().display(),
+            "manifest: Remote bucket has no manifest shards but local sync state records 2 files. Garbage "
+            "collection would delete every stored object.");
+  EXPECT_EQ(bucket_objects(), before);
+}
+
 TEST_F(BucketCleanupOnMoto, DeletionsRunInGroupsAndCountEveryRemovedObject) {
   // 130 objects: a full group of 128 and a second one of 2. Without a manifest every one of them is garbage.
   for (int i = 0; i < 130; ++i) put("content/junk-" + std::to_string(i), "xy");
