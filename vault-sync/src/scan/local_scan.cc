@@ -16,11 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sync state files of this device: never synced.
-constexpr std::array<std::string_view, 6> kInternalFiles = {
-    "sync-state.json", "device-id", "sync.key", "session-queue.json", "sync-hash-cache.json", "change-journal.json",
+constexpr std::array<std::string_view, 7> kInternalFiles = {
+    "sync-state.json",      "device-id",           "sync.key", "session-queue.json", "sync-hash-cache.json",
+    "change-journal.json", "sync-pending-merges.json",
 };
 
-// The six state files, and the temporary files of their saves that a crash may leave behind.
+// The state files, and the temporary files of their saves that a crash may leave behind.
 bool is_internal(const fs::path& relative) {
   auto it = relative.begin();
   if (it == relative.end() || it->native() != ".velmora") return false;

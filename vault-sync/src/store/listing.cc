@@ -1,7 +1,10 @@
 #include "store/listing.h"
 
+#include <curl/curl.h>
+
 #include <limits>
 
+#include "records/utc_time.h"
 #include "store/object_requests.h"
 #include "store/signed_request.h"
 #include "store/sigv4.h"
@@ -92,6 +95,26 @@ std::string utf8_with_replacements(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// The bucket's clock when it answered: the page's "Date" header in seconds since the epoch, or this machine's clock
+// when the header is missing or unreadable.
+std::int64_t page_clock(const HttpResponse& response) {
+  if (const auto date = response.header("Date")) {
+    const time_t parsed = curl_getdate(std::string(*date).c_str(), nullptr);
+    if (parsed != -1) return parsed;
+  }
+  return UtcTime::now().seconds;
+}
+
+std::optional<std::chrono::seconds> listed_age(std::string_view last_modified, std::int64_t clock) {
+  const auto modified = parse_utc_time(last_modified);
+  if (!modified) return std::nullopt;
+  return std::chrono::seconds(clock - modified->seconds);
+}
+
+}  // namespace
+
 Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
   const std::string path = "/" + store.bucket() + "/";
   std::vector<ListedObject> listed;
@@ -111,10 +134,13 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
     auto keys = xml_tag_values(page, "Key");
     const auto etags = xml_tag_values(page, "ETag");
     const auto sizes = xml_tag_values(page, "Size");
+    const auto modified = xml_tag_values(page, "LastModified");
+    const std::int64_t clock = page_clock(*response);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       listed.push_back({.key = std::move(keys[i]),
                         .etag = i < etags.size() ? trim_etag_quotes(etags[i]) : std::string(),
-                        .size = i < sizes.size() ? parse_listed_size(sizes[i]) : 0});
+                        .size = i < sizes.size() ? parse_listed_size(sizes[i]) : 0,
+                        .age = i < modified.size() ? listed_age(modified[i], clock) : std::nullopt});
     }
     if (xml_tag_value(page, "IsTruncated") != "true") return listed;
     token = xml_tag_value(page, "NextContinuationToken");

@@ -3,6 +3,7 @@
 // that reads the answer pages. The scanner is deliberately not an XML parser: it decodes no entities and knows no
 // attributes, so a key stands exactly as written between its tags.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ struct ListedObject {
   std::string key;     // exactly as written between the "Key" tags
   std::string etag;    // the "ETag" text of the same position without surrounding quotes; empty when absent
   std::uint64_t size;  // the "Size" text of the same position; 0 when absent or unreadable
+  // How old the object was when its page was listed, by the bucket's clock: the page's "Date" header (this
+  // machine's clock when the header is missing or unreadable) less the "LastModified" of the same position. None
+  // when that position has no LastModified or it is no RFC 3339 time. Negative for a time after the page's.
+  std::optional<std::chrono::seconds> age = std::nullopt;
 
   friend bool operator==(const ListedObject&, const ListedObject&) = default;
 };

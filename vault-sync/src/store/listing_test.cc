@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/utc_time.h"
 #include "support/fault_proxy.h"
 #include "support/s3_test_server.h"
 
@@ -105,6 +106,44 @@ TEST_F(ListingPages, KeysEtagsAndSizesArePairedByPosition) {
   auto listed = list();
   ASSERT_TRUE(listed.ok()) << listed.error().display();
   EXPECT_EQ(*listed, (std::vector<ListedObject>{{"k1", "x", 0}, {"k2", "y", 0}, {"k\xEF\xBF\xBD" "3", "", 0}}));
+}
+
+std::vector<std::optional<std::chrono::seconds>> ages_of(const std::vector<ListedObject>& listed) {
+  std::vector<std::optional<std::chrono::seconds>> ages;
+  for (const ListedObject& object : listed) ages.push_back(object.age);
+  return ages;
+}
+
+TEST_F(ListingPages, AgesAreThePagesDateLessLastModifiedPairedByPosition) {
+  using std::chrono::seconds;
+  proxy_.script(Fault::answer(
+      "GET", 200, {{"Date", "Thu, 02 Jan 2025 04:04:05 GMT"}},
+      page("<Contents><Key>hour</Key><LastModified>2025-01-02T03:04:05.000Z</LastModified></Contents>"
+           "<Contents><Key>ahead</Key><LastModified>2025-01-02T04:04:35Z</LastModified></Contents>"
+           "<Contents><Key>unreadable</Key><LastModified>yesterday</LastModified></Contents>"
+           "<Contents><Key>undated</Key></Contents>",
+           "<IsTruncated>false</IsTruncated>")));
+  auto listed = list();
+  ASSERT_TRUE(listed.ok()) << listed.error().display();
+  EXPECT_EQ(ages_of(*listed),
+            (std::vector<std::optional<seconds>>{seconds(3600), seconds(-30), std::nullopt, std::nullopt}));
+}
+
+TEST_F(ListingPages, APageWithoutAReadableDateIsAgedByThisMachinesClock) {
+  using std::chrono::seconds;
+  const UtcTime ten_minutes_ago{UtcTime::now().seconds - 600, 0};
+  const std::string contents =
+      "<Contents><Key>k</Key><LastModified>" + format_utc_time(ten_minutes_ago) + "</LastModified></Contents>";
+  for (const HttpHeaders& headers : {HttpHeaders{}, HttpHeaders{{"Date", "not a date"}}}) {
+    FaultProxy proxy("");
+    proxy.script(Fault::answer("GET", 200, headers, page(contents, "<IsTruncated>false</IsTruncated>")));
+    auto listed = list_objects(testing::store_at(proxy.endpoint(), "bkt"));
+    ASSERT_TRUE(listed.ok()) << listed.error().display();
+    ASSERT_EQ(listed->size(), 1u);
+    ASSERT_TRUE(listed->front().age.has_value());
+    EXPECT_GE(*listed->front().age, seconds(600));
+    EXPECT_LT(*listed->front().age, seconds(660));
+  }
 }
 
 TEST_F(ListingPages, AFailureOnAnyPageFailsTheWholeListing) {

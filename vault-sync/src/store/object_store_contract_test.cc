@@ -168,7 +168,7 @@ TEST_P(StoreContract, ListingAnEmptyBucketGivesNothing) {
   EXPECT_TRUE(listed->empty());
 }
 
-TEST_P(StoreContract, ListingCarriesEtagsAndSizes) {
+TEST_P(StoreContract, ListingCarriesEtagsSizesAndAges) {
   const R2Store s = store();
   ASSERT_TRUE(put_object(s, "a/one", bytes_of("1")).ok());
   ASSERT_TRUE(put_object(s, "b/three", bytes_of("333")).ok());
@@ -180,9 +180,13 @@ TEST_P(StoreContract, ListingCarriesEtagsAndSizes) {
     ASSERT_TRUE(etag.ok() && etag->has_value());
     // The listing's etag text is taken as written: radosgw writes the quotes as "&quot;", which stays.
     EXPECT_TRUE(object.etag == **etag || object.etag == "&quot;" + **etag + "&quot;") << object.etag;
+    // Just written, by the server's own clock; its Date has whole seconds, its LastModified may have a fraction.
+    ASSERT_TRUE(object.age.has_value()) << object.key;
+    EXPECT_GE(*object.age, std::chrono::seconds(-1)) << object.key;
+    EXPECT_LT(*object.age, std::chrono::seconds(60)) << object.key;
   }
-  EXPECT_EQ((*listed)[0], (ListedObject{"a/one", (*listed)[0].etag, 1}));
-  EXPECT_EQ((*listed)[1], (ListedObject{"b/three", (*listed)[1].etag, 3}));
+  EXPECT_EQ((*listed)[0], (ListedObject{"a/one", (*listed)[0].etag, 1, (*listed)[0].age}));
+  EXPECT_EQ((*listed)[1], (ListedObject{"b/three", (*listed)[1].etag, 3, (*listed)[1].age}));
 }
 
 TEST_P(StoreContract, ListingFollowsContinuationPastOnePage) {

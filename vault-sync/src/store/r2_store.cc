@@ -68,6 +68,7 @@ R2Store::R2Store(std::string account_id, std::string bucket, std::string access_
     if (auto loopback = parse_loopback_endpoint(test_endpoint)) {
       host_ = loopback->host;
       url_base_ = loopback->url_base;
+      uses_test_endpoint_ = true;
       http.allow_plain_http = !loopback->https;
       http.no_proxy = true;
       if (const char* ca_file = std::getenv(kTestCaFileVariable); ca_file != nullptr) http.ca_file = ca_file;

@@ -54,6 +54,8 @@ class R2Store {
   const std::string& endpoint_host() const { return host_; }
   // "https://" + endpoint_host(), or the test endpoint.
   const std::string& url_base() const { return url_base_; }
+  // Whether the requests go to a loopback test endpoint; test-only settings apply to such a store alone.
+  bool uses_test_endpoint() const { return uses_test_endpoint_; }
   // SyncError::Store that every request fails with: `invalid account id "…"`, `invalid bucket name "…"` or, for
   // a test endpoint variable that is not a loopback URL, `invalid test endpoint "…"`.
   const std::optional<SyncError>& settings_error() const { return settings_error_; }
@@ -70,6 +72,7 @@ class R2Store {
   CancelSignal cancel_;
   std::string host_;
   std::string url_base_;
+  bool uses_test_endpoint_ = false;
   std::optional<SyncError> settings_error_;
 };
 

@@ -29,6 +29,7 @@ TEST_F(R2StoreSettings, TheProviderHostIsTheAccountIdFollowedByTheSuffix) {
   const R2Store store("0123abcd", "bkt", "AK", "SK");
   EXPECT_EQ(store.endpoint_host(), "0123abcd.r2.cloudflarestorage.com");
   EXPECT_EQ(store.url_base(), "https://0123abcd.r2.cloudflarestorage.com");
+  EXPECT_FALSE(store.uses_test_endpoint());
   EXPECT_FALSE(store.settings_error().has_value());
 }
 
@@ -36,6 +37,7 @@ TEST_F(R2StoreSettings, TheTestEndpointIsSignedWithItsPort) {
   const R2Store store("acct", "bkt", "AK", "SK");
   EXPECT_EQ(store.endpoint_host(), server_.host());
   EXPECT_EQ(store.url_base(), server_.endpoint());
+  EXPECT_TRUE(store.uses_test_endpoint());
 }
 
 TEST_F(R2StoreSettings, BadSettingsFailEveryRequestBeforeItIsSent) {

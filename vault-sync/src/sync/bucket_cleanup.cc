@@ -1,16 +1,37 @@
 #include "sync/bucket_cleanup.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <span>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
 
 #include "manifest/remote_manifest.h"
+#include "state/state_files.h"
 #include "store/object_requests.h"
 #include "sync/gc_candidates.h"
 
 namespace vault_sync {
+namespace {
+
+std::chrono::seconds minimum_content_age(const R2Store& store) {
+  const char* text = store.uses_test_endpoint() ? std::getenv(kTestGcMinimumAgeVariable) : nullptr;
+  if (text == nullptr) return kGcMinimumContentAge;
+  const std::string_view digits(text);
+  std::uint32_t seconds = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+  if (error != std::errc() || end != digits.data() + digits.size()) return kGcMinimumContentAge;
+  return std::chrono::seconds(seconds);
+}
+
+std::string no_shards_to_collect_message(std::size_t synced_files) {
+  return "Remote bucket has no manifest shards but local sync state records " + std::to_string(synced_files) +
+         " files. Garbage collection would delete every stored object.";
+}
+
+}  // namespace
 
 std::future<GcDeletion> delete_object_for_gc(const R2Store& store, std::string key, std::uint64_t size) {
   return std::async(std::launch::async, [&store, key = std::move(key), size] {
@@ -29,6 +50,14 @@ std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::str
 Result<GcResult> run_garbage_collection(const SyncEngine& engine) {
   auto loaded = load_manifest(engine.store, engine.master_key);
   if (!loaded) return std::move(loaded).error();
+  if (!loaded->has_value()) {
+    // A bucket without shards whose files this device synced is a bucket that lost its manifest (or the wrong
+    // bucket), not an empty one: every object in it would count as unreferenced.
+    auto state = load_sync_state(engine.vault);
+    if (!state) return std::move(state).error();
+    if (const std::size_t synced = state->last_synced_manifest.files.size(); synced > 0)
+      return SyncError::manifest(no_shards_to_collect_message(synced));
+  }
   const Manifest manifest = loaded->value_or(Manifest{});
 
   std::unordered_set<std::string> content_keys;
@@ -39,7 +68,8 @@ Result<GcResult> run_garbage_collection(const SyncEngine& engine) {
 
   auto listing = list_objects(engine.store);
   if (!listing) return std::move(listing).error();
-  const std::vector<ListedObject> doomed = select_gc_candidates(std::move(*listing), content_keys, map_keys);
+  const std::vector<ListedObject> doomed = without_fresh_content(
+      select_gc_candidates(std::move(*listing), content_keys, map_keys), minimum_content_age(engine.store));
 
   GcResult counts;
   for (std::size_t start = 0; start < doomed.size(); start += kDeletionGroupSize) {

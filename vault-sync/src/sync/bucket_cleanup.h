@@ -21,6 +21,11 @@ namespace vault_sync {
 // Most deletions in flight at once; a group finishes before the next starts.
 inline constexpr std::size_t kDeletionGroupSize = 128;
 
+// Test-only: the minimum age, in whole seconds, of the content objects garbage collection may delete, in place of
+// one hour. Read at each collection, and only for a store on a loopback test endpoint, so that tests can collect
+// objects they have just written.
+inline constexpr const char* kTestGcMinimumAgeVariable = "VELMORA_TEST_GC_MIN_AGE_SECS";
+
 // The outcome of one garbage-collection deletion: the object's listed size, and whether it counts as removed or the
 // error of its DELETE.
 struct GcDeletion {
@@ -35,9 +40,14 @@ std::future<GcDeletion> delete_object_for_gc(const R2Store& store, std::string k
 std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::string key);
 
 // Loads the remote manifest (none counts as empty), lists the bucket, and deletes every object that neither a
-// manifest entry's content key nor a manifest map key names, manifest shards never. Every successful deletion counts
-// one object and its listed size (an object already gone counts too). Failure: the first SyncError of the load, the listing, or in group
-// order the deletions; deletions already done stay done, and no further group starts. Local files are untouched.
+// manifest entry's content key nor a manifest map key names, manifest shards never, and content objects younger than
+// an hour (by the bucket's clock) or of unknown age never either: another device's pass may have stored them and
+// not yet committed the shards that name them. Every successful deletion counts one object and its listed size (an
+// object already gone counts too). A bucket without any manifest shard while the vault's sync state records N > 0
+// synced files fails with SyncError::Manifest "Remote bucket has no manifest shards but local sync state records
+// N files. Garbage collection would delete every stored object." before anything is listed or deleted. Failure
+// otherwise: the first SyncError of the load (the sync state's included), the listing, or in group order the
+// deletions; deletions already done stay done, and no further group starts. Local files are untouched.
 Result<GcResult> run_garbage_collection(const SyncEngine& engine);
 
 // Lists the whole bucket, then deletes every listed object in groups. Success: the number of successful deletions

@@ -28,6 +28,8 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin()
 class BucketCleanupOnMoto : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The objects these tests collect were written a moment ago; in use, collection waits an hour for them.
+    setenv(kTestGcMinimumAgeVariable, "0", 1);
     fill_random(key_.span());
     auto server = testing::started_server("moto");
     ASSERT_TRUE(server) << server.error().display();
@@ -37,6 +39,8 @@ class BucketCleanupOnMoto : public ::testing::Test {
     bucket_ = *bucket;
     device_ = std::make_unique<SyncDevice>(vault(), [this] { return store(); }, key_);
   }
+
+  void TearDown() override { unsetenv(kTestGcMinimumAgeVariable); }
 
   R2Store store() const { return testing::store_on(server_, bucket_); }
   fs::path vault() const { return root_.root() / "vault"; }
@@ -115,6 +119,50 @@ TEST_F(BucketCleanupOnMoto, GarbageCollectionRemovesOnlyUnreferencedObjectsAndCo
   SyncDevice second(root_.root() / "second", [this] { return store(); }, key_);
   ASSERT_TRUE(second.sync());
   EXPECT_EQ(second.files(), device_->files());
+}
+
+TEST_F(BucketCleanupOnMoto, ContentStoredWithinTheHourStaysUnlessTheTestSettingLowersTheAge) {
+  put("content/sha256:" + std::string(64, '1'), "stored a moment ago");
+  put("stray-legacy-blob", "not content: no waiting");
+  // Not set, an hour, and a text that is no number of seconds: the hour holds.
+  for (const char* setting : {static_cast<const char*>(nullptr), "3600", "soon"}) {
+    SCOPED_TRACE(setting == nullptr ? "not set" : setting);
+    if (setting == nullptr) {
+      unsetenv(kTestGcMinimumAgeVariable);
+    } else {
+      setenv(kTestGcMinimumAgeVariable, setting, 1);
+    }
+    auto collected = run_garbage_collection(engine());
+    ASSERT_TRUE(collected) << collected.error().display();
+    EXPECT_TRUE(bucket_objects().contains("content/sha256:" + std::string(64, '1')));
+    EXPECT_FALSE(bucket_objects().contains("stray-legacy-blob"));
+  }
+  setenv(kTestGcMinimumAgeVariable, "0", 1);
+  auto collected = run_garbage_collection(engine());
+  ASSERT_TRUE(collected) << collected.error().display();
+  EXPECT_EQ(collected->blobs_removed, 1u);
+  EXPECT_TRUE(bucket_objects().empty());
+}
+
+TEST_F(BucketCleanupOnMoto, ABucketThatLostItsShardsIsNotEmptiedWhileThisVaultRecordsSyncedFiles) {
+  device_->write("notes/a.md", "alpha");
+  device_->write("notes/b.md", "bravo");
+  sync_ok();
+  ASSERT_EQ(device_->sync_state().last_synced_manifest.files.size(), 2u);
+  for (const auto& [key, size] : bucket_objects()) {
+    if (!key.starts_with("manifests/")) continue;
+    auto deleted = delete_object(store(), key);
+    ASSERT_TRUE(deleted) << deleted.error().display();
+  }
+  put("content/sha256:" + std::string(64, '0'), "orphan content");
+  const auto before = bucket_objects();
+
+  auto collected = run_garbage_collection(engine());
+  ASSERT_FALSE(collected);
+  EXPECT_EQ(collected.error().display(),
+            "manifest: Remote bucket has no manifest shards but local sync state records 2 files. Garbage "
+            "collection would delete every stored object.");
+  EXPECT_EQ(bucket_objects(), before);
 }
 
 TEST_F(BucketCleanupOnMoto, DeletionsRunInGroupsAndCountEveryRemovedObject) {

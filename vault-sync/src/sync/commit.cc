@@ -78,6 +78,10 @@ Result<void> delete_unneeded_objects(const PassState& state) {
 
 Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState& sync_state,
                          ChangeJournal& journal) {
+  // On disk before any shard names a merged note, so that a pass after a commit cut short knows that note as its
+  // own result.
+  if (state.merged_notes)
+    if (auto saved = save_pending_merges(state.pending_merges, state.engine.vault); !saved) return saved;
   if (auto written = write_changed_shards(state); !written) return written;
   if (auto applied = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals, &state.spool); !applied)
     return applied;
@@ -94,6 +98,10 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
 
   journal.changed.clear();
   if (auto saved = save_change_journal(journal, state.engine.vault); !saved) return saved;
+
+  // Every recorded merge is now the local note and the new base. A record that cannot be removed is harmless (it
+  // matches only a remote note that is this device's own merge) and goes with the next completed pass.
+  if (!state.pending_merges.merges.empty()) (void)clear_pending_merges(state.engine.vault);
 
   return delete_unneeded_objects(state);
 }

@@ -12,7 +12,7 @@
 #include "store/content_transfers.h"
 #include "sync/conflict_copy_name.h"
 #include "sync/content_publish.h"
-#include "sync/note_merge.h"
+#include "merge/note_merge.h"
 #include "sync/transfers.h"
 #include "sync/unsafe_path.h"
 
@@ -104,6 +104,11 @@ Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std:
 Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
   auto local = read_local_file(state.absolute(conflict.path));
   if (!local) return std::move(local).error();
+  const std::string local_hash = content_hash(*local);
+  // The remote note is this device's own merge of the unchanged local note, committed by a pass that was cut short
+  // before it wrote the note here: it is the result already, and merging into it again would nest its clash block.
+  if (state.pending_merges.is_own_merge(conflict.path, local_hash, conflict.remote_entry.content_hash))
+    return remote_wins(state, conflict, std::move(remote));
   const bool local_newer = local_is_newer(state, conflict);
 
   const std::string* base_key = base_key_for(state, conflict.path);
@@ -116,6 +121,8 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::ve
 
   const std::string merged = merge_markdown_note(as_text(*base), as_text(*local), as_text(remote), local_newer);
   const std::string merged_hash = content_hash(merged);
+  state.pending_merges.record({conflict.path, local_hash, merged_hash});
+  state.merged_notes = true;
   if (auto published = publish_content(state, merged, merged_hash); !published) return published;
   drop_remote_entry(state, conflict);
   file_fresh_entry(state, conflict, merged_hash);

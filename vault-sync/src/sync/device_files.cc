@@ -5,9 +5,10 @@
 namespace vault_sync {
 
 bool is_device_private_path(std::string_view path) {
-  static constexpr std::array<std::string_view, 6> kFiles = {
+  static constexpr std::array<std::string_view, 7> kFiles = {
       ".velmora/sync.key",         ".velmora/device-id",           ".velmora/sync-state.json",
-      ".velmora/sync-hash-cache.json", ".velmora/change-journal.json", ".velmora/session-queue.json"};
+      ".velmora/sync-hash-cache.json", ".velmora/change-journal.json", ".velmora/session-queue.json",
+      ".velmora/sync-pending-merges.json"};
   if (path.starts_with("./")) path.remove_prefix(2);
   for (std::string_view file : kFiles)
     if (path == file) return true;

@@ -7,8 +7,8 @@
 namespace vault_sync {
 
 // Is `path` (normalised, vault-relative) one of ".velmora/sync.key", ".velmora/device-id",
-// ".velmora/sync-state.json", ".velmora/sync-hash-cache.json", ".velmora/change-journal.json" and
-// ".velmora/session-queue.json"?
+// ".velmora/sync-state.json", ".velmora/sync-hash-cache.json", ".velmora/change-journal.json",
+// ".velmora/session-queue.json" and ".velmora/sync-pending-merges.json"?
 bool is_device_private_path(std::string_view path);
 
 }  // namespace vault_sync

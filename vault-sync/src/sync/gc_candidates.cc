@@ -30,4 +30,12 @@ std::vector<ListedObject> select_gc_candidates(std::vector<ListedObject> listing
   return candidates;
 }
 
+std::vector<ListedObject> without_fresh_content(std::vector<ListedObject> candidates,
+                                                std::chrono::seconds minimum_age) {
+  std::erase_if(candidates, [minimum_age](const ListedObject& object) {
+    return object.key.starts_with("content/") && (!object.age || *object.age < minimum_age);
+  });
+  return candidates;
+}
+
 }  // namespace vault_sync

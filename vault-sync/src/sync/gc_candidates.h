@@ -1,6 +1,7 @@
 #pragma once
 // Deciding which objects of a full bucket listing garbage collection may delete. Pure functions; thread-safe.
 
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,5 +23,14 @@ void referenced_content_keys(const std::unordered_map<std::string, ManifestEntry
 std::vector<ListedObject> select_gc_candidates(std::vector<ListedObject> listing,
                                                const std::unordered_set<std::string>& content_keys,
                                                const std::unordered_set<std::string>& legacy_keys);
+
+// A content object this young may belong to a pass of another device that has stored its content but not yet
+// written the manifest shards naming it; collecting it would lose that note on every device.
+inline constexpr std::chrono::seconds kGcMinimumContentAge = std::chrono::hours(1);
+
+// `candidates` without the content objects (keys under "content/") that were younger than `minimum_age` when
+// listed, or whose age the listing could not tell. Other objects stay candidates; the order is kept. Never fails.
+std::vector<ListedObject> without_fresh_content(std::vector<ListedObject> candidates,
+                                                std::chrono::seconds minimum_age);
 
 }  // namespace vault_sync

@@ -54,5 +54,35 @@ TEST(SelectGcCandidates, AnEmptyManifestSelectsEverythingButTheShards) {
   EXPECT_EQ(select_gc_candidates(listing, {}, {}), expected);
 }
 
+TEST(WithoutFreshContent, SparesContentYoungerThanTheMinimumOrOfUnknownAge) {
+  using std::chrono::seconds;
+  struct Case {
+    std::string key;
+    std::optional<seconds> age;
+    seconds minimum_age;
+    bool collected;
+  };
+  const std::vector<Case> cases{
+      {"content/old", seconds(7200), kGcMinimumContentAge, true},
+      {"content/exactly-an-hour", seconds(3600), kGcMinimumContentAge, true},
+      {"content/just-stored", seconds(3599), kGcMinimumContentAge, false},
+      {"content/from-the-future", seconds(-5), kGcMinimumContentAge, false},  // a clock ahead of the bucket's
+      {"content/undatable", std::nullopt, kGcMinimumContentAge, false},
+      {"legacy-entry", seconds(1), kGcMinimumContentAge, true},  // only content objects are spared
+      {"legacy-undatable", std::nullopt, kGcMinimumContentAge, true},
+      {"content/fresh-without-minimum", seconds(0), seconds(0), true},
+      {"content/undatable-without-minimum", std::nullopt, seconds(0), false},
+  };
+  for (const Case& c : cases) {
+    const ListedObject object{c.key, "etag", 7, c.age};
+    const auto kept = without_fresh_content({object}, c.minimum_age);
+    EXPECT_EQ(kept.size(), c.collected ? 1u : 0u) << c.key;
+  }
+  const std::vector<ListedObject> mixed{
+      {"a", "", 1, seconds(1)}, {"content/b", "", 2, seconds(1)}, {"content/c", "", 3, seconds(4000)}};
+  EXPECT_EQ(without_fresh_content(mixed, kGcMinimumContentAge),
+            (std::vector<ListedObject>{mixed[0], mixed[2]}));
+}
+
 }  // namespace
 }  // namespace vault_sync

@@ -12,6 +12,7 @@
 #include "manifest/remote_manifest.h"
 #include "records/manifest.h"
 #include "records/command_results.h"
+#include "state/pending_merges.h"
 #include "sync/diff.h"
 #include "sync/sync_engine.h"
 #include "sync/write_spool.h"
@@ -56,6 +57,10 @@ struct PassState {
   // the bucket's manifest still names.
   std::vector<std::string> replaced_entry_objects;
   std::vector<std::string> released_content_hashes;
+  // Note merges of earlier passes of this device whose commit did not complete, and this pass's own; the commit
+  // saves them before its first shard write when this pass merged a note (`merged_notes`).
+  PendingMerges pending_merges;
+  bool merged_notes = false;
   SyncResult result;
   WriteSpool spool;
 

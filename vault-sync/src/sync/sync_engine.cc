@@ -131,6 +131,7 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
 
   const SyncPlan plan = plan_sync(local_files, base_view, without_private_files(remote), journal->changed);
   PassState state(engine, *device_id, base_full, std::move(*opening_etags), remote_full);
+  state.pending_merges = load_pending_merges(vault);
   if (auto done = run_transfers(state, plan); !done) return std::move(done).error();
   if (auto done = settle_conflicts(state, plan.conflict_entries); !done) return std::move(done).error();
   if (auto done = commit_pass(state, *hash_cache, *sync_state, *journal); !done) return std::move(done).error();

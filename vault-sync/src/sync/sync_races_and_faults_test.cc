@@ -12,12 +12,16 @@
 
 #include "crypto/random.h"
 #include "manifest/remote_manifest.h"
+#include "manifest/shard_index.h"
+#include "scan/content_hash.h"
+#include "state/pending_merges.h"
 #include "store/listing.h"
 #include "store/object_requests.h"
 #include "support/intercepting_proxy.h"
 #include "support/s3_test_server.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
+#include "sync/bucket_cleanup.h"
 
 namespace vault_sync {
 namespace {
@@ -185,6 +189,110 @@ TEST_P(SyncRace, PassThatLosesTheShardRaceRerunsAndConvergesWithoutLoss) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncRace, ::testing::Values("moto", "radosgw"),
                          [](const auto& info) { return info.param; });
+
+// Garbage collection on one device while another device's pass has stored a note's content and waits to write the
+// shard that names it: the content is too young to collect, so the note reaches the bucket whole.
+TEST(GarbageCollectionDuringAPassOnMoto, ContentOfAPassNotYetCommittedIsSpared) {
+  Devices devices("moto", 2);
+  SyncDevice& writer = devices[0];  // its requests go through the proxy
+  SyncDevice& collector = devices[1];
+  writer.write("notes/old.md", "an earlier note");
+  devices.converge();
+
+  writer.write("notes/new.md", "a note whose shard is not written yet");
+  devices.proxy().hold_next_shard_put();
+  Result<SyncResult> written = SyncResult{};
+  std::thread pass([&] { written = writer.sync(); });
+  ASSERT_TRUE(devices.proxy().wait_until_held(30));
+
+  const SyncEngine engine{devices.direct(), collector.vault(), std::nullopt, devices.key()};
+  auto collected = run_garbage_collection(engine);
+  devices.proxy().release();
+  pass.join();
+  ASSERT_TRUE(collected) << collected.error().display();
+  EXPECT_EQ(collected->blobs_removed, 0u);
+  ASSERT_TRUE(written) << written.error().display();
+
+  devices.converge();
+  devices.expect_converged();
+  EXPECT_EQ(collector.read("notes/new.md"), "a note whose shard is not written yet");
+  EXPECT_EQ(writer.read("notes/new.md"), "a note whose shard is not written yet");
+}
+
+// A note that both devices changed on the same line, so that the first device's merge holds a clash block, and a
+// new file of that device whose shard is written after the note's (shards go out in ascending number).
+struct ClashPaths {
+  std::string note, other;
+};
+
+ClashPaths clash_paths() {
+  ClashPaths paths;
+  for (int i = 0; paths.note.empty(); ++i) {
+    const std::string note = "notes/clash-" + std::to_string(i) + ".md";
+    if (manifest_shard_index(note) < 7) paths.note = note;
+  }
+  for (int i = 0; paths.other.empty(); ++i) {
+    const std::string other = "notes/other-" + std::to_string(i) + ".md";
+    if (manifest_shard_index(other) > manifest_shard_index(paths.note)) paths.other = other;
+  }
+  return paths;
+}
+
+// Plays the clash on fresh devices. With `answer` set, the PUT of the other file's shard in the first device's
+// pass is answered with that status, after the note's shard is already written. Returns the note as each device
+// holds it once both have synced.
+std::pair<std::optional<std::string>, std::optional<std::string>> merged_clash(std::optional<int> answer) {
+  const ClashPaths paths = clash_paths();
+  Devices devices("moto", 2);
+  SyncDevice& a = devices[0];
+  SyncDevice& b = devices[1];
+  a.write(paths.note, "one\ntwo\nthree");
+  devices.converge();
+  a.write(paths.note, "one\ntwo from a\nthree");
+  b.write(paths.note, "one\ntwo from b\nthree");
+  EXPECT_TRUE(b.sync());
+  a.write(paths.other, "stored with the merge");
+
+  if (answer) devices.proxy().answer_next_put(manifest_shard_key(manifest_shard_index(paths.other)), *answer);
+  auto merged = a.sync();  // a lost race (412) is run again at once
+  if (answer == 500) {
+    EXPECT_FALSE(merged);
+    // The merged note is in the bucket while this device still holds its own edit.
+    auto remote = load_manifest(devices.direct(), devices.key());
+    EXPECT_TRUE(remote && remote->has_value());
+    if (remote && remote->has_value())
+      for (const auto& [key, entry] : (*remote)->files)
+        if (entry.path == paths.note) EXPECT_NE(entry.content_hash, content_hash("one\ntwo from b\nthree"));
+    EXPECT_EQ(a.read(paths.note), "one\ntwo from a\nthree");
+    merged = a.sync();
+  }
+  EXPECT_TRUE(merged) << merged.error().display();
+  devices.converge();
+  devices.expect_converged();
+  EXPECT_FALSE(std::filesystem::exists(a.vault() / kPendingMergesFile));
+  return {a.read(paths.note), b.read(paths.note)};
+}
+
+std::size_t clash_blocks(const std::string& text) {
+  std::size_t count = 0;
+  for (auto at = text.find("<<<<<<< local"); at != std::string::npos; at = text.find("<<<<<<< local", at + 1)) ++count;
+  return count;
+}
+
+TEST(CommitCutShortOnMoto, ANoteMergedByAnInterruptedCommitIsNotMergedAgain) {
+  const auto uninterrupted = merged_clash(std::nullopt);
+  ASSERT_TRUE(uninterrupted.first.has_value());
+  EXPECT_EQ(clash_blocks(*uninterrupted.first), 1u) << *uninterrupted.first;
+  EXPECT_EQ(uninterrupted.second, uninterrupted.first);
+  for (const int answer : {412, 500}) {
+    SCOPED_TRACE(::testing::Message() << "the other shard's PUT answered " << answer);
+    const auto cut_short = merged_clash(answer);
+    ASSERT_TRUE(cut_short.first.has_value());
+    EXPECT_EQ(clash_blocks(*cut_short.first), 1u) << *cut_short.first;
+    EXPECT_EQ(cut_short.first, uninterrupted.first);
+    EXPECT_EQ(cut_short.second, uninterrupted.first);
+  }
+}
 
 // Edits on both devices that touch every kind of step of a pass.
 void prepare_fault_scenario(Devices& devices) {

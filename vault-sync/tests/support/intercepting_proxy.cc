@@ -38,6 +38,12 @@ void InterceptingProxy::fail_from(int k) {
   fail_from_ = k;
 }
 
+void InterceptingProxy::answer_next_put(std::string key, int status) {
+  std::lock_guard lock(mutex_);
+  answered_key_ = std::move(key);
+  answered_status_ = status;
+}
+
 void InterceptingProxy::hold_next_shard_put() {
   std::lock_guard lock(mutex_);
   hold_armed_ = true;
@@ -65,6 +71,12 @@ void InterceptingProxy::handle(const httplib::Request& request, httplib::Respons
     if (fail_from_ > 0 && count_ >= fail_from_) {
       response.status = 500;
       response.set_content("<Error><Code>InternalError</Code></Error>", "application/xml");
+      return;
+    }
+    if (request.method == "PUT" && !answered_key_.empty() && request.target.ends_with("/" + answered_key_)) {
+      answered_key_.clear();
+      response.status = answered_status_;
+      response.set_content("<Error><Code>Answered</Code></Error>", "application/xml");
       return;
     }
     if (is_shard_cas && hold_armed_) {

@@ -1,8 +1,9 @@
 #pragma once
 // A forwarding proxy on loopback in front of a test S3 server, for sync tests that need a pass to fail or to wait
 // at a chosen request. Requests pass through unchanged (the Host header included, so signatures still verify);
-// the proxy can answer 500 from the k-th request on without forwarding, and can hold the next manifest shard
-// compare-and-swap PUT until released, to force the order of a race between devices.
+// the proxy can answer 500 from the k-th request on without forwarding, answer the next PUT of one object with a
+// chosen status, and can hold the next manifest shard compare-and-swap PUT until released, to force the order of a
+// race between devices.
 
 #include <condition_variable>
 #include <mutex>
@@ -25,6 +26,9 @@ class InterceptingProxy {
   void reset_count();
   // From the k-th request after the last reset on (k from 1), answer HTTP 500 without forwarding; 0 heals.
   void fail_from(int k);
+  // Answers the next PUT of the object `key` (a target ending in "/<key>") with `status` without forwarding it: 412
+  // as another device's shard write would, 500 as a failing server.
+  void answer_next_put(std::string key, int status);
 
   // Holds the next PUT of a "manifests/" key that carries If-Match or If-None-Match until `release`.
   void hold_next_shard_put();
@@ -42,6 +46,8 @@ class InterceptingProxy {
   std::condition_variable changed_;
   int count_ = 0;
   int fail_from_ = 0;
+  std::string answered_key_;
+  int answered_status_ = 0;
   bool hold_armed_ = false;
   bool holding_ = false;
   bool released_ = false;

@@ -35,10 +35,14 @@ class MemoryBucketServer {
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
       if (request.has_param("list-type")) {
+        // Every object is listed as stored long ago, old enough for garbage collection.
+        const std::string stored = "<LastModified>2025-01-02T03:04:05.000Z</LastModified>";
         std::string page = "<ListBucketResult><IsTruncated>false</IsTruncated>";
         for (const auto& [key, body] : objects_)
-          page += "<Contents><Key>" + key + "</Key><Size>" + std::to_string(body.size()) + "</Size></Contents>";
-        for (const auto& key : phantoms_) page += "<Contents><Key>" + key + "</Key><Size>9</Size></Contents>";
+          page += "<Contents><Key>" + key + "</Key>" + stored + "<Size>" + std::to_string(body.size()) +
+                  "</Size></Contents>";
+        for (const auto& key : phantoms_)
+          page += "<Contents><Key>" + key + "</Key>" + stored + "<Size>9</Size></Contents>";
         response.set_content(page + "</ListBucketResult>", "application/xml");
         return;
       }
@@ -215,6 +219,24 @@ TEST_F(BucketCleanupCommands, GcBlobsWaitsForTheLockAndWithoutAManifestRemovesEv
   EXPECT_TRUE(bucket.objects().empty());
 }
 
+TEST_F(BucketCleanupCommands, GcBlobsLeavesABucketWithoutShardsAloneWhileTheVaultRecordsSyncedFiles) {
+  MemoryBucketServer bucket;
+  bucket.put("content/sha256:synced", "12345");
+  setenv(vault_sync::kTestEndpointVariable, bucket.endpoint().c_str(), 1);
+  unlock();
+  write_config(kConfig);
+  write(".velmora/sync-state.json",
+        R"({"device_id":"d","last_synced_manifest":{"files":{"k":{"path":"a.md","zone":"Mutable",)"
+        R"("content_hash":"sha256:synced","modified":"2025-01-02T03:04:05Z","device_id":"d","version":1}}}})");
+
+  const CommandResult result = run(gc_blobs, "gc_blobs");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "manifest: Remote bucket has no manifest shards but local sync state records 1 files. Garbage "
+            "collection would delete every stored object.");
+  EXPECT_EQ(bucket.objects().size(), 1u);
+}
+
 TEST_F(BucketCleanupCommands, ResetClearsTheBucketForgetsTheStateAndUploadsTheVault) {
   MemoryBucketServer bucket;
   bucket.put("manifests/m3", "old shard");
@@ -252,7 +274,8 @@ TEST_F(BucketCleanupCommands, ARefusedDeletionEndsTheCommandAfterItsGroupWithThe
   setenv(vault_sync::kTestEndpointVariable, bucket.endpoint().c_str(), 1);
   unlock();
   write_config(kConfig);
-  write(".velmora/sync-state.json", "{}");
+  // A sync state that records no synced file: a bucket without shards may then be collected.
+  write(".velmora/sync-state.json", R"({"device_id":"d","last_synced_manifest":{"files":{}}})");
   for (const auto& [command, name] : {std::pair{CleanupCommand(gc_blobs), "gc_blobs"},
                                       std::pair{CleanupCommand(reset_sync_cloud), "reset_sync_cloud"}}) {
     SCOPED_TRACE(name);

@@ -53,9 +53,11 @@ void send_keychain_status(const AppHandle& app, const char* status) {
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
                                const vault_sync::SyncConfig& config) {
   if (!is_absolute_vault_path(vault_path)) return command_error(kRelativeVaultPath);
-  // The key file is about to go: nothing may keep syncing, or sealing new objects, under the old key.
+  // The key file is about to go: nothing may keep syncing, or sealing new objects, under the old key, and no
+  // remembered copy may bring it back at the next start.
   stop_background_sync(context.app);
   context.app.state<SyncKeyState>().clear_master_key();
+  forget_replaced_keychain_key(context.app.credentials(), vault_path);
   auto saved = vault_sync::replace_sync_config(vault_path, config);
   if (!saved) return command_error(std::move(saved).error());
   return Json(nullptr);

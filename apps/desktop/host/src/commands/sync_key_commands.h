@@ -10,9 +10,11 @@
 namespace velmora {
 
 // Stops background sync and clears the key held in memory (zeroed) before the settings are replaced, since a
-// running poller or watcher would otherwise go on with the old key and settings; then removes
-// `.velmora/sync.key` and `.velmora/sync-state.json` where present and writes `.velmora/sync-config.json`
-// (owner-only, through a temporary file). Answers null, or the operating system's text of the first failure.
+// running poller or watcher would otherwise go on with the old key and settings, and deletes the key remembered for
+// `vault_path` in the credential store (a failure there is one "[keychain] delete failed: …" line on standard
+// error, nothing more); then removes `.velmora/sync.key` and `.velmora/sync-state.json` where present and writes
+// `.velmora/sync-config.json` (owner-only, through a temporary file). Answers null, or the operating system's text
+// of the first failure.
 // An empty or relative `vault_path` answers "vault path must be an absolute folder path" and changes nothing.
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
                                const vault_sync::SyncConfig& config);

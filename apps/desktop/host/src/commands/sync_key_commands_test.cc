@@ -263,6 +263,36 @@ TEST_F(SyncKeyCommands, SaveWritesTheSettingsAndStartsTheVaultAfreshUnderANewKey
   EXPECT_NE(held_key(), old_key) << "the next unlock makes a new master key";
 }
 
+TEST_F(SyncKeyCommands, SaveForgetsTheKeyRememberedForThisVaultOnly) {
+  ASSERT_EQ(unlock("pass", /*remember=*/true).value(), Json(nullptr));
+  ASSERT_TRUE(app_.credentials.peek("velmora-sync", vault_).has_value());
+  app_.credentials.plant("velmora-sync", root_.string() + "/other-vault", std::string(64, 'a'));
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(call("save_sync_config", config_args(vault_, "new-bucket")).value(), Json(nullptr));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(app_.credentials.peek("velmora-sync", vault_).has_value());
+  EXPECT_TRUE(app_.credentials.peek("velmora-sync", root_.string() + "/other-vault").has_value());
+
+  // The next start has nothing to unlock the vault with: the passphrase makes the new bucket's key.
+  ASSERT_EQ(call("try_auto_unlock", {{"vaultPath", vault_}}).value(), Json(nullptr));
+  EXPECT_FALSE(held_key().has_value());
+  EXPECT_EQ(keychain_statuses(), std::vector<std::string>{R"({"status":"none"})"});
+}
+
+TEST_F(SyncKeyCommands, SaveStillSucceedsWhenTheRememberedKeyCannotBeDeleted) {
+  ASSERT_EQ(unlock("pass", /*remember=*/true).value(), Json(nullptr));
+  app_.credentials.fail_with("Platform secure storage failure: locked");
+  ::testing::internal::CaptureStderr();
+  const auto saved = call("save_sync_config", config_args(vault_, "notes"));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(err, "[keychain] delete failed: Platform secure storage failure: locked\n");
+  EXPECT_TRUE(fs::exists(velmora_dir() / "sync-config.json"));
+  EXPECT_FALSE(fs::exists(velmora_dir() / "sync.key"));
+  EXPECT_FALSE(held_key().has_value());
+}
+
 TEST_F(SyncKeyCommands, SaveTakesTheSettingsInTheirArrayForm) {
   const Json args = {{"vaultPath", vault_}, {"config", {"notes", "acc", "AK", "SK", 10}}};
   ASSERT_EQ(call("save_sync_config", args).value(), Json(nullptr));

@@ -1,5 +1,7 @@
 #include "keys/keychain.h"
 
+#include <cstdio>
+
 #include "records/byte_codecs.h"
 
 namespace velmora {
@@ -36,6 +38,12 @@ vault_sync::Result<void, std::string> store_keychain_key(platform::CredentialSto
 vault_sync::Result<void, std::string> delete_keychain_key(platform::CredentialStore& store,
                                                           std::string_view vault_path) {
   return store.remove(kKeychainService, vault_path);
+}
+
+void forget_replaced_keychain_key(platform::CredentialStore& store, std::string_view vault_path) {
+  if (auto deleted = delete_keychain_key(store, vault_path); !deleted) {
+    std::fprintf(stderr, "[keychain] delete failed: %s\n", deleted.error().c_str());
+  }
 }
 
 }  // namespace velmora

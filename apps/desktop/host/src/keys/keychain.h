@@ -31,4 +31,10 @@ vault_sync::Result<void, std::string> store_keychain_key(platform::CredentialSto
 vault_sync::Result<void, std::string> delete_keychain_key(platform::CredentialStore& store,
                                                           std::string_view vault_path);
 
+// Forgets the key remembered for `vault_path` because the vault is getting a new master key (new bucket settings,
+// a pairing): left behind, it would unlock the vault at the next start with the old key, the first pass would seal
+// the new bucket under it, and the right passphrase would then fail as a wrong key. A failure of the store is only
+// reported, as the line "[keychain] delete failed: <store's text>" on standard error; the caller goes on.
+void forget_replaced_keychain_key(platform::CredentialStore& store, std::string_view vault_path);
+
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "app/app_handle.h"
@@ -19,10 +20,10 @@
 #include "platform/fake/manual_main_thread.h"
 #include "platform/fake/recording_event_sink.h"
 
-// The contract runs against the Secret Service of the test session (gnome-keyring, unlocked). The failure cases
-// each need a session bus of their own, so they run in a child process of this binary started under
-// dbus-run-session: a bus with no Secret Service and no service activation, optionally with a "service" that
-// owns the name and never answers.
+// The contract, and the commands that remember and forget a key, run against the Secret Service of the test
+// session (gnome-keyring, unlocked). The failure cases each need a session bus of their own, so they run in a child
+// process of this binary started under dbus-run-session: a bus with no Secret Service and no service activation,
+// optionally with a "service" that owns the name and never answers.
 
 namespace velmora::platform {
 namespace {
@@ -72,6 +73,60 @@ int run_child_on_bare_bus(const std::string& test_name, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The host's commands as the interface calls them, over in-memory doubles except for the credential store given.
+class CommandsOn {
+ public:
+  explicit CommandsOn(CredentialStore& credentials)
+      : app_(fakes_.states, fakes_.runtime, fakes_.events, fakes_.main_thread, fakes_.services, credentials) {}
+
+  CommandResult call(const char* name, Json args) {
+    std::optional<CommandResult> answer;
+    router_.route(CommandCall{kMainWindowLabel, name, std::move(args), Responder([&](CommandResult r) { answer = r; })});
+    EXPECT_TRUE(answer.has_value()) << name;
+    return answer.value_or(command_error("no answer"));
+  }
+  fake::FakeApp& fakes() { return fakes_; }
+
+ private:
+  fake::FakeApp fakes_;
+  const AppHandle app_;
+  const CommandTable platform_commands_ = platform_command_table(app_);
+  const CommandTable host_commands_ = host_command_table();
+  const CommandRouter router_{app_, platform_commands_, host_commands_};
+};
+
+Json settings_for(const std::filesystem::path& vault) {
+  return {{"vaultPath", vault.string()},
+          {"config", {{"bucket", "new-bucket"}, {"account_id", "acc"}, {"access_key_id", "AK"}, {"secret_key", "SK"}}}};
+}
+
+// On the test session's keyring: new bucket settings take the key remembered for the vault out of the keyring, so
+// the next start cannot unlock the vault with the key of the bucket it left.
+TEST(LibsecretCredentialStore, SavingBucketSettingsForgetsTheRememberedKey) {
+  LibsecretCredentialStore credentials;
+  CommandsOn commands(credentials);
+  const auto vault = std::filesystem::temp_directory_path() /
+                     ("velmora-keyring-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device()()));
+
+  ::testing::internal::CaptureStderr();
+  const auto unlocked =
+      commands.call("unlock_sync", {{"vaultPath", vault.string()}, {"passphrase", "p"}, {"remember", true}});
+  const auto remembered = credentials.load("velmora-sync", vault.string());
+  const auto saved = commands.call("save_sync_config", settings_for(vault));
+  const auto after = credentials.load("velmora-sync", vault.string());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  (void)credentials.remove("velmora-sync", vault.string());
+  std::filesystem::remove_all(vault);
+
+  ASSERT_TRUE(unlocked.ok()) << unlocked.error();
+  ASSERT_TRUE(remembered.ok()) << remembered.error();
+  EXPECT_TRUE(remembered->has_value());
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_TRUE(after.ok()) << after.error();
+  EXPECT_FALSE(after->has_value());
+  EXPECT_EQ(err, "");
+}
+
 TEST(LibsecretCredentialStore, WithoutSecretServiceEveryCallFailsWithTheStoresText) {
   std::string output;
   EXPECT_EQ(run_child_on_bare_bus("DISABLED_NoSecretService", output), 0) << output;
@@ -119,37 +174,31 @@ TEST_F(LibsecretChild, DISABLED_NoSecretService) {
 // Without a Secret Service the unlock still succeeds: remembering only reports its failure, and auto-unlock finds
 // nothing.
 TEST_F(LibsecretChild, DISABLED_NoSecretServiceUnlockStillWorks) {
-  fake::FakeApp fakes;
-  ManagedStates& states = fakes.states;
-  fake::RecordingEventSink& events = fakes.events;
   LibsecretCredentialStore credentials;
-  const AppHandle app(states, fakes.runtime, events, fakes.main_thread, fakes.services, credentials);
-  const CommandTable platform_commands = platform_command_table(app);
-  const CommandTable host_commands = host_command_table();
-  const CommandRouter router(app, platform_commands, host_commands);
-  auto call = [&](const char* name, Json args) {
-    std::optional<CommandResult> answer;
-    router.route(CommandCall{kMainWindowLabel, name, std::move(args), Responder([&](CommandResult r) { answer = r; })});
-    EXPECT_TRUE(answer.has_value()) << name;
-    return answer.value_or(command_error("no answer"));
-  };
+  CommandsOn commands(credentials);
   const auto vault = std::filesystem::temp_directory_path() / ("velmora-nokeyring-" + std::to_string(::getpid()));
 
   ::testing::internal::CaptureStderr();
-  const auto unlocked = call("unlock_sync", {{"vaultPath", vault.string()}, {"passphrase", "p"}, {"remember", true}});
-  const auto auto_unlocked = call("try_auto_unlock", {{"vaultPath", vault.string()}});
+  const auto unlocked =
+      commands.call("unlock_sync", {{"vaultPath", vault.string()}, {"passphrase", "p"}, {"remember", true}});
+  const auto auto_unlocked = commands.call("try_auto_unlock", {{"vaultPath", vault.string()}});
+  const bool had_key = commands.fakes().states.get<SyncKeyState>().has_master_key();
+  // New settings still save; the remembered key they could not delete is reported.
+  const auto saved = commands.call("save_sync_config", settings_for(vault));
   const std::string err = ::testing::internal::GetCapturedStderr();
   std::filesystem::remove_all(vault);
-  fakes.runtime.shutdown();
 
   ASSERT_TRUE(unlocked.ok()) << unlocked.error();
-  EXPECT_TRUE(states.get<SyncKeyState>().has_master_key());
+  EXPECT_TRUE(had_key);
   EXPECT_TRUE(auto_unlocked.ok());
+  EXPECT_TRUE(saved.ok()) << saved.error();
   const std::string missing = "Couldn't access platform secure storage: The name org.freedesktop.secrets was not "
                               "provided by any .service files";
-  EXPECT_EQ(err, "[keychain] save failed: " + missing + "\n[keychain] auto-unlock load error: " + missing + "\n");
-  ASSERT_EQ(events.events().size(), 1u);
-  EXPECT_EQ(events.events()[0].payload.dump(), R"({"status":"none"})");
+  EXPECT_EQ(err, "[keychain] save failed: " + missing + "\n[keychain] auto-unlock load error: " + missing +
+                     "\n[keychain] delete failed: " + missing + "\n");
+  const auto& events = commands.fakes().events.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload.dump(), R"({"status":"none"})");
 }
 
 // Owns org.freedesktop.secrets on a connection of its own and swallows every method call sent to it.

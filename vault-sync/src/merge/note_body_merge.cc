@@ -1,4 +1,4 @@
-#include "sync/note_body_merge.h"
+#include "merge/note_body_merge.h"
 
 #include <algorithm>
 #include <map>
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "sync/line_diff.h"
-#include "sync/text_lines.h"
+#include "merge/line_diff.h"
+#include "merge/text_lines.h"
 
 namespace vault_sync {
 namespace {

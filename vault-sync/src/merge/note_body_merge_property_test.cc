@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sync/note_body_merge.h"
-#include "sync/text_lines.h"
+#include "merge/note_body_merge.h"
+#include "merge/text_lines.h"
 
 namespace vault_sync {
 namespace {

@@ -1,8 +1,8 @@
-#include "sync/note_merge.h"
+#include "merge/note_merge.h"
 
-#include "sync/front_matter.h"
-#include "sync/front_matter_merge.h"
-#include "sync/note_body_merge.h"
+#include "merge/front_matter.h"
+#include "merge/front_matter_merge.h"
+#include "merge/note_body_merge.h"
 
 namespace vault_sync {
 

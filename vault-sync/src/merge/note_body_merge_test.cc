@@ -1,4 +1,4 @@
-#include "sync/note_body_merge.h"
+#include "merge/note_body_merge.h"
 
 #include <gtest/gtest.h>
 

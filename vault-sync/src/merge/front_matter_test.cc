@@ -1,4 +1,4 @@
-#include "sync/front_matter.h"
+#include "merge/front_matter.h"
 
 #include <gtest/gtest.h>
 

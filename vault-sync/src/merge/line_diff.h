@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "sync/text_lines.h"
+#include "merge/text_lines.h"
 
 namespace vault_sync {
 

@@ -1,6 +1,6 @@
-#include "sync/front_matter.h"
+#include "merge/front_matter.h"
 
-#include "sync/text_lines.h"
+#include "merge/text_lines.h"
 
 namespace vault_sync {
 namespace {

@@ -1,4 +1,4 @@
-#include "sync/line_diff.h"
+#include "merge/line_diff.h"
 
 #include <dtl/dtl.hpp>
 

@@ -1,4 +1,4 @@
-#include "sync/text_lines.h"
+#include "merge/text_lines.h"
 
 namespace vault_sync {
 

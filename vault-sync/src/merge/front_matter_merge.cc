@@ -1,11 +1,11 @@
-#include "sync/front_matter_merge.h"
+#include "merge/front_matter_merge.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "sync/front_matter.h"
-#include "sync/text_lines.h"
+#include "merge/front_matter.h"
+#include "merge/text_lines.h"
 
 namespace vault_sync {
 namespace {
