@@ -3,6 +3,7 @@
 import { Brain, FolderOpen } from "lucide-react";
 import type { Project } from "../vault/formats/types";
 import { withStream, type CalendarForm } from "./calendar";
+import { LabelledInput } from "./FormFields";
 import { STATUS_CYCLE, STREAM_TYPES, statusStyle } from "./statuses";
 
 export interface CalendarAddFormProps {
@@ -61,40 +62,10 @@ export function CalendarAddForm({ form, onChange, activeProjects, onAdd, onCance
         </label>
       )}
       <div className="content-form-grid">
-        <label className="content-field">
-          <span className="content-field-label">Date*</span>
-          <input className="content-input" type="date" data-field="date" value={form.date} onChange={(e) => set({ date: e.target.value })} />
-        </label>
-        <label className="content-field">
-          <span className="content-field-label">Channel</span>
-          <input
-            className="content-input"
-            data-field="channel"
-            placeholder="Substack / X / LinkedIn"
-            value={form.channel}
-            onChange={(e) => set({ channel: e.target.value })}
-          />
-        </label>
-        <label className="content-field">
-          <span className="content-field-label">Format</span>
-          <input
-            className="content-input"
-            data-field="format"
-            placeholder="newsletter / thread / post"
-            value={form.format}
-            onChange={(e) => set({ format: e.target.value })}
-          />
-        </label>
-        <label className="content-field">
-          <span className="content-field-label">Hook / Title*</span>
-          <input
-            className="content-input"
-            data-field="hook"
-            placeholder="Opening line or title"
-            value={form.hook}
-            onChange={(e) => set({ hook: e.target.value })}
-          />
-        </label>
+        <LabelledInput label="Date*" type="date" field="date" value={form.date} onChange={(date) => set({ date })} />
+        <LabelledInput label="Channel" field="channel" placeholder="Substack / X / LinkedIn" value={form.channel} onChange={(channel) => set({ channel })} />
+        <LabelledInput label="Format" field="format" placeholder="newsletter / thread / post" value={form.format} onChange={(format) => set({ format })} />
+        <LabelledInput label="Hook / Title*" field="hook" placeholder="Opening line or title" value={form.hook} onChange={(hook) => set({ hook })} />
         <label className="content-field">
           <span className="content-field-label">Status</span>
           <select className="content-select" data-field="status" value={form.status} onChange={(e) => set({ status: e.target.value })}>

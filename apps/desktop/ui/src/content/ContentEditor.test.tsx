@@ -13,11 +13,6 @@ let host: FakeHost;
 let uninstall: () => void;
 let mounted: MountedContent | null = null;
 
-// jsdom does no layout: ranges get empty rectangles, as the editor's scrolling after a focus asks for them.
-const rangeProto = Range.prototype as unknown as Record<string, unknown>;
-rangeProto.getClientRects ??= () => [];
-rangeProto.getBoundingClientRect ??= () => ({ top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, x: 0, y: 0 });
-
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   host = new FakeHost();

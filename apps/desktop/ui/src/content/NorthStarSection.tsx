@@ -17,6 +17,7 @@ import {
   withLabel,
   withMoc,
 } from "./northStar";
+import { LabelledInput } from "./FormFields";
 import { SectionHeading } from "./SectionHeading";
 
 export function NorthStarSection() {
@@ -51,32 +52,26 @@ export function NorthStarSection() {
         )}
       </SectionHeading>
       <div className="content-north-fields">
-        <label className="content-field">
-          <span className="content-field-label">Audience</span>
-          <input
-            className="content-input"
-            data-field="audience"
-            value={audience}
-            onChange={(e) => setAudience(e.target.value)}
-            onBlur={() => {
-              setAudience(audience.trim());
-              save({ ...northStar, audience: audience.trim() });
-            }}
-          />
-        </label>
-        <label className="content-field">
-          <span className="content-field-label">Promise</span>
-          <input
-            className="content-input"
-            data-field="promise"
-            value={promise}
-            onChange={(e) => setPromise(e.target.value)}
-            onBlur={() => {
-              setPromise(promise.trim());
-              save({ ...northStar, promise: promise.trim() });
-            }}
-          />
-        </label>
+        <LabelledInput
+          label="Audience"
+          field="audience"
+          value={audience}
+          onChange={setAudience}
+          onBlur={() => {
+            setAudience(audience.trim());
+            save({ ...northStar, audience: audience.trim() });
+          }}
+        />
+        <LabelledInput
+          label="Promise"
+          field="promise"
+          value={promise}
+          onChange={setPromise}
+          onBlur={() => {
+            setPromise(promise.trim());
+            save({ ...northStar, promise: promise.trim() });
+          }}
+        />
       </div>
       <div className="content-field-label content-themes-label">
         Core Themes <span className="content-muted">(3–5 max · each links to an MOC)</span>

@@ -19,6 +19,7 @@ import {
   type Metrics,
   type PieceKey,
 } from "./performanceLog";
+import { LabelledInput } from "./FormFields";
 import { SectionHeading } from "./SectionHeading";
 
 export function PerformanceLog() {
@@ -64,67 +65,34 @@ export function PerformanceLog() {
       </SectionHeading>
       {formOpen && (
         <div className="content-add-form velmora-slide-down" data-testid="log-form">
-          <label className="content-field">
-            <span className="content-field-label">Piece title*</span>
-            <input
-              className="content-input"
-              data-field="title"
-              autoFocus
-              placeholder="Newsletter — Why Systems Beat Willpower"
-              value={form.title}
-              onChange={(e) => set({ title: e.target.value })}
-            />
-          </label>
+          <LabelledInput
+            label="Piece title*"
+            field="title"
+            autoFocus
+            placeholder="Newsletter — Why Systems Beat Willpower"
+            value={form.title}
+            onChange={(title) => set({ title })}
+          />
           <div className="content-form-grid">
-            <label className="content-field">
-              <span className="content-field-label">Date*</span>
-              <input className="content-input" type="date" data-field="date" value={form.date} onChange={(e) => set({ date: e.target.value })} />
-            </label>
-            <label className="content-field">
-              <span className="content-field-label">Channel</span>
-              <input
-                className="content-input"
-                data-field="channel"
-                placeholder="Substack / X / LinkedIn"
-                value={form.channel}
-                onChange={(e) => set({ channel: e.target.value })}
-              />
-            </label>
-            <label className="content-field">
-              <span className="content-field-label">Reach (opens / views)</span>
-              <input
-                className="content-input"
-                type="number"
-                min={0}
-                data-field="reach"
-                placeholder="0"
-                value={form.reach}
-                onChange={(e) => set({ reach: e.target.value })}
-              />
-            </label>
-            <label className="content-field">
-              <span className="content-field-label">Engagement (clicks / replies)</span>
-              <input
-                className="content-input"
-                type="number"
-                min={0}
-                data-field="engagement"
-                placeholder="0"
-                value={form.engagement}
-                onChange={(e) => set({ engagement: e.target.value })}
-              />
-            </label>
-          </div>
-          <label className="content-field">
-            <span className="content-field-label">Notes (signal interpretation)</span>
-            <input
-              className="content-input"
-              data-field="notes"
-              placeholder="Hook worked, body thin — replies surfaced Big Idea candidate"
-              value={form.notes}
-              onChange={(e) => set({ notes: e.target.value })}
+            <LabelledInput label="Date*" type="date" field="date" value={form.date} onChange={(date) => set({ date })} />
+            <LabelledInput label="Channel" field="channel" placeholder="Substack / X / LinkedIn" value={form.channel} onChange={(channel) => set({ channel })} />
+            <LabelledInput label="Reach (opens / views)" type="number" field="reach" placeholder="0" value={form.reach} onChange={(reach) => set({ reach })} />
+            <LabelledInput
+              label="Engagement (clicks / replies)"
+              type="number"
+              field="engagement"
+              placeholder="0"
+              value={form.engagement}
+              onChange={(engagement) => set({ engagement })}
             />
-          </label>
+          </div>
+          <LabelledInput
+            label="Notes (signal interpretation)"
+            field="notes"
+            placeholder="Hook worked, body thin — replies surfaced Big Idea candidate"
+            value={form.notes}
+            onChange={(notes) => set({ notes })}
+          />
           <div className="content-form-actions">
             <button type="button" className="content-primary" onClick={log}>
               Log
@@ -165,39 +133,22 @@ export function PerformanceLog() {
               {edit ? (
                 <div className="content-log-edit">
                   <div className="content-form-grid">
-                    <label className="content-field">
-                      <span className="content-field-label">Reach</span>
-                      <input
-                        className="content-input"
-                        type="number"
-                        min={0}
-                        data-field="edit-reach"
-                        value={edit.metrics.reach}
-                        onChange={(e) => setMetrics({ reach: e.target.value })}
-                      />
-                    </label>
-                    <label className="content-field">
-                      <span className="content-field-label">Engagement</span>
-                      <input
-                        className="content-input"
-                        type="number"
-                        min={0}
-                        data-field="edit-engagement"
-                        value={edit.metrics.engagement}
-                        onChange={(e) => setMetrics({ engagement: e.target.value })}
-                      />
-                    </label>
-                  </div>
-                  <label className="content-field">
-                    <span className="content-field-label">Note</span>
-                    <input
-                      className="content-input"
-                      data-field="edit-note"
-                      placeholder="Observation, what landed, why it worked…"
-                      value={edit.metrics.note}
-                      onChange={(e) => setMetrics({ note: e.target.value })}
+                    <LabelledInput label="Reach" type="number" field="edit-reach" value={edit.metrics.reach} onChange={(reach) => setMetrics({ reach })} />
+                    <LabelledInput
+                      label="Engagement"
+                      type="number"
+                      field="edit-engagement"
+                      value={edit.metrics.engagement}
+                      onChange={(engagement) => setMetrics({ engagement })}
                     />
-                  </label>
+                  </div>
+                  <LabelledInput
+                    label="Note"
+                    field="edit-note"
+                    placeholder="Observation, what landed, why it worked…"
+                    value={edit.metrics.note}
+                    onChange={(note) => setMetrics({ note })}
+                  />
                   <div className="content-form-actions">
                     <button
                       type="button"

@@ -7,6 +7,7 @@ import { randomId } from "../vault/io/ids";
 import { todayIso } from "../vault/state/dates";
 import { useVault } from "../vault/store/VaultProvider";
 import { bigIdeaFromSeed, canPromoteSeed, promotedSeed, seedFormFor, type SeedPromoteForm } from "./promote";
+import { CheckRow, LabelledInput } from "./FormFields";
 import { SectionHeading } from "./SectionHeading";
 
 export function SeedsColumn() {
@@ -41,10 +42,9 @@ export function SeedsColumn() {
             {form && (
               <div className="content-promote-form velmora-slide-down">
                 <div className="content-promote-title">→ Big Idea Thesis — all 3 criteria</div>
-                <label className="content-check">
-                  <input type="checkbox" checked={form.published} onChange={(e) => change({ published: e.target.checked })} />
+                <CheckRow checked={form.published} onChange={(published) => change({ published })}>
                   Published 2+ resonant pieces — name them
-                </label>
+                </CheckRow>
                 <input
                   className="content-input"
                   aria-label="Resonant pieces"
@@ -52,19 +52,16 @@ export function SeedsColumn() {
                   value={form.pieces}
                   onChange={(e) => change({ pieces: e.target.value })}
                 />
-                <label className="content-check">
-                  <input type="checkbox" checked={form.worldview} onChange={(e) => change({ worldview: e.target.checked })} />
+                <CheckRow checked={form.worldview} onChange={(worldview) => change({ worldview })}>
                   Worldview-level claim — not a tip, a perspective on the entire area
-                </label>
-                <label className="content-field">
-                  <span className="content-field-label">Audience — who this thesis is for + what changes when they internalize it</span>
-                  <input
-                    className="content-input"
-                    placeholder="Solo creators who..."
-                    value={form.audience}
-                    onChange={(e) => change({ audience: e.target.value })}
-                  />
-                </label>
+                </CheckRow>
+                <LabelledInput
+                  label="Audience — who this thesis is for + what changes when they internalize it"
+                  field="thesis-audience"
+                  placeholder="Solo creators who..."
+                  value={form.audience}
+                  onChange={(audience) => change({ audience })}
+                />
                 <button type="button" className="content-primary" disabled={!canPromoteSeed(form)} onClick={() => promote(seed, form)}>
                   Promote to Big Idea Thesis →
                 </button>

@@ -10,6 +10,7 @@ import { sparkAgeWeeks } from "../vault/state/staleItems";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import { EMPTY_SPARK_FORM, SEED_FORMATS, canPromoteSpark, ideaFromSpark, sourceInsightOf, type SparkPromoteForm } from "./promote";
+import { CheckRow } from "./FormFields";
 import { SectionHeading } from "./SectionHeading";
 
 /** Which spark's promote form is open, and whether it was asked to come into view (a new object each time). */
@@ -70,19 +71,13 @@ export function SparksColumn({ open, onOpen }: SparksColumnProps) {
             {isOpen && (
               <div className="content-promote-form velmora-slide-down">
                 <div className="content-promote-title">→ Idea Seed — all 3 criteria</div>
-                <label className="content-check">
-                  <input type="checkbox" checked={form.connections} onChange={(e) => setForm({ ...form, connections: e.target.checked })} />
+                <CheckRow checked={form.connections} onChange={(connections) => setForm({ ...form, connections })}>
                   3+ explained connections
                   {source && <span className="content-muted"> ({source.links.length} on source insight)</span>}
-                </label>
-                <label className="content-check">
-                  <input
-                    type="checkbox"
-                    checked={form.audienceClear}
-                    onChange={(e) => setForm({ ...form, audienceClear: e.target.checked })}
-                  />
+                </CheckRow>
+                <CheckRow checked={form.audienceClear} onChange={(audienceClear) => setForm({ ...form, audienceClear })}>
                   Audience is clear — who specifically benefits
-                </label>
+                </CheckRow>
                 <input
                   className="content-input"
                   aria-label="Audience"
@@ -90,14 +85,9 @@ export function SparksColumn({ open, onOpen }: SparksColumnProps) {
                   value={form.audience}
                   onChange={(e) => setForm({ ...form, audience: e.target.value })}
                 />
-                <label className="content-check">
-                  <input
-                    type="checkbox"
-                    checked={form.formatObvious}
-                    onChange={(e) => setForm({ ...form, formatObvious: e.target.checked })}
-                  />
+                <CheckRow checked={form.formatObvious} onChange={(formatObvious) => setForm({ ...form, formatObvious })}>
                   Format is obvious
-                </label>
+                </CheckRow>
                 <select className="content-select" aria-label="Format" value={form.format} onChange={(e) => setForm({ ...form, format: e.target.value })}>
                   {SEED_FORMATS.map((f) => (
                     <option key={f.id} value={f.id}>

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { emptyContent, type CalendarEntry, type PerformanceEntry } from "../vault/state/contentTypes";
+import { emptyContent, type PerformanceEntry } from "../vault/state/contentTypes";
+import { calendarEntry } from "./testing/fixtures";
 import {
   EMPTY_CALENDAR_FORM,
   addToCalendar,
@@ -16,18 +17,7 @@ import {
   type CalendarFilter,
 } from "./calendar";
 
-const entry = (id: string, date: string, fields: Partial<CalendarEntry> = {}): CalendarEntry => ({
-  id,
-  date,
-  channel: "",
-  format: "",
-  hook: `Hook ${id}`,
-  status: "idea",
-  linkedNotes: [],
-  stream: "knowledge",
-  entryType: "short-form",
-  ...fields,
-});
+const entry = calendarEntry;
 
 // 2026-03-04 23:30 UTC: the week runs from 03-04 through 03-10 whatever the local zone.
 const NOW = Date.UTC(2026, 2, 4, 23, 30);

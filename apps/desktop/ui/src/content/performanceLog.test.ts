@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import type { PerformanceEntry } from "../vault/state/contentTypes";
 import {
   EMPTY_LOG_FORM,
   newPerformanceEntry,
@@ -9,16 +8,9 @@ import {
   withFlag,
   withMetrics,
 } from "./performanceLog";
+import { performanceEntry } from "./testing/fixtures";
 
-const entry = (title: string, date: string, fields: Partial<PerformanceEntry> = {}): PerformanceEntry => ({
-  title,
-  date,
-  platform: "X",
-  opens: 0,
-  clicks: 0,
-  note: "",
-  ...fields,
-});
+const entry = performanceEntry;
 
 describe("reading reach and engagement", () => {
   it.each([

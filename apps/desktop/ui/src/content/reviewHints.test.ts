@@ -2,18 +2,11 @@ import { describe, expect, it } from "vitest";
 import { insight } from "../shell/testing";
 import type { Insight, Spark } from "../vault/formats/types";
 import type { CalendarEntry, PerformanceEntry } from "../vault/state/contentTypes";
+import { performanceEntry } from "./testing/fixtures";
 import { calendarAhead, flaggedHint, loggedHint, recentEntries, sparkHintCounts, sparkHints, topPerformers } from "./reviewHints";
 
 const NOW = Date.UTC(2026, 2, 4, 12);
-const perf = (title: string, date: string, fields: Partial<PerformanceEntry> = {}): PerformanceEntry => ({
-  title,
-  date,
-  platform: "X",
-  opens: 0,
-  clicks: 0,
-  note: "",
-  ...fields,
-});
+const perf = performanceEntry;
 const links = (n: number) => Array.from({ length: n }, (_, i) => ({ id: `l${i}`, reason: "", direction: "lateral" }));
 
 describe("the performance items of the review", () => {

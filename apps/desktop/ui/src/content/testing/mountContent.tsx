@@ -7,6 +7,11 @@ import { flush, openStore } from "../../vault/testing/storeHarness";
 import type { VaultStore } from "../../vault/store/vaultStore";
 import { VaultProvider } from "../../vault/store/VaultProvider";
 
+// jsdom does no layout: ranges get empty rectangles, as the rich-text field's scrolling after a focus asks for them.
+const rangeProto = Range.prototype as unknown as Record<string, unknown>;
+rangeProto.getClientRects ??= () => [];
+rangeProto.getBoundingClientRect ??= () => ({ top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, x: 0, y: 0 });
+
 export interface MountedContent {
   vault: MemoryVault;
   store: VaultStore;
