@@ -364,6 +364,23 @@ export class Program {
     await this.session.cmd("POST", `/element/${element}/value`, { text });
   }
 
+  /**
+   * Sets the value of the input, text area or select matching `css` as a user's edit would, so the page's handlers
+   * see it: for fields the driver cannot type into portably (date fields, selects).
+   */
+  async setValue(css, value) {
+    await this.find(css);
+    await this.session.execute(
+      `const [css, value] = arguments;
+       const field = document.querySelector(css);
+       const proto = Object.getPrototypeOf(field);
+       Object.getOwnPropertyDescriptor(proto, "value").set.call(field, value);
+       field.dispatchEvent(new Event("input", { bubbles: true }));
+       field.dispatchEvent(new Event("change", { bubbles: true }));`,
+      [css, value],
+    );
+  }
+
   /** Empties an input or text area. */
   async clear(css) {
     const element = await this.find(css);

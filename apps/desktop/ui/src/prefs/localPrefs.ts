@@ -48,6 +48,8 @@ export const KPI_TARGETS_KEY = "velmora-kpi-targets";
 export const WORKING_HOURS_KEY = "velmora-working-hours";
 export const DAILY_LOG_RETENTION_KEY = "velmora-daily-log-retention";
 export const FLOAT_CAPTURE_ENABLED_KEY = "velmora-float-capture-enabled";
+/** The weekly content review's check-list of the current week. */
+export const CONTENT_REVIEW_KEY = "velmora-content-review";
 
 /** Daily KPI targets, each the text as the user typed it. Shared by Settings and the command center. */
 export interface KpiTargets {

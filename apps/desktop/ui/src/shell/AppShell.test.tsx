@@ -51,7 +51,7 @@ async function act(fn: () => Promise<void> | void) {
 
 /** Waits (for lazily loaded pieces) until the selector matches. */
 async function waitFor(selector: string): Promise<Element> {
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < 500; i++) {
     const found = q(selector);
     if (found) return found;
     await settle(() => {});
@@ -85,8 +85,9 @@ describe("AppShell", () => {
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
       expect(shownView()).toBe(id);
-      // A view's screen (or the placeholder of one not built yet) has loaded in the view area.
+      // Each view's screen (or its placeholder) draws into a root of class "velmora-view", without an error.
       await waitFor(`main.shell-view[data-view="${id}"] .velmora-view`);
+      expect(q(".velmora-error-panel")).toBeNull();
     }
     expect(breadcrumb()).toBe("Conflict View");
   }, 30_000);
