@@ -18,6 +18,8 @@ let vault: MemoryVault;
 beforeEach(() => {
   host = new FakeHost();
   host.handle("try_auto_unlock", () => null);
+  host.handle("vault_size", () => ({ bytes: 0, files: 0 }));
+  host.handle("cancel_pairing", () => null);
   uninstall = host.install();
   localStorage.clear();
 });
@@ -60,6 +62,20 @@ async function waitFor(selector: string): Promise<Element> {
   throw new Error(`nothing matches ${selector}`);
 }
 
+/** Waits until the view's code has loaded and it drew without failing. */
+async function waitForViewContent(id: string): Promise<void> {
+  for (let i = 0; i < 100; i++) {
+    const main = q(`main.shell-view[data-view="${id}"]`);
+    if (main && main.textContent !== "Loading...") {
+      expect(main.querySelector("[role=alert]"), `view ${id} failed to draw`).toBeNull();
+      return;
+    }
+    await settle(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  throw new Error(`view ${id} did not load`);
+}
+
 const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
 const shownView = () => q("main.shell-view")?.getAttribute("data-view");
 const breadcrumb = () => q("[data-testid=breadcrumb]")?.textContent;
@@ -85,7 +101,7 @@ describe("AppShell", () => {
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
       expect(shownView()).toBe(id);
-      await waitFor(`[data-testid=view-placeholder][data-view="${id}"]`);
+      await waitForViewContent(id);
     }
     expect(breadcrumb()).toBe("Conflict View");
   }, 30_000);
