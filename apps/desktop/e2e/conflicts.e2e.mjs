@@ -47,6 +47,7 @@ try {
   await app.find("[data-testid=app-shell]", 20000);
 
   await check("the copies found in the vault are listed in the sidebar and the Conflicts view", async () => {
+    await app.clickButton("Views", { within: "nav" });
     await app.eventually(async () => {
       const label = await app.execute(
         "const b = [...document.querySelectorAll('nav button')].find((b) => b.textContent.includes('Conflicts')); return b ? b.innerText : null;",

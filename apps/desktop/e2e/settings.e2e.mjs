@@ -30,7 +30,7 @@ const value = (label) => app.execute("return document.querySelector(`[aria-label
 async function retype(label, text) {
   const css = `[aria-label='${label}']`;
   await app.click(css);
-  await app.execute("document.querySelector(arguments[0]).select(); return null;", [css]);
+  await app.keys(KEY.CTRL, "a");
   await app.keys(KEY.BACKSPACE);
   if (text !== "") await app.type(css, text);
   await app.keys(KEY.TAB);
