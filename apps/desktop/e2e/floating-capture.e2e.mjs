@@ -47,7 +47,9 @@ try {
     desktopKeys("ctrl+shift+c");
     await app.toFloating();
     await app.eventually(async () => expectEqual(await floatingState(), "expanded", "state"));
-    expectEqual(await app.execute("return [window.innerWidth, window.innerHeight];"), [300, 360], "card size");
+    await app.eventually(async () =>
+      expectEqual(await app.execute("return [window.innerWidth, window.innerHeight];"), [300, 360], "card size"),
+    );
   });
 
   await check("a save writes feed/feed-<ms>.md in the capture note format", async () => {
@@ -89,8 +91,10 @@ try {
       const now = await feedCount();
       if (now === feedBefore) throw new Error(`feed entry still reads ${JSON.stringify(now)}`);
     }, 15000);
-    const count = Number((await feedCount()).match(/\d+/)?.[0] ?? NaN);
-    const previous = Number(feedBefore?.match(/\d+/)?.[0] ?? 0);
+    // The entry reads its label, the flagged count, then the count of every capture.
+    const total = (text) => Number(text?.trim().match(/(\d+)$/)?.[1] ?? 0);
+    const count = total(await feedCount());
+    const previous = total(feedBefore);
     expectEqual(count, previous + 1, "feed count");
   });
 

@@ -471,7 +471,7 @@ export class S3TestServer {
  * to a window titled `windowName`: a global shortcut's grab never fires while the focus is None.
  */
 export function desktopKeys(combo, windowName = "^Velmora$") {
-  const [window] = execFileSync("xdotool", ["search", "--sync", "--name", windowName], { encoding: "utf8" }).trim().split("\n");
+  const [window] = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", windowName], { encoding: "utf8" }).trim().split("\n");
   execFileSync("xdotool", ["windowfocus", "--sync", window]);
   execFileSync("xdotool", ["key", "--clearmodifiers", combo]);
 }

@@ -80,7 +80,7 @@ try {
     await section("vault");
     await app.eventually(async () => {
       const chips = await app.textOf("[data-testid=vault-size]");
-      if (!/^3\.\d MB\s*\d+ files$/.test(chips ?? "")) throw new Error(`size reads ${JSON.stringify(chips)}`);
+      if (!/^3\.\d MB\s+\d+ files\s*$/.test(chips ?? "")) throw new Error(`size reads ${JSON.stringify(chips)}`);
     });
     expectEqual(await app.textOf(".settings-vault-path"), vaultDir, "full path");
   });
