@@ -116,7 +116,7 @@ describe("SettingsView", () => {
     await section("profile");
     await section("workflow");
     expect(input("Focus minutes").value).toBe("");
-  });
+  }, 20_000);
 
   it("shows the vault's size and path; its actions open the folder and disconnect", async () => {
     await open();

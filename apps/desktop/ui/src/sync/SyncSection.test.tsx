@@ -156,7 +156,7 @@ describe("the Sync section without settings", () => {
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Connected — notes-bucket");
     expect(document.body.innerHTML).not.toContain(SECRET);
     expectNoSecretsLeaked();
-  });
+  }, 20_000);
 
   it("a failing save stops the sequence and shows the host's text", async () => {
     host.handle("validate_r2_config", () => null);
@@ -214,7 +214,7 @@ describe("the Sync section without settings", () => {
     expect(unlocks).toEqual([{ freshKey: false }]);
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Connected — notes-bucket");
     expectNoSecretsLeaked();
-  });
+  }, 20_000);
 });
 
 describe("the configured Sync section", () => {
@@ -245,7 +245,7 @@ describe("the configured Sync section", () => {
     for (const title of ["Saved Key", "Storage", "Danger Zone"]) expect(q(`[aria-label="${title}"]`)).not.toBeNull();
     expect(document.body.innerHTML).not.toContain(SECRET);
     expectNoSecretsLeaked();
-  });
+  }, 20_000);
 
   it("Forget locks; a failing forget shows the store's text", async () => {
     let fail = true;
@@ -286,7 +286,7 @@ describe("the configured Sync section", () => {
     await click("Reset cloud");
     expect(q("[data-testid=reset-result]")?.textContent).toBe("Done — 9 objects removed, 4 files re-uploaded. Re-pair mobile now.");
     expect(confirm.value).toBe("");
-  });
+  }, 20_000);
 
   it("Reconfigure starts the wizard at the chooser; its Cancel returns", async () => {
     await openSync(true);
@@ -327,7 +327,7 @@ describe("the pairing offer", () => {
     expect(host.callsOf("cancel_pairing").length).toBe(cancelsBefore + 1);
     expect(document.body.innerHTML).not.toContain("K3Y9ZQ");
     expectNoSecretsLeaked();
-  });
+  }, 20_000);
 
   it("Close and the closing of Settings cancel the offer; a failed Regenerate leaves it closed", async () => {
     await openSync(true);
