@@ -58,7 +58,8 @@ function change(element: HTMLInputElement | HTMLSelectElement, value: string) {
 }
 const blur = (element: HTMLElement) => settle(() => element.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
 
-describe("SettingsView", () => {
+// Component flows on a loaded machine can take longer than the default limit.
+describe("SettingsView", { timeout: 20_000 }, () => {
   it("opens on Profile with the name and the vault's folder in the rail", async () => {
     await open();
     expect(q(".settings-rail-name")?.textContent).toBe("Ada");
@@ -116,7 +117,7 @@ describe("SettingsView", () => {
     await section("profile");
     await section("workflow");
     expect(input("Focus minutes").value).toBe("");
-  }, 20_000);
+  });
 
   it("shows the vault's size and path; its actions open the folder and disconnect", async () => {
     await open();

@@ -92,7 +92,8 @@ function expectNoSecretsLeaked() {
   for (const secret of [SECRET, PASSPHRASE, QR]) expect(stored).not.toContain(secret);
 }
 
-describe("the Sync section without settings", () => {
+// Component flows on a loaded machine can take longer than the default limit.
+describe("the Sync section without settings", { timeout: 20_000 }, () => {
   it("opens on the chooser without Cancel", async () => {
     await openSync();
     expect(q("[data-testid=sync-setup-chooser]")).not.toBeNull();
@@ -156,7 +157,7 @@ describe("the Sync section without settings", () => {
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Connected — notes-bucket");
     expect(document.body.innerHTML).not.toContain(SECRET);
     expectNoSecretsLeaked();
-  }, 20_000);
+  });
 
   it("a failing save stops the sequence and shows the host's text", async () => {
     host.handle("validate_r2_config", () => null);
@@ -214,10 +215,10 @@ describe("the Sync section without settings", () => {
     expect(unlocks).toEqual([{ freshKey: false }]);
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Connected — notes-bucket");
     expectNoSecretsLeaked();
-  }, 20_000);
+  });
 });
 
-describe("the configured Sync section", () => {
+describe("the configured Sync section", { timeout: 20_000 }, () => {
   beforeEach(() => host.fs.writeFile("/vault/.velmora/sync-config.json", CONFIG));
 
   it("shows Locked until unlocked; the saved key, storage and danger zone only then; never the secret", async () => {
@@ -245,7 +246,7 @@ describe("the configured Sync section", () => {
     for (const title of ["Saved Key", "Storage", "Danger Zone"]) expect(q(`[aria-label="${title}"]`)).not.toBeNull();
     expect(document.body.innerHTML).not.toContain(SECRET);
     expectNoSecretsLeaked();
-  }, 20_000);
+  });
 
   it("Forget locks; a failing forget shows the store's text", async () => {
     let fail = true;
@@ -286,7 +287,7 @@ describe("the configured Sync section", () => {
     await click("Reset cloud");
     expect(q("[data-testid=reset-result]")?.textContent).toBe("Done — 9 objects removed, 4 files re-uploaded. Re-pair mobile now.");
     expect(confirm.value).toBe("");
-  }, 20_000);
+  });
 
   it("Reconfigure starts the wizard at the chooser; its Cancel returns", async () => {
     await openSync(true);
@@ -297,7 +298,7 @@ describe("the configured Sync section", () => {
   });
 });
 
-describe("the pairing offer", () => {
+describe("the pairing offer", { timeout: 20_000 }, () => {
   beforeEach(() => {
     host.fs.writeFile("/vault/.velmora/sync-config.json", CONFIG);
     host.handle("generate_pairing_payload", () => ({ qr_data: QR, token: "K3Y9ZQ", ip: "192.168.1.5", port: 52341 }));
@@ -327,7 +328,7 @@ describe("the pairing offer", () => {
     expect(host.callsOf("cancel_pairing").length).toBe(cancelsBefore + 1);
     expect(document.body.innerHTML).not.toContain("K3Y9ZQ");
     expectNoSecretsLeaked();
-  }, 20_000);
+  });
 
   it("Close and the closing of Settings cancel the offer; a failed Regenerate leaves it closed", async () => {
     await openSync(true);

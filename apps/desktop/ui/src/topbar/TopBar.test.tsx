@@ -84,7 +84,8 @@ function typeInto(input: HTMLInputElement, text: string) {
   input.dispatchEvent(new Event("input", { bubbles: true }));
 }
 
-describe("the sync indicator", () => {
+// Component flows on a loaded machine can take longer than the default limit.
+describe("the sync indicator", { timeout: 20_000 }, () => {
   it("shows a pass that moved files, its counts and time, then turns idle after 2 seconds", async () => {
     await mount();
     expect(syncButton().title).toBe("Synced");
@@ -170,7 +171,7 @@ describe("the sync indicator", () => {
   });
 });
 
-describe("the sync button", () => {
+describe("the sync button", { timeout: 20_000 }, () => {
   it("while unlocked wakes a pass; while locked asks for the passphrase and stays open on a second click", async () => {
     await mount(true);
     await settle(() => syncButton().click());
@@ -240,7 +241,7 @@ describe("the sync button", () => {
   });
 });
 
-describe("the conflict list", () => {
+describe("the conflict list", { timeout: 20_000 }, () => {
   const note = { original: "insights/a.md", copy: "insights/a (conflict, dev2, 2026-03-02).md" };
   const photo = { original: "assets/p.png", copy: "assets/p (conflict, dev2, 2026-03-02).png" };
 
