@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, render, settle } from "../testing/render";
+import { type Rendered, render, settle, advanceTime, setFieldValue, useFakeClock } from "../testing/render";
 import { FloatingCaptureApp } from "./FloatingCaptureApp";
 
 const NOW = Date.parse("2026-03-02T09:30:00.123Z");
@@ -11,8 +11,7 @@ let view: Rendered | null = null;
 let drags: number;
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
-  vi.setSystemTime(NOW);
+  useFakeClock(NOW);
   localStorage.clear();
   localStorage.setItem("velmora-vault-path", "/vault");
   host = new FakeHost("floating-capture");
@@ -36,12 +35,6 @@ afterEach(() => {
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement | null;
 const state = () => q("[data-testid=floating-root]")?.getAttribute("data-state");
-const advance = (ms: number) => settle(() => void vi.advanceTimersByTime(ms));
-function fill(element: HTMLInputElement | HTMLTextAreaElement, value: string) {
-  const proto = element instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(element, value);
-  return settle(() => element.dispatchEvent(new Event("input", { bubbles: true })));
-}
 const saveButton = () => [...document.body.querySelectorAll("button")].find((b) => b.textContent === "Save to Feed") as HTMLButtonElement;
 const pointer = (type: string, x: number, y: number) =>
   settle(() => q("[data-testid=capture-bubble]")!.dispatchEvent(new MouseEvent(type, { bubbles: true, screenX: x, screenY: y })));
@@ -85,10 +78,10 @@ describe("the floating capture window", { timeout: 20_000 }, () => {
     await expand();
     expect(document.activeElement).toBe(q(".capture-text"));
     expect(saveButton().disabled).toBe(true);
-    await fill(q(".capture-text") as HTMLTextAreaElement, "   ");
+    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "   ");
     expect(saveButton().disabled).toBe(true);
-    await fill(q(".capture-text") as HTMLTextAreaElement, "  Notes want a home  ");
-    await fill(q(".capture-reaction") as HTMLInputElement, "yes");
+    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "  Notes want a home  ");
+    await setFieldValue(q(".capture-reaction") as HTMLInputElement, "yes");
     await settle(() => ([...document.body.querySelectorAll(".capture-chip")][1] as HTMLButtonElement).click());
     await settle(() => saveButton().click());
     await settle();
@@ -97,9 +90,9 @@ describe("the floating capture window", { timeout: 20_000 }, () => {
     );
     expect(host.calls.map((c) => c.command).filter((c) => c.startsWith("fs."))).toEqual(["fs.write_text_file"]);
     expect(q("[data-testid=capture-cover]")?.textContent).toBe("Captured");
-    await advance(1_199);
+    await advanceTime(1_199);
     expect(state()).toBe("expanded");
-    await advance(1);
+    await advanceTime(1);
     expect(state()).toBe("bubble");
     await expand();
     expect((q(".capture-text") as HTMLTextAreaElement).value).toBe("");
@@ -114,11 +107,11 @@ describe("the floating capture window", { timeout: 20_000 }, () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     await open();
     await expand();
-    await fill(q(".capture-text") as HTMLTextAreaElement, "keep me");
+    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "keep me");
     await settle(() => saveButton().click());
     await settle();
     expect(q("[data-testid=capture-cover]")?.textContent).toBe("Save failed — check vault");
-    await advance(2_000);
+    await advanceTime(2_000);
     expect(q("[data-testid=capture-cover]")).toBeNull();
     expect(state()).toBe("expanded");
     expect((q(".capture-text") as HTMLTextAreaElement).value).toBe("keep me");
@@ -128,7 +121,7 @@ describe("the floating capture window", { timeout: 20_000 }, () => {
     localStorage.removeItem("velmora-vault-path");
     await open();
     await expand();
-    await fill(q(".capture-text") as HTMLTextAreaElement, "lost?");
+    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "lost?");
     await settle(() => saveButton().click());
     await settle();
     expect(host.callsOf("fs.write_text_file")).toEqual([]);
@@ -138,13 +131,13 @@ describe("the floating capture window", { timeout: 20_000 }, () => {
   it("✕ folds the card and cancels its pending timer", async () => {
     await open();
     await expand();
-    await fill(q(".capture-text") as HTMLTextAreaElement, "x");
+    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "x");
     await settle(() => saveButton().click());
     await settle();
     await settle(() => (q(".capture-close") as HTMLButtonElement).click());
     expect(state()).toBe("bubble");
     await expand();
-    await advance(1_500);
+    await advanceTime(1_500);
     // The earlier card's timer did not fold this one.
     expect(state()).toBe("expanded");
   });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import type { Profile } from "../profile/profile";
-import { type Rendered, keyDown, render, settle } from "../testing/render";
+import { type Rendered, advanceTime, keyDown, render, settle, setFieldValue, useFakeClock } from "../testing/render";
 import { SettingsView } from "./SettingsView";
 
 let host: FakeHost;
@@ -11,7 +11,7 @@ let saved: Profile[];
 let disconnects: number;
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+  useFakeClock();
   localStorage.clear();
   host = new FakeHost();
   host.handle("vault_size", () => ({ bytes: 1_572_864, files: 1234 }));
@@ -51,11 +51,6 @@ const q = (selector: string) => document.body.querySelector(selector) as HTMLEle
 const input = (label: string) => q(`[aria-label="${label}"]`) as HTMLInputElement;
 const section = (id: string) => settle(() => (q(`[data-section=${id}]`) as HTMLButtonElement).click());
 const savedFlash = () => q("[data-testid=settings-saved]");
-function change(element: HTMLInputElement | HTMLSelectElement, value: string) {
-  const proto = element instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(element, value);
-  return settle(() => element.dispatchEvent(new Event(element instanceof HTMLSelectElement ? "change" : "input", { bubbles: true })));
-}
 const blur = (element: HTMLElement) => settle(() => element.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
 
 // Component flows on a loaded machine can take longer than the default limit.
@@ -81,17 +76,17 @@ describe("SettingsView", { timeout: 20_000 }, () => {
     await open();
     await blur(input("Your name"));
     expect(saved).toEqual([]);
-    await change(input("Your name"), "Ada L.");
+    await setFieldValue(input("Your name"), "Ada L.");
     await settle(() => keyDown(input("Your name"), "Enter"));
     await blur(input("Your name"));
     expect(saved).toEqual([{ name: "Ada L.", timezone: "Europe/Paris" }]);
     expect(savedFlash()?.textContent).toBe("✓ Saved");
-    await change(input("Your name"), "Ada Lovelace");
-    await change(q("select[aria-label=Timezone]") as unknown as HTMLSelectElement, "Asia/Tokyo");
+    await setFieldValue(input("Your name"), "Ada Lovelace");
+    await setFieldValue(q("select[aria-label=Timezone]") as unknown as HTMLSelectElement, "Asia/Tokyo");
     expect(saved.at(-1)).toEqual({ name: "Ada Lovelace", timezone: "Asia/Tokyo" });
-    await settle(() => void vi.advanceTimersByTime(1_799));
+    await advanceTime(1_799);
     expect(savedFlash()).not.toBeNull();
-    await settle(() => void vi.advanceTimersByTime(1));
+    await advanceTime(1);
     expect(savedFlash()).toBeNull();
   });
 
@@ -102,13 +97,13 @@ describe("SettingsView", { timeout: 20_000 }, () => {
     await blur(input("Tasks completed"));
     expect(localStorage.getItem("velmora-kpi-targets")).toBe('{"tasks":"3","focusMin":"240","notesProcessed":"5","insights":"1"}');
     expect(savedFlash()).not.toBeNull();
-    await change(input("Focus minutes"), "");
+    await setFieldValue(input("Focus minutes"), "");
     await blur(input("Focus minutes"));
     expect(JSON.parse(localStorage.getItem("velmora-kpi-targets")!).focusMin).toBe("");
-    await change(input("Work starts"), "07:30");
+    await setFieldValue(input("Work starts"), "07:30");
     expect(localStorage.getItem("velmora-working-hours")).toBe('{"start":"07:30","end":"18:00"}');
     for (const [typed, stored] of [["0", "30"], ["-5", "1"], ["1000", "1000"], ["2.5", "2"], ["", "30"]]) {
-      await change(input("Daily log retention"), typed);
+      await setFieldValue(input("Daily log retention"), typed);
       await blur(input("Daily log retention"));
       expect(localStorage.getItem("velmora-daily-log-retention")).toBe(stored);
       expect(input("Daily log retention").value).toBe(stored);

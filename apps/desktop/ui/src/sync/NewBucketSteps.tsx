@@ -2,9 +2,7 @@
 
 import { CONSOLE_API_TOKENS, CONSOLE_R2, PROVIDER_HOME } from "./providerLinks";
 import type { WizardForm } from "./SyncSetupWizard";
-import { ExternalLinkButton, WizardField, WizardStep } from "./WizardParts";
-
-const DOTS = "••••••••••••";
+import { ExternalLinkButton, PassphraseFields, SECRET_PLACEHOLDER, WizardField, WizardStep } from "./WizardParts";
 
 export interface NewBucketStepProps {
   step: number;
@@ -83,7 +81,7 @@ export function NewBucketStep({ step, form, onEdit, onEnter }: NewBucketStepProp
             label="Secret Access Key"
             type="password"
             value={form.secretKey}
-            placeholder={DOTS}
+            placeholder={SECRET_PLACEHOLDER}
             onChange={(secretKey) => onEdit({ secretKey })}
             onEnter={onEnter}
           />
@@ -104,15 +102,7 @@ export function NewBucketStep({ step, form, onEdit, onEnter }: NewBucketStepProp
             <>You'll enter it once per session unless you save it to the OS keychain</>,
           ]}
         >
-          <WizardField label="Passphrase" type="password" value={form.passphrase} placeholder={DOTS} onChange={(passphrase) => onEdit({ passphrase })} onEnter={onEnter} />
-          <WizardField
-            label="Confirm passphrase"
-            type="password"
-            value={form.confirmPassphrase}
-            placeholder={DOTS}
-            onChange={(confirmPassphrase) => onEdit({ confirmPassphrase })}
-            onEnter={onEnter}
-          />
+          <PassphraseFields passphrase={form.passphrase} confirmPassphrase={form.confirmPassphrase} onEdit={onEdit} onEnter={onEnter} />
         </WizardStep>
       );
   }

@@ -11,7 +11,7 @@ import {
   validatePairingCode,
   validatePassphrase,
 } from "./syncForms";
-import { WizardError, WizardField } from "./WizardParts";
+import { PassphraseFields, WizardError, WizardField } from "./WizardParts";
 
 interface PairForm {
   address: string;
@@ -21,7 +21,6 @@ interface PairForm {
 }
 
 const EMPTY: PairForm = { address: "", token: "", passphrase: "", confirmPassphrase: "" };
-const DOTS = "••••••••••••";
 
 export interface PairWithDeviceFormProps {
   vaultPath: string;
@@ -120,13 +119,10 @@ export function PairWithDeviceForm({ vaultPath, onComplete, onBack }: PairWithDe
           <p className="wizard-line-text">
             Choose a passphrase for this device. It can differ from the source device — all devices share the same encrypted data.
           </p>
-          <WizardField label="Passphrase" type="password" value={form.passphrase} placeholder={DOTS} onChange={(passphrase) => edit({ passphrase })} />
-          <WizardField
-            label="Confirm passphrase"
-            type="password"
-            value={form.confirmPassphrase}
-            placeholder={DOTS}
-            onChange={(confirmPassphrase) => edit({ confirmPassphrase })}
+          <PassphraseFields
+            passphrase={form.passphrase}
+            confirmPassphrase={form.confirmPassphrase}
+            onEdit={edit}
             onEnter={() => !connectDisabled && void connect()}
           />
           <WizardError error={error} />

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, render, settle } from "../testing/render";
+import { type Rendered, render, settle, advanceTime, setFieldValue, useFakeClock } from "../testing/render";
 import { SettingsView, type SettingsViewProps } from "../settings/SettingsView";
 
 const SECRET = "s3cret-access-KEY-value";
@@ -16,8 +16,7 @@ let lockCount: number;
 let consoleSpies: ReturnType<typeof vi.spyOn>[];
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
-  vi.setSystemTime(Date.parse("2026-03-02T09:00:00Z"));
+  useFakeClock(Date.parse("2026-03-02T09:00:00Z"));
   localStorage.clear();
   host = new FakeHost();
   host.fs.mkdirp("/vault/.velmora");
@@ -71,17 +70,9 @@ const click = async (label: string) => {
   await settle(() => button(label).click());
   await settled();
 };
-function typeInto(input: HTMLInputElement, value: string) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  return settle(() => {
-    setter.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-}
 /** The input of a wizard field by its label. */
 const field = (label: string) =>
   [...document.body.querySelectorAll(".wizard-field")].find((f) => f.querySelector(".wizard-field-label")?.textContent === label)!.querySelector("input")!;
-const advance = (ms: number) => settle(() => void vi.advanceTimersByTime(ms));
 
 function expectNoSecretsLeaked() {
   for (const spy of consoleSpies) {
@@ -117,34 +108,34 @@ describe("the Sync section without settings", { timeout: 20_000 }, () => {
     await click("I have an account →");
     await click("Next →");
     expect(q(".wizard-error")?.textContent).toBe("Bucket name is required");
-    await typeInto(field("Bucket name"), "  ");
+    await setFieldValue(field("Bucket name"), "  ");
     expect(q(".wizard-error")).toBeNull();
-    await typeInto(field("Bucket name"), "notes-bucket");
+    await setFieldValue(field("Bucket name"), "notes-bucket");
     await click("Next →");
     expect(q(".wizard-error")?.textContent).toBe("Account ID is required");
-    await typeInto(field("Account ID"), "acct");
+    await setFieldValue(field("Account ID"), "acct");
     await click("Next →");
     expect(button("Verify & continue →").disabled).toBe(true);
-    await typeInto(field("Access Key ID"), "AKID");
-    await typeInto(field("Secret Access Key"), "   ");
+    await setFieldValue(field("Access Key ID"), "AKID");
+    await setFieldValue(field("Secret Access Key"), "   ");
     expect(button("Verify & continue →").disabled).toBe(true);
-    await typeInto(field("Secret Access Key"), SECRET);
+    await setFieldValue(field("Secret Access Key"), SECRET);
     expect(field("Secret Access Key").type).toBe("password");
     expect(field("Secret Access Key").autocomplete).toBe("off");
     await click("Verify & continue →");
     expect(q(".wizard-error")?.textContent).toBe("store: HTTP 403: LIST");
-    await typeInto(field("Secret Access Key"), ` ${SECRET}`);
+    await setFieldValue(field("Secret Access Key"), ` ${SECRET}`);
     await click("Verify & continue →");
     expect(host.callsOf("validate_r2_config").at(-1)).toEqual({ bucket: "notes-bucket", accountId: "acct", accessKeyId: "AKID", secretKey: ` ${SECRET}` });
     expect(text()).toContain("Set your vault passphrase");
-    await typeInto(field("Passphrase"), PASSPHRASE);
-    await typeInto(field("Confirm passphrase"), "   ");
+    await setFieldValue(field("Passphrase"), PASSPHRASE);
+    await setFieldValue(field("Confirm passphrase"), "   ");
     expect(button("Finish setup ✓").disabled).toBe(true);
-    await typeInto(field("Confirm passphrase"), `${PASSPHRASE} `);
+    await setFieldValue(field("Confirm passphrase"), `${PASSPHRASE} `);
     await click("Finish setup ✓");
     expect(q(".wizard-error")?.textContent).toBe("Passphrases don't match");
     expect(host.callsOf("save_sync_config")).toEqual([]);
-    await typeInto(field("Confirm passphrase"), PASSPHRASE);
+    await setFieldValue(field("Confirm passphrase"), PASSPHRASE);
     await click("Finish setup ✓");
     expect(host.callsOf("save_sync_config")).toEqual([
       {
@@ -167,14 +158,14 @@ describe("the Sync section without settings", { timeout: 20_000 }, () => {
     await openSync();
     await click("Set up a new R2 bucket");
     await click("I have an account →");
-    await typeInto(field("Bucket name"), "b");
-    await typeInto(field("Account ID"), "a");
+    await setFieldValue(field("Bucket name"), "b");
+    await setFieldValue(field("Account ID"), "a");
     await click("Next →");
-    await typeInto(field("Access Key ID"), "k");
-    await typeInto(field("Secret Access Key"), "s");
+    await setFieldValue(field("Access Key ID"), "k");
+    await setFieldValue(field("Secret Access Key"), "s");
     await click("Verify & continue →");
-    await typeInto(field("Passphrase"), "p");
-    await typeInto(field("Confirm passphrase"), "p");
+    await setFieldValue(field("Passphrase"), "p");
+    await setFieldValue(field("Confirm passphrase"), "p");
     await click("Finish setup ✓");
     expect(q(".wizard-error")?.textContent).toBe("Permission denied (os error 13)");
     expect(host.callsOf("unlock_sync")).toEqual([]);
@@ -191,25 +182,25 @@ describe("the Sync section without settings", { timeout: 20_000 }, () => {
     await click("Pair with existing device");
     await click("Next →");
     expect(q(".wizard-error")?.textContent).toBe("Device address is required");
-    await typeInto(field("Device address"), "127.0.0.1");
-    await typeInto(field("Token"), "a7k9q");
+    await setFieldValue(field("Device address"), "127.0.0.1");
+    await setFieldValue(field("Token"), "a7k9q");
     expect(field("Token").value).toBe("A7K9Q");
     await click("Next →");
     expect(q(".wizard-error")?.textContent).toBe("Token must be 6 characters");
-    await typeInto(field("Token"), "a7k9qx");
+    await setFieldValue(field("Token"), "a7k9qx");
     await click("Next →");
     expect(q(".wizard-error")?.textContent).toBe("Address must be IP:PORT (e.g. 192.168.1.5:52341)");
-    await typeInto(field("Device address"), "127.0.0.1:");
+    await setFieldValue(field("Device address"), "127.0.0.1:");
     await click("Next →");
-    await typeInto(field("Passphrase"), PASSPHRASE);
-    await typeInto(field("Confirm passphrase"), PASSPHRASE);
+    await setFieldValue(field("Passphrase"), PASSPHRASE);
+    await setFieldValue(field("Confirm passphrase"), PASSPHRASE);
     await click("Connect ✓");
     expect(q(".wizard-error")?.textContent).toBe("Error: Invalid address format");
     await click("← Back");
-    await typeInto(field("Device address"), "127.0.0.1:52341");
+    await setFieldValue(field("Device address"), "127.0.0.1:52341");
     await click("Next →");
-    await typeInto(field("Passphrase"), PASSPHRASE);
-    await typeInto(field("Confirm passphrase"), PASSPHRASE);
+    await setFieldValue(field("Passphrase"), PASSPHRASE);
+    await setFieldValue(field("Confirm passphrase"), PASSPHRASE);
     await click("Connect ✓");
     expect(host.callsOf("receive_pairing")).toEqual([{ vaultPath: "/vault", ip: "127.0.0.1", port: 52341, token: "A7K9QX", passphrase: PASSPHRASE }]);
     expect(unlocks).toEqual([{ freshKey: false }]);
@@ -231,11 +222,11 @@ describe("the configured Sync section", { timeout: 20_000 }, () => {
     for (const title of ["Saved Key", "Storage", "Danger Zone"]) expect(q(`[aria-label="${title}"]`)).toBeNull();
     const passphrase = q(".sync-passphrase") as HTMLInputElement;
     expect(button("Unlock").disabled).toBe(true);
-    await typeInto(passphrase, "nope");
+    await setFieldValue(passphrase, "nope");
     await click("Unlock");
     expect(q("[data-testid=unlock-error]")?.textContent).toBe("crypto: decryption failed — wrong passphrase?");
     expect(passphrase.value).toBe("nope");
-    await typeInto(passphrase, PASSPHRASE);
+    await setFieldValue(passphrase, PASSPHRASE);
     expect(q("[data-testid=unlock-error]")).toBeNull();
     await settle(() => (q(".sync-check input") as HTMLInputElement).click());
     await click("Unlock");
@@ -279,10 +270,10 @@ describe("the configured Sync section", { timeout: 20_000 }, () => {
     expect(q("[data-testid=cleanup-result]")?.textContent).toBe("Done — 0 blobs removed, 0.0 MB freed");
     const confirm = q("input[placeholder='Type RESET to confirm']") as HTMLInputElement;
     for (const typed of ["reset", " RESET", "RESET "]) {
-      await typeInto(confirm, typed);
+      await setFieldValue(confirm, typed);
       expect(button("Reset cloud").disabled).toBe(true);
     }
-    await typeInto(confirm, "RESET");
+    await setFieldValue(confirm, "RESET");
     expect(button("Reset cloud").disabled).toBe(false);
     await click("Reset cloud");
     expect(q("[data-testid=reset-result]")?.textContent).toBe("Done — 9 objects removed, 4 files re-uploaded. Re-pair mobile now.");
@@ -314,15 +305,15 @@ describe("the pairing offer", { timeout: 20_000 }, () => {
     expect(qr.tagName.toLowerCase()).toBe("svg");
     expect(qr.getAttribute("width")).toBe("256");
     expect(document.head.querySelector("style")).toBeNull();
-    await advance(541_000);
+    await advanceTime(541_000);
     expect(q("[data-testid=pairing-countdown]")?.textContent).toBe("0:59");
     expect(q("[data-testid=pairing-countdown]")?.classList.contains("sync-warning")).toBe(true);
     await section("profile");
-    await advance(30_000);
+    await advanceTime(30_000);
     await section("sync");
     expect(q("[data-testid=pairing-countdown]")?.textContent).toBe("0:29");
     const cancelsBefore = host.callsOf("cancel_pairing").length;
-    await advance(29_000);
+    await advanceTime(29_000);
     await settled();
     expect(q("[data-testid=pairing-offer]")).toBeNull();
     expect(host.callsOf("cancel_pairing").length).toBe(cancelsBefore + 1);

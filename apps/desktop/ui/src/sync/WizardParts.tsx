@@ -123,3 +123,33 @@ export function WizardError({ error }: { error: string | null }) {
     </div>
   );
 }
+
+/** The placeholder of a hidden secret field. */
+export const SECRET_PLACEHOLDER = "••••••••••••";
+
+/** The passphrase and its confirmation, both hidden. */
+export function PassphraseFields({
+  passphrase,
+  confirmPassphrase,
+  onEdit,
+  onEnter,
+}: {
+  passphrase: string;
+  confirmPassphrase: string;
+  onEdit(patch: { passphrase?: string; confirmPassphrase?: string }): void;
+  onEnter?(): void;
+}) {
+  return (
+    <>
+      <WizardField label="Passphrase" type="password" value={passphrase} placeholder={SECRET_PLACEHOLDER} onChange={(value) => onEdit({ passphrase: value })} onEnter={onEnter} />
+      <WizardField
+        label="Confirm passphrase"
+        type="password"
+        value={confirmPassphrase}
+        placeholder={SECRET_PLACEHOLDER}
+        onChange={(value) => onEdit({ confirmPassphrase: value })}
+        onEnter={onEnter}
+      />
+    </>
+  );
+}

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useState } from "react";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import type { SyncPollStatus, SyncResult } from "../bridge/hostCommands";
-import { type Rendered, keyDown, render, settle } from "../testing/render";
+import { type Rendered, keyDown, render, settle, advanceTime, setFieldValue, useFakeClock } from "../testing/render";
 import { openStore } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { VaultProvider } from "../vault/store/VaultProvider";
@@ -18,8 +18,7 @@ let store: VaultStore;
 let locks: number;
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
-  vi.setSystemTime(START);
+  useFakeClock(START);
   host = new FakeHost();
   host.handle("trigger_sync", () => null);
   uninstall = host.install();
@@ -70,7 +69,6 @@ const passes = (result: Partial<SyncResult>): SyncPollStatus => ({
   result: { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0, ...result },
 });
 const send = (event: SyncPollStatus) => settle(() => host.emit("sync-poll-status", event));
-const advance = (ms: number) => settle(() => void vi.advanceTimersByTime(ms));
 
 function button(text: string): HTMLButtonElement {
   const found = [...document.body.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
@@ -78,11 +76,6 @@ function button(text: string): HTMLButtonElement {
   return found;
 }
 
-function typeInto(input: HTMLInputElement, text: string) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  setter.call(input, text);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-}
 
 // Component flows on a loaded machine can take longer than the default limit.
 describe("the sync indicator", { timeout: 20_000 }, () => {
@@ -96,9 +89,9 @@ describe("the sync indicator", { timeout: 20_000 }, () => {
     const counts = q(".topbar-sync-counts")!;
     expect(counts.textContent).toBe("↑2 ↓1");
     expect(counts.title).toBe("Last sync: 2 pushed, 1 pulled");
-    await advance(1_999);
+    await advanceTime(1_999);
     expect(syncButton().dataset.status).toBe("success");
-    await advance(1);
+    await advanceTime(1);
     expect(syncButton().dataset.status).toBe("idle");
     expect(syncButton().title).toMatch(/^Synced · \d\d:\d\d/);
     expect(syncButton().style.color).toBe("var(--text-2)");
@@ -107,12 +100,12 @@ describe("the sync indicator", { timeout: 20_000 }, () => {
   it("a pass that only deleted keeps the earlier counts; each change restarts the 2 seconds", async () => {
     await mount();
     await send(passes({ uploaded: 4 }));
-    await advance(1_500);
+    await advanceTime(1_500);
     await send(passes({ deleted_remote: 1 }));
-    await advance(1_500);
+    await advanceTime(1_500);
     expect(syncButton().dataset.status).toBe("success");
     expect(syncButton().title).toMatch(/^↑4 ↓0 · /);
-    await advance(500);
+    await advanceTime(500);
     expect(syncButton().dataset.status).toBe("idle");
   });
 
@@ -139,7 +132,7 @@ describe("the sync indicator", { timeout: 20_000 }, () => {
     expect(locks).toBe(locked ? 1 : 0);
     expect(store.getState().activeView).toBe(shownView);
     // The error stays until a pass succeeds; one that changed nothing clears it at once.
-    await advance(10_000);
+    await advanceTime(10_000);
     expect(syncButton().dataset.status).toBe("error");
     await send(passes({}));
     expect(syncButton().dataset.status).toBe("idle");
@@ -152,11 +145,11 @@ describe("the sync indicator", { timeout: 20_000 }, () => {
     expect(q("[data-testid=keychain-notice]")).toBeNull();
     await settle(() => host.emit("sync-keychain-status", { status: "unlocked" }));
     expect(q("[data-testid=keychain-notice]")?.textContent).toBe("Unlocked from keychain");
-    await advance(1_000);
+    await advanceTime(1_000);
     await settle(() => host.emit("sync-keychain-status", { status: "unlocked" }));
-    await advance(1_999);
+    await advanceTime(1_999);
     expect(q("[data-testid=keychain-notice]")).not.toBeNull();
-    await advance(1);
+    await advanceTime(1);
     expect(q("[data-testid=keychain-notice]")).toBeNull();
   });
 
@@ -202,13 +195,13 @@ describe("the sync button", { timeout: 20_000 }, () => {
     const remember = q(".topbar-remember input") as HTMLInputElement;
     expect(remember.checked).toBe(true);
     expect(button("Unlock & Sync").disabled).toBe(true);
-    await settle(() => typeInto(field, "wrong"));
+    await setFieldValue(field, "wrong");
     await settle(() => keyDown(field, "Enter"));
     await settle();
     expect(q(".topbar-popover-error")?.textContent).toBe("decryption failed — wrong passphrase?");
     expect(field.value).toBe("wrong");
     // Typing clears the error; closing keeps the text for the next opening.
-    await settle(() => typeInto(field, PASSPHRASE));
+    await setFieldValue(field, PASSPHRASE);
     expect(q(".topbar-popover-error")).toBeNull();
     await settle(() => keyDown(field, "Escape"));
     expect(q("[data-testid=passphrase-popover]")).toBeNull();
@@ -230,7 +223,7 @@ describe("the sync button", { timeout: 20_000 }, () => {
     host.handle("unlock_sync", () => null);
     await mount(false);
     await settle(() => syncButton().click());
-    await settle(() => typeInto(q(".topbar-passphrase-field") as HTMLInputElement, "pw"));
+    await setFieldValue(q(".topbar-passphrase-field") as HTMLInputElement, "pw");
     await settle(() => button("Unlock & Sync").click());
     await settle();
     // Locked again by a decryption error: the popover opens afresh.
