@@ -21,5 +21,8 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    // CTest runs the suite beside the project's builds and end-to-end runs; a component test's first render also
+    // pays for loading its modules. Five seconds is too little on a busy machine.
+    testTimeout: 20_000,
   },
 });

@@ -58,8 +58,7 @@ const settled = async () => {
   await settle();
 };
 
-// Component flows on a loaded machine can take longer than the default limit.
-describe("ConflictView", { timeout: 20_000 }, () => {
+describe("ConflictView", () => {
   it("lists the pending copies and shows both versions of the selected one", async () => {
     await mount();
     expect(q(".conflicts-count")?.textContent).toBe("2 unresolved");

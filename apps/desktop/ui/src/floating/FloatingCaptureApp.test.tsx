@@ -48,8 +48,7 @@ async function expand() {
   await settle(() => host.emit("shortcut-toggle"));
 }
 
-// Component flows on a loaded machine can take longer than the default limit.
-describe("the floating capture window", { timeout: 20_000 }, () => {
+describe("the floating capture window", () => {
   it("is a bubble sized 56 × 56; each shortcut-toggle flips it and the window's size", async () => {
     await open();
     expect(state()).toBe("bubble");

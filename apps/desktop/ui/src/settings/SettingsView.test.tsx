@@ -53,8 +53,7 @@ const section = (id: string) => settle(() => (q(`[data-section=${id}]`) as HTMLB
 const savedFlash = () => q("[data-testid=settings-saved]");
 const blur = (element: HTMLElement) => settle(() => element.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
 
-// Component flows on a loaded machine can take longer than the default limit.
-describe("SettingsView", { timeout: 20_000 }, () => {
+describe("SettingsView", () => {
   it("opens on Profile with the name and the vault's folder in the rail", async () => {
     await open();
     expect(q(".settings-rail-name")?.textContent).toBe("Ada");

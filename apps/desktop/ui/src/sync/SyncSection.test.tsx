@@ -83,8 +83,7 @@ function expectNoSecretsLeaked() {
   for (const secret of [SECRET, PASSPHRASE, QR]) expect(stored).not.toContain(secret);
 }
 
-// Component flows on a loaded machine can take longer than the default limit.
-describe("the Sync section without settings", { timeout: 20_000 }, () => {
+describe("the Sync section without settings", () => {
   it("opens on the chooser without Cancel", async () => {
     await openSync();
     expect(q("[data-testid=sync-setup-chooser]")).not.toBeNull();
@@ -209,7 +208,7 @@ describe("the Sync section without settings", { timeout: 20_000 }, () => {
   });
 });
 
-describe("the configured Sync section", { timeout: 20_000 }, () => {
+describe("the configured Sync section", () => {
   beforeEach(() => host.fs.writeFile("/vault/.velmora/sync-config.json", CONFIG));
 
   it("shows Locked until unlocked; the saved key, storage and danger zone only then; never the secret", async () => {
@@ -289,7 +288,7 @@ describe("the configured Sync section", { timeout: 20_000 }, () => {
   });
 });
 
-describe("the pairing offer", { timeout: 20_000 }, () => {
+describe("the pairing offer", () => {
   beforeEach(() => {
     host.fs.writeFile("/vault/.velmora/sync-config.json", CONFIG);
     host.handle("generate_pairing_payload", () => ({ qr_data: QR, token: "K3Y9ZQ", ip: "192.168.1.5", port: 52341 }));

@@ -77,8 +77,7 @@ function button(text: string): HTMLButtonElement {
 }
 
 
-// Component flows on a loaded machine can take longer than the default limit.
-describe("the sync indicator", { timeout: 20_000 }, () => {
+describe("the sync indicator", () => {
   it("shows a pass that moved files, its counts and time, then turns idle after 2 seconds", async () => {
     await mount();
     expect(syncButton().title).toBe("Synced");
@@ -164,7 +163,7 @@ describe("the sync indicator", { timeout: 20_000 }, () => {
   });
 });
 
-describe("the sync button", { timeout: 20_000 }, () => {
+describe("the sync button", () => {
   it("while unlocked wakes a pass; while locked asks for the passphrase and stays open on a second click", async () => {
     await mount(true);
     await settle(() => syncButton().click());
@@ -234,7 +233,7 @@ describe("the sync button", { timeout: 20_000 }, () => {
   });
 });
 
-describe("the conflict list", { timeout: 20_000 }, () => {
+describe("the conflict list", () => {
   const note = { original: "insights/a.md", copy: "insights/a (conflict, dev2, 2026-03-02).md" };
   const photo = { original: "assets/p.png", copy: "assets/p (conflict, dev2, 2026-03-02).png" };
 
