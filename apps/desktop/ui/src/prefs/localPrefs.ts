@@ -130,6 +130,11 @@ export function readDailyLogRetention(): number {
   return dailyLogRetentionDays(readPref(DAILY_LOG_RETENTION_KEY, null));
 }
 
+/** Stores the retention as the text of a whole number of days; a refused write is skipped. */
+export function writeDailyLogRetention(days: string | number): void {
+  writePref(DAILY_LOG_RETENTION_KEY, String(days));
+}
+
 /** The floating capture switch: on only when the stored text is exactly "true". */
 export function readFloatCaptureEnabled(): boolean {
   return readPref(FLOAT_CAPTURE_ENABLED_KEY, null) === "true";

@@ -18,6 +18,8 @@ let vault: MemoryVault;
 beforeEach(() => {
   host = new FakeHost();
   host.handle("try_auto_unlock", () => null);
+  host.handle("vault_size", () => ({ bytes: 0, files: 0 }));
+  host.handle("cancel_pairing", () => null);
   uninstall = host.install();
   localStorage.clear();
 });
@@ -60,6 +62,7 @@ async function waitFor(selector: string): Promise<Element> {
   throw new Error(`nothing matches ${selector}`);
 }
 
+/** Waits until the view's code has loaded and it drew without failing. */
 const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
 const shownView = () => q("main.shell-view")?.getAttribute("data-view");
 const breadcrumb = () => q("[data-testid=breadcrumb]")?.textContent;

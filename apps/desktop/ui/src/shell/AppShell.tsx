@@ -2,7 +2,7 @@
 // dialog and the write-error bar above them. View, item, modal and history live in the vault store.
 
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
-import { tryAutoUnlock } from "../bridge/hostBridge";
+import { onSyncKeychainStatus, tryAutoUnlock } from "../bridge/hostBridge";
 import { WindowBar } from "../frame/WindowBar";
 import { forgetRememberedVault } from "../startup/rememberedVault";
 import { TopBar } from "../topbar/TopBar";
@@ -32,7 +32,31 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   const { theme, setThemeAnimated, profile, saveProfile } = useShellTheme(vaultPath, loading);
   const [knowledgePanelOpen, setKnowledgePanelOpen] = useState(false);
   const [syncUnlocked, setSyncUnlocked] = useState(false);
+  // Whether the key in the host was made by this device's new-bucket setup (a bucket it cannot read then belongs
+  // to another key). Any other unlock replaces that key.
+  const [syncKeyFresh, setSyncKeyFresh] = useState(false);
   const [, setGateForNewNote] = useState(false);
+
+  // The host sends `sync-keychain-status` before `try_auto_unlock` answers: this listener (like the top bar's) is
+  // registered before the effect below asks.
+  useEffect(() => {
+    try {
+      return onSyncKeychainStatus((event) => {
+        if (event?.status !== "unlocked") return;
+        setSyncUnlocked(true);
+        setSyncKeyFresh(false);
+      });
+    } catch (e) {
+      console.warn("sync-keychain-status is not available:", e);
+      return undefined;
+    }
+  }, []);
+
+  const onSyncUnlock = useCallback((options?: { freshKey?: boolean }) => {
+    setSyncUnlocked(true);
+    setSyncKeyFresh(options?.freshKey === true);
+  }, []);
+  const onSyncLock = useCallback(() => setSyncUnlocked(false), []);
 
   // Once the first load has ended, sync unlocks itself when the credential store remembers this vault's key. The
   // outcome arrives as an event; failures are of no interest here.
@@ -125,8 +149,8 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     profile,
     onSaveProfile: saveProfile,
     syncUnlocked,
-    onSyncUnlock: () => setSyncUnlocked(true),
-    onSyncLock: () => setSyncUnlocked(false),
+    onSyncUnlock,
+    onSyncLock,
   };
 
   function openGraphNode(node: { id: string; type?: string }) {
@@ -155,9 +179,14 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     <div className="shell" data-testid="app-shell">
       <TopBar
         theme={theme}
-        onThemeChange={setThemeAnimated}
+        onThemeToggle={() => setThemeAnimated(theme === "light" ? "dark" : "light")}
         knowledgePanelOpen={knowledgePanelOpen}
-        onToggleKnowledgePanel={() => setKnowledgePanelOpen((open) => !open)}
+        onKnowledgeToggle={() => setKnowledgePanelOpen((open) => !open)}
+        vaultPath={vaultPath}
+        syncUnlocked={syncUnlocked}
+        syncKeyFresh={syncKeyFresh}
+        onSyncUnlock={onSyncUnlock}
+        onSyncLock={onSyncLock}
       />
       <div className="shell-row">
         {sidebarOpen && <Sidebar />}

@@ -33,6 +33,6 @@ export const VIEW_COMPONENTS: Readonly<Record<ViewId, ViewComponent>> = {
   ideas: placeholder(),
   reference: placeholder(),
   archive: placeholder(),
-  settings: placeholder(),
-  conflicts: placeholder(),
+  settings: lazy(() => import("../settings/SettingsView")),
+  conflicts: lazy(() => import("../conflicts/ConflictView")),
 };
