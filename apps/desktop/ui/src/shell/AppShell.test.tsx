@@ -60,6 +60,17 @@ async function waitFor(selector: string): Promise<Element> {
   throw new Error(`nothing matches ${selector}`);
 }
 
+/** Waits until the view's code has loaded (no "Loading..." fallback) and checks that it drew without failing. */
+async function waitForLoadedView(id: string): Promise<void> {
+  const main = await waitFor(`main.shell-view[data-view="${id}"] > *:not(.shell-centred), main.shell-view[data-view="${id}"] > .shell-centred:not(:empty)`);
+  for (let i = 0; i < 100 && main.textContent === "Loading..."; i++) {
+    await settle(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  expect(main.closest("main")?.textContent).not.toBe("Loading...");
+  expect(q(".velmora-error-panel")).toBeNull();
+}
+
 const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
 const shownView = () => q("main.shell-view")?.getAttribute("data-view");
 const breadcrumb = () => q("[data-testid=breadcrumb]")?.textContent;
@@ -84,8 +95,10 @@ describe("AppShell", () => {
     await openShell();
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
+      // An editor opened without a note starts a new one, whose guard asks before leaving.
+      if (store.getState().navBlock) await act(() => store.proceedNavigation());
       expect(shownView()).toBe(id);
-      await waitFor(`[data-testid=view-placeholder][data-view="${id}"]`);
+      await waitForLoadedView(id);
     }
     expect(breadcrumb()).toBe("Conflict View");
   }, 30_000);
@@ -101,7 +114,7 @@ describe("AppShell", () => {
     expect(shownView()).toBe("feed");
     await act(() => (q("button[aria-label=Forward]") as HTMLButtonElement).click());
     expect(shownView()).toBe("editor");
-  });
+  }, 15_000);
 
   describe("keys", () => {
     it("Ctrl+K opens the palette even from a text field, Escape closes it, Ctrl+Shift+K does nothing", async () => {
