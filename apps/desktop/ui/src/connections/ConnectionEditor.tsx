@@ -68,9 +68,10 @@ function Editor({ note }: { note: Connection }) {
     else if (change) setDirty(true);
   }
 
+  // Set again for every new note: leaving the previous one through the guard cleared it.
   useEffect(() => {
     setNavGuard(isNew ? NEW_CONNECTION_GUARD : null);
-  }, [isNew, setNavGuard]);
+  }, [isNew, note.id, setNavGuard]);
 
   const closingRef = useRef({ isNew, saveConnectionNote });
   closingRef.current = { isNew, saveConnectionNote };

@@ -93,15 +93,12 @@ describe("FeedView", () => {
     await settleAll();
     expect(m.vault.text("feed/a.md")).toContain("Thought\n\n→ first take\n");
     await click(button("first take"));
-    // The field fills itself with the stored reaction once created.
-    await vi.advanceTimersByTimeAsync(1);
     const again = richFields(q("[data-testid=feed-card]"))[0];
     await typeRich(again, " more");
     await settle(() => keyDown(again, "Escape"));
     await settleAll();
     expect(button("first take")).toBeTruthy();
     await click(button("first take"));
-    await vi.advanceTimersByTimeAsync(1);
     const blanked = richFields(q("[data-testid=feed-card]"))[0];
     await settle(() => void editorOf(blanked).chain().selectAll().deleteSelection().run());
     await settle(() => keyDown(blanked, "Enter"));

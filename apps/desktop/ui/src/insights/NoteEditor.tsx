@@ -67,10 +67,11 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
     saveActiveNote({ title, preview, possibleUse });
   }
 
-  // A note the editor has not saved yet is lost when the user leaves; the guard asks first.
+  // A note the editor has not saved yet is lost when the user leaves; the guard asks first. It is set again for
+  // every new note, since leaving the previous one through the guard cleared it.
   useEffect(() => {
     setNavGuard(isNew ? NEW_INSIGHT_GUARD : null);
-  }, [isNew, setNavGuard]);
+  }, [isNew, note.id, setNavGuard]);
 
   // Closing the editor saves what was typed in a saved note; a new note is saved only on request.
   const closingRef = useRef({ isNew, saveActiveNote });

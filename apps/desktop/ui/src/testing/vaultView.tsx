@@ -3,6 +3,7 @@
 
 import type { Editor } from "@tiptap/core";
 import type { ReactNode } from "react";
+import { vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { VaultProvider } from "../vault/store/VaultProvider";
@@ -52,9 +53,13 @@ export async function mountView(ui: ReactNode, setup: (vault: MemoryVault) => vo
   };
 }
 
-/** Lets React, the store's writes and pending promises settle. */
+/**
+ * Lets React, the store's writes and pending promises settle. Under fake timers it also runs what is due now: a
+ * rich-text field takes its first value in a zero-delay timer.
+ */
 export async function settleAll(): Promise<void> {
   await settle();
+  if (vi.isFakeTimers()) await vi.advanceTimersByTimeAsync(0);
   await settle(() => void flush());
   await flush();
   await settle();
