@@ -283,7 +283,7 @@ function Editor({ note }: { note: Connection }) {
 
         {draft.bridgeLocked && (
           <>
-            <section className="k-section">
+            <section className="k-section" data-testid="connection-text">
               <h3 className="k-section-title">The Connection</h3>
               <RichTextarea
                 value={draft.connection}
@@ -294,7 +294,7 @@ function Editor({ note }: { note: Connection }) {
                 minRows={3}
               />
             </section>
-            <section className="k-section">
+            <section className="k-section" data-testid="connection-use">
               <h3 className="k-section-title">Possible Use</h3>
               <RichTextarea
                 value={draft.possibleUse}

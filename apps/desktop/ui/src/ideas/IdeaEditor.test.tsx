@@ -92,6 +92,17 @@ describe("IdeaEditor", () => {
     expect(m.vault.text("ideas/s.md")).toContain("pipelineStage: idea_seed\nformatTarget: video\n");
   });
 
+  it("a reload of the idea on screen keeps the source picker open with its search", async () => {
+    const m = await openEditor((m) => m.store.getState().vault.ideas.find((i) => i.id === "s") as never);
+    await click(button("+ Link insight or connection"));
+    await typeInto(q("[data-testid=idea-source-picker] input"), "alp");
+    m.vault.put("ideas/s.md", ideaFile("s", "pipelineStage: none\n").replace("Stored idea", "Renamed elsewhere"), T0 + 5000);
+    await settle(() => void m.store.reload());
+    await settleAll();
+    expect((q("input[aria-label=Title]") as HTMLInputElement).value).toBe("Renamed elsewhere");
+    expect((q("[data-testid=idea-source-picker] input") as HTMLInputElement).value).toBe("alp");
+  });
+
   it("possible outputs: Enter adds a trimmed output, × removes it by position", async () => {
     const m = await openEditor((m) => m.store.getState().vault.ideas.find((i) => i.id === "s") as never);
     const input = q("input[aria-label='Possible output']");

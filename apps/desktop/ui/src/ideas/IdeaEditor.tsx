@@ -34,7 +34,11 @@ interface IdeaDraft {
 
 const text = (v: unknown) => (typeof v === "string" ? v : "");
 
-const toDraft = (note: IdeaNote | null): IdeaDraft => ({
+/**
+ * The draft of a note. A new version of the note on screen (after a save, or the reload that follows it) keeps the
+ * output input, the search and the picker as they are, so a refresh never closes what the user is working in.
+ */
+const toDraft = (note: IdeaNote | null, shown?: IdeaDraft): IdeaDraft => ({
   title: text(note?.title),
   body: text(note?.body),
   context: text(note?.context),
@@ -43,9 +47,9 @@ const toDraft = (note: IdeaNote | null): IdeaDraft => ({
   thesis: text(note?.thesis),
   whyItMatters: text(note?.whyItMatters),
   possibleOutputs: Array.isArray(note?.possibleOutputs) ? [...(note.possibleOutputs as string[])] : [],
-  outputInput: "",
-  search: "",
-  pickerOpen: false,
+  outputInput: shown?.outputInput ?? "",
+  search: shown?.search ?? "",
+  pickerOpen: shown?.pickerOpen ?? false,
 });
 
 /** The note as saved: the stored note with the drafts laid over it. */

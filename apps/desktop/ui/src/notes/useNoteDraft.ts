@@ -23,7 +23,15 @@ export interface NoteDraft<D> {
   cancelTimer(): void;
 }
 
-export function useNoteDraft<N extends { id: string }, D>(note: N | null, toDraft: (note: N | null) => D, onExpire: () => void): NoteDraft<D> {
+/**
+ * `toDraft` makes the draft of a note; for a new version of the note already shown (a save, a reload) it also gets
+ * the draft on screen, so an editor can carry over what is screen state rather than note content.
+ */
+export function useNoteDraft<N extends { id: string }, D>(
+  note: N | null,
+  toDraft: (note: N | null, shown?: D) => D,
+  onExpire: () => void,
+): NoteDraft<D> {
   const [draft, setDraft] = useState<D>(() => toDraft(note));
   const [dirty, setDirty] = useState(false);
   const [shown, setShown] = useState<N | null>(note);
@@ -35,7 +43,7 @@ export function useNoteDraft<N extends { id: string }, D>(note: N | null, toDraf
       setDirty(false);
       setDraft(toDraft(note));
     } else if (!dirty) {
-      setDraft(toDraft(note));
+      setDraft(toDraft(note, draft));
     }
   }
 
