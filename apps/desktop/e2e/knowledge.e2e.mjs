@@ -335,6 +335,9 @@ try {
     await app.keys(KEY.ENTER);
     await onDisk(() => readNote("mocs", moc).includes("questions:\n  - Where does it stop working?\n"), "the question");
     await shot("mocs-light");
+    await app.setTheme("dark");
+    await shot("mocs-dark");
+    await app.setTheme("light");
     await app.clickButton("Archive", { within: `[data-testid=moc-card][data-id="${moc}"]` });
     await onDisk(() => readNote("mocs", moc).includes("status: archived"), "archived map");
     await app.clickButton("Restore", { within: "[data-testid=mocs-archived]" });
@@ -417,8 +420,6 @@ try {
     await app.click("[data-testid=note-card]");
     await app.waitForView("idea-editor");
     await shot("idea-editor-dark");
-    await app.goTo("MOCs", "mocs");
-    await shot("mocs-dark");
   });
 } catch (error) {
   run.fail("session", error);
