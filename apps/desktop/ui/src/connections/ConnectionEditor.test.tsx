@@ -1,6 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { keyDown, settle } from "../testing/render";
-import { blur, button, click, mountView, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
+import { blur, button, click, mountView, useFakeClockPerTest, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
 import { newConnectionDraft } from "../shell/drafts";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { insightFile } from "../vault/testing/storeHarness";
@@ -8,16 +8,7 @@ import { ConnectionEditor, NEW_CONNECTION_GUARD } from "./ConnectionEditor";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 let mounted: MountedView | null = null;
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-  vi.setSystemTime(T0);
-});
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
+useFakeClockPerTest(T0);
 
 const connectionFile = (id: string, sources: string[], bridge: string, tags: string[] = ["#linked"], body = "") =>
   `---\nid: ${id}\ntitle: Old title\nsources:\n${sources.map((s) => `  - ${s}\n`).join("")}bridge: ${bridge}\ncreated: '2026-01-10'\nupdated: '2026-01-10'\ntype: connection\ntags:\n${tags.map((t) => `  - '${t}'\n`).join("")}---\n\n${body}`;
@@ -89,10 +80,8 @@ describe("ConnectionEditor, a saved connection", () => {
     expect(m.vault.text("connections/k.md")).toContain("Why deeper\n\n--- Possible Use ---\nUse it");
     const [, useField] = richFields(q("[data-testid=connection-editor]")).slice(-2);
     await typeRich(useField, " now");
-    await settle(() => m.view.unmount());
+    await settle(() => m.unmount());
     await settleAll();
-    mounted = null;
-    m.store.stop();
     expect(m.vault.text("connections/k.md")).toContain("Use it now");
   });
 

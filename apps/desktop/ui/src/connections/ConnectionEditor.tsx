@@ -1,10 +1,11 @@
 // The connection editor: two or more insight notes joined by one bridge sentence, what the pair means and where it
 // could be used, and the topic tags that let maps of content emerge.
 
-import { useEffect, useMemo, useRef, useState } from "react";
-import { confirmBox } from "../bridge/windowBridge";
+import { useMemo, useRef, useState } from "react";
 import { RichTextarea } from "../editor/RichTextarea";
 import { NoteRightPanel, type OutgoingEntry } from "../notes/NoteRightPanel";
+import { askToArchive } from "../notes/askToArchive";
+import { useNewNoteGuard } from "../notes/useNewNoteGuard";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import { newConnectionDraft } from "../shell/drafts";
 import { firstChars } from "../vault/io/paths";
@@ -46,12 +47,18 @@ export function ConnectionEditor() {
 function Editor({ note }: { note: Connection }) {
   const { vault, navigate, saveConnectionNote, archiveConnection, setNavGuard } = useVault();
   const isNew = isNewNote(note);
-  const { draft, dirty, latest, edit, update, setDirty, restartTimer, cancelTimer } = useNoteDraft<Connection, EditorDraft>(note, toDraft, () => {
-    if (!isNew && isComplete(latest.current.draft)) write();
-  });
-
   const noteRef = useRef(note);
   noteRef.current = note;
+  const { draft, dirty, latest, edit, update, setDirty, restartTimer, cancelTimer } = useNoteDraft<Connection, EditorDraft>(
+    note,
+    toDraft,
+    () => {
+      if (!isNew && isComplete(latest.current.draft)) write();
+    },
+    ({ dirty: wasDirty, draft: last }) => {
+      if (wasDirty && !isNew && isComplete(last)) saveConnectionNote(writtenConnection(noteRef.current, last, todayIso()));
+    },
+  );
 
   function write() {
     cancelTimer();
@@ -68,26 +75,7 @@ function Editor({ note }: { note: Connection }) {
     else if (change) setDirty(true);
   }
 
-  // Set again for every new note: leaving the previous one through the guard cleared it.
-  useEffect(() => {
-    setNavGuard(isNew ? NEW_CONNECTION_GUARD : null);
-  }, [isNew, note.id, setNavGuard]);
-
-  const closingRef = useRef({ isNew, saveConnectionNote });
-  closingRef.current = { isNew, saveConnectionNote };
-  useEffect(
-    () => () => {
-      cancelTimer();
-      setNavGuard(null);
-      const { dirty: wasDirty, draft: last } = latest.current;
-      if (wasDirty && !closingRef.current.isNew && isComplete(last)) {
-        closingRef.current.saveConnectionNote(writtenConnection(noteRef.current, last, todayIso()));
-      }
-    },
-    // Runs once, at unmount.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [],
-  );
+  useNewNoteGuard(isNew, note.id, NEW_CONNECTION_GUARD, setNavGuard);
 
   const typed = (patch: Partial<EditorDraft>) => {
     edit(patch);
@@ -131,13 +119,7 @@ function Editor({ note }: { note: Connection }) {
   };
 
   const archive = async () => {
-    let ok = false;
-    try {
-      ok = await confirmBox("Archive this connection note?", "Archive", "warning");
-    } catch {
-      ok = false;
-    }
-    if (!ok) return;
+    if (!(await askToArchive("Archive this connection note?"))) return;
     cancelTimer();
     setDirty(false);
     archiveConnection(note.id);
@@ -179,7 +161,7 @@ function Editor({ note }: { note: Connection }) {
             </div>
           ))}
           {draft.pickerOpen ? (
-            <div className="connection-picker" data-testid="source-picker">
+            <div className="k-picker" data-testid="source-picker">
               <input
                 className="k-input"
                 autoFocus
@@ -188,7 +170,7 @@ function Editor({ note }: { note: Connection }) {
                 onChange={(e) => update({ pickerSearch: e.target.value })}
               />
               {choices.map((c) => (
-                <button key={c.id} type="button" className="connection-choice" onClick={() => addSource(c.id)}>
+                <button key={c.id} type="button" className="k-option connection-choice" onClick={() => addSource(c.id)}>
                   <span className="connection-choice-dot">●</span> {c.title || "Untitled"}
                 </button>
               ))}
@@ -262,12 +244,12 @@ function Editor({ note }: { note: Connection }) {
               }}
             />
             {suggestions.length > 0 && (
-              <div className="connection-suggestions" data-testid="tag-suggestions">
+              <div className="k-dropdown" data-testid="tag-suggestions">
                 {suggestions.map((s) => (
                   <button
                     key={s}
                     type="button"
-                    className="connection-suggestion"
+                    className="k-option connection-suggestion"
                     onMouseDown={(e) => {
                       e.preventDefault();
                       addTag(s);

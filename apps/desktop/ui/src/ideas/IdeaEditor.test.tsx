@@ -1,6 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { settle, keyDown } from "../testing/render";
-import { blur, button, click, mountView, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
+import { blur, button, click, mountView, useFakeClockPerTest, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
 import { newBigIdeaDraft, newIdeaDraft } from "../shell/drafts";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { insightFile } from "../vault/testing/storeHarness";
@@ -8,16 +8,7 @@ import { IdeaEditor } from "./IdeaEditor";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 let mounted: MountedView | null = null;
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-  vi.setSystemTime(T0);
-});
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
+useFakeClockPerTest(T0);
 
 const ideaFile = (id: string, fields: string) => `---\nid: ${id}\ntitle: Stored idea\ntype: idea\n${fields}created: '2026-01-01'\nstatus: idea\ntags:\n  - '#idea'\n---\n\n## Idea\n\nBody text\n`;
 
@@ -65,10 +56,8 @@ describe("IdeaEditor", () => {
     await settleAll();
     expect(m.vault.text(`ideas/${draft.id}.md`)).toContain("## Idea\n\nWhat it solves\n");
     await typeRich(richFields(document.body)[1], "Founders");
-    await settle(() => m.view.unmount());
+    await settle(() => m.unmount());
     await settleAll();
-    mounted = null;
-    m.store.stop();
     expect(m.vault.text(`ideas/${draft.id}.md`)).toContain("## Context\n\nFounders\n");
   });
 

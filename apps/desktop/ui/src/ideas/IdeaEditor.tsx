@@ -1,11 +1,11 @@
 // The idea editor: an idea moves through the pipeline stages towards a format, a big idea states a thesis; both
 // collect the insights and connections they rest on and the outputs they could become.
 
-import { useEffect, useMemo, useRef, type KeyboardEvent, type ReactNode } from "react";
-import { confirmBox } from "../bridge/windowBridge";
+import { useMemo, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { RichTextarea } from "../editor/RichTextarea";
 import { handleFieldKey } from "../editor/fieldKeys";
 import { NoteRightPanel, type OutgoingEntry } from "../notes/NoteRightPanel";
+import { askToArchive } from "../notes/askToArchive";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import type { BigIdea, Connection, Idea, Insight } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
@@ -79,9 +79,17 @@ export function IdeaEditor() {
 function Editor({ note }: { note: IdeaNote }) {
   const { vault, navigate, saveIdeaNote, saveBigIdeaNote, archiveIdea, archiveBigIdea } = useVault();
   const isIdea = note.type === "idea";
-  const { draft, dirty, latest, alive, edit, update, setDirty, restartTimer, cancelTimer } = useNoteDraft<IdeaNote, IdeaDraft>(note, toDraft, () => saveNow());
   const noteRef = useRef(note);
   noteRef.current = note;
+  // Closing the editor saves a dirty draft without moving.
+  const { draft, dirty, latest, alive, edit, update, setDirty, restartTimer, cancelTimer } = useNoteDraft<IdeaNote, IdeaDraft>(
+    note,
+    toDraft,
+    () => saveNow(),
+    ({ dirty: wasDirty, draft: last }) => {
+      if (wasDirty) persist(savedNote(noteRef.current, last));
+    },
+  );
 
   const persist = (saved: IdeaNote) => {
     if (saved.type === "idea") saveIdeaNote(saved as Idea);
@@ -97,19 +105,6 @@ function Editor({ note }: { note: IdeaNote }) {
     persist(saved);
     if (alive.current) navigate("idea-editor", saved as unknown as ActiveNote);
   }
-
-  const closingRef = useRef(persist);
-  closingRef.current = persist;
-  useEffect(
-    () => () => {
-      cancelTimer();
-      const { dirty: wasDirty, draft: last } = latest.current;
-      if (wasDirty) closingRef.current(savedNote(noteRef.current, last));
-    },
-    // Runs once, at unmount.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [],
-  );
 
   const typed = (patch: Partial<IdeaDraft>) => {
     edit(patch);
@@ -150,13 +145,7 @@ function Editor({ note }: { note: IdeaNote }) {
   const removeOutput = (index: number) => saveNow({ possibleOutputs: latest.current.draft.possibleOutputs.filter((_, i) => i !== index) });
 
   const archive = async () => {
-    let ok = false;
-    try {
-      ok = await confirmBox("Archive this idea?", "Archive", "warning");
-    } catch {
-      ok = false;
-    }
-    if (!ok) return;
+    if (!(await askToArchive("Archive this idea?"))) return;
     // Nothing typed may follow the note into the archive.
     cancelTimer();
     setDirty(false);
@@ -304,11 +293,11 @@ function Editor({ note }: { note: IdeaNote }) {
             ))}
           </div>
           {draft.pickerOpen ? (
-            <div className="idea-picker" data-testid="idea-source-picker">
+            <div className="k-picker" data-testid="idea-source-picker">
               <input className="k-input" autoFocus value={draft.search} placeholder="Search insights, connections, big ideas…" onChange={(e) => update({ search: e.target.value })} />
               {candidates.length === 0 && <div className="k-muted">No notes found</div>}
               {candidates.map((c) => (
-                <button key={c.id} type="button" className="idea-candidate" onClick={() => linkSource(c.id)}>
+                <button key={c.id} type="button" className="k-option idea-candidate" onClick={() => linkSource(c.id)}>
                   <span className="idea-candidate-label">{c.label}</span> {c.title || "Untitled"}
                 </button>
               ))}

@@ -1,6 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { keyDown, settle } from "../testing/render";
-import { blur, button, click, mountView, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
+import { blur, button, click, mountView, useFakeClockPerTest, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
 import { insightFile } from "../vault/testing/storeHarness";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { newInsightDraft } from "../shell/drafts";
@@ -8,16 +8,7 @@ import { NEW_INSIGHT_GUARD, NoteEditor } from "./NoteEditor";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 let mounted: MountedView | null = null;
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-  vi.setSystemTime(T0);
-});
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
+useFakeClockPerTest(T0);
 
 const linkedFile = (id: string, title: string, target: string) =>
   insightFile(id, title, "")
@@ -78,10 +69,8 @@ describe("NoteEditor drafts", () => {
     expect(event.defaultPrevented).toBe(true);
     expect(writesOf(m, "insights/i1.md")).toBe(1);
     await typeInto(title, "Saved on close");
-    await settle(() => m.view.unmount());
+    await settle(() => m.unmount());
     await settleAll();
-    mounted = null;
-    m.store.stop();
     expect(m.vault.text("insights/i1.md")).toContain("title: Saved on close");
   });
 

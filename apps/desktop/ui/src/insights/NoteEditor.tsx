@@ -2,8 +2,8 @@
 // other insights, with autosave, the gate's verdict, backlinks, a local graph and the way into the spark pipeline.
 
 import { CircleCheck, Sparkles, TriangleAlert } from "lucide-react";
-import { type KeyboardEvent, useEffect, useMemo, useRef, useState } from "react";
-import { confirmBox, messageBox } from "../bridge/windowBridge";
+import { type KeyboardEvent, useMemo, useState } from "react";
+import { messageBox } from "../bridge/windowBridge";
 import { RichTextarea } from "../editor/RichTextarea";
 import { handleFieldKey } from "../editor/fieldKeys";
 import { BacklinkList, PanelTabs } from "../notes/NoteRightPanel";
@@ -11,6 +11,8 @@ import { EDITOR_BACKLINK_KINDS, collectBacklinks, directionArrow, resolveOutgoin
 import { LocalGraph, type GraphNode } from "../notes/LocalGraph";
 import { EDITOR_RADII } from "../notes/localGraph";
 import { StatusBadge } from "../notes/StatusBadge";
+import { askToArchive } from "../notes/askToArchive";
+import { useNewNoteGuard } from "../notes/useNewNoteGuard";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import type { Insight } from "../vault/formats/types";
 import { randomId } from "../vault/io/ids";
@@ -56,7 +58,15 @@ export function NoteEditor({ onLinkAdd }: NoteEditorProps) {
 function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => void }) {
   const { vault, noteGateResult, saveActiveNote, archiveInsight, saveSpark, navigate, setNavGuard } = useVault();
   const isNew = note.isNew === true;
-  const { draft, dirty, latest, alive, edit, setDirty, restartTimer, cancelTimer } = useNoteDraft<Insight, InsightDraft>(note, toDraft, () => saveNow());
+  // Closing the editor saves what was typed in a saved note; a new note is saved only on request.
+  const { draft, dirty, latest, alive, edit, setDirty, restartTimer, cancelTimer } = useNoteDraft<Insight, InsightDraft>(
+    note,
+    toDraft,
+    () => saveNow(),
+    ({ dirty: wasDirty, draft: last }) => {
+      if (wasDirty && !isNew) saveActiveNote({ ...last });
+    },
+  );
   const [tab, setTab] = useState<"backlinks" | "graph">("backlinks");
 
   function saveNow() {
@@ -67,26 +77,7 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
     saveActiveNote({ title, preview, possibleUse });
   }
 
-  // A note the editor has not saved yet is lost when the user leaves; the guard asks first. It is set again for
-  // every new note, since leaving the previous one through the guard cleared it.
-  useEffect(() => {
-    setNavGuard(isNew ? NEW_INSIGHT_GUARD : null);
-  }, [isNew, note.id, setNavGuard]);
-
-  // Closing the editor saves what was typed in a saved note; a new note is saved only on request.
-  const closingRef = useRef({ isNew, saveActiveNote });
-  closingRef.current = { isNew, saveActiveNote };
-  useEffect(
-    () => () => {
-      cancelTimer();
-      setNavGuard(null);
-      const { dirty: wasDirty, draft: last } = latest.current;
-      if (wasDirty && !closingRef.current.isNew) closingRef.current.saveActiveNote({ ...last });
-    },
-    // Runs once, at unmount.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [],
-  );
+  useNewNoteGuard(isNew, note.id, NEW_INSIGHT_GUARD, setNavGuard);
 
   const typed = (patch: Partial<InsightDraft>) => {
     edit(patch);
@@ -104,13 +95,7 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
   };
 
   const archive = async () => {
-    let ok = false;
-    try {
-      ok = await confirmBox("Archive this insight? This cannot be undone easily.", "Archive", "warning");
-    } catch {
-      ok = false;
-    }
-    if (!ok) return;
+    if (!(await askToArchive("Archive this insight? This cannot be undone easily."))) return;
     // Nothing typed may follow the note into the archive, and leaving must not ask about unsaved changes.
     cancelTimer();
     setDirty(false);

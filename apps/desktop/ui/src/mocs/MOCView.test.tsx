@@ -1,20 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { keyDown, settle } from "../testing/render";
-import { button, click, mountView, settleAll, typeInto, type MountedView } from "../testing/vaultView";
+import { button, click, mountView, useFakeClockPerTest, settleAll, typeInto, type MountedView } from "../testing/vaultView";
 import { MOCView } from "./MOCView";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 let mounted: MountedView | null = null;
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-  vi.setSystemTime(T0);
-});
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
+useFakeClockPerTest(T0);
 
 const connectionFile = (id: string, sources: string[] = []) =>
   `---\nid: ${id}\ntitle: Conn ${id}\nsources: [${sources.join(", ")}]\nbridge: Bridge ${id}\ncreated: '2026-01-10'\nupdated: '2026-01-10'\ntype: connection\ntags:\n  - '#linked'\n  - '#deep-work'\n---\n`;

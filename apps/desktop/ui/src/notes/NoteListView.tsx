@@ -58,12 +58,12 @@ function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel =
               }}
             />
             {dropdown.length > 0 && (
-              <div className="note-list-dropdown" data-testid="note-list-dropdown">
+              <div className="k-dropdown" data-testid="note-list-dropdown">
                 {dropdown.map((item) => (
                   <button
                     key={item.id}
                     type="button"
-                    className="note-list-dropdown-item"
+                    className="k-option note-list-dropdown-item"
                     onMouseDown={(e) => {
                       e.preventDefault();
                       onOpen(item);

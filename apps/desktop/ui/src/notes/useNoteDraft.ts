@@ -31,6 +31,8 @@ export function useNoteDraft<N extends { id: string }, D>(
   note: N | null,
   toDraft: (note: N | null, shown?: D) => D,
   onExpire: () => void,
+  /** Runs once when the editor closes, after the timer is cancelled, with the last draft and flag. */
+  onClose: (last: { draft: D; dirty: boolean }) => void,
 ): NoteDraft<D> {
   const [draft, setDraft] = useState<D>(() => toDraft(note));
   const [dirty, setDirty] = useState(false);
@@ -76,6 +78,16 @@ export function useNoteDraft<N extends { id: string }, D>(
   // Another note: a timer started for the previous one must not save into this one.
   const noteId = note?.id;
   useEffect(() => cancelTimer, [noteId, cancelTimer]);
+
+  const close = useRef(onClose);
+  close.current = onClose;
+  useEffect(
+    () => () => {
+      cancelTimer();
+      close.current(latest.current);
+    },
+    [cancelTimer],
+  );
 
   const edit = useCallback((patch: Partial<D>) => {
     setDraft((d) => ({ ...d, ...patch }));

@@ -3,7 +3,7 @@
 
 import type { Editor } from "@tiptap/core";
 import type { ReactNode } from "react";
-import { vi } from "vitest";
+import { afterEach, beforeEach, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { VaultProvider } from "../vault/store/VaultProvider";
@@ -20,7 +20,25 @@ export interface MountedView {
   answers: boolean[];
   /** The texts of the boxes shown so far. */
   boxes(): { message: string; title?: string; kind?: string; buttons?: string }[];
+  /** Unmounts the view and stops the store; safe to call twice. */
   unmount(): void;
+}
+
+const mountedViews = new Set<MountedView>();
+
+/**
+ * Runs every test of the file on fake timers that start at `start` (the interface's clock reads them too), and
+ * unmounts what a test mounted once it ends.
+ */
+export function useFakeClockPerTest(start: number): void {
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
+    vi.setSystemTime(start);
+  });
+  afterEach(() => {
+    for (const mounted of [...mountedViews]) mounted.unmount();
+    vi.useRealTimers();
+  });
 }
 
 export async function mountView(ui: ReactNode, setup: (vault: MemoryVault) => void = () => {}): Promise<MountedView> {
@@ -38,7 +56,8 @@ export async function mountView(ui: ReactNode, setup: (vault: MemoryVault) => vo
     </VaultProvider>,
   );
   await settleAll();
-  return {
+  let unmounted = false;
+  const mounted: MountedView = {
     view,
     store,
     vault,
@@ -46,11 +65,16 @@ export async function mountView(ui: ReactNode, setup: (vault: MemoryVault) => vo
     answers,
     boxes: () => host.callsOf("dialog.message") as ReturnType<MountedView["boxes"]>,
     unmount() {
+      mountedViews.delete(mounted);
+      if (unmounted) return;
+      unmounted = true;
       view.unmount();
       store.stop();
       uninstall();
     },
   };
+  mountedViews.add(mounted);
+  return mounted;
 }
 
 /**
