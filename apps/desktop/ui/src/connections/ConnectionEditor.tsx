@@ -6,6 +6,7 @@ import { RichTextarea } from "../editor/RichTextarea";
 import { NoteRightPanel, type OutgoingEntry } from "../notes/NoteRightPanel";
 import { askToArchive } from "../notes/askToArchive";
 import { useNewNoteGuard } from "../notes/useNewNoteGuard";
+import { SaveStatus } from "../notes/SaveStatus";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import { newConnectionDraft } from "../shell/drafts";
 import { firstChars } from "../vault/io/paths";
@@ -302,9 +303,7 @@ function Editor({ note }: { note: Connection }) {
             </>
           ) : (
             <>
-              <span className={`k-save-status${dirty ? " k-save-status--dirty" : ""}`} data-testid="save-status">
-                {dirty ? "Unsaved…" : "Auto-saved"}
-              </span>
+              <SaveStatus dirty={dirty} />
               <button type="button" className="k-btn k-btn--ghost" onClick={() => void archive()}>
                 Archive
               </button>

@@ -6,6 +6,7 @@ import { RichTextarea } from "../editor/RichTextarea";
 import { handleFieldKey } from "../editor/fieldKeys";
 import { NoteRightPanel, type OutgoingEntry } from "../notes/NoteRightPanel";
 import { askToArchive } from "../notes/askToArchive";
+import { SaveStatus } from "../notes/SaveStatus";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import type { BigIdea, Connection, Idea, Insight } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
@@ -171,9 +172,7 @@ function Editor({ note }: { note: IdeaNote }) {
           ) : (
             <span className="idea-stage idea-stage--command">{text(note.status)}</span>
           )}
-          <span className={`k-save-status${dirty ? " k-save-status--dirty" : ""}`} data-testid="save-status">
-            {dirty ? "Unsaved…" : "Auto-saved"}
-          </span>
+          <SaveStatus dirty={dirty} />
           <button type="button" className="k-link-btn idea-back" onClick={() => navigate("ideas")}>
             ← Ideas
           </button>

@@ -13,6 +13,7 @@ import { EDITOR_RADII } from "../notes/localGraph";
 import { StatusBadge } from "../notes/StatusBadge";
 import { askToArchive } from "../notes/askToArchive";
 import { useNewNoteGuard } from "../notes/useNewNoteGuard";
+import { SaveStatus } from "../notes/SaveStatus";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import type { Insight } from "../vault/formats/types";
 import { randomId } from "../vault/io/ids";
@@ -218,9 +219,7 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
               Save
             </button>
           ) : (
-            <span className={`k-save-status${dirty ? " k-save-status--dirty" : ""}`} data-testid="save-status">
-              {dirty ? "Unsaved…" : "Auto-saved"}
-            </span>
+            <SaveStatus dirty={dirty} />
           )}
           <button type="button" className="k-btn k-btn--ghost" onClick={() => void archive()}>
             Archive

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import { type Rendered, keyDown, render, settle } from "../testing/render";
+import { typeInto } from "../testing/vaultView";
 import { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile, makeStore } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
@@ -162,6 +163,22 @@ describe("AppShell", () => {
       expect(shownView()).toBe("graph");
       expect(store.getState().modal).toBeNull();
     });
+  });
+
+  it("the editor's link modal adds a link to the open insight through the store", async () => {
+    await openShell((v) => {
+      v.put("insights/i1.md", insightFile("i1", "First note"));
+      v.put("insights/i2.md", insightFile("i2", "Second note"));
+    });
+    await act(() => store.navigate("editor", store.getState().vault.insights.find((i) => i.id === "i1") as never));
+    await act(() => store.setModal("link"));
+    const search = (await waitFor("[data-testid=link-modal] #link-target-search")) as HTMLInputElement;
+    await typeInto(search, "second");
+    await act(() => (q(".link-candidate") as HTMLButtonElement).click());
+    await typeInto(q("#link-reason")!, "Follows from it");
+    await act(() => button("Add Link").click());
+    expect(store.getState().modal).toBeNull();
+    expect(vault.text("insights/i1.md")).toContain("links:\n  - id: i2\n    reason: Follows from it\n    direction: lateral\n");
   });
 
   it("the unsaved-changes guard holds a navigation until the user leaves anyway", async () => {
