@@ -1,13 +1,10 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { settle } from "../testing/render";
-import { button, click, mountView, typeInto, type MountedView } from "../testing/vaultView";
+import { button, click, mountView, typeInto, useFakeClockPerTest, type MountedView } from "../testing/vaultView";
 import { IdeaListView } from "./IdeaListView";
 
 let mounted: MountedView | null = null;
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-});
+useFakeClockPerTest(Date.parse("2026-03-02T09:00:00.000Z"));
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement;
 const titles = () => [...document.querySelectorAll("[data-testid=note-card] .note-card-title")].map((t) => t.textContent);

@@ -1,15 +1,12 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { settle } from "../testing/render";
-import { button, click, mountView, settleAll, typeInto, type MountedView } from "../testing/vaultView";
+import { button, click, mountView, settleAll, useFakeClockPerTest, typeInto, type MountedView } from "../testing/vaultView";
 import { useVault } from "../vault/store/VaultProvider";
 import { insightFile } from "../vault/testing/storeHarness";
 import { LinkReasonModal } from "./LinkReasonModal";
 
 let mounted: MountedView | null = null;
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-});
+useFakeClockPerTest(Date.parse("2026-03-02T09:00:00.000Z"));
 
 function Modal({ onClose }: { onClose: () => void }) {
   const { handleLinkSave } = useVault();

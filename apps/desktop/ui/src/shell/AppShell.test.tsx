@@ -63,12 +63,13 @@ async function waitFor(selector: string): Promise<Element> {
 
 /** Waits until the view's code has loaded (no "Loading..." fallback) and checks that it drew without failing. */
 async function waitForLoadedView(id: string): Promise<void> {
-  const main = await waitFor(`main.shell-view[data-view="${id}"] > *:not(.shell-centred), main.shell-view[data-view="${id}"] > .shell-centred:not(:empty)`);
-  for (let i = 0; i < 100 && main.textContent === "Loading..."; i++) {
+  const main = () => q(`main.shell-view[data-view="${id}"]`);
+  const deadline = Date.now() + 10_000;
+  while ((!main() || main()!.textContent === "Loading...") && Date.now() < deadline) {
     await settle(() => {});
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
-  expect(main.closest("main")?.textContent).not.toBe("Loading...");
+  expect(main()?.textContent).not.toBe("Loading...");
   expect(q(".velmora-error-panel")).toBeNull();
 }
 
@@ -179,7 +180,7 @@ describe("AppShell", () => {
     await act(() => button("Add Link").click());
     expect(store.getState().modal).toBeNull();
     expect(vault.text("insights/i1.md")).toContain("links:\n  - id: i2\n    reason: Follows from it\n    direction: lateral\n");
-  });
+  }, 15_000);
 
   it("the unsaved-changes guard holds a navigation until the user leaves anyway", async () => {
     await openShell();

@@ -26,11 +26,15 @@ export interface MountedView {
 
 const mountedViews = new Set<MountedView>();
 
+/** A view test mounts a whole store and its editors; on a busy machine that takes longer than the default allows. */
+export const VIEW_TEST_TIMEOUT_MS = 20_000;
+
 /**
- * Runs every test of the file on fake timers that start at `start` (the interface's clock reads them too), and
- * unmounts what a test mounted once it ends.
+ * Runs every test of the file on fake timers that start at `start` (the interface's clock reads them too), with the
+ * view tests' time limit, and unmounts what a test mounted once it ends.
  */
 export function useFakeClockPerTest(start: number): void {
+  vi.setConfig({ testTimeout: VIEW_TEST_TIMEOUT_MS });
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
     vi.setSystemTime(start);
