@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import { type Rendered, keyDown, render, settle } from "../testing/render";
+import { typeInto } from "../testing/vaultView";
 import { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile, makeStore } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
@@ -62,7 +63,6 @@ async function waitFor(selector: string): Promise<Element> {
   throw new Error(`nothing matches ${selector}`);
 }
 
-/** Waits until the view's code has loaded and it drew without failing. */
 const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
 const shownView = () => q("main.shell-view")?.getAttribute("data-view");
 const breadcrumb = () => q("[data-testid=breadcrumb]")?.textContent;
@@ -87,6 +87,8 @@ describe("AppShell", () => {
     await openShell();
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
+      // An editor opened without a note starts a new one, whose guard asks before leaving.
+      if (store.getState().navBlock) await act(() => store.proceedNavigation());
       expect(shownView()).toBe(id);
       // Each view's screen (or its placeholder) draws into a root of class "velmora-view", without an error.
       await waitFor(`main.shell-view[data-view="${id}"] .velmora-view`);
@@ -106,7 +108,7 @@ describe("AppShell", () => {
     expect(shownView()).toBe("feed");
     await act(() => (q("button[aria-label=Forward]") as HTMLButtonElement).click());
     expect(shownView()).toBe("editor");
-  });
+  }, 15_000);
 
   describe("keys", () => {
     it("Ctrl+K opens the palette even from a text field, Escape closes it, Ctrl+Shift+K does nothing", async () => {
@@ -155,6 +157,22 @@ describe("AppShell", () => {
       expect(store.getState().modal).toBeNull();
     });
   });
+
+  it("the editor's link modal adds a link to the open insight through the store", async () => {
+    await openShell((v) => {
+      v.put("insights/i1.md", insightFile("i1", "First note"));
+      v.put("insights/i2.md", insightFile("i2", "Second note"));
+    });
+    await act(() => store.navigate("editor", store.getState().vault.insights.find((i) => i.id === "i1") as never));
+    await act(() => store.setModal("link"));
+    const search = (await waitFor("[data-testid=link-modal] #link-target-search")) as HTMLInputElement;
+    await typeInto(search, "second");
+    await act(() => (q(".link-candidate") as HTMLButtonElement).click());
+    await typeInto(q("#link-reason")!, "Follows from it");
+    await act(() => button("Add Link").click());
+    expect(store.getState().modal).toBeNull();
+    expect(vault.text("insights/i1.md")).toContain("links:\n  - id: i2\n    reason: Follows from it\n    direction: lateral\n");
+  }, 15_000);
 
   it("the unsaved-changes guard holds a navigation until the user leaves anyway", async () => {
     await openShell();

@@ -25,6 +25,7 @@ const CommandPalette = lazy(() => import("./CommandPalette"));
 const KnowledgePanel = lazy(() => import("./KnowledgePanel"));
 const ModalPlaceholder = lazy(() => import("./ModalPlaceholder"));
 const NewInsightGate = lazy(() => import("./NewInsightGate"));
+const LinkReasonModal = lazy(() => import("../insights/LinkReasonModal"));
 
 export function AppShell({ vaultPath }: { vaultPath: string }) {
   const store = useVault();
@@ -207,7 +208,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       <Suspense fallback={null}>
         {modal === "palette" && <CommandPalette onClose={closeModal} onAction={onPaletteAction} />}
         {modal === "gate" && <NewInsightGate confirmLabel="Open Editor →" onComplete={completeGate} onClose={closeModal} />}
-        {modal === "link" && <ModalPlaceholder title="Link to another insight" onClose={closeModal} />}
+        {modal === "link" && <LinkReasonModal onSave={store.handleLinkSave} onClose={closeModal} />}
         {modal === "sprint-review" && project?.sprint && <ModalPlaceholder title="Sprint review" onClose={closeModal} />}
         {modal === "project-closure" && project && <ModalPlaceholder title="Close project" onClose={closeModal} />}
       </Suspense>
