@@ -39,7 +39,7 @@ export function earliestDeadline(now: number): string {
 
 /** Weeks from now to the deadline at 00:00 UTC, to the nearest whole week. */
 export function weeksUntil(deadline: string, now: number): number {
-  return Math.round((Date.parse(`${deadline}T00:00:00.000Z`) - now) / WEEK_MS);
+  return Math.round((Date.parse(`${deadline}T00:00:00.000Z`) - now) / WEEK_MS) || 0;
 }
 
 /** "That’s 3 weeks from today." */
