@@ -364,6 +364,24 @@ export class Program {
     await this.session.cmd("POST", `/element/${element}/value`, { text });
   }
 
+  /**
+   * Sets the value of the input, text area or select matching `css` as a user's edit would, firing its input and
+   * change events: for fields that keys cannot fill reliably, such as date fields and selects.
+   */
+  async fill(css, value) {
+    await this.find(css);
+    await this.execute(
+      `const [css, value] = arguments;
+       const e = document.querySelector(css);
+       const proto = e instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+         : e instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, "value").set.call(e, value);
+       e.dispatchEvent(new Event("input", { bubbles: true }));
+       e.dispatchEvent(new Event("change", { bubbles: true }));`,
+      [css, value],
+    );
+  }
+
   /** Empties an input or text area. */
   async clear(css) {
     const element = await this.find(css);

@@ -54,8 +54,10 @@ function AreaPage({ area }: { area: Area }) {
   const shown = useRef(area);
 
   useEffect(() => {
-    if (shown.current === area) return;
+    // A reload that brings the same content (a file poll, a sync) changes nothing on the page.
+    const same = shown.current === area || JSON.stringify(shown.current) === JSON.stringify(area);
     shown.current = area;
+    if (same) return;
     if (edited.current) return;
     setCopies(copiesOf(area));
     setChoice(healthOf(area.status));

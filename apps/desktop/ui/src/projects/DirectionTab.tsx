@@ -256,6 +256,7 @@ function BufferedField({
       <textarea
         className="pj-input"
         rows={3}
+        aria-label={label}
         placeholder={placeholder}
         value={buffer.value}
         onChange={(e) => buffer.onChange(e.target.value)}
