@@ -13,6 +13,7 @@ import { daysSinceReview, healthStatusLine, reviewCycle, reviewOverdue } from ".
 import type { AreaResource } from "./areaResources";
 import { ResourceList } from "./ResourceList";
 import { TextList } from "./TextList";
+import "../projects/projects.css";
 import "./areas.css";
 
 const HEALTH = ["green", "amber", "red"] as const;
@@ -83,32 +84,32 @@ function AreaPage({ area }: { area: Area }) {
   };
 
   return (
-    <div className="ar-page velmora-view" data-testid="area-dashboard">
+    <div className="pj-page velmora-view" data-testid="area-dashboard">
       {reviewOverdue(days) && !reviewing && (
         <div className="ar-banner" data-testid="overdue-banner">
           <Calendar size={14} aria-hidden />
           <span>
             This area hasn't been reviewed in <strong>{days} days</strong>.
           </span>
-          <button type="button" className="ar-btn" onClick={openReview}>
+          <button type="button" className="pj-btn" onClick={openReview}>
             Run monthly review
           </button>
         </div>
       )}
 
-      <header className="ar-header">
+      <header className="pj-header">
         <div>
-          <div className="ar-kicker">Area Dashboard</div>
-          <h1 className="ar-title">{asText(area.name)}</h1>
-          <div className="ar-muted">Last reviewed: {asText(area.lastReviewed)}</div>
+          <div className="pj-kicker">Area Dashboard</div>
+          <h1 className="pj-title">{asText(area.name)}</h1>
+          <div className="pj-muted">Last reviewed: {asText(area.lastReviewed)}</div>
         </div>
-        <div className="ar-header-actions">
+        <div className="pj-header-actions">
           <span className="ar-dot ar-dot-10" style={{ background: statusColor(health) }} />
           <span>{capitalised(health)}</span>
-          <button type="button" className="ar-btn" onClick={() => archiveArea(area.id)}>
+          <button type="button" className="pj-btn" onClick={() => archiveArea(area.id)}>
             Archive
           </button>
-          <button type="button" className="ar-btn ar-btn-ghost" onClick={() => navigate("command")}>
+          <button type="button" className="pj-btn pj-btn-ghost" onClick={() => navigate("command")}>
             ← Back
           </button>
         </div>
@@ -135,21 +136,21 @@ function AreaPage({ area }: { area: Area }) {
         }}
       />
 
-      <div className="ar-columns">
-        <section className="ar-card" data-testid="area-projects">
-          <div className="ar-section-title">Active Projects ({projects.length})</div>
-          {projects.length === 0 && <div className="ar-empty">No active projects.</div>}
+      <div className="pj-columns">
+        <section className="pj-card" data-testid="area-projects">
+          <div className="pj-section-title">Active Projects ({projects.length})</div>
+          {projects.length === 0 && <div className="pj-empty">No active projects.</div>}
           {projects.map((project) => (
             <ProjectCard key={project.id} project={project} onOpen={() => navigate("project", project as unknown as ActiveNote)} />
           ))}
         </section>
 
-        <section className="ar-card" data-testid="area-health">
-          <div className="ar-section-title">Area Health</div>
+        <section className="pj-card" data-testid="area-health">
+          <div className="pj-section-title">Area Health</div>
           {reviewing ? (
-            <div className="ar-stack">
+            <div className="pj-stack">
               <div>Set health for this review:</div>
-              <div className="ar-row">
+              <div className="pj-inline">
                 {HEALTH.map((h) => (
                   <button
                     key={h}
@@ -163,10 +164,10 @@ function AreaPage({ area }: { area: Area }) {
                   </button>
                 ))}
               </div>
-              <div className="ar-row">
+              <div className="pj-inline">
                 <button
                   type="button"
-                  className="ar-btn ar-btn-primary"
+                  className="pj-btn pj-btn-primary"
                   onClick={() => {
                     setReviewing(false);
                     save({ status: choice });
@@ -174,30 +175,30 @@ function AreaPage({ area }: { area: Area }) {
                 >
                   Complete Review
                 </button>
-                <button type="button" className="ar-btn ar-btn-ghost" onClick={() => setReviewing(false)}>
+                <button type="button" className="pj-btn pj-btn-ghost" onClick={() => setReviewing(false)}>
                   Cancel
                 </button>
               </div>
             </div>
           ) : (
-            <div className="ar-stack">
-              <div className="ar-row">
+            <div className="pj-stack">
+              <div className="pj-inline">
                 <span className="ar-dot ar-dot-12" style={{ background: statusColor(health) }} />
                 <strong>{capitalised(health)}</strong>
               </div>
-              <div className="ar-row ar-spread">
-                <span className="ar-label">Review cycle</span>
-                <span className="ar-mono" data-testid="review-days">
+              <div className="pj-inline ar-spread">
+                <span className="pj-label">Review cycle</span>
+                <span className="pj-mono" data-testid="review-days">
                   {days} / 30 days
                 </span>
               </div>
-              <div className="ar-bar ar-bar-5">
-                <div className="ar-bar-fill" style={{ width: `${cycle.percent}%`, background: cycle.color }} />
+              <div className="pj-bar pj-bar-5">
+                <div className="pj-bar-fill" style={{ width: `${cycle.percent}%`, background: cycle.color }} />
               </div>
-              <div className="ar-muted" data-testid="health-status">
+              <div className="pj-muted" data-testid="health-status">
                 {healthStatusLine(area.status, area.lastReviewed)}
               </div>
-              <button type="button" className="ar-btn" onClick={openReview}>
+              <button type="button" className="pj-btn" onClick={openReview}>
                 Monthly Review
               </button>
             </div>
@@ -218,8 +219,8 @@ function AreaPage({ area }: { area: Area }) {
       />
 
       <section className="ar-notes">
-        <div className="ar-section-title ar-notes-title">Notes &amp; Insights</div>
-        <div className="ar-columns ar-columns-3">
+        <div className="pj-section-title ar-notes-title">Notes &amp; Insights</div>
+        <div className="pj-columns">
           <TextList
             title="Observations"
             hint="Rules, decisions already made, things not to rethink."
@@ -264,9 +265,9 @@ function ProjectCard({ project, onOpen }: { project: Project; onOpen: () => void
   return (
     <button type="button" className="ar-project" onClick={onOpen}>
       <span className="ar-project-title">{asText(project.title)}</span>
-      {asText(sprint?.outcome) && <span className="ar-muted">{asText(sprint?.outcome)}</span>}
-      <span className="ar-bar ar-bar-3">
-        <span className="ar-bar-fill" style={{ width: `${progress}%`, background: "var(--accent-project)" }} />
+      {asText(sprint?.outcome) && <span className="pj-muted">{asText(sprint?.outcome)}</span>}
+      <span className="pj-bar ar-bar-3">
+        <span className="pj-bar-fill" style={{ width: `${progress}%`, background: "var(--accent-project)" }} />
       </span>
     </button>
   );
@@ -286,8 +287,8 @@ function PurposeField(props: {
   const done = useRef(false);
   if (!props.open) {
     return (
-      <section className="ar-card">
-        <div className="ar-section-title">Purpose</div>
+      <section className="pj-card">
+        <div className="pj-section-title">Purpose</div>
         <button
           type="button"
           className="ar-purpose"
@@ -296,7 +297,7 @@ function PurposeField(props: {
             props.onOpen();
           }}
         >
-          {props.stored.trim() ? `"${props.stored.trim()}"` : <span className="ar-muted">Click to add purpose…</span>}
+          {props.stored.trim() ? `"${props.stored.trim()}"` : <span className="pj-muted">Click to add purpose…</span>}
         </button>
       </section>
     );
@@ -308,10 +309,10 @@ function PurposeField(props: {
     else props.onCancel();
   };
   return (
-    <section className="ar-card">
-      <div className="ar-section-title">Purpose</div>
+    <section className="pj-card">
+      <div className="pj-section-title">Purpose</div>
       <textarea
-        className="ar-input"
+        className="pj-input"
         rows={2}
         autoFocus
         aria-label="Purpose"

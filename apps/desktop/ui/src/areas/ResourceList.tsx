@@ -54,10 +54,10 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
   };
 
   return (
-    <section className="ar-card" data-testid="resources">
-      <div className="ar-section-title">Resources Used Often</div>
-      <div className="ar-hint">Internal notes, external links, tools you return to.</div>
-      {resources.length === 0 && <div className="ar-empty">No resources yet.</div>}
+    <section className="pj-card" data-testid="resources">
+      <div className="pj-section-title">Resources Used Often</div>
+      <div className="pj-hint">Internal notes, external links, tools you return to.</div>
+      {resources.length === 0 && <div className="pj-empty">No resources yet.</div>}
       {resources.map((resource, position) => {
         const info = kindInfo(resource.internalType);
         const url = asText(resource.url);
@@ -84,7 +84,7 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
               </button>
             ) : url && labelEdit?.position === position ? (
               <input
-                className="ar-input"
+                className="pj-input"
                 autoFocus
                 aria-label="Resource label"
                 value={labelEdit.text}
@@ -103,7 +103,7 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
                 <ExternalLink url={url} className="ar-list-text ar-link" title={url}>
                   {label}
                 </ExternalLink>
-                <button type="button" className="ar-icon-btn" title="Edit label" aria-label="Edit label" onClick={() => {
+                <button type="button" className="pj-icon-btn" title="Edit label" aria-label="Edit label" onClick={() => {
                     abandoned.current = false;
                     setLabelEdit({ position, text: label });
                   }}>
@@ -113,15 +113,15 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
             ) : (
               <span className="ar-list-text">{label}</span>
             )}
-            <button type="button" className="ar-icon-btn" aria-label={`Remove ${label}`} onClick={() => onChange(resources.filter((_, i) => i !== position))}>
+            <button type="button" className="pj-icon-btn" aria-label={`Remove ${label}`} onClick={() => onChange(resources.filter((_, i) => i !== position))}>
               ×
             </button>
           </div>
         );
       })}
-      <div className="ar-add ar-resource-add">
+      <div className="pj-add ar-resource-add">
         <input
-          className="ar-input"
+          className="pj-input"
           placeholder="Search notes or paste URL…"
           aria-label="Search notes or paste URL"
           value={query}
@@ -147,7 +147,7 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
             }
           }}
         />
-        <button type="button" className="ar-btn ar-add-btn" aria-label="Add resource" onClick={addTyped}>
+        <button type="button" className="pj-btn pj-add-btn" aria-label="Add resource" onClick={addTyped}>
           +
         </button>
         {suggestions.length > 0 && (
@@ -171,7 +171,7 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
       </div>
       {showLabelField && (
         <input
-          className="ar-input"
+          className="pj-input"
           placeholder="Label (optional — leave blank to show URL)"
           value={urlLabel}
           onChange={(e) => setUrlLabel(e.target.value)}

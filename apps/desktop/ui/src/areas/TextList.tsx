@@ -23,22 +23,22 @@ export function TextList({ title, hint, mark, empty, placeholder, items, onChang
     setText("");
   };
   return (
-    <section className="ar-card" data-testid={`list-${title}`}>
-      <div className="ar-section-title">{title}</div>
-      {hint && <div className="ar-hint">{hint}</div>}
-      {items.length === 0 && <div className="ar-empty">{empty}</div>}
+    <section className="pj-card" data-testid={`list-${title}`}>
+      <div className="pj-section-title">{title}</div>
+      {hint && <div className="pj-hint">{hint}</div>}
+      {items.length === 0 && <div className="pj-empty">{empty}</div>}
       {items.map((item, i) => (
         <div key={i} className="ar-list-row">
           <span className="ar-mark">{mark}</span>
           <span className="ar-list-text">{asText(item)}</span>
-          <button type="button" className="ar-icon-btn" aria-label={`Remove ${asText(item)}`} onClick={() => onChange(items.filter((_, j) => j !== i))}>
+          <button type="button" className="pj-icon-btn" aria-label={`Remove ${asText(item)}`} onClick={() => onChange(items.filter((_, j) => j !== i))}>
             ×
           </button>
         </div>
       ))}
-      <div className="ar-add">
+      <div className="pj-add">
         <input
-          className="ar-input"
+          className="pj-input"
           placeholder={placeholder}
           value={text}
           onChange={(e) => setText(e.target.value)}
@@ -49,7 +49,7 @@ export function TextList({ title, hint, mark, empty, placeholder, items, onChang
             }
           }}
         />
-        <button type="button" className="ar-btn ar-add-btn" aria-label={placeholder.replace(/…$/, "")} onClick={add}>
+        <button type="button" className="pj-btn pj-add-btn" aria-label={placeholder.replace(/…$/, "")} onClick={add}>
           +
         </button>
       </div>

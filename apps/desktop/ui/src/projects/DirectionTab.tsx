@@ -2,7 +2,7 @@
 // pause and resume, closing or archiving, the paused banner, and the purpose and proof of completion.
 
 import { asText } from "../vault/formats/fields";
-import { type CSSProperties, useState } from "react";
+import { useState } from "react";
 import { clock } from "../clock/clock";
 import { localDateIso, todayIso, addDaysIso } from "../vault/state/dates";
 import { useVault } from "../vault/store/VaultProvider";
@@ -18,12 +18,14 @@ import {
   shiftedDeadline,
 } from "./projectDates";
 import { PRIORITIES, areaLabel, priorityOf } from "./projectRules";
+import { BufferedTextarea } from "./BufferedTextarea";
+import { ChipChoice } from "./ChipChoice";
 import { type ProjectEditing, useTextBuffer } from "./useProjectEditing";
 
-const STATUS_BUTTONS = [
-  { value: "active", label: "Active", color: "var(--accent-knowledge)" },
-  { value: "paused", label: "On Hold", color: "var(--amber)" },
-] as const;
+const STATUS_CHIPS = [
+  { key: "active", label: "Active", color: "var(--accent-knowledge)" },
+  { key: "paused", label: "On Hold", color: "var(--amber)" },
+];
 
 export function DirectionTab({ editing }: { editing: ProjectEditing }) {
   const { vault, setModal, archiveProject } = useVault();
@@ -32,7 +34,7 @@ export function DirectionTab({ editing }: { editing: ProjectEditing }) {
   const cap = deadlineCap(project);
   const deadline = dateField(project.deadline);
 
-  const setStatus = (status: "active" | "paused") => {
+  const setStatus = (status: string) => {
     if (project.status === status) return;
     const today = localDateIso(clock.now());
     const next = status === "paused" ? pausedProject(project, today) : resumedProject(project, today);
@@ -75,18 +77,7 @@ export function DirectionTab({ editing }: { editing: ProjectEditing }) {
           </div>
           <div className="pj-inline">
             Status:
-            {STATUS_BUTTONS.map((s) => (
-              <button
-                key={s.value}
-                type="button"
-                className={`pj-chip${project.status === s.value ? " pj-chip--on" : ""}`}
-                style={{ "--chip": s.color } as CSSProperties}
-                aria-pressed={project.status === s.value}
-                onClick={() => setStatus(s.value)}
-              >
-                {s.label}
-              </button>
-            ))}
+            <ChipChoice chips={STATUS_CHIPS} chosen={asText(project.status)} onChoose={setStatus} />
           </div>
         </div>
         <ClosingActions onClose={() => setModal("project-closure")} onArchive={() => archiveProject(project.id)} />
@@ -95,18 +86,25 @@ export function DirectionTab({ editing }: { editing: ProjectEditing }) {
       {project.status === "paused" && <PausedBanner editing={editing} />}
 
       <div className="pj-columns">
-        <BufferedField
+        <BufferedTextarea
           editing={editing}
-          field="purpose"
+          stored={asText(project.purpose)}
+          onCommit={(purpose) => save({ purpose })}
+          className="pj-card pj-field"
+          title
           label="Purpose"
           hint="Why does this project matter? What changes or becomes possible when it’s done?"
-          placeholder=""
+          rows={3}
         />
-        <BufferedField
+        <BufferedTextarea
           editing={editing}
-          field="proof"
+          stored={asText(project.proof)}
+          onCommit={(proof) => save({ proof })}
+          className="pj-card pj-field"
+          title
           label="Proof / Output"
           hint="What must exist for this to count as done? If it can’t be pointed at — it didn’t happen."
+          rows={3}
           placeholder="A published post at [URL] · A delivered document · A shipped .exe…"
         />
       </div>
@@ -187,7 +185,6 @@ function PausedBanner({ editing }: { editing: ProjectEditing }) {
   const days = pausedDays(project, localDateIso(now));
   const shifted = shiftedDeadline(project, days);
   const hasDeadline = dateField(project.deadline) !== "";
-  const reason = useTextBuffer(asText(project.pauseReason), editing, (text) => save({ pauseReason: text }));
   const revisit = useTextBuffer(asText(project.pauseRevisit), editing, (text) => save({ pauseRevisit: text }));
   const utcToday = todayIso(now);
   return (
@@ -208,17 +205,14 @@ function PausedBanner({ editing }: { editing: ProjectEditing }) {
           </span>
         )}
       </div>
-      <label className="pj-field">
-        <span className="pj-label">Why is it paused — and what would need to change for it to become active again?</span>
-        <textarea
-          className="pj-input"
-          rows={2}
-          placeholder="e.g., Waiting on external dependency. Will revisit once X is resolved."
-          value={reason.value}
-          onChange={(e) => reason.onChange(e.target.value)}
-          onBlur={reason.onBlur}
-        />
-      </label>
+      <BufferedTextarea
+        editing={editing}
+        stored={asText(project.pauseReason)}
+        onCommit={(pauseReason) => save({ pauseReason })}
+        label="Why is it paused — and what would need to change for it to become active again?"
+        rows={2}
+        placeholder="e.g., Waiting on external dependency. Will revisit once X is resolved."
+      />
       <label className="pj-field pj-field-narrow">
         <span className="pj-label">Revisit date — max 4 weeks</span>
         <input
@@ -232,36 +226,5 @@ function PausedBanner({ editing }: { editing: ProjectEditing }) {
         />
       </label>
     </section>
-  );
-}
-
-function BufferedField({
-  editing,
-  field,
-  label,
-  hint,
-  placeholder,
-}: {
-  editing: ProjectEditing;
-  field: "purpose" | "proof";
-  label: string;
-  hint: string;
-  placeholder: string;
-}) {
-  const buffer = useTextBuffer(asText(editing.project[field]), editing, (text) => editing.save({ [field]: text }));
-  return (
-    <label className="pj-card pj-field">
-      <span className="pj-section-title">{label}</span>
-      <span className="pj-hint">{hint}</span>
-      <textarea
-        className="pj-input"
-        rows={3}
-        aria-label={label}
-        placeholder={placeholder}
-        value={buffer.value}
-        onChange={(e) => buffer.onChange(e.target.value)}
-        onBlur={buffer.onBlur}
-      />
-    </label>
   );
 }

@@ -9,7 +9,8 @@ import { useVault } from "../vault/store/VaultProvider";
 import { PastSprints } from "./PastSprints";
 import { dateField } from "./projectDates";
 import { MAX_NEXT_ACTIONS, MAX_SPRINT_TASKS, kpiAfterTick, progressOf, withNextAction, withSprintTask } from "./projectRules";
-import { type ProjectEditing, useTextBuffer } from "./useProjectEditing";
+import { BufferedTextarea } from "./BufferedTextarea";
+import type { ProjectEditing } from "./useProjectEditing";
 
 export function ExecutionTab({ editing }: { editing: ProjectEditing }) {
   const { project } = editing;
@@ -104,8 +105,6 @@ function CurrentSprint({ editing, sprint }: { editing: ProjectEditing; sprint: S
   const tasks = asList<SprintTask>(sprint.tasks);
   const progress = progressOf(tasks);
   const full = tasks.length >= MAX_SPRINT_TASKS;
-  const focus = useTextBuffer(asText(sprint.outcome), editing, (text) => editing.saveSprint({ outcome: text }));
-  const plan = useTextBuffer(asText(sprint.weeklyPlan), editing, (text) => editing.saveSprint({ weeklyPlan: text }));
   const start = dateField(sprint.startDate);
   const end = dateField(sprint.endDate);
 
@@ -126,17 +125,14 @@ function CurrentSprint({ editing, sprint }: { editing: ProjectEditing; sprint: S
           </div>
         )}
       </div>
-      <label className="pj-field">
-        <span className="pj-label">Weekly Focus</span>
-        <textarea
-          className="pj-input"
-          rows={2}
-          placeholder="The single deliverable being shipped this week…"
-          value={focus.value}
-          onChange={(e) => focus.onChange(e.target.value)}
-          onBlur={focus.onBlur}
-        />
-      </label>
+      <BufferedTextarea
+        editing={editing}
+        stored={asText(sprint.outcome)}
+        onCommit={(outcome) => editing.saveSprint({ outcome })}
+        label="Weekly Focus"
+        rows={2}
+        placeholder="The single deliverable being shipped this week…"
+      />
       <div>
         <div className="pj-label-row">
           <span className="pj-label">Progress</span>
@@ -172,17 +168,14 @@ function CurrentSprint({ editing, sprint }: { editing: ProjectEditing; sprint: S
           }}
         />
       </div>
-      <label className="pj-field">
-        <span className="pj-label">Weekly Plan</span>
-        <textarea
-          className="pj-input"
-          rows={4}
-          placeholder={"Mon: …\nTue: …\nWed: …"}
-          value={plan.value}
-          onChange={(e) => plan.onChange(e.target.value)}
-          onBlur={plan.onBlur}
-        />
-      </label>
+      <BufferedTextarea
+        editing={editing}
+        stored={asText(sprint.weeklyPlan)}
+        onCommit={(weeklyPlan) => editing.saveSprint({ weeklyPlan })}
+        label="Weekly Plan"
+        rows={4}
+        placeholder={"Mon: …\nTue: …\nWed: …"}
+      />
     </section>
   );
 }

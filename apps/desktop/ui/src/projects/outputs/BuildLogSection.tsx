@@ -3,15 +3,15 @@
 
 import { asList, asText } from "../../vault/formats/fields";
 import { Sparkles } from "lucide-react";
-import { type CSSProperties, useState } from "react";
+import { useState } from "react";
 import { clock } from "../../clock/clock";
 import { RichTextarea } from "../../editor/RichTextarea";
 import type { BuildLogEntry } from "../../vault/formats/types";
 import { todayIso } from "../../vault/state/dates";
 
 import type { ProjectEditing } from "../useProjectEditing";
-import { CalendarControl } from "./CalendarControl";
-import type { CalendarLink } from "./OutputsTab";
+import { CalendarControl, type CalendarLink } from "./CalendarControl";
+import { FormActions, KindChoice, OutputHead, OutputRow, SaveButton } from "./OutputParts";
 import {
   BUILD_LOG_STRUCTURES,
   EMPTY_ENTRY_FORM,
@@ -96,41 +96,23 @@ export function BuildLogSection({ editing, calendar }: { editing: ProjectEditing
 
   return (
     <section className="pj-card" data-testid="build-logs">
-      <div className="pj-section-head">
-        <div className="pj-section-title">
-          Build Logs{" "}
-          <span className="pj-count">
-            {counts.ready} ready · {counts.draft} draft
-          </span>
-        </div>
-        <button
-          type="button"
-          className="pj-btn pj-btn-small"
-          onClick={() => {
-            if (!formOpen) setForm((f) => openedEntryForm(f, log.length === 0));
-            setFormOpen(!formOpen);
-          }}
-        >
-          + Add entry
-        </button>
-      </div>
+      <OutputHead
+        title="Build Logs"
+        counts={counts}
+        addLabel="+ Add entry"
+        onAdd={() => {
+          if (!formOpen) setForm((f) => openedEntryForm(f, log.length === 0));
+          setFormOpen(!formOpen);
+        }}
+      />
 
       {formOpen && (
         <div className="pj-output-form" data-testid="entry-form">
-          <div className="pj-button-row">
-            {BUILD_LOG_STRUCTURES.map((s) => (
-              <button
-                key={s.key}
-                type="button"
-                className={`pj-chip${form.structure === s.key ? " pj-chip--on" : ""}`}
-                style={{ "--chip": s.color } as CSSProperties}
-                aria-pressed={form.structure === s.key}
-                onClick={() => setForm((f) => ({ ...f, structure: s.key, body: switchedBody(BUILD_LOG_STRUCTURES, f.body, f.structure, s.key) }))}
-              >
-                {s.label}
-              </button>
-            ))}
-          </div>
+          <KindChoice
+            kinds={BUILD_LOG_STRUCTURES}
+            chosen={form.structure}
+            onChoose={(key) => setForm((f) => ({ ...f, structure: key, body: switchedBody(BUILD_LOG_STRUCTURES, f.body, f.structure, key) }))}
+          />
           <input className="pj-input" placeholder="Entry title…" value={form.title} onChange={(e) => setForm((f) => ({ ...f, title: e.target.value }))} />
           <RichTextarea value={form.body} onValueChange={(body) => setForm((f) => ({ ...f, body }))} placeholder="Entry body…" minRows={8} />
           <div className="pj-button-row">
@@ -142,82 +124,55 @@ export function BuildLogSection({ editing, calendar }: { editing: ProjectEditing
               <Sparkles size={12} aria-hidden /> Insight candidate
             </label>
           </div>
-          <div className="pj-button-row">
-            <button type="button" className="pj-btn pj-btn-primary" onClick={saveNew}>
-              Save
-            </button>
-            <button type="button" className="pj-btn pj-btn-ghost" onClick={() => setFormOpen(false)}>
-              Cancel
-            </button>
-          </div>
+          <FormActions onSave={saveNew} onCancel={() => setFormOpen(false)} />
         </div>
       )}
 
       {log.length === 0 && !formOpen && <div className="pj-empty">No build log entries yet. Start with the Project Storyline.</div>}
 
       {log.map((entry, position) => {
-        const structure = kindOf(BUILD_LOG_STRUCTURES, entry.structure);
-        const open = expanded === position;
         const ready = entry.ready === true;
+        const title = asText(entry.title);
+        const key = `log-${position}`;
         return (
-          <div key={position} className="pj-output" data-testid="build-log-entry">
-            <div className="pj-output-row">
-              <button type="button" className="pj-output-main" aria-expanded={open} onClick={() => toggleRow(position)}>
-                <span className="pj-mono pj-muted">{asText(entry.date)}</span>
-                {structure && (
-                  <span className="pj-badge" style={{ color: structure.color, borderColor: structure.color }}>
-                    {structure.label}
-                  </span>
-                )}
-                <span className="pj-row-text">{asText(entry.title)}</span>
-                {entry.insightCandidate === true && (
-                  <span title="Insight candidate" className="pj-accent">
-                    <Sparkles size={12} aria-label="Insight candidate" />
-                  </span>
-                )}
-              </button>
-              <button type="button" className={`pj-ready${ready ? " pj-ready--on" : ""}`} onClick={() => toggleReady(position)}>
-                {ready ? "✓ ready" : "draft"}
-              </button>
-              <button type="button" className="pj-icon-btn" aria-label="Remove entry" onClick={() => remove(position)}>
-                ×
-              </button>
-            </div>
-            {open && ready && (
-              <div className="pj-output-detail">
+          <OutputRow
+            key={position}
+            testId="build-log-entry"
+            open={expanded === position}
+            date={asText(entry.date)}
+            kind={kindOf(BUILD_LOG_STRUCTURES, entry.structure)}
+            title={title}
+            extras={
+              entry.insightCandidate === true && (
+                <span title="Insight candidate" className="pj-accent">
+                  <Sparkles size={12} aria-label="Insight candidate" />
+                </span>
+              )
+            }
+            ready={ready}
+            removeLabel="Remove entry"
+            onToggleOpen={() => toggleRow(position)}
+            onToggleReady={() => toggleReady(position)}
+            onRemove={() => remove(position)}
+          >
+            {ready ? (
+              <>
                 <pre className="pj-pre">{asText(entry.body) || "No body written."}</pre>
-                <CalendarControl
-                  controlKey={`log-${position}`}
-                  form={calendar.form}
-                  channels={calendar.channels}
-                  onOpen={calendar.open}
-                  onChange={calendar.change}
-                  onClose={calendar.close}
-                  onAdd={(at) => calendar.add("build-log", asText(entry.title), at)}
-                />
-              </div>
+                <CalendarControl link={calendar} controlKey={key} kind="build-log" title={title} />
+              </>
+            ) : (
+              buffer && (
+                <>
+                  <input className="pj-input" aria-label="Entry title" value={buffer.title} onChange={(e) => setBuffer({ ...buffer, title: e.target.value })} />
+                  <RichTextarea value={buffer.body} onValueChange={(body) => setBuffer((b) => (b ? { ...b, body } : b))} minRows={8} />
+                  <div className="pj-button-row">
+                    <SaveButton onSave={() => saveDraft(position)} />
+                    <CalendarControl link={calendar} controlKey={key} kind="build-log" title={buffer.title || title} />
+                  </div>
+                </>
+              )
             )}
-            {open && !ready && buffer && (
-              <div className="pj-output-detail">
-                <input className="pj-input" aria-label="Entry title" value={buffer.title} onChange={(e) => setBuffer({ ...buffer, title: e.target.value })} />
-                <RichTextarea value={buffer.body} onValueChange={(body) => setBuffer((b) => (b ? { ...b, body } : b))} minRows={8} />
-                <div className="pj-button-row">
-                  <button type="button" className="pj-btn pj-btn-primary" onClick={() => saveDraft(position)}>
-                    Save
-                  </button>
-                  <CalendarControl
-                    controlKey={`log-${position}`}
-                    form={calendar.form}
-                    channels={calendar.channels}
-                    onOpen={calendar.open}
-                    onChange={calendar.change}
-                    onClose={calendar.close}
-                    onAdd={(at) => calendar.add("build-log", buffer.title || asText(entry.title), at)}
-                  />
-                </div>
-              </div>
-            )}
-          </div>
+          </OutputRow>
         );
       })}
     </section>

@@ -3,7 +3,7 @@
 
 import { asList, asText } from "../../vault/formats/fields";
 import { ExternalLink as ExternalIcon } from "lucide-react";
-import { type CSSProperties, useState } from "react";
+import { useState } from "react";
 import { ExternalLink } from "../../app/ExternalLink";
 import { clock } from "../../clock/clock";
 import { openableUrl } from "../../editor/externalLinks";
@@ -12,8 +12,8 @@ import { randomId } from "../../vault/io/ids";
 import { todayIso } from "../../vault/state/dates";
 
 import type { ProjectEditing } from "../useProjectEditing";
-import { CalendarControl } from "./CalendarControl";
-import type { CalendarLink } from "./OutputsTab";
+import { CalendarControl, type CalendarLink } from "./CalendarControl";
+import { FormActions, KindChoice, OutputHead, OutputRow, SaveButton } from "./OutputParts";
 import { DROP_TEMPLATES, type Drop, type DropForm, EMPTY_DROP_FORM, dropFromForm, kindOf, openedDropForm, readyCounts, switchedBody } from "./outputTemplates";
 
 interface EditBuffer {
@@ -91,41 +91,23 @@ export function DropsSection({ editing, calendar }: { editing: ProjectEditing; c
 
   return (
     <section className="pj-card" data-testid="drops">
-      <div className="pj-section-head">
-        <div className="pj-section-title">
-          Drops{" "}
-          <span className="pj-count">
-            {counts.ready} ready · {counts.draft} draft
-          </span>
-        </div>
-        <button
-          type="button"
-          className="pj-btn pj-btn-small"
-          onClick={() => {
-            if (!formOpen) setForm((f) => openedDropForm(f));
-            setFormOpen(!formOpen);
-          }}
-        >
-          + Add drop
-        </button>
-      </div>
+      <OutputHead
+        title="Drops"
+        counts={counts}
+        addLabel="+ Add drop"
+        onAdd={() => {
+          if (!formOpen) setForm((f) => openedDropForm(f));
+          setFormOpen(!formOpen);
+        }}
+      />
 
       {formOpen && (
         <div className="pj-output-form" data-testid="drop-form">
-          <div className="pj-button-row">
-            {DROP_TEMPLATES.map((t) => (
-              <button
-                key={t.key}
-                type="button"
-                className={`pj-chip${form.template === t.key ? " pj-chip--on" : ""}`}
-                style={{ "--chip": t.color } as CSSProperties}
-                aria-pressed={form.template === t.key}
-                onClick={() => setForm((f) => ({ ...f, template: t.key, body: switchedBody(DROP_TEMPLATES, f.body, f.template, t.key) }))}
-              >
-                {t.label}
-              </button>
-            ))}
-          </div>
+          <KindChoice
+            kinds={DROP_TEMPLATES}
+            chosen={form.template}
+            onChoose={(key) => setForm((f) => ({ ...f, template: key, body: switchedBody(DROP_TEMPLATES, f.body, f.template, key) }))}
+          />
           <input className="pj-input" placeholder="Drop title…" value={form.title} onChange={(e) => setForm((f) => ({ ...f, title: e.target.value }))} />
           <RichTextarea value={form.body} onValueChange={(body) => setForm((f) => ({ ...f, body }))} placeholder="Drop content…" minRows={8} />
           <div className="pj-button-row">
@@ -135,88 +117,61 @@ export function DropsSection({ editing, calendar }: { editing: ProjectEditing; c
               <input type="checkbox" checked={form.ready} onChange={(e) => setForm((f) => ({ ...f, ready: e.target.checked }))} /> Ready
             </label>
           </div>
-          <div className="pj-button-row">
-            <button type="button" className="pj-btn pj-btn-primary" onClick={saveNew}>
-              Save
-            </button>
-            <button type="button" className="pj-btn pj-btn-ghost" onClick={() => setFormOpen(false)}>
-              Cancel
-            </button>
-          </div>
+          <FormActions onSave={saveNew} onCancel={() => setFormOpen(false)} />
         </div>
       )}
 
       {drops.length === 0 && !formOpen && <div className="pj-empty">No drops yet — packageable artifacts from this project will appear here.</div>}
 
       {drops.map((drop) => {
-        const template = kindOf(DROP_TEMPLATES, drop.template);
-        const open = expanded === drop.id;
         const ready = drop.ready === true;
+        const title = asText(drop.title);
         const url = openableUrl(asText(drop.url));
+        const key = `drop-${drop.id}`;
         return (
-          <div key={drop.id} className="pj-output" data-testid="drop">
-            <div className="pj-output-row">
-              <button type="button" className="pj-output-main" aria-expanded={open} onClick={() => toggleRow(drop)}>
-                <span className="pj-mono pj-muted">{asText(drop.date)}</span>
-                {template && (
-                  <span className="pj-badge" style={{ color: template.color, borderColor: template.color }}>
-                    {template.label}
-                  </span>
-                )}
-                <span className="pj-row-text">{asText(drop.title)}</span>
-                <span className="pj-mono pj-muted">v{asText(drop.version)}</span>
-              </button>
-              {url && (
+          <OutputRow
+            key={drop.id}
+            testId="drop"
+            open={expanded === drop.id}
+            date={asText(drop.date)}
+            kind={kindOf(DROP_TEMPLATES, drop.template)}
+            title={title}
+            extras={<span className="pj-mono pj-muted">v{asText(drop.version)}</span>}
+            after={
+              url && (
                 <ExternalLink url={url} className="pj-icon-btn" aria-label="Open drop link" title={url}>
                   <ExternalIcon size={13} />
                 </ExternalLink>
-              )}
-              <button type="button" className={`pj-ready${ready ? " pj-ready--on" : ""}`} onClick={() => toggleReady(drop)}>
-                {ready ? "✓ ready" : "draft"}
-              </button>
-              <button type="button" className="pj-icon-btn" aria-label="Remove drop" onClick={() => remove(drop)}>
-                ×
-              </button>
-            </div>
-            {open && ready && (
-              <div className="pj-output-detail">
+              )
+            }
+            ready={ready}
+            removeLabel="Remove drop"
+            onToggleOpen={() => toggleRow(drop)}
+            onToggleReady={() => toggleReady(drop)}
+            onRemove={() => remove(drop)}
+          >
+            {ready ? (
+              <>
                 <pre className="pj-pre">{asText(drop.body) || "No content written."}</pre>
-                <CalendarControl
-                  controlKey={`drop-${drop.id}`}
-                  form={calendar.form}
-                  channels={calendar.channels}
-                  onOpen={calendar.open}
-                  onChange={calendar.change}
-                  onClose={calendar.close}
-                  onAdd={(at) => calendar.add("drop", asText(drop.title), at)}
-                />
-              </div>
+                <CalendarControl link={calendar} controlKey={key} kind="drop" title={title} />
+              </>
+            ) : (
+              buffer && (
+                <>
+                  <input className="pj-input" aria-label="Drop title" value={buffer.title} onChange={(e) => setBuffer({ ...buffer, title: e.target.value })} />
+                  <RichTextarea value={buffer.body} onValueChange={(body) => setBuffer((b) => (b ? { ...b, body } : b))} minRows={8} />
+                  <div className="pj-button-row">
+                    <input className="pj-input" placeholder="URL (optional)" value={buffer.url} onChange={(e) => setBuffer({ ...buffer, url: e.target.value })} />
+                    <input className="pj-input pj-version" placeholder="Version" value={buffer.version} onChange={(e) => setBuffer({ ...buffer, version: e.target.value })} />
+                  </div>
+                  <div className="pj-button-row">
+                    <SaveButton onSave={() => saveDraft(drop)} />
+                    <CalendarControl link={calendar} controlKey={key} kind="drop" title={buffer.title || title} />
+                  </div>
+                </>
+              )
             )}
-            {open && !ready && buffer && (
-              <div className="pj-output-detail">
-                <input className="pj-input" aria-label="Drop title" value={buffer.title} onChange={(e) => setBuffer({ ...buffer, title: e.target.value })} />
-                <RichTextarea value={buffer.body} onValueChange={(body) => setBuffer((b) => (b ? { ...b, body } : b))} minRows={8} />
-                <div className="pj-button-row">
-                  <input className="pj-input" placeholder="URL (optional)" value={buffer.url} onChange={(e) => setBuffer({ ...buffer, url: e.target.value })} />
-                  <input className="pj-input pj-version" placeholder="Version" value={buffer.version} onChange={(e) => setBuffer({ ...buffer, version: e.target.value })} />
-                </div>
-                <div className="pj-button-row">
-                  <button type="button" className="pj-btn pj-btn-primary" onClick={() => saveDraft(drop)}>
-                    Save
-                  </button>
-                  <CalendarControl
-                    controlKey={`drop-${drop.id}`}
-                    form={calendar.form}
-                    channels={calendar.channels}
-                    onOpen={calendar.open}
-                    onChange={calendar.change}
-                    onClose={calendar.close}
-                    onAdd={(at) => calendar.add("drop", buffer.title || asText(drop.title), at)}
-                  />
-                </div>
-              </div>
-            )}
-          </div>
+          </OutputRow>
         );
       })}
     </section>

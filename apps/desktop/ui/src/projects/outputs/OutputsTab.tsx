@@ -8,21 +8,10 @@ import { todayIso } from "../../vault/state/dates";
 import { useVault } from "../../vault/store/VaultProvider";
 import type { ProjectEditing } from "../useProjectEditing";
 import { BuildLogSection } from "./BuildLogSection";
-import { type CalendarForm } from "./CalendarControl";
-import { type OutputKind, calendarChannels, calendarEntryFor, calendarFollowingReady } from "./calendarEntries";
+import type { CalendarForm, CalendarLink } from "./CalendarControl";
+import { calendarChannels, calendarEntryFor, calendarFollowingReady } from "./calendarEntries";
 import { DropsSection } from "./DropsSection";
 import "./outputs.css";
-
-/** What the two sections share: the one open calendar form, adding to the calendar, following the ready mark. */
-export interface CalendarLink {
-  form: CalendarForm | null;
-  channels: readonly string[];
-  open(key: string): void;
-  change(form: CalendarForm): void;
-  close(): void;
-  add(kind: OutputKind, title: string, form: CalendarForm): void;
-  followReady(kind: OutputKind, title: string, ready: boolean): void;
-}
 
 export function OutputsTab({ editing }: { editing: ProjectEditing }) {
   const { vault, saveContent } = useVault();

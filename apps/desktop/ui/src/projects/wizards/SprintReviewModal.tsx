@@ -11,7 +11,7 @@ import type { ActiveNote } from "../../vault/store/storeTypes";
 import { useVault } from "../../vault/store/VaultProvider";
 
 import { type Rating, reviewedProject } from "./sprintReview";
-import { ProjectModalFrame, StepBars, useEnterForward } from "./WizardParts";
+import { ProjectModalFrame, StepBars, WizardFooter, useEnterForward } from "./WizardParts";
 
 const STEPS = ["Outcome", "Tasks", "Friction", "Lessons", "Next Sprint"];
 
@@ -142,20 +142,14 @@ export function SprintReviewModal({ sprint, project, onClose, onComplete }: Spri
             </div>
           )}
         </div>
-        <footer className="wz-footer">
-          {step === 0 ? (
-            <button type="button" className="pj-btn pj-btn-ghost" onClick={onClose}>
-              Cancel
-            </button>
-          ) : (
-            <button type="button" className="pj-btn pj-btn-ghost" onClick={() => setStep(step - 1)}>
-              ← Back
-            </button>
-          )}
-          <button type="button" className="pj-btn pj-btn-primary" disabled={!complete} onClick={forward}>
-            {last ? "Complete Review" : "Next →"}
-          </button>
-        </footer>
+        <WizardFooter
+          first={step === 0}
+          onCancel={onClose}
+          onBack={() => setStep(step - 1)}
+          forwardLabel={last ? "Complete Review" : "Next →"}
+          forwardEnabled={complete}
+          onForward={forward}
+        />
       </div>
     </ProjectModalFrame>
   );

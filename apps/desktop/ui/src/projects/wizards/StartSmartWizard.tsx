@@ -18,7 +18,7 @@ import {
   weeksLine,
   weeksUntil,
 } from "./startSmart";
-import { StepBars, useEnterForward } from "./WizardParts";
+import { StepBars, WizardFooter, useEnterForward } from "./WizardParts";
 
 const STEPS = ["Meaningful?", "Visible?", "Finishable?", "Final Setup"];
 
@@ -97,20 +97,14 @@ export function StartSmartWizard({ onComplete, onClose }: Pick<ShellViewProps, "
             </div>
           )}
         </div>
-        <footer className="wz-footer">
-          {step === 0 ? (
-            <button type="button" className="pj-btn pj-btn-ghost" onClick={onClose}>
-              Cancel
-            </button>
-          ) : (
-            <button type="button" className="pj-btn pj-btn-ghost" onClick={() => setStep(step - 1)}>
-              ← Back
-            </button>
-          )}
-          <button type="button" className="pj-btn pj-btn-primary" disabled={!complete} onClick={forward}>
-            {last ? "Create Project" : "Next →"}
-          </button>
-        </footer>
+        <WizardFooter
+          first={step === 0}
+          onCancel={onClose}
+          onBack={() => setStep(step - 1)}
+          forwardLabel={last ? "Create Project" : "Next →"}
+          forwardEnabled={complete}
+          onForward={forward}
+        />
       </div>
     </div>
   );

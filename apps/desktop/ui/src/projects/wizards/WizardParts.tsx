@@ -61,3 +61,17 @@ export function ProjectModalFrame({
     </div>
   );
 }
+
+/** "Cancel" on the first step, "← Back" after it; the forward button, disabled while the step is incomplete. */
+export function WizardFooter(props: { first: boolean; onCancel: () => void; onBack: () => void; forwardLabel: string; forwardEnabled: boolean; onForward: () => void }) {
+  return (
+    <footer className="wz-footer">
+      <button type="button" className="pj-btn pj-btn-ghost" onClick={props.first ? props.onCancel : props.onBack}>
+        {props.first ? "Cancel" : "← Back"}
+      </button>
+      <button type="button" className="pj-btn pj-btn-primary" disabled={!props.forwardEnabled} onClick={props.onForward}>
+        {props.forwardLabel}
+      </button>
+    </footer>
+  );
+}
