@@ -60,6 +60,17 @@ async function waitFor(selector: string): Promise<Element> {
   throw new Error(`nothing matches ${selector}`);
 }
 
+/** Waits until the current view's code has loaded: its screen (or placeholder) has replaced the loading text. */
+async function waitForViewCode(): Promise<void> {
+  // A view's first load transforms its whole module tree (the rich-text editor's among them): allow seconds.
+  for (let i = 0; i < 1000; i++) {
+    if (!q("main.shell-view")?.textContent?.includes("Loading...")) return;
+    await settle(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  throw new Error("the view's code did not load");
+}
+
 const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
 const shownView = () => q("main.shell-view")?.getAttribute("data-view");
 const breadcrumb = () => q("[data-testid=breadcrumb]")?.textContent;
@@ -85,7 +96,7 @@ describe("AppShell", () => {
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
       expect(shownView()).toBe(id);
-      await waitFor(`[data-testid=view-placeholder][data-view="${id}"]`);
+      await waitForViewCode();
     }
     expect(breadcrumb()).toBe("Conflict View");
   }, 30_000);
