@@ -322,7 +322,7 @@ try {
     await app.clickButton("Complete Review", inArea);
     await fileWhere(areaFile, holding("status: amber", `lastReviewed: '${UTC_TODAY}'`), "reviewed area");
     expectEqual(await app.textOf("[data-testid=health-status]"), "Marked for attention at last review — some standards need work.", "status line");
-    await app.execute("document.querySelector('.ar-page').scrollTop = 0;");
+    await app.execute("document.querySelector('[data-testid=area-dashboard]').scrollTop = 0;");
     await app.screenshot("area-light");
     await app.setTheme("dark");
     await app.screenshot("area-dark");
