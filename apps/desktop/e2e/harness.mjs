@@ -366,18 +366,19 @@ export class Program {
   }
 
   /**
-   * Sets the value of the input, text area or select matching `css` as a user's edit would, so the page's handlers
-   * see it: for fields the driver cannot type into portably (date fields, selects).
+   * Sets the value of the input, text area or select matching `css` as a user's edit would, firing its input and
+   * change events: for fields that keys cannot fill reliably, such as date fields and selects.
    */
   async setValue(css, value) {
     await this.find(css);
-    await this.session.execute(
+    await this.execute(
       `const [css, value] = arguments;
-       const field = document.querySelector(css);
-       const proto = Object.getPrototypeOf(field);
-       Object.getOwnPropertyDescriptor(proto, "value").set.call(field, value);
-       field.dispatchEvent(new Event("input", { bubbles: true }));
-       field.dispatchEvent(new Event("change", { bubbles: true }));`,
+       const e = document.querySelector(css);
+       const proto = e instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+         : e instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, "value").set.call(e, value);
+       e.dispatchEvent(new Event("input", { bubbles: true }));
+       e.dispatchEvent(new Event("change", { bubbles: true }));`,
       [css, value],
     );
   }

@@ -23,9 +23,10 @@ import "./shell.css";
 
 const CommandPalette = lazy(() => import("./CommandPalette"));
 const KnowledgePanel = lazy(() => import("./KnowledgePanel"));
-const ModalPlaceholder = lazy(() => import("./ModalPlaceholder"));
 const NewInsightGate = lazy(() => import("./NewInsightGate"));
 const LinkReasonModal = lazy(() => import("../insights/LinkReasonModal"));
+const SprintReviewModal = lazy(() => import("../projects/wizards/SprintReviewModal"));
+const ProjectClosureModal = lazy(() => import("../projects/wizards/ProjectClosureModal"));
 
 export function AppShell({ vaultPath }: { vaultPath: string }) {
   const store = useVault();
@@ -209,8 +210,10 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
         {modal === "palette" && <CommandPalette onClose={closeModal} onAction={onPaletteAction} />}
         {modal === "gate" && <NewInsightGate confirmLabel="Open Editor →" onComplete={completeGate} onClose={closeModal} />}
         {modal === "link" && <LinkReasonModal onSave={store.handleLinkSave} onClose={closeModal} />}
-        {modal === "sprint-review" && project?.sprint && <ModalPlaceholder title="Sprint review" onClose={closeModal} />}
-        {modal === "project-closure" && project && <ModalPlaceholder title="Close project" onClose={closeModal} />}
+        {modal === "sprint-review" && project?.sprint && (
+          <SprintReviewModal project={project} sprint={project.sprint} onClose={closeModal} onComplete={closeModal} />
+        )}
+        {modal === "project-closure" && project && <ProjectClosureModal project={project} onClose={closeModal} />}
       </Suspense>
 
       {store.navBlock && (

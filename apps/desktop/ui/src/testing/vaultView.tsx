@@ -1,10 +1,14 @@
 // Mounts a view inside a vault store over an in-memory vault, with a fake host whose OK/Cancel boxes answer from a
-// queue; helpers drive inputs and rich-text fields the way the user does.
+// queue (tests may handle more commands on `host`, e.g. pickers and opening paths); helpers drive inputs and
+// rich-text fields the way the user does.
 
 import type { Editor } from "@tiptap/core";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
+import { formatArea, formatProject } from "../vault/formats";
+import type { Area, Project } from "../vault/formats/types";
+import type { ActiveNote } from "../vault/store/storeTypes";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { VaultProvider } from "../vault/store/VaultProvider";
 import { MemoryVault } from "../vault/testing/memoryVault";
@@ -20,11 +24,21 @@ export interface MountedView {
   answers: boolean[];
   /** The texts of the boxes shown so far. */
   boxes(): { message: string; title?: string; kind?: string; buttons?: string }[];
+  /** Runs a change, then lets the store's writes and React settle. */
+  change(fn?: () => void): Promise<void>;
+  /** Navigates the store to a view with an item of the vault. */
+  open(view: string, note: { id: string }): Promise<void>;
   /** Unmounts the view and stops the store; safe to call twice. */
   unmount(): void;
 }
 
 const mountedViews = new Set<MountedView>();
+
+/** Writes projects and areas into the in-memory vault as their files. */
+export function putItems(vault: MemoryVault, items: { projects?: Project[]; areas?: Area[] }): void {
+  for (const p of items.projects ?? []) vault.put(`projects/${p.id}.md`, formatProject(p));
+  for (const a of items.areas ?? []) vault.put(`areas/${a.id}.md`, formatArea(a));
+}
 
 /** A view test mounts a whole store and its editors; on a busy machine that takes longer than the default allows. */
 export const VIEW_TEST_TIMEOUT_MS = 20_000;
@@ -60,6 +74,11 @@ export async function mountView(ui: ReactNode, setup: (vault: MemoryVault) => vo
     </VaultProvider>,
   );
   await settleAll();
+  const change = async (fn: () => void = () => {}) => {
+    await settle(fn);
+    await flush();
+    await settle();
+  };
   let unmounted = false;
   const mounted: MountedView = {
     view,
@@ -68,6 +87,8 @@ export async function mountView(ui: ReactNode, setup: (vault: MemoryVault) => vo
     host,
     answers,
     boxes: () => host.callsOf("dialog.message") as ReturnType<MountedView["boxes"]>,
+    change,
+    open: (to, note) => change(() => store.actions.navigate(to, note as ActiveNote)),
     unmount() {
       mountedViews.delete(mounted);
       if (unmounted) return;
