@@ -85,7 +85,9 @@ describe("AppShell", () => {
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
       expect(shownView()).toBe(id);
-      await waitFor(`[data-testid=view-placeholder][data-view="${id}"]`);
+      // The view's own screen, or its placeholder until it is built; never the loading text.
+      await waitFor(`main.shell-view[data-view="${id}"] > :not(.shell-centred), [data-testid=view-placeholder][data-view="${id}"]`);
+      expect(q("main.shell-view [role=alert]")).toBeNull();
     }
     expect(breadcrumb()).toBe("Conflict View");
   }, 30_000);
