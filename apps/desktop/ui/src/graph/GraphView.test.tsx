@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { connection, idea, insight, project } from "../shell/testing";
 import { type Rendered, render, settle } from "../testing/render";
 import { formatConnection, formatIdea, formatInsight, formatProject } from "../vault/formats";
@@ -9,10 +9,23 @@ import { flush, openStore } from "../vault/testing/storeHarness";
 import { GraphView } from "./GraphView";
 
 let view: Rendered | null = null;
+// Animation frames run when the test says so, not at the display's pace.
+let frames = new Map<number, FrameRequestCallback>();
+let nextFrame = 0;
+
+beforeEach(() => {
+  frames = new Map();
+  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => {
+    frames.set(++nextFrame, callback);
+    return nextFrame;
+  });
+  vi.stubGlobal("cancelAnimationFrame", (id: number) => frames.delete(id));
+});
 
 afterEach(() => {
   view?.unmount();
   view = null;
+  vi.unstubAllGlobals();
 });
 
 async function showGraph() {
@@ -38,15 +51,18 @@ const q = (selector: string) => view!.container.querySelector(selector);
 const nodeEl = (id: string) => q(`[data-node-id="${id}"]`) as SVGGElement;
 
 async function layoutDone() {
-  for (let i = 0; i < 400; i++) {
+  for (let i = 0; i < 100; i++) {
     if (q("svg")?.getAttribute("data-layout") === "done") return;
-    // Frames that run while act() waits update the drawing inside it.
-    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    await act(async () => {
+      const due = [...frames.values()];
+      frames.clear();
+      for (const callback of due) callback(0);
+    });
   }
   throw new Error("layout never came to rest");
 }
 
-describe("GraphView", () => {
+describe("GraphView", { timeout: 20_000 }, () => {
   it("draws every node at a finite position with the counts, legend and labels of well-linked nodes", async () => {
     await showGraph();
     await layoutDone();
