@@ -208,7 +208,7 @@ try {
 
   await check("the archive lists every entry, restores one of each type and deletes for good after OK", async () => {
     await app.goTo("Archived Items", "archive");
-    expectEqual(await app.textOf(".archive-count"), "10 archived items", "count");
+    expectEqual(await app.textOf("[data-testid=archive-count]"), "10 archived items", "count");
     // Archived in this run first, then the files in name order.
     expectEqual(
       await app.textsOf(".archive-row-type"),
@@ -246,7 +246,7 @@ try {
     await app.clickButton("Delete", { within: '[data-archive-id="as-1"]' });
     await app.waitUntil(async () => expectEqual(existsSync(file(spark)), false, "OK deletes it"));
     expectEqual(await app.textsOf(".archive-row-name"), ["Alpha ref"], "left after deleting");
-    expectEqual(await app.textOf(".archive-count"), "1 archived item", "count");
+    expectEqual(await app.textOf("[data-testid=archive-count]"), "1 archived item", "count");
   });
 } catch (error) {
   run.fail("session", error);

@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import { insight } from "../shell/testing";
-import { type Rendered, render, settle } from "../testing/render";
+import { type Rendered, settle } from "../testing/render";
 import { archiveFilename, formatArchive, parseInsight } from "../vault/formats";
 import type { ArchiveRecord } from "../vault/formats/types";
-import { VaultProvider } from "../vault/store/VaultProvider";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { MemoryVault } from "../vault/testing/memoryVault";
-import { flush, openStore } from "../vault/testing/storeHarness";
+import { renderInVault, settleVault } from "../vault/testing/renderInVault";
+import { openStore } from "../vault/testing/storeHarness";
 import { ArchiveView } from "./ArchiveView";
 
 let view: Rendered | null = null;
@@ -45,19 +45,7 @@ async function open(list: ArchiveRecord[]) {
   vault = new MemoryVault();
   for (const r of list) vault.put(fileOf(r), formatArchive(r));
   ({ store } = await openStore(vault));
-  view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
-      <ArchiveView />
-    </VaultProvider>,
-  );
-  await settled();
-}
-
-async function settled() {
-  await settle();
-  await settle(() => void flush());
-  await flush();
-  await settle();
+  view = await renderInVault(store, <ArchiveView />);
 }
 
 const q = (selector: string) => view!.container.querySelector(selector) as HTMLElement | null;
@@ -69,7 +57,7 @@ const chip = (text: string) => [...view!.container.querySelectorAll(".archive-ch
 describe("ArchiveView", { timeout: 20_000 }, () => {
   it("lists every entry in file-name order with its type, name and date, and filters by type", async () => {
     await open(records);
-    expect(q(".archive-count")?.textContent).toBe("4 archived items");
+    expect(q("[data-testid=archive-count]")?.textContent).toBe("4 archived items");
     expect(rowTexts()).toEqual([
       ["Area", "Health"],
       ["Insight", "Deep work"],
@@ -85,19 +73,19 @@ describe("ArchiveView", { timeout: 20_000 }, () => {
   it("restores at once: the item back in its folder under its id, the archive file gone", async () => {
     await open(records);
     await settle(() => rowButton(rows()[1], "Restore").click());
-    await settled();
+    await settleVault();
     expect(vault.has(fileOf(records[1]))).toBe(false);
     expect(parseInsight(vault.text("insights/i1.md")!)).toMatchObject({ id: "i1", title: "Deep work" });
     expect(store.getState().vault.insights.map((i) => i.id)).toEqual(["i1"]);
     expect(host.callsOf("dialog.message")).toEqual([]);
-    expect(q(".archive-count")?.textContent).toBe("3 archived items");
+    expect(q("[data-testid=archive-count]")?.textContent).toBe("3 archived items");
   });
 
   it("deletes for good only after OK in the confirmation box", async () => {
     await open(records);
     answers = [false];
     await settle(() => rowButton(rows()[1], "Delete").click());
-    await settled();
+    await settleVault();
     expect(host.callsOf("dialog.message")).toEqual([
       { message: 'Permanently delete "Deep work"? This cannot be undone.', title: "Delete forever", kind: "warning", buttons: "ok_cancel" },
     ]);
@@ -106,7 +94,7 @@ describe("ArchiveView", { timeout: 20_000 }, () => {
 
     answers = [true];
     await settle(() => rowButton(rows()[1], "Delete").click());
-    await settled();
+    await settleVault();
     expect(vault.has(fileOf(records[1]))).toBe(false);
     expect(vault.has("insights/i1.md")).toBe(false);
     expect(rowTexts().map((r) => r[1])).toEqual(["Health", "Odd one", "(untitled)"]);
@@ -118,7 +106,7 @@ describe("ArchiveView", { timeout: 20_000 }, () => {
     expect(rowButton(odd, "Restore").disabled).toBe(true);
     answers = [true];
     await settle(() => rowButton(odd, "Delete").click());
-    await settled();
+    await settleVault();
     expect(vault.has(fileOf(records[2]))).toBe(false);
     expect(chip("spark")).toBeUndefined();
   });
@@ -127,16 +115,16 @@ describe("ArchiveView", { timeout: 20_000 }, () => {
     await open([records[0]]);
     await settle(() => chip("Area").click());
     await settle(() => rowButton(rows()[0], "Restore").click());
-    await settled();
+    await settleVault();
     expect(q(".archive-empty")?.textContent).toBe("Archive is empty.");
-    expect(q(".archive-count")?.textContent).toBe("0 archived items");
+    expect(q("[data-testid=archive-count]")?.textContent).toBe("0 archived items");
     expect(q(".archive-chips")).toBeNull();
     expect(vault.has("areas/a1.md")).toBe(true);
 
     await open(records.slice(0, 2));
     await settle(() => chip("Area").click());
     await settle(() => rowButton(rows()[0], "Restore").click());
-    await settled();
+    await settleVault();
     expect(q(".archive-empty")?.textContent).toBe("No items match this filter.");
   });
 });

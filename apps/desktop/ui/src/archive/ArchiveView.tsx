@@ -31,8 +31,8 @@ export function ArchiveView() {
   return (
     <div className="archive-view velmora-view" data-testid="archive-view">
       <header className="archive-header">
-        <h2 className="archive-title">Archive</h2>
-        <span className="archive-count">{archiveCountLine(records.length)}</span>
+        <h2 className="view-title">Archive</h2>
+        <span className="view-count" data-testid="archive-count">{archiveCountLine(records.length)}</span>
       </header>
       {chips.length > 0 && (
         <div className="archive-chips">
@@ -40,7 +40,7 @@ export function ArchiveView() {
             <button
               key={chip.type}
               type="button"
-              className={`archive-chip${filter === chip.type ? " archive-chip--active" : ""}`}
+              className={`filter-chip archive-chip${filter === chip.type ? " filter-chip--active" : ""}`}
               onClick={() => setFilter(chip.type)}
             >
               {chip.label}

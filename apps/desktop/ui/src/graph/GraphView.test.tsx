@@ -1,11 +1,11 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { connection, idea, insight, project } from "../shell/testing";
-import { type Rendered, render, settle } from "../testing/render";
+import { type Rendered, settle } from "../testing/render";
 import { formatConnection, formatIdea, formatInsight, formatProject } from "../vault/formats";
-import { VaultProvider } from "../vault/store/VaultProvider";
 import { MemoryVault } from "../vault/testing/memoryVault";
-import { flush, openStore } from "../vault/testing/storeHarness";
+import { renderInVault } from "../vault/testing/renderInVault";
+import { openStore } from "../vault/testing/storeHarness";
 import { GraphView } from "./GraphView";
 
 let view: Rendered | null = null;
@@ -37,13 +37,7 @@ async function showGraph() {
   vault.put("projects/p1.md", formatProject(project("p1", "active")));
   const { store } = await openStore(vault);
   const onOpenNote = vi.fn();
-  view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
-      <GraphView onOpenNote={onOpenNote} />
-    </VaultProvider>,
-  );
-  await settle();
-  await flush();
+  view = await renderInVault(store, <GraphView onOpenNote={onOpenNote} />);
   return { onOpenNote };
 }
 
@@ -66,7 +60,7 @@ describe("GraphView", { timeout: 20_000 }, () => {
   it("draws every node at a finite position with the counts, legend and labels of well-linked nodes", async () => {
     await showGraph();
     await layoutDone();
-    expect(q(".graph-title")?.textContent).toBe("Knowledge Graph");
+    expect(q(".graph-header .view-title")?.textContent).toBe("Knowledge Graph");
     expect(q("[data-testid=graph-counts]")?.textContent).toBe("5 nodes · 3 edges");
     expect(q(".graph-cap")).toBeNull();
     expect([...view!.container.querySelectorAll(".graph-legend-entry")].map((e) => e.textContent)).toEqual([
@@ -130,12 +124,7 @@ describe("GraphView", { timeout: 20_000 }, () => {
 
   it("shows an empty drawing and zero counts for a vault without nodes", async () => {
     const { store } = await openStore(new MemoryVault());
-    view = await render(
-      <VaultProvider vaultPath="/vault" store={store}>
-        <GraphView onOpenNote={() => {}} />
-      </VaultProvider>,
-    );
-    await settle();
+    view = await renderInVault(store, <GraphView onOpenNote={() => {}} />);
     expect(q("[data-testid=graph-counts]")?.textContent).toBe("0 nodes · 0 edges");
     expect(q(".graph-node")).toBeNull();
     expect(q("svg")?.getAttribute("data-layout")).toBe("done");

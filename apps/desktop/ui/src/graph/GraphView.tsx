@@ -74,8 +74,8 @@ export function GraphView({ onOpenNote }: Pick<ShellViewProps, "onOpenNote">) {
     <div className="graph-view velmora-view" data-testid="graph-view">
       <header className="graph-header">
         <div className="graph-heading">
-          <h2 className="graph-title">Knowledge Graph</h2>
-          <span className="graph-counts" data-testid="graph-counts">
+          <h2 className="view-title">Knowledge Graph</h2>
+          <span className="view-count" data-testid="graph-counts">
             {countLine(graph.nodes.length, graph.edges.length)}
           </span>
           {graph.capped && <span className="graph-cap">{capNotice(graph.total)}</span>}

@@ -51,7 +51,7 @@ export function ReferenceEditor({ draft, state, onArchive }: ReferenceEditorProp
             <button
               key={c.category}
               type="button"
-              className={`reference-category${active ? " reference-category--active" : ""}`}
+              className={`filter-chip reference-category${active ? " filter-chip--active reference-category--active" : ""}`}
               style={active ? { color: c.accent, borderColor: c.accent } : undefined}
               aria-pressed={active}
               onClick={() => draft.setCategory(c.category)}

@@ -14,7 +14,7 @@ interface ReferenceFilterBarProps {
 export function ReferenceFilterBar({ items, filters, onCategory, onTag }: ReferenceFilterBarProps) {
   const categories = categoryCounts(items);
   const tags = tagCounts(items);
-  const chip = (active: boolean) => `reference-chip${active ? " reference-chip--active" : ""}`;
+  const chip = (active: boolean) => `filter-chip${active ? " filter-chip--active" : ""}`;
   return (
     <div className="reference-filters">
       <button type="button" className={chip(filters.category === "all")} onClick={() => onCategory("all")}>
@@ -32,14 +32,14 @@ export function ReferenceFilterBar({ items, filters, onCategory, onTag }: Refere
             onClick={() => onCategory(c.category)}
           >
             <Icon size={12} style={{ color: c.accent }} />
-            {c.label} <span className="reference-chip-count">{categories.get(c.category)}</span>
+            {c.label} <span className="filter-chip-count">{categories.get(c.category)}</span>
           </button>
         );
       })}
       {tags.length > 0 && (
         <span className="reference-tag-chips">
           {filters.tag !== null && (
-            <button type="button" className="reference-chip reference-chip--clear" aria-label="Clear tag filter" onClick={() => onTag(null)}>
+            <button type="button" className="filter-chip" aria-label="Clear tag filter" onClick={() => onTag(null)}>
               ✕
             </button>
           )}
@@ -50,7 +50,7 @@ export function ReferenceFilterBar({ items, filters, onCategory, onTag }: Refere
               className={chip(filters.tag === tag)}
               onClick={() => onTag(filters.tag === tag ? null : tag)}
             >
-              {tag} <span className="reference-chip-count">{count}</span>
+              {tag} <span className="filter-chip-count">{count}</span>
             </button>
           ))}
         </span>

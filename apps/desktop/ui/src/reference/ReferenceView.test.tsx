@@ -1,12 +1,12 @@
 import type { Editor } from "@tiptap/core";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { type Rendered, keyDown, render, settle } from "../testing/render";
+import { type Rendered, keyDown, settle } from "../testing/render";
 import { formatReference, parseArchive, parseReference } from "../vault/formats";
 import type { ReferenceItem } from "../vault/formats/types";
-import { VaultProvider } from "../vault/store/VaultProvider";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { MemoryVault } from "../vault/testing/memoryVault";
-import { flush, openStore } from "../vault/testing/storeHarness";
+import { renderInVault, settleVault } from "../vault/testing/renderInVault";
+import { openStore } from "../vault/testing/storeHarness";
 import { AUTOSAVE_DELAY_MS } from "./referenceDraft";
 import { ReferenceView } from "./ReferenceView";
 
@@ -35,19 +35,7 @@ async function open(items: ReferenceItem[]) {
   vault = new MemoryVault();
   for (const item of items) vault.put(`reference/${item.id}.md`, formatReference(item));
   ({ store } = await openStore(vault));
-  view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
-      <ReferenceView />
-    </VaultProvider>,
-  );
-  await settled();
-}
-
-async function settled() {
-  await settle();
-  await settle(() => void flush());
-  await flush();
-  await settle();
+  view = await renderInVault(store, <ReferenceView />);
 }
 
 const q = <E extends Element = HTMLElement>(selector: string) => view!.container.querySelector(selector) as E | null;
@@ -78,7 +66,7 @@ async function typeInto(input: HTMLInputElement, value: string) {
 
 async function leave(element: HTMLElement) {
   await settle(() => element.blur());
-  await settled();
+  await settleVault();
 }
 
 async function click(element: HTMLElement) {
@@ -87,7 +75,7 @@ async function click(element: HTMLElement) {
     (document.activeElement as HTMLElement | null)?.blur();
     element.click();
   });
-  await settled();
+  await settleVault();
 }
 
 function contentEditor(): Editor {
@@ -97,7 +85,7 @@ function contentEditor(): Editor {
 describe("ReferenceView", { timeout: 20_000 }, () => {
   it("opens on the first item with the header, the filters and the rows; an unknown category shows as Other", async () => {
     await open([ref("a", { tags: ["#b", "#a", "#c"], content: "<p>Hello <b>there</b></p>", url: "https://www.example.com/x" }), ref("b", { category: "weird" }), ref("c", { category: "tool" })]);
-    expect(q(".reference-count")?.textContent).toBe("3 items");
+    expect(q("[data-testid=reference-count]")?.textContent).toBe("3 items");
     expect(titleInput().value).toBe("Ref a");
     expect(rowTitles()).toEqual(["Ref a", "Ref b", "Ref c"]);
     expect(all(".reference-filters > button").map((b) => b.textContent)).toEqual(["All 3", "Framework 1", "Tool 1", "Other 1"]);
@@ -113,7 +101,7 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
 
     await click(button("#a 1"));
     expect(rowTitles()).toEqual(["Ref a"]);
-    expect(q(".reference-count")?.textContent).toBe("1 of 3 items");
+    expect(q("[data-testid=reference-count]")?.textContent).toBe("1 of 3 items");
     await click(button("Clear tag filter"));
     await click(button("Tool 1"));
     expect(rowTitles()).toEqual(["Ref c"]);
@@ -130,7 +118,7 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
     expect(vault.text(added[0])!.startsWith(`---\nid: ${item.id}\ntitle: ''\ncategory: other\nurl: ''\ntags: []\n`)).toBe(true);
     expect(rowTitles()).toEqual(["Untitled", "Ref a"]);
     expect(q(".reference-row--selected .reference-row-title")?.textContent).toBe("Untitled");
-    expect(q(".reference-filters > button.reference-chip--active")?.textContent).toBe("All 2");
+    expect(q(".reference-filters > button.filter-chip--active")?.textContent).toBe("All 2");
   });
 
   it("saves all four drafts 500 ms after typing, and a left field or Ctrl+S at once", async () => {
@@ -138,10 +126,10 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
     await typeInto(titleInput(), "Typed title");
     expect(q("[data-testid=reference-save-status]")?.textContent).toBe("Unsaved…");
     await settle(() => vi.advanceTimersByTime(AUTOSAVE_DELAY_MS - 1));
-    await settled();
+    await settleVault();
     expect(onDisk("a")?.title).toBe("Ref a");
     await settle(() => vi.advanceTimersByTime(1));
-    await settled();
+    await settleVault();
     expect(onDisk("a")).toMatchObject({ title: "Typed title", content: "old body", category: "framework", updated: TODAY });
     expect(q("[data-testid=reference-save-status]")?.textContent).toBe("Auto-saved");
 
@@ -155,7 +143,7 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
 
     await typeInto(titleInput(), "Saved by keys");
     await settle(() => void keyDown(titleInput(), "s", { ctrlKey: true }));
-    await settled();
+    await settleVault();
     expect(onDisk("a")?.title).toBe("Saved by keys");
 
     await settle(() => {
@@ -164,7 +152,7 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
       editor.commands.insertContent(" and more");
     });
     await settle(() => void keyDown(q(".ProseMirror")!, "s", { metaKey: true }));
-    await settled();
+    await settleVault();
     expect(onDisk("a")?.content).toBe("old body and more");
   });
 
@@ -183,7 +171,7 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
     for (const typed of ["design", "#design", "  ux "]) {
       await typeInto(tagInput(), typed);
       await settle(() => void keyDown(tagInput(), "Enter"));
-      await settled();
+      await settleVault();
       expect(tagInput().value).toBe("");
     }
     expect(onDisk("a")?.tags).toEqual(["#design", "#ux"]);
@@ -202,7 +190,7 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
     const option = q(".reference-search-option")!;
     expect(option.textContent).toBe("Ref b");
     await settle(() => void option.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true })));
-    await settled();
+    await settleVault();
     expect(onDisk("a")?.title).toBe("Unsaved a");
     expect(titleInput().value).toBe("Ref b");
     expect(q<HTMLInputElement>(".reference-search-input")!.value).toBe("");
@@ -210,7 +198,7 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
     await typeInto(titleInput(), "Unsaved b");
     view!.unmount();
     view = null;
-    await settled();
+    await settleVault();
     expect(onDisk("b")?.title).toBe("Unsaved b");
   });
 
@@ -229,7 +217,7 @@ describe("ReferenceView", { timeout: 20_000 }, () => {
 
   it("shows the empty editor with nothing selected", async () => {
     await open([]);
-    expect(q(".reference-count")?.textContent).toBe("0 items");
+    expect(q("[data-testid=reference-count]")?.textContent).toBe("0 items");
     expect(q(".reference-list")?.textContent).toBe("Nothing here.");
     expect(q(".reference-editor")?.textContent).toBe("No item selectedPick from the list or add a new reference.");
   });

@@ -49,8 +49,8 @@ export function ReferenceView() {
     <div className="reference-view velmora-view" data-testid="reference-view">
       <header className="reference-header">
         <div className="reference-heading">
-          <h2 className="reference-title-heading">Reference</h2>
-          <span className="reference-count">{referenceCountLine(visible.length, items.length)}</span>
+          <h2 className="view-title">Reference</h2>
+          <span className="view-count" data-testid="reference-count">{referenceCountLine(visible.length, items.length)}</span>
         </div>
         <div className="reference-actions">
           <ReferenceSearch

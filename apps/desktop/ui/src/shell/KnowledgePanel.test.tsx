@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { type Rendered, render, settle } from "../testing/render";
+import { type Rendered, settle } from "../testing/render";
 import { formatReference } from "../vault/formats";
-import { VaultProvider } from "../vault/store/VaultProvider";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { MemoryVault } from "../vault/testing/memoryVault";
+import { renderInVault } from "../vault/testing/renderInVault";
 import { openStore } from "../vault/testing/storeHarness";
 import { KnowledgePanel } from "./KnowledgePanel";
 
@@ -31,11 +31,7 @@ describe("KnowledgePanel reference URLs", { timeout: 20_000 }, () => {
     const item = { id: "r1", title: "Ref", category: "tool", url, tags: [], created: "2026-01-01", updated: "2026-01-01", content: "" };
     vault.put("reference/r1.md", formatReference(item));
     ({ store } = await openStore(vault));
-    view = await render(
-      <VaultProvider vaultPath="/vault" store={store}>
-        <KnowledgePanel onClose={() => {}} />
-      </VaultProvider>,
-    );
+    view = await renderInVault(store, <KnowledgePanel onClose={() => {}} />);
     await settle(() => button("Ref.").click());
     await settle(() => (view!.container.querySelector(".knowledge-entry") as HTMLButtonElement).click());
     const field = [...view.container.querySelectorAll(".knowledge-field")].find((f) => f.textContent?.startsWith("URL"))!;
