@@ -146,6 +146,7 @@ try {
   const addedFile = () => `reference/${added}`;
   await check("reference: an added item is written at once, then every edit as it is made", async () => {
     await app.goTo("Reference", "reference");
+    await app.find("[data-testid=reference-view]");
     expectEqual(await app.textsOf(".reference-row-title"), ["Alpha ref", "Odd ref"], "rows");
     await app.clickButton("+ Add");
     await app.waitUntil(async () => {
@@ -208,19 +209,23 @@ try {
 
   await check("the archive lists every entry, restores one of each type and deletes for good after OK", async () => {
     await app.goTo("Archived Items", "archive");
+    await app.find("[data-testid=archive-view]");
     expectEqual(await app.textOf("[data-testid=archive-count]"), "10 archived items", "count");
-    // Archived in this run first, then the files in name order.
-    expectEqual(
-      await app.textsOf(".archive-row-type"),
-      ["Reference", "Area", "Big Idea", "Connection", "Feed", "Idea", "Insight", "Project", "Reference", "spark"],
-      "types",
+    // The files in name order; the entry archived in this run stands first until the store next reloads the
+    // vault from disk (its own writes count as changes), then last by its newer date.
+    const fixtureTypes = ["Area", "Big Idea", "Connection", "Feed", "Idea", "Insight", "Project", "Reference", "spark"];
+    const fixtureNames = ["Archived area", "Archived big idea", "Archived connection", "An archived capture", "Archived idea", "Archived insight", "Archived project", "Archived reference", "Archived spark"];
+    // One read, so that a reload cannot fall between the lists.
+    const [types, names, chips] = await app.execute(
+      "return ['.archive-row-type', '.archive-row-name', '.archive-chip'].map((s) => [...document.querySelectorAll(s)].map((e) => e.innerText));",
     );
-    expectEqual(
-      await app.textsOf(".archive-row-name"),
-      ["Alpha ref", "Archived area", "Archived big idea", "Archived connection", "An archived capture", "Archived idea", "Archived insight", "Archived project", "Archived reference", "Archived spark"],
-      "names",
-    );
-    expectEqual(await app.textsOf(".archive-chip"), ["All", "Reference", "Area", "Big Idea", "Connection", "Feed", "Idea", "Insight", "Project", "spark"], "chips");
+    const reloaded = names[0] !== "Alpha ref";
+    expectEqual(types, reloaded ? [...fixtureTypes, "Reference"] : ["Reference", ...fixtureTypes], "types");
+    expectEqual(names, reloaded ? [...fixtureNames, "Alpha ref"] : ["Alpha ref", ...fixtureNames], "names");
+    expectEqual(chips, reloaded ? ["All", ...fixtureTypes] : ["All", "Reference", ...fixtureTypes.filter((t) => t !== "Reference")], "chips");
+    await app.clickButton("Insight", { within: ".archive-chips" });
+    expectEqual(await app.textsOf(".archive-row-name"), ["Archived insight"], "filtered by type");
+    await app.clickButton("All", { within: ".archive-chips" });
     await screenshots("archive");
 
     const folders = { area: "areas", bigIdea: "big-ideas", connection: "connections", feed: "feed", idea: "ideas", insight: "insights", project: "projects", reference: "reference" };
@@ -234,7 +239,8 @@ try {
     }
     expectEqual(frontValue("areas/ar-1.md", "name"), "Archived area", "restored area");
     expectEqual(read("insights/ai-1.md").includes("Archived insight"), true, "restored insight");
-    expectEqual(await app.textsOf(".archive-row-name"), ["Alpha ref", "Archived spark"], "left");
+    // The restores changed files on disk, so the store may have reloaded them in name order meanwhile.
+    expectEqual((await app.textsOf(".archive-row-name")).sort(), ["Alpha ref", "Archived spark"], "left");
 
     const spark = `archive/${ARCHIVED_ON}-spark-as-1.md`;
     expectEqual(await app.execute("return document.querySelector('[data-archive-id=\"as-1\"] .archive-restore').disabled;"), true, "no restore for an unknown type");
