@@ -34,6 +34,9 @@ export function GraphView({ onOpenNote }: Pick<ShellViewProps, "onOpenNote">) {
   const [hovered, setHovered] = useState<number | null>(null);
   const pan = useRef<{ fromX: number; fromY: number } | null>(null);
 
+  // A hover names a node by its place in the drawing, which another set of nodes gives to another node.
+  useEffect(() => setHovered(null), [graph]);
+
   // The wheel zooms the drawing and must not scroll the page, so it is heard by a listener that may cancel it.
   useEffect(() => {
     const element = svg.current;
