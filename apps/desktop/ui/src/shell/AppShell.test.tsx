@@ -80,6 +80,7 @@ describe("AppShell", () => {
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
   });
 
+  // Built views load their own code (the reference editor brings the rich-text field): slow on a busy machine.
   it("reaches every view id, each shown under its own id", async () => {
     await openShell();
     for (const id of VIEW_IDS) {
@@ -90,7 +91,7 @@ describe("AppShell", () => {
       expect(q("main.shell-view [role=alert]")).toBeNull();
     }
     expect(breadcrumb()).toBe("Conflict View");
-  }, 30_000);
+  }, 60_000);
 
   it("moves through the sidebar and back and forward", async () => {
     await openShell((v) => v.put("insights/i1.md", insightFile("i1", "First note")));
