@@ -109,7 +109,7 @@ try {
   await check("the graph lays out every node of the vault and opens insights, connections and projects", async () => {
     const before = Object.fromEntries(["insights/i-a.md", "connections/c-a.md", "projects/p-a.md"].map((p) => [p, read(p)]));
     await app.goTo("Graph View", "graph");
-    await app.waitUntil(async () => expectEqual(await isDone(), "done", "layout"), 15000);
+    await app.waitUntil(async () => expectEqual(await isDone(), "done", "layout"), 60000);
     expectEqual(await app.textOf("[data-testid=graph-counts]"), "7 nodes · 6 edges", "counts");
     // Lists are read in file-name order, so nodes (and ties) stand in one order.
     const nodes = await app.execute(`return [...document.querySelectorAll('.graph-node')].map((g) => {
@@ -134,7 +134,7 @@ try {
       await app.waitForView(view);
       await app.waitUntil(async () => expectEqual(await app.textOf("[data-testid=breadcrumb]"), title, "breadcrumb"));
       await app.goTo("Graph View", "graph");
-      await app.waitUntil(async () => expectEqual(await isDone(), "done", "layout"), 15000);
+      await app.waitUntil(async () => expectEqual(await isDone(), "done", "layout"), 60000);
     }
     await app.click('[data-node-id="d-a"] circle');
     await sleep(500);

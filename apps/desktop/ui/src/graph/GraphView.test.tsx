@@ -38,7 +38,7 @@ async function showGraph() {
   const { store } = await openStore(vault);
   const onOpenNote = vi.fn();
   view = await renderInVault(store, <GraphView onOpenNote={onOpenNote} />);
-  return { onOpenNote };
+  return { onOpenNote, store, vault };
 }
 
 const q = (selector: string) => view!.container.querySelector(selector);
@@ -120,6 +120,21 @@ describe("GraphView", { timeout: 20_000 }, () => {
 
     await settle(() => (q(".graph-reset") as HTMLButtonElement).click());
     expect(transform()).toBe("translate(0 0) scale(1)");
+  });
+
+  it("keeps its layout across a reload that changed none of its nodes, and lays out again after one that did", async () => {
+    const { store, vault } = await showGraph();
+    await layoutDone();
+    const positions = () => [...view!.container.querySelectorAll(".graph-node circle")].map((c) => `${c.getAttribute("cx")},${c.getAttribute("cy")}`);
+    const before = positions();
+    await act(() => store.reload());
+    expect(frames.size).toBe(0);
+    expect(positions()).toEqual(before);
+
+    vault.put("insights/i2.md", formatInsight(insight("i2", { title: "Renamed" })));
+    await act(() => store.reload());
+    expect(q("svg")?.getAttribute("data-layout")).toBe("running");
+    await layoutDone();
   });
 
   it("shows an empty drawing and zero counts for a vault without nodes", async () => {

@@ -6,6 +6,7 @@ import type { ShellViewProps } from "../shell/shellViewProps";
 import { useVault } from "../vault/store/VaultProvider";
 import {
   GRAPH_LEGEND,
+  type GraphModel,
   type GraphNode,
   HOVER_GROWTH,
   buildGraph,
@@ -13,6 +14,7 @@ import {
   countLine,
   nodeColor,
   nodeRadius,
+  sameGraph,
   shortLabel,
   showsLabel,
 } from "./graphModel";
@@ -23,10 +25,14 @@ import "./graph.css";
 export function GraphView({ onOpenNote }: Pick<ShellViewProps, "onOpenNote">) {
   const { vault } = useVault();
   const { insights, connections, ideas, mocs, projects } = vault;
-  const graph = useMemo(
-    () => buildGraph({ insights, connections, ideas, mocs, projects }),
-    [insights, connections, ideas, mocs, projects],
-  );
+  // A reload hands over new lists even when nothing in them changed: the drawing and its layout stay then.
+  const drawn = useRef<GraphModel | null>(null);
+  const graph = useMemo(() => {
+    const next = buildGraph({ insights, connections, ideas, mocs, projects });
+    if (drawn.current && sameGraph(drawn.current, next)) return drawn.current;
+    drawn.current = next;
+    return next;
+  }, [insights, connections, ideas, mocs, projects]);
   const area = useRef<HTMLDivElement>(null);
   const svg = useRef<SVGSVGElement>(null);
   const shown = useForceLayout(graph, area);

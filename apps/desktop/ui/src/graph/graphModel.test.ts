@@ -9,6 +9,7 @@ import {
   countLine,
   nodeColor,
   nodeRadius,
+  sameGraph,
   shortLabel,
   showsLabel,
 } from "./graphModel";
@@ -95,6 +96,15 @@ describe("graph nodes and edges", () => {
     expect(ranked.nodes[0].id).toBe("c1");
     expect(ranked.nodes[1].id).toBe("n000");
     expect(ranked.nodes.map((n) => n.id)).not.toContain("n149");
+  });
+
+  it("tells a graph that draws the same from one that changed", () => {
+    const make = (title: string, reason = "r") =>
+      buildGraph(vaultWith({ insights: [insight("i1", { title, links: [{ id: "i2", reason, direction: "lateral" }] }), insight("i2")] }));
+    expect(sameGraph(make("A"), make("A"))).toBe(true);
+    expect(sameGraph(make("A"), make("B"))).toBe(false);
+    expect(sameGraph(make("A"), make("A", "other reason"))).toBe(false);
+    expect(sameGraph(make("A"), buildGraph(vaultWith({ insights: [insight("i1", { title: "A" })] })))).toBe(false);
   });
 
   it("counts nodes and edges in the header", () => {

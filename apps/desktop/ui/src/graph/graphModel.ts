@@ -112,6 +112,16 @@ export function buildGraph(vault: Pick<Vault, "insights" | "connections" | "idea
   return { nodes, edges, total: all.length, capped: all.length > GRAPH_NODE_LIMIT };
 }
 
+/** Whether two graphs draw the same nodes and edges (a reload that changed nothing here keeps its layout). */
+export function sameGraph(a: GraphModel, b: GraphModel): boolean {
+  if (a.total !== b.total || a.nodes.length !== b.nodes.length || a.edges.length !== b.edges.length) return false;
+  const sameNodes = a.nodes.every((n, i) => {
+    const m = b.nodes[i];
+    return n.id === m.id && n.label === m.label && n.type === m.type && n.status === m.status && n.links === m.links;
+  });
+  return sameNodes && a.edges.every((e, i) => e.source === b.edges[i].source && e.target === b.edges[i].target && e.reason === b.edges[i].reason);
+}
+
 /** The amber notice over a capped graph. */
 export function capNotice(total: number): string {
   return `Showing top ${GRAPH_NODE_LIMIT} of ${total} by connections`;
