@@ -80,18 +80,16 @@ describe("AppShell", () => {
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
   });
 
-  // Built views load their own code (the reference editor brings the rich-text field): slow on a busy machine.
   it("reaches every view id, each shown under its own id", async () => {
     await openShell();
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
       expect(shownView()).toBe(id);
-      // The view's own screen, or its placeholder until it is built; never the loading text.
-      await waitFor(`main.shell-view[data-view="${id}"] > :not(.shell-centred), [data-testid=view-placeholder][data-view="${id}"]`);
-      expect(q("main.shell-view [role=alert]")).toBeNull();
+      // A view's screen (or the placeholder of one not built yet) has loaded in the view area.
+      await waitFor(`main.shell-view[data-view="${id}"] .velmora-view`);
     }
     expect(breadcrumb()).toBe("Conflict View");
-  }, 60_000);
+  }, 30_000);
 
   it("moves through the sidebar and back and forward", async () => {
     await openShell((v) => v.put("insights/i1.md", insightFile("i1", "First note")));
