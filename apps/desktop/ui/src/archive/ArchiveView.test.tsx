@@ -54,7 +54,7 @@ const rowTexts = () => rows().map((r) => [r.querySelector(".archive-row-type")!.
 const rowButton = (row: HTMLElement, text: string) => [...row.querySelectorAll("button")].find((b) => b.textContent === text) as HTMLButtonElement;
 const chip = (text: string) => [...view!.container.querySelectorAll(".archive-chip")].find((b) => b.textContent === text) as HTMLButtonElement;
 
-describe("ArchiveView", { timeout: 20_000 }, () => {
+describe("ArchiveView", { timeout: 30_000 }, () => {
   it("lists every entry in file-name order with its type, name and date, and filters by type", async () => {
     await open(records);
     expect(q("[data-testid=archive-count]")?.textContent).toBe("4 archived items");

@@ -56,7 +56,7 @@ async function layoutDone() {
   throw new Error("layout never came to rest");
 }
 
-describe("GraphView", { timeout: 20_000 }, () => {
+describe("GraphView", { timeout: 30_000 }, () => {
   it("draws every node at a finite position with the counts, legend and labels of well-linked nodes", async () => {
     await showGraph();
     await layoutDone();

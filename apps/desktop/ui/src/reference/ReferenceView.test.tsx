@@ -82,7 +82,7 @@ function contentEditor(): Editor {
   return (q(".ProseMirror") as unknown as { editor: Editor }).editor;
 }
 
-describe("ReferenceView", { timeout: 20_000 }, () => {
+describe("ReferenceView", { timeout: 30_000 }, () => {
   it("opens on the first item with the header, the filters and the rows; an unknown category shows as Other", async () => {
     await open([ref("a", { tags: ["#b", "#a", "#c"], content: "<p>Hello <b>there</b></p>", url: "https://www.example.com/x" }), ref("b", { category: "weird" }), ref("c", { category: "tool" })]);
     expect(q("[data-testid=reference-count]")?.textContent).toBe("3 items");

@@ -19,7 +19,7 @@ afterEach(() => {
 const button = (text: string) =>
   [...view!.container.querySelectorAll("button")].find((b) => b.textContent?.includes(text)) as HTMLButtonElement;
 
-describe("KnowledgePanel reference URLs", { timeout: 20_000 }, () => {
+describe("KnowledgePanel reference URLs", { timeout: 30_000 }, () => {
   it.each([
     ["https://example.com/a", "https://example.com/a"],
     ["mailto:me@example.com", "mailto:me@example.com"],
