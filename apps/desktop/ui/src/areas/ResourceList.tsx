@@ -3,7 +3,7 @@
 
 import { ExternalLink as ExternalIcon, Link, Pencil } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { ExternalLink } from "../app/ExternalLink";
+import { ExternalLink } from "../editor/ExternalLink";
 import { asText } from "../vault/formats/fields";
 import { useVault } from "../vault/store/VaultProvider";
 import { type AreaResource, RESOURCE_KINDS, type ResourceSuggestion, isWebAddress, kindInfo, resourceFromInput, resourceSuggestions, resourceTarget } from "./areaResources";

@@ -4,7 +4,7 @@
 import { asList, asText } from "../../vault/formats/fields";
 import { ExternalLink as ExternalIcon } from "lucide-react";
 import { useState } from "react";
-import { ExternalLink } from "../../app/ExternalLink";
+import { ExternalLink } from "../../editor/ExternalLink";
 import { clock } from "../../clock/clock";
 import { openableUrl } from "../../editor/externalLinks";
 import { RichTextarea } from "../../editor/RichTextarea";

@@ -4,7 +4,7 @@
 import { asList } from "../../vault/formats/fields";
 import { ArrowLeftRight, Archive, Brain, Circle, ExternalLink as ExternalIcon, File, FolderOpen, Share2, Sparkles, Star, type LucideIcon } from "lucide-react";
 import { useState } from "react";
-import { ExternalLink } from "../../app/ExternalLink";
+import { ExternalLink } from "../../editor/ExternalLink";
 import { openPath, pickFile, pickFolder } from "../../bridge/hostBridge";
 import { randomId } from "../../vault/io/ids";
 import { useVault } from "../../vault/store/VaultProvider";
