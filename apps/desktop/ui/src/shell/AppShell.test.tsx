@@ -90,7 +90,7 @@ describe("AppShell", () => {
       // An editor opened without a note starts a new one, whose guard asks before leaving.
       if (store.getState().navBlock) await act(() => store.proceedNavigation());
       expect(shownView()).toBe(id);
-      // Each view's screen (or its placeholder) draws into a root of class "velmora-view", without an error.
+      // Each view's screen draws into a root of class "velmora-view", without an error.
       await waitFor(`main.shell-view[data-view="${id}"] .velmora-view`);
       expect(q(".velmora-error-panel")).toBeNull();
     }
