@@ -6,9 +6,10 @@
 
 namespace vault_sync {
 
-// Is `path` (normalised, vault-relative) one of ".velmora/sync.key", ".velmora/device-id",
+// Is `path` one of ".velmora/sync.key", ".velmora/device-id",
 // ".velmora/sync-state.json", ".velmora/sync-hash-cache.json", ".velmora/change-journal.json" and
-// ".velmora/session-queue.json"?
+// ".velmora/session-queue.json"? Compared byte for byte: a remote path is used only in its canonical spelling
+// (`is_safe_relative_path`), so no other text can name these files.
 bool is_device_private_path(std::string_view path);
 
 }  // namespace vault_sync
