@@ -77,8 +77,7 @@ Result<std::vector<std::uint8_t>> decrypt_blob_at_most(MasterKeyView key, std::s
                                                        std::size_t max_plaintext, const SyncError& too_large) {
   std::vector<std::uint8_t> plaintext;
   auto opened = decrypt_blob_into(key, object, [&](std::span<const std::uint8_t> piece) -> Result<void> {
-    if (piece.size() > max_plaintext - plaintext.size()) return too_large;
-    plaintext.insert(plaintext.end(), piece.begin(), piece.end());
+    if (!append_within(plaintext, piece, max_plaintext)) return too_large;
     return {};
   });
   if (!opened) return std::move(opened).error();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "records/byte_sink.h"
+
 namespace vault_sync {
 namespace {
 
@@ -56,11 +58,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
   const std::size_t limit = status >= 200 && status <= 299 ? exchange.max_success_body : kMaxResponseBodyBytes;
   const std::size_t n = size * count;
-  if (n > limit - std::min(limit, body.size())) {
+  if (!append_within(body, std::span(reinterpret_cast<const std::uint8_t*>(data), n), limit)) {
     exchange.response.body_too_large = true;
     return 0;  // ends the exchange with a write error
   }
-  body.insert(body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + n);
   return n;
 }
 

@@ -137,11 +137,12 @@ TEST_F(ListingPages, AListingThatWouldNeverEndIsAnError) {
        "repeated continuation token: LIST", 2},
       {{page(object("a", "e", "1"), "<IsTruncated>true</IsTruncated>")},
        "truncated page without continuation token: LIST", 1},
-      {{page(std::string(kMaxResponseBodyBytes, ' '), "")}, "response body over 64 MiB: LIST", 1},
+      {{}, "response body over 64 MiB: LIST", 1},
   };
   for (const auto& c : cases) {
     FaultProxy proxy("");
     for (const auto& body : c.pages) proxy.script(Fault::answer("GET", 200, {}, body));
+    if (c.pages.empty()) proxy.script(Fault::flood("", kMaxResponseBodyBytes + 1));
     // Whatever else the store would answer: the same truncated page, for ever.
     proxy.script(Fault::answer("GET", 200, {}, page(object("z", "e", "1"), next), 1000));
     auto listed = list_objects(testing::store_at(proxy.endpoint(), "bkt"));

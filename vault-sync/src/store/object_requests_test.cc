@@ -151,15 +151,18 @@ TEST_F(ObjectRequestsOnMoto, ABrokenOrStalledAnswerIsATransportFailure) {
 
 TEST_F(ObjectRequestsOnMoto, ABodyOverItsLimitIsNotReadOn) {
   const R2Store s = store();
-  const std::string oversized(kMaxResponseBodyBytes + 1, 'x');
-  proxy_->script(Fault::answer("GET", 200, {}, oversized, 2));
+  const std::size_t oversized = kMaxResponseBodyBytes + 1;
+  proxy_->script(Fault::flood("", oversized));
   EXPECT_EQ(get_object(s, "manifests/m0").error(), SyncError::store("response body over 64 MiB: GET /manifests/m0"));
   // A content object may be as large as its file.
+  proxy_->script(Fault::flood("", oversized));
   auto content = get_object(s, "content/big", kNoBodyLimit);
   ASSERT_TRUE(content) << content.error().display();
-  EXPECT_EQ(content->size(), oversized.size());
+  EXPECT_EQ(content->size(), oversized);
   // An error answer's body is cut at the limit whatever the request allows; its status is the error.
-  proxy_->script(Fault::answer("GET", 503, {}, oversized));
+  Fault refused = Fault::flood("", oversized);
+  refused.status = 503;
+  proxy_->script(refused);
   EXPECT_EQ(get_object(s, "content/big", kNoBodyLimit).error(), SyncError::store("HTTP 503: GET /content/big"));
 }
 

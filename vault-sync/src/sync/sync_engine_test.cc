@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/blob.h"
 #include "crypto/random.h"
 #include "manifest/remote_manifest.h"
 #include "manifest/shard_index.h"
 #include "store/object_requests.h"
 #include "support/intercepting_proxy.h"
+#include "support/raw_bucket.h"
 #include "support/s3_test_server.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
@@ -20,10 +20,6 @@ namespace vault_sync {
 namespace {
 
 using testing::SyncDevice;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 class SyncPassOnMoto : public ::testing::Test {
  protected:
@@ -42,17 +38,8 @@ class SyncPassOnMoto : public ::testing::Test {
 
   // Writes `manifest` into the bucket as its eight shards, with the content of each entry given by `contents`.
   void put_remote(const Manifest& manifest, const std::map<std::string, std::string>& contents = {}) {
-    const R2Store s = store();
-    for (unsigned n = 0; n < kManifestShardCount; ++n) {
-      auto body = encode_manifest_shard(manifest, n, key_);
-      ASSERT_TRUE(body);
-      ASSERT_TRUE(put_object(s, manifest_shard_key(n), *body));
-    }
-    for (const auto& [hash, text] : contents) {
-      auto sealed = encrypt_blob(key_, bytes_of(text));
-      ASSERT_TRUE(sealed);
-      ASSERT_TRUE(put_object(s, "content/" + hash, *sealed));
-    }
+    auto put = testing::put_raw_manifest(store(), manifest, key_, contents);
+    ASSERT_TRUE(put) << put.error().display();
   }
 
   ManifestEntry remote_entry(const std::string& path, const std::string& text) const {
