@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <set>
 
-#include "crypto/random.h"
 #include "local/local_files.h"
 #include "local/vault_writer.h"
 #include "manifest/remote_manifest.h"
@@ -21,7 +21,7 @@
 #include "records/state_records.h"
 #include "scan/content_hash.h"
 #include "support/raw_bucket.h"
-#include "support/s3_test_server.h"
+#include "support/moto_bucket_test.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
 #include "sync/unsafe_path.h"
@@ -46,20 +46,11 @@ std::map<std::string, std::string> files_below(const fs::path& folder) {
 
 unsigned mode_of(const fs::path& path) { return static_cast<unsigned>(fs::status(path).permissions()); }
 
-class VaultGuardsOnMoto : public ::testing::Test {
+class VaultGuardsOnMoto : public testing::MotoBucketTest {
  protected:
-  void SetUp() override {
-    fill_random(key_.span());
-    auto server = testing::started_server("moto");
-    ASSERT_TRUE(server) << server.error().display();
-    server_ = *server;
-  }
-
   // A fresh bucket and a device on it, with a vault folder and a folder outside it under the test's root.
   void start(const std::string& name) {
-    auto bucket = testing::create_bucket(server_, "guards");
-    ASSERT_TRUE(bucket) << bucket.error().display();
-    bucket_ = *bucket;
+    use_new_bucket("guards");
     vault_ = root_.root() / ("vault-" + name);
     outside_ = root_.root() / ("outside-" + name);
     fs::create_directories(outside_);
@@ -69,8 +60,6 @@ class VaultGuardsOnMoto : public ::testing::Test {
   std::unique_ptr<SyncDevice> device_at(const fs::path& vault) {
     return std::make_unique<SyncDevice>(vault, [this] { return store(); }, key_);
   }
-
-  R2Store store() const { return testing::store_on(server_, bucket_); }
 
   Manifest remote() const {
     auto loaded = load_manifest(store(), key_);
@@ -94,9 +83,13 @@ class VaultGuardsOnMoto : public ::testing::Test {
     ASSERT_TRUE(result) << device.vault() << ": " << result.error().display();
   }
 
-  testing::S3TestServer server_;
-  std::string bucket_;
-  MasterKey key_;
+  // One pass of `device`, with what it wrote to standard error.
+  static std::pair<Result<SyncResult>, std::string> sync_with_stderr(const SyncDevice& device) {
+    ::testing::internal::CaptureStderr();
+    auto result = device.sync();
+    return {std::move(result), ::testing::internal::GetCapturedStderr()};
+  }
+
   testing::TempVault root_;
   fs::path vault_, outside_;
   std::unique_ptr<SyncDevice> device_;
@@ -167,9 +160,7 @@ TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
     const auto queue_before = device_->read(".velmora/session-queue.json");
     const auto state_before = device_->read(".velmora/sync-state.json");
 
-    ::testing::internal::CaptureStderr();
-    auto result = device_->sync();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    auto [result, err] = sync_with_stderr(*device_);
     if (c.refused) {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error(), unsafe_remote_path(c.remote_path));
@@ -281,9 +272,7 @@ TEST_F(VaultGuardsOnMoto, AFolderLinkAPeerEditsBehindHoldsThatPathAndLosesNothin
   const Manifest peer_manifest = remote();
 
   for (int pass = 0; pass < 2; ++pass) {
-    ::testing::internal::CaptureStderr();
-    auto result = device_->sync();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    auto [result, err] = sync_with_stderr(*device_);
     ASSERT_TRUE(result) << result.error().display();
     EXPECT_EQ(err, "[sync] not applying a remote change through a symbolic link: shared/x.md\n");
     EXPECT_EQ(device_->read("notes/other.md"), "other, edited on the peer");
@@ -317,9 +306,7 @@ TEST_F(VaultGuardsOnMoto, AFileThatCannotBeReadIsNeverTakenAsDeleted) {
   const Manifest peer_manifest = remote();
 
   for (int pass = 0; pass < 2; ++pass) {
-    ::testing::internal::CaptureStderr();
-    auto result = device_->sync();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    auto [result, err] = sync_with_stderr(*device_);
     ASSERT_TRUE(result) << result.error().display();
     EXPECT_EQ(err, "[scan] keeping the last synced state of what cannot be read: notes/a.md (Input/output error)\n");
     EXPECT_EQ(result->deleted_remote, 0u);

@@ -22,7 +22,7 @@
 #include "store/object_requests.h"
 #include "support/fault_proxy.h"
 #include "support/raw_bucket.h"
-#include "support/s3_test_server.h"
+#include "support/moto_bucket_test.h"
 #include "support/temp_vault.h"
 
 extern char** environ;
@@ -113,19 +113,8 @@ ChildPass run_child_pass(const fs::path& vault, const std::string& bucket, const
   return run;
 }
 
-class PassMemoryOnMoto : public ::testing::Test {
+class PassMemoryOnMoto : public testing::MotoBucketTest {
  protected:
-  void SetUp() override {
-    fill_random(key_.span());
-    auto server = testing::started_server("moto");
-    ASSERT_TRUE(server) << server.error().display();
-    server_ = *server;
-    auto bucket = testing::create_bucket(server_, "memory");
-    ASSERT_TRUE(bucket) << bucket.error().display();
-    bucket_ = *bucket;
-  }
-
-  R2Store store() const { return testing::store_on(server_, bucket_); }
   ChildPass pass(const std::string& endpoint) {
     ChildPass run = run_child_pass(root_.path("vault"), bucket_, key_, endpoint, root_.path("child-output.txt"));
     RecordProperty("peak_mib", std::to_string(run.peak_mib));
@@ -133,9 +122,6 @@ class PassMemoryOnMoto : public ::testing::Test {
     return run;
   }
 
-  testing::S3TestServer server_;
-  std::string bucket_;
-  MasterKey key_;
   testing::TempVault root_;
 };
 
