@@ -12,9 +12,8 @@
 
 namespace vault_sync::testdata {
 
-// The folder is named by the build (a compiler cache may make __FILE__ relative to the build folder).
 inline std::filesystem::path fixture_path(const std::string& name) {
-  return std::filesystem::path(VELMORA_SYNC_SOURCE_DIR) / "src/crypto/testdata" / name;
+  return std::filesystem::path(__FILE__).parent_path() / name;
 }
 
 inline std::vector<std::uint8_t> read_fixture(const std::string& name) {
