@@ -24,6 +24,7 @@
 #include "support/moto_bucket_test.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
+#include "sync/device_files.h"
 #include "sync/unsafe_path.h"
 
 namespace vault_sync {
@@ -96,18 +97,17 @@ class VaultGuardsOnMoto : public testing::MotoBucketTest {
 };
 
 TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
-  const char* private_files[] = {"sync.key", "device-id", "session-queue.json", "sync-state.json",
-                                 "sync-hash-cache.json", "change-journal.json"};
   struct Case {
     std::string remote_path;  // an entry the second device writes; empty for none
     std::string queued_path;  // an entry planted in this device's session queue; empty for none
     bool refused = false;     // the pass fails with the unsafe-path error naming `remote_path`
   };
   std::vector<Case> cases;
-  for (const std::string file : private_files) {
+  for (const std::string_view path : device_private_paths()) {
+    const std::string file(path.substr(path.find('/') + 1));
     for (const std::string spelling : {".velmora//", ".velmora/./", "././.velmora/", "./.velmora/"})
       cases.push_back({spelling + file, "", true});
-    cases.push_back({".velmora/" + file, "", false});  // canonical: never travels, silently left alone
+    cases.push_back({std::string(path), "", false});  // canonical: never travels, silently left alone
   }
   for (const std::string path : {std::string("notes/a.md/"), std::string("notes/"), std::string("notes/./b.md"),
                                  std::string("./notes/b.md"), std::string("notes/."), std::string("notes//b.md"),
