@@ -20,7 +20,8 @@ const server = new S3TestServer(serverDir);
 const run = new TestRun({ timeoutMs: 380000 });
 const scratch = makeScratch("velmora-sync-e2e-");
 run.onCleanup(() => scratch.remove());
-const install = scratch.installation("device-a", server.programEnv());
+// Clean-up spares content younger than an hour (a pass may be about to commit it); this run's objects are all fresh.
+const install = scratch.installation("device-a", { ...server.programEnv(), VELMORA_TEST_GC_MIN_AGE_SECS: "0" });
 const vaultDir = scratch.path("Synced Vault");
 mkdirSync(vaultDir);
 
