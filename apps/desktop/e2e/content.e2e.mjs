@@ -79,7 +79,7 @@ const row = (id) => `[data-testid=calendar] tr[data-entry-id="${id}"]`;
 async function fill(css, text) {
   await app.setValue(css, "");
   await app.type(css, text);
-  await app.click(".content-title");
+  await app.click(".page-title");
 }
 
 async function waitForText(css, needle) {

@@ -133,7 +133,7 @@ function Editor({ note }: { note: Connection }) {
     <div className="k-editor-layout velmora-view" data-testid="connection-editor" data-note-id={note.id}>
       <div className="k-editor-main">
         <header className="connection-header">
-          <span className="k-label connection-label">Connection Note</span>
+          <span className="caps-label-small connection-label">Connection Note</span>
           {draft.topics.map((t) => (
             <span key={t} className="connection-header-tag">
               #{t}

@@ -166,7 +166,7 @@ function Editor({ note }: { note: IdeaNote }) {
     <div className="k-editor-layout velmora-view" data-testid="idea-editor" data-note-id={note.id}>
       <div className="k-editor-main">
         <header className="idea-header">
-          <span className="k-label idea-label">{isIdea ? "Idea Note" : "Big Idea Note"}</span>
+          <span className="caps-label-small idea-label">{isIdea ? "Idea Note" : "Big Idea Note"}</span>
           {isIdea ? (
             <span className={`idea-stage idea-stage--${stage?.accent ?? "muted"}`}>{stage?.label ?? storedStage}</span>
           ) : (

@@ -35,7 +35,7 @@ export function MOCView({ onOpenNote, onOpenInsight }: MOCViewProps) {
     <div className="k-view mocs-view velmora-view" data-testid="mocs-view">
       <header className="k-header">
         <div>
-          <div className="k-label mocs-label">Knowledge Architecture</div>
+          <div className="caps-label-small mocs-label">Knowledge Architecture</div>
           <h1 className="k-title">Maps of Content</h1>
         </div>
       </header>
