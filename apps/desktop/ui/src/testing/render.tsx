@@ -53,6 +53,3 @@ export async function settleAll(): Promise<void> {
   await settle();
 }
 
-// The names the sync screens' tests still import from here.
-export { typeInto as setFieldValue } from "./userInput";
-export { advanceTime, useFakeClock } from "./fakeClock";
