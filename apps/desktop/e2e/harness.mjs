@@ -44,14 +44,21 @@ export function programOptions(usage) {
 }
 
 /**
- * A temporary folder for one run. `installation(name)` gives a fresh installation of the program inside it: its own
- * data, configuration and cache folders (local storage lives there), as the environment to start the program with.
+ * A temporary folder for one run (`TestRun.scratch` removes it when the run ends). `installation(name)` gives a
+ * fresh installation of the program inside it: its own data, configuration and cache folders (local storage lives
+ * there), as the environment to start the program with.
  */
 export function makeScratch(prefix) {
   const dir = mkdtempSync(join(tmpdir(), prefix));
   return {
     dir,
     path: (...parts) => join(dir, ...parts),
+    /** Makes a folder inside (with its parents) and answers its path. */
+    folder(...parts) {
+      const path = join(dir, ...parts);
+      mkdirSync(path, { recursive: true });
+      return path;
+    },
     installation(name = "install", extraEnv = {}) {
       const root = join(dir, name);
       for (const sub of ["data", "config", "cache"]) mkdirSync(join(root, sub), { recursive: true });
@@ -135,6 +142,13 @@ export class TestRun {
   /** `fn(hung)` runs at the end of the run, or with hung = true when the watchdog fires. */
   onCleanup(fn) {
     this.cleanups.push(fn);
+  }
+
+  /** A scratch folder (see makeScratch) that is removed when the run ends. */
+  scratch(prefix) {
+    const scratch = makeScratch(prefix);
+    this.onCleanup(() => scratch.remove());
+    return scratch;
   }
 
   async check(name, fn) {

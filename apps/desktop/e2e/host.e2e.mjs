@@ -5,14 +5,13 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Program, TestRun, expectEqual, installOpenRecorder, makeScratch, programOptions } from "./harness.mjs";
+import { Program, TestRun, expectEqual, installOpenRecorder, programOptions } from "./harness.mjs";
 
 const { binary, driverPath } = programOptions("host.e2e.mjs");
 const EMBEDDED = "velmora://localhost/index.html";
 
 const run = new TestRun({ timeoutMs: 150000 });
-const scratch = makeScratch("velmora-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-e2e-");
 const install = scratch.installation();
 // The program sees one desktop handler for https addresses: a recorder that appends each address it is given.
 const openedAddresses = installOpenRecorder(install, ["x-scheme-handler/https"]);
