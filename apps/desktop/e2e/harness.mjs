@@ -196,6 +196,29 @@ const INVOKE = `
   window.__VELMORA__.invoke(cmd, args).then((value) => done({ value }), (error) => done({ error: String(error) }));`;
 
 /**
+ * The program's two windows by the label each page reports ("main", "floating-capture"), once both exist and their
+ * pages hold the bridge. The session is left on the last window looked at.
+ */
+export async function windowsByLabel(session, ms = 20000) {
+  const found = await session.eventually(async () => {
+    const h = await session.handles();
+    if (h.length !== 2) throw new Error(`window handles: ${JSON.stringify(h)}`);
+    return h;
+  }, ms);
+  const handles = {};
+  for (const handle of found) {
+    await session.switchTo(handle);
+    const label = await session.eventually(async () => {
+      const l = await session.execute("return window.__VELMORA__ ? window.__VELMORA__.label : null;");
+      if (!l) throw new Error("no bridge in the page yet");
+      return l;
+    }, ms);
+    handles[label] = handle;
+  }
+  return handles;
+}
+
+/**
  * One running instance of the program, driven through its own WebKitWebDriver. Several may run side by side, each
  * with its own installation folders.
  */
@@ -221,21 +244,7 @@ export class Program {
       const session = await Session.create(driver.base, {
         alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...clockArgs, ...args] } },
       });
-      const found = await session.eventually(async () => {
-        const h = await session.handles();
-        if (h.length !== 2) throw new Error(`window handles: ${JSON.stringify(h)}`);
-        return h;
-      }, 20000);
-      const handles = {};
-      for (const handle of found) {
-        await session.switchTo(handle);
-        const label = await session.eventually(async () => {
-          const l = await session.execute("return window.__VELMORA__ ? window.__VELMORA__.label : null;");
-          if (!l) throw new Error("no bridge in the page yet");
-          return l;
-        }, 20000);
-        handles[label] = handle;
-      }
+      const handles = await windowsByLabel(session);
       if (!handles.main || !handles["floating-capture"]) throw new Error(`window labels: ${Object.keys(handles)}`);
       await session.switchTo(handles.main);
       return new Program(name, driver, session, handles, shots);
