@@ -3,18 +3,16 @@
 // Screenshots of the three views in both themes go to --screenshots when given.
 //
 //   node library.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { KEY, TestRun, expectEqual, expectTrue, installOpenRecorder, launchFor, makeScratch, programOptions, sleep } from "./harness.mjs";
+import { KEY, TestRun, expectEqual, expectTrue, installOpenRecorder, launchFor, programOptions, sleep } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("library.e2e.mjs");
 const run = new TestRun({ timeoutMs: 240000 });
-const scratch = makeScratch("velmora-library-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-library-e2e-");
 const install = scratch.installation();
 const openedAddresses = installOpenRecorder(install, ["x-scheme-handler/https"]);
-const vaultDir = scratch.path("Library Vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Library Vault");
 const check = (name, fn) => run.check(name, fn);
 
 // The interface's clock is pinned, so "today" is this date in every file the views write.

@@ -186,7 +186,7 @@ function AreaPage({ area }: { area: Area }) {
                 <strong>{capitalised(health)}</strong>
               </div>
               <div className="pj-inline ar-spread">
-                <span className="pj-label">Review cycle</span>
+                <span className="caps-label">Review cycle</span>
                 <span className="pj-mono" data-testid="review-days">
                   {days} / 30 days
                 </span>
