@@ -86,7 +86,8 @@ describe("AppShell", () => {
       await waitForLoadedView(id);
     }
     expect(breadcrumb()).toBe("Conflict View");
-  }, 30_000);
+    // Twenty views each load their code the first time: a busy machine needs minutes, an idle one seconds.
+  }, 120_000);
 
   it("moves through the sidebar and back and forward", async () => {
     await openShell((v) => v.put("insights/i1.md", insightFile("i1", "First note")));
