@@ -30,6 +30,18 @@ describe("clock", () => {
     expect(clock.now()).toBe(Date.UTC(2026, 2, 2, 9) + 1500);
   });
 
+  it("never reads before a pinned start, nor back, when the system clock steps back", async () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(Date.UTC(2030, 0, 1));
+    (window as unknown as { __VELMORA__: unknown }).__VELMORA__ = { pinnedClock: Date.UTC(2026, 2, 2, 9) };
+    const clock = await freshClock();
+    expect(clock.now()).toBe(Date.UTC(2026, 2, 2, 9));
+    vi.setSystemTime(Date.UTC(2030, 0, 1) - 1);
+    expect(clock.now()).toBe(Date.UTC(2026, 2, 2, 9));
+    vi.setSystemTime(Date.UTC(2030, 0, 1) + 5);
+    expect(clock.now()).toBe(Date.UTC(2026, 2, 2, 9) + 5);
+  });
+
   it("ignores a pin that is not a finite number", async () => {
     vi.useFakeTimers();
     vi.setSystemTime(Date.UTC(2026, 5, 1));

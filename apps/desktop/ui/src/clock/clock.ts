@@ -4,20 +4,25 @@
 
 import { pinnedClockStart } from "../bridge/channel";
 
-let offsetMs: number | null = null;
+// The pinned clock: the distance from the system clock, and the latest reading (the engine's coarsened system
+// clock can step a millisecond back, and a pinned clock must never read before its start).
+let pinned: { offsetMs: number; lastMs: number } | null | undefined;
 
-function offset(): number {
-  if (offsetMs === null) {
+function pinnedClock(): { offsetMs: number; lastMs: number } | null {
+  if (pinned === undefined) {
     const start = typeof window === "undefined" ? null : pinnedClockStart();
-    offsetMs = start === null ? 0 : start - Date.now();
+    pinned = start === null ? null : { offsetMs: start - Date.now(), lastMs: start };
   }
-  return offsetMs;
+  return pinned;
 }
 
 export const clock = {
   /** Milliseconds since 1970 UTC. */
   now(): number {
-    return Date.now() + offset();
+    const at = pinnedClock();
+    if (at === null) return Date.now();
+    at.lastMs = Math.max(at.lastMs, Date.now() + at.offsetMs);
+    return at.lastMs;
   },
   /** The current instant as a Date. */
   date(): Date {
