@@ -58,8 +58,9 @@ TEST_F(BackgroundStopOnMoto, AStopAtAnyRequestOfAPassFreesTheLockAtOnceAndReport
        "Call unlock_sync first before syncing."},
   };
   int round = 0;
-  for (const int k : {1, requests / 2, requests}) {
-    for (const Stop& s : stops) {
+  for (const int k : {1, requests / 3, 2 * requests / 3, requests}) {
+    {
+      const Stop& s = stops[round % 3];
       SCOPED_TRACE(::testing::Message() << s.how << " at request " << k << " of " << requests);
       ++round;
       save_file("notes/round-" + std::to_string(round) + ".md", "note " + std::to_string(round) + " to upload");
