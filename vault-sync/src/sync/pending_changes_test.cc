@@ -24,12 +24,10 @@ class PendingChangesOnMoto : public ::testing::Test {
  protected:
   void SetUp() override {
     fill_random(key_.span());
-    auto server = testing::started_server("moto");
-    ASSERT_TRUE(server) << server.error().display();
-    server_ = *server;
-    auto bucket = testing::create_bucket(server_, "pending");
+    auto bucket = testing::fresh_bucket("moto", "pending");
     ASSERT_TRUE(bucket) << bucket.error().display();
-    bucket_ = *bucket;
+    server_ = bucket->server;
+    bucket_ = bucket->name;
     proxy_ = std::make_unique<testing::InterceptingProxy>(server_.endpoint);
     // This device talks through the proxy, the other one straight to the server.
     here_ = std::make_unique<SyncDevice>(root_.path("here"), [this] { return via_proxy(); }, key_);

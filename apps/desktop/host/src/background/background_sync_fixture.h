@@ -36,12 +36,10 @@ class BackgroundSyncTest : public ::testing::Test {
       : app_(steady_clock ? platform::steady_task_clock() : static_cast<const platform::TaskClock&>(clock_)) {}
 
   void SetUp() override {
-    auto server = vault_sync::testing::started_server("moto");
-    ASSERT_TRUE(server) << server.error().display();
-    server_ = *server;
-    auto bucket = vault_sync::testing::create_bucket(server_, "background");
+    auto bucket = vault_sync::testing::fresh_bucket("moto", "background");
     ASSERT_TRUE(bucket) << bucket.error().display();
-    bucket_ = *bucket;
+    server_ = bucket->server;
+    bucket_ = bucket->name;
     proxy_ = std::make_unique<vault_sync::testing::InterceptingProxy>(server_.endpoint);
     // From here on every store of this process is built against the proxy; nothing unsets it while tasks run.
     setenv(vault_sync::kTestEndpointVariable, proxy_->endpoint().c_str(), 1);

@@ -79,17 +79,15 @@ std::optional<Clock::duration> arrival(const fs::path& vault, const std::string&
 }
 
 TEST(BackgroundSyncOnMoto, AnEditOnOneVaultReachesTheOtherUnaskedWithinTwoIntervals) {
-  auto server = vault_sync::testing::started_server("moto");
-  ASSERT_TRUE(server) << server.error().display();
-  auto bucket = vault_sync::testing::create_bucket(*server, "two-vaults");
+  auto bucket = vault_sync::testing::fresh_bucket("moto", "two-vaults");
   ASSERT_TRUE(bucket) << bucket.error().display();
-  setenv(vault_sync::kTestEndpointVariable, server->endpoint.c_str(), 1);
+  setenv(vault_sync::kTestEndpointVariable, bucket->server.endpoint.c_str(), 1);
   MasterKey key;
   vault_sync::fill_random(key.span());
   vault_sync::testing::TempVault root;
   {
-    Computer a(root.path("a"), *bucket, key);
-    Computer b(root.path("b"), *bucket, key);
+    Computer a(root.path("a"), bucket->name, key);
+    Computer b(root.path("b"), bucket->name, key);
     a.start();
     b.start();
     // Both first passes have run (each device's settings file travels too).
