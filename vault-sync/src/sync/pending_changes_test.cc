@@ -10,6 +10,7 @@
 
 #include "crypto/random.h"
 #include "manifest/shard_index.h"
+#include "state/state_files.h"
 #include "support/intercepting_proxy.h"
 #include "support/s3_test_server.h"
 #include "support/sync_device.h"
@@ -113,6 +114,13 @@ TEST_F(PendingChangesOnMoto, SeesEveryLocalAndRemoteChangeAndNothingElse) {
   ASSERT_TRUE(other_->sync());
   expect_check(true, "a shard written by another device");
   EXPECT_EQ(here_->read("notes/from-other.md"), "other");
+
+  // A pass with nothing to do records the etags it read, so a state that lost them is mended once, not checked
+  // as changed for ever.
+  SyncState forgetful = here_->sync_state();
+  forgetful.shard_etags.clear();
+  ASSERT_TRUE(save_sync_state(here_->vault(), forgetful));
+  expect_check(true, "shard etags the sync state lost");
 }
 
 TEST_F(PendingChangesOnMoto, AnEditHashedByAFailedPassIsStillSeen) {
