@@ -25,6 +25,8 @@ PACKAGES=(
   rclone
   # end-to-end: display, session bus, keyring, web driver, input
   xvfb xauth xdotool x11-utils webkit2gtk-driver dbus gnome-keyring libsecret-tools
+  # end-to-end: reading the clipboard the program wrote
+  xclip
   # interface build
   nodejs npm
 )

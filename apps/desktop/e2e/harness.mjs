@@ -1,6 +1,7 @@
 // The one helper module of the end-to-end tests: command-line options, a scratch folder with the program's own data
 // folders, launching `velmora --automation` under WebKitWebDriver (one or several instances), driving its windows,
 // the checks and their closing count. Every *.e2e.mjs file builds on this module; none keeps a copy of these helpers.
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -364,6 +365,24 @@ export class Program {
     await this.session.cmd("POST", `/element/${element}/value`, { text });
   }
 
+  /**
+   * Sets the value of the input, text area or select matching `css` as a user's edit would, firing its input and
+   * change events: for fields that keys cannot fill reliably, such as date fields and selects.
+   */
+  async setValue(css, value) {
+    await this.find(css);
+    await this.execute(
+      `const [css, value] = arguments;
+       const e = document.querySelector(css);
+       const proto = e instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+         : e instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, "value").set.call(e, value);
+       e.dispatchEvent(new Event("input", { bubbles: true }));
+       e.dispatchEvent(new Event("change", { bubbles: true }));`,
+      [css, value],
+    );
+  }
+
   /** Empties an input or text area. */
   async clear(css) {
     const element = await this.find(css);
@@ -422,6 +441,57 @@ export class Program {
     await this.clickButton(sidebarLabel, { within: "nav" });
     await this.waitForView(view);
   }
+}
+
+/**
+ * The loopback S3 server that the test's fixture started (moto, without authentication), read from the
+ * `server.conf` its start script wrote into `dir`. Programs reach it through VELMORA_TEST_S3_ENDPOINT; the test
+ * reads and writes the bucket directly with plain requests.
+ */
+export class S3TestServer {
+  constructor(dir) {
+    const conf = Object.fromEntries(
+      readFileSync(join(dir, "server.conf"), "utf8")
+        .split("\n")
+        .filter((line) => line.includes("="))
+        .map((line) => [line.slice(0, line.indexOf("=")), line.slice(line.indexOf("=") + 1)]),
+    );
+    this.endpoint = conf.endpoint;
+    this.accessKey = conf.access_key;
+    this.secretKey = conf.secret_key;
+  }
+
+  /** The environment entries that point a program's object store at this server. */
+  programEnv() {
+    return { VELMORA_TEST_S3_ENDPOINT: this.endpoint };
+  }
+
+  async createBucket(bucket) {
+    const response = await fetch(`${this.endpoint}/${bucket}`, { method: "PUT" });
+    if (!response.ok) throw new Error(`creating bucket ${bucket}: HTTP ${response.status}`);
+  }
+
+  async putObject(bucket, key, body) {
+    const response = await fetch(`${this.endpoint}/${bucket}/${key}`, { method: "PUT", body });
+    if (!response.ok) throw new Error(`PUT ${bucket}/${key}: HTTP ${response.status}`);
+  }
+
+  /** Every key of the bucket (first 1000; the tests' buckets stay far smaller). */
+  async listKeys(bucket) {
+    const response = await fetch(`${this.endpoint}/${bucket}?list-type=2`);
+    if (!response.ok) throw new Error(`LIST ${bucket}: HTTP ${response.status}`);
+    return [...(await response.text()).matchAll(/<Key>([^<]*)<\/Key>/g)].map((m) => m[1]);
+  }
+}
+
+/**
+ * Presses keys on the X display as a person would, with xdotool (e.g. "ctrl+shift+c"), after giving the input focus
+ * to a window titled `windowName`: a global shortcut's grab never fires while the focus is None.
+ */
+export function desktopKeys(combo, windowName = "^Velmora$") {
+  const [window] = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", windowName], { encoding: "utf8" }).trim().split("\n");
+  execFileSync("xdotool", ["windowfocus", "--sync", window]);
+  execFileSync("xdotool", ["key", "--clearmodifiers", combo]);
 }
 
 /** Launches a program for a run and registers its shut-down with the run. */

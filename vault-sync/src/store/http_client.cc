@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "records/byte_sink.h"
+
 namespace vault_sync {
 namespace {
 
@@ -32,6 +34,8 @@ struct Exchange {
   std::size_t uploaded = 0;
   HttpResponse response;
   const CancelSignal* cancel = nullptr;
+  CURL* handle = nullptr;
+  std::size_t max_success_body = kMaxResponseBodyBytes;
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -48,9 +52,17 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& body = static_cast<Exchange*>(user)->response.body;
-  body.insert(body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + size * count);
-  return size * count;
+  auto& exchange = *static_cast<Exchange*>(user);
+  auto& body = exchange.response.body;
+  long status = 0;
+  curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+  const std::size_t limit = status >= 200 && status <= 299 ? exchange.max_success_body : kMaxResponseBodyBytes;
+  const std::size_t n = size * count;
+  if (!append_within(body, std::span(reinterpret_cast<const std::uint8_t*>(data), n), limit)) {
+    exchange.response.body_too_large = true;
+    return 0;  // ends the exchange with a write error
+  }
+  return n;
 }
 
 std::size_t on_upload(char* buffer, std::size_t size, std::size_t count, void* user) {
@@ -122,6 +134,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
 
   Exchange exchange;
   exchange.cancel = &cancel;
+  exchange.handle = handle;
+  exchange.max_success_body = request.max_success_body;
   char error_text[CURL_ERROR_SIZE] = {};
   HeaderList headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);

@@ -8,6 +8,7 @@
 // Thread-safety: one `HttpClient` may send any number of requests at once from different threads.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,11 +25,18 @@ namespace vault_sync {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// The most of a response body that is held in memory, unless a request allows more for a successful answer (a
+// content object may be as large as the file it holds). Above anything a store sends a well-behaved client.
+inline constexpr std::size_t kMaxResponseBodyBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kNoBodyLimit = static_cast<std::size_t>(-1);
+
 struct HttpRequest {
   std::string method;  // "GET", "PUT", "HEAD" or "DELETE"
   std::string url;     // its path is sent byte for byte
   HttpHeaders headers;
   std::optional<std::span<const std::uint8_t>> body;  // PUT only; borrowed for the call
+  // The most of a 2xx answer's body taken; any other answer's body is cut at kMaxResponseBodyBytes.
+  std::size_t max_success_body = kMaxResponseBodyBytes;
 };
 
 struct HttpResponse {
@@ -37,6 +45,9 @@ struct HttpResponse {
   std::vector<std::uint8_t> body;
   // Set when the exchange broke after the status line had arrived (the body is then incomplete): the client's text.
   std::optional<std::string> transfer_error;
+  // Set when the body ran over its limit: the exchange was ended there, `transfer_error` is set and `body` holds
+  // no more than the limit.
+  bool body_too_large = false;
 
   // The first header named `name` (ASCII case-insensitive), if any.
   std::optional<std::string_view> header(std::string_view name) const;

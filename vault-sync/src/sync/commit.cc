@@ -95,7 +95,7 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
   for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);
   if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;
 
-  sync_state.last_synced_manifest = state.new_manifest;
+  sync_state.last_synced_manifest = state.held.keep_base(state.new_manifest, state.base_manifest);
   sync_state.shard_etags = std::move(*shard_etags);
   sync_state.last_sync_time = UtcTime::now();
   if (auto saved = save_sync_state(state.engine.vault, sync_state); !saved) return saved;

@@ -4,6 +4,7 @@
 #include "paths/vault_paths.h"
 #include "scan/local_scan.h"
 #include "state/state_files.h"
+#include "sync/held_paths.h"
 #include "sync/local_work.h"
 
 namespace vault_sync {
@@ -19,7 +20,7 @@ Result<bool> has_pending_changes(const SyncEngine& engine) {
   if (!hash_cache) return std::move(hash_cache).error();
   auto scanned = scan_local_files(engine.vault, *hash_cache);
   if (!scanned) return std::move(scanned).error();
-  std::vector<LocalFileEntry> local_files = std::move(*scanned);
+  std::vector<LocalFileEntry> local_files = std::move(scanned->files);
   Manifest base = sync_state->last_synced_manifest;
   if (engine.sync_scope) {
     local_files = keep_listed_entries(std::move(local_files), *engine.sync_scope);
@@ -27,7 +28,10 @@ Result<bool> has_pending_changes(const SyncEngine& engine) {
   }
   if (!hash_cache->touched.empty()) return true;
   if (!unsynced_local_paths(local_files, base).empty()) return true;
-  return base_path_missing_locally(without_private_files(base), local_files);
+  // What the scan cannot read is not missing: a pass keeps its last synced state (and says so; the check is quiet).
+  HeldPaths unreadable;
+  for (const UnreadablePath& item : scanned->unreadable) unreadable.hold(item.path);
+  return base_path_missing_locally(unreadable.without(without_private_files(base)), local_files);
 }
 
 }  // namespace vault_sync

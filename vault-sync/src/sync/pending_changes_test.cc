@@ -8,11 +8,10 @@
 #include <fstream>
 #include <thread>
 
-#include "crypto/random.h"
 #include "manifest/shard_index.h"
 #include "state/state_files.h"
 #include "support/intercepting_proxy.h"
-#include "support/s3_test_server.h"
+#include "support/moto_bucket_test.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
 
@@ -21,19 +20,15 @@ namespace {
 
 using testing::SyncDevice;
 
-class PendingChangesOnMoto : public ::testing::Test {
+class PendingChangesOnMoto : public testing::MotoBucketTest {
  protected:
   void SetUp() override {
-    fill_random(key_.span());
-    auto bucket = testing::fresh_bucket("moto", "pending");
-    ASSERT_TRUE(bucket) << bucket.error().display();
-    server_ = bucket->server;
-    bucket_ = bucket->name;
+    MotoBucketTest::SetUp();
+    if (HasFatalFailure()) return;
     proxy_ = std::make_unique<testing::InterceptingProxy>(server_.endpoint);
     // This device talks through the proxy, the other one straight to the server.
     here_ = std::make_unique<SyncDevice>(root_.path("here"), [this] { return via_proxy(); }, key_);
-    other_ = std::make_unique<SyncDevice>(root_.path("other"), [this] { return testing::store_on(server_, bucket_); },
-                                          key_);
+    other_ = std::make_unique<SyncDevice>(root_.path("other"), [this] { return store(); }, key_);
   }
 
   R2Store via_proxy() const {
@@ -81,9 +76,6 @@ class PendingChangesOnMoto : public ::testing::Test {
     EXPECT_FALSE(*after) << why << ": still changed after a pass";
   }
 
-  testing::S3TestServer server_;
-  std::string bucket_;
-  MasterKey key_;
   testing::TempVault root_;
   std::unique_ptr<testing::InterceptingProxy> proxy_;
   std::unique_ptr<SyncDevice> here_;

@@ -78,12 +78,4 @@ Result<std::string> create_bucket(const S3TestServer& server, std::string_view p
   return name;
 }
 
-Result<TestBucket> fresh_bucket(std::string_view server_name, std::string_view prefix) {
-  auto server = started_server(server_name);
-  if (!server) return std::move(server).error();
-  auto bucket = create_bucket(*server, prefix);
-  if (!bucket) return std::move(bucket).error();
-  return TestBucket{std::move(*server), std::move(*bucket)};
-}
-
 }  // namespace vault_sync::testing

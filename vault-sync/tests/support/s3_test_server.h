@@ -30,11 +30,4 @@ R2Store store_at(std::string_view endpoint, std::string bucket, StoreOptions opt
 // Creates a new, empty bucket with a name unique to this process, beginning with `prefix`; returns the name.
 Result<std::string> create_bucket(const S3TestServer& server, std::string_view prefix);
 
-// A new, empty bucket on the server CTest started under `server_name`.
-struct TestBucket {
-  S3TestServer server;
-  std::string name;
-};
-Result<TestBucket> fresh_bucket(std::string_view server_name, std::string_view prefix);
-
 }  // namespace vault_sync::testing

@@ -18,32 +18,30 @@
 #include <vector>
 
 #include "commands/command_test_fixture.h"
-#include "crypto/random.h"
 #include "platform/fake/manual_task_clock.h"
 #include "store/r2_store.h"
 #include "support/intercepting_proxy.h"
-#include "sync/bucket_cleanup.h"
-#include "support/s3_test_server.h"
+#include "support/moto_bucket_test.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
+#include "sync/bucket_cleanup.h"
 
 namespace velmora {
 
-class BackgroundSyncTest : public ::testing::Test {
+// The store() of the base fixture points its store at the server through the environment, which the tasks read
+// too: use it only before any task runs.
+class BackgroundSyncTest : public vault_sync::testing::MotoBucketTest {
  protected:
   // `steady_clock`: the tasks measure their periods on the real clock instead of the manual one.
   explicit BackgroundSyncTest(bool steady_clock = false)
       : app_(steady_clock ? platform::steady_task_clock() : static_cast<const platform::TaskClock&>(clock_)) {}
 
   void SetUp() override {
-    auto bucket = vault_sync::testing::fresh_bucket("moto", "background");
-    ASSERT_TRUE(bucket) << bucket.error().display();
-    server_ = bucket->server;
-    bucket_ = bucket->name;
+    MotoBucketTest::SetUp();
+    if (HasFatalFailure()) return;
     proxy_ = std::make_unique<vault_sync::testing::InterceptingProxy>(server_.endpoint);
     // From here on every store of this process is built against the proxy; nothing unsets it while tasks run.
     setenv(vault_sync::kTestEndpointVariable, proxy_->endpoint().c_str(), 1);
-    vault_sync::fill_random(key_.span());
     vault_ = root_.path("vault");
     std::filesystem::create_directories(vault_ / ".velmora");
     write_settings(5, 2);
@@ -142,10 +140,7 @@ class BackgroundSyncTest : public ::testing::Test {
   const CommandTable host_ = host_command_table();
   const CommandRouter router_{app_.handle, platform_, host_};
 
-  vault_sync::testing::S3TestServer server_;
-  std::string bucket_;
   std::unique_ptr<vault_sync::testing::InterceptingProxy> proxy_;
-  MasterKey key_;
   vault_sync::testing::TempVault root_;
   std::filesystem::path vault_;
   // This vault's files, written as a user's saves would be; and another device on the same bucket.

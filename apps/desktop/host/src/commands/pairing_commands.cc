@@ -2,6 +2,7 @@
 
 #include "app/managed_states.h"
 #include "commands/not_yet_built.h"
+#include "crypto/secret_bytes.h"
 
 namespace velmora {
 
@@ -17,7 +18,8 @@ CommandResult cancel_pairing(const CommandContext& context) {
 }
 
 CommandResult receive_pairing(const CommandContext& context, const std::string&, const std::string&, std::uint16_t,
-                              const std::string&, const std::string&) {
+                              const std::string&, std::string passphrase) {
+  vault_sync::secure_zero(passphrase);
   return not_yet_built(context);
 }
 

@@ -3,6 +3,7 @@
 
 import { useEffect, useRef, useState } from "react";
 import { openVaultScope } from "../bridge/hostBridge";
+import { startFloatCapture } from "../floating/floatCapture";
 import { AppShell } from "../shell/AppShell";
 import { normVaultPath, readRememberedVault, rememberVault } from "../startup/rememberedVault";
 import { VaultPickerScreen } from "../startup/VaultPickerScreen";
@@ -46,6 +47,8 @@ export function App() {
   useEffect(() => {
     if (started.current) return;
     started.current = true;
+    // The capture switch's on state comes back at once, whatever vault opens (or none).
+    void startFloatCapture();
     void reopenRememberedVault().then((path) => {
       if (path) markVaultOpening();
       setPhase(path ? { kind: "open", path } : { kind: "picker" });

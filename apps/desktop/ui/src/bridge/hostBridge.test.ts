@@ -178,7 +178,12 @@ describe("file helpers", () => {
     host.fs.put("/v/.velmora/bad.json", "{");
     await expect(bridge.readJsonFile("/v/.velmora/bad.json")).resolves.toBeNull();
     expect(warn).toHaveBeenCalledTimes(1);
-    expect(warn.mock.calls[0][0]).toBe('readJsonFile: JSON parse error in "/v/.velmora/bad.json":');
+    expect(warn.mock.calls[0]).toEqual(['readJsonFile: JSON parse error in "/v/.velmora/bad.json"']);
+    // The parser's message may quote the file's text (a secret key): only the path is logged.
+    host.fs.put("/v/.velmora/sync-config.json", '{"secret_key": "s3cr3t-value" oops}');
+    await expect(bridge.readJsonFile("/v/.velmora/sync-config.json")).resolves.toBeNull();
+    expect(warn.mock.calls[1]).toEqual(['readJsonFile: JSON parse error in "/v/.velmora/sync-config.json"']);
+    expect(JSON.stringify(warn.mock.calls)).not.toContain("s3cr3t");
     host.fs.put("/v/.velmora/ok.json", '{"a":[1]}');
     await expect(bridge.readJsonFile("/v/.velmora/ok.json")).resolves.toEqual({ a: [1] });
   });

@@ -250,8 +250,9 @@ export async function readJsonFile<T = unknown>(path: string): Promise<T | null>
   }
   try {
     return JSON.parse(text) as T;
-  } catch (e) {
-    console.warn(`readJsonFile: JSON parse error in "${file}":`, e);
+  } catch {
+    // Only the path: the parser's message quotes the file's text, which may hold a secret.
+    console.warn(`readJsonFile: JSON parse error in "${file}"`);
     return null;
   }
 }

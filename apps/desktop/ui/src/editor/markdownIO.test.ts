@@ -53,11 +53,17 @@ describe("markdown in and out", () => {
     expect(roundTrip(written)).toBe(written);
   });
 
-  it("writes an empty field as one empty paragraph element", () => {
+  it("writes an empty or emptied field as empty text, so a cleared field counts as blank", () => {
     editor = createTestEditor("");
     expect(editor.state.doc.childCount).toBe(1);
     expect(editor.state.doc.firstChild?.type.name).toBe("paragraph");
-    expect(docToMarkdown(editor)).toBe("<p></p>");
+    expect(docToMarkdown(editor)).toBe("");
+    editor.destroy();
+    editor = createTestEditor("some words");
+    editor.chain().selectAll().deleteSelection().run();
+    expect(docToMarkdown(editor)).toBe("");
+    editor.destroy();
+    expect(roundTrip("<p></p>\n\n<p></p>")).toBe("<p></p>\n\n<p></p>");
   });
 
   it("does not link bare addresses", () => {

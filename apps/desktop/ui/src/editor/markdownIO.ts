@@ -34,8 +34,10 @@ export function markdownToSlice(editor: Editor, markdown: string, context: Resol
   });
 }
 
-/** The editor's document as markdown. */
+/** The editor's document as markdown; an emptied field (one empty paragraph) is empty text. */
 export function docToMarkdown(editor: Editor): string {
+  const { doc } = editor.state;
+  if (doc.childCount === 1 && doc.firstChild?.type.name === "paragraph" && doc.firstChild.content.size === 0) return "";
   return markdownStorage(editor).getMarkdown();
 }
 

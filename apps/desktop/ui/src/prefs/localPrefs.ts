@@ -48,6 +48,8 @@ export const KPI_TARGETS_KEY = "velmora-kpi-targets";
 export const WORKING_HOURS_KEY = "velmora-working-hours";
 export const DAILY_LOG_RETENTION_KEY = "velmora-daily-log-retention";
 export const FLOAT_CAPTURE_ENABLED_KEY = "velmora-float-capture-enabled";
+/** The weekly content review's check-list of the current week. */
+export const CONTENT_REVIEW_KEY = "velmora-content-review";
 
 /** Daily KPI targets, each the text as the user typed it. Shared by Settings and the command center. */
 export interface KpiTargets {
@@ -126,6 +128,11 @@ export function dailyLogRetentionDays(raw: string | null): number {
 /** The retention the store applies when it loads a vault; storage that cannot be read gives 30. */
 export function readDailyLogRetention(): number {
   return dailyLogRetentionDays(readPref(DAILY_LOG_RETENTION_KEY, null));
+}
+
+/** Stores the retention as the text of a whole number of days; a refused write is skipped. */
+export function writeDailyLogRetention(days: string | number): void {
+  writePref(DAILY_LOG_RETENTION_KEY, String(days));
 }
 
 /** The floating capture switch: on only when the stored text is exactly "true". */

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import { type Rendered, keyDown, render, settle } from "../testing/render";
+import { typeInto } from "../testing/vaultView";
 import { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile, makeStore } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
@@ -18,6 +19,8 @@ let vault: MemoryVault;
 beforeEach(() => {
   host = new FakeHost();
   host.handle("try_auto_unlock", () => null);
+  host.handle("vault_size", () => ({ bytes: 0, files: 0 }));
+  host.handle("cancel_pairing", () => null);
   uninstall = host.install();
   localStorage.clear();
 });
@@ -51,13 +54,24 @@ async function act(fn: () => Promise<void> | void) {
 
 /** Waits (for lazily loaded pieces) until the selector matches. */
 async function waitFor(selector: string): Promise<Element> {
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < 500; i++) {
     const found = q(selector);
     if (found) return found;
     await settle(() => {});
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
   throw new Error(`nothing matches ${selector}`);
+}
+
+/** Waits until the view's code has loaded (no "Loading..." fallback) and checks that it drew without failing. */
+async function waitForLoadedView(id: string): Promise<void> {
+  const main = () => q(`main.shell-view[data-view="${id}"]`);
+  for (let i = 0; i < 500 && (!main() || main()!.textContent === "Loading..."); i++) {
+    await settle(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  expect(main()?.textContent).not.toBe("Loading...");
+  expect(q(".velmora-error-panel")).toBeNull();
 }
 
 const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
@@ -84,9 +98,10 @@ describe("AppShell", () => {
     await openShell();
     for (const id of VIEW_IDS) {
       await act(() => store.navigate(id));
+      // An editor opened without a note starts a new one, whose guard asks before leaving.
+      if (store.getState().navBlock) await act(() => store.proceedNavigation());
       expect(shownView()).toBe(id);
-      // A view's screen (or the placeholder of one not built yet) has loaded in the view area.
-      await waitFor(`main.shell-view[data-view="${id}"] .velmora-view`);
+      await waitForLoadedView(id);
     }
     expect(breadcrumb()).toBe("Conflict View");
   }, 30_000);
@@ -102,7 +117,7 @@ describe("AppShell", () => {
     expect(shownView()).toBe("feed");
     await act(() => (q("button[aria-label=Forward]") as HTMLButtonElement).click());
     expect(shownView()).toBe("editor");
-  });
+  }, 15_000);
 
   describe("keys", () => {
     it("Ctrl+K opens the palette even from a text field, Escape closes it, Ctrl+Shift+K does nothing", async () => {
@@ -151,6 +166,22 @@ describe("AppShell", () => {
       expect(store.getState().modal).toBeNull();
     });
   });
+
+  it("the editor's link modal adds a link to the open insight through the store", async () => {
+    await openShell((v) => {
+      v.put("insights/i1.md", insightFile("i1", "First note"));
+      v.put("insights/i2.md", insightFile("i2", "Second note"));
+    });
+    await act(() => store.navigate("editor", store.getState().vault.insights.find((i) => i.id === "i1") as never));
+    await act(() => store.setModal("link"));
+    const search = (await waitFor("[data-testid=link-modal] #link-target-search")) as HTMLInputElement;
+    await typeInto(search, "second");
+    await act(() => (q(".link-candidate") as HTMLButtonElement).click());
+    await typeInto(q("#link-reason")!, "Follows from it");
+    await act(() => button("Add Link").click());
+    expect(store.getState().modal).toBeNull();
+    expect(vault.text("insights/i1.md")).toContain("links:\n  - id: i2\n    reason: Follows from it\n    direction: lateral\n");
+  }, 15_000);
 
   it("the unsaved-changes guard holds a navigation until the user leaves anyway", async () => {
     await openShell();

@@ -2,7 +2,7 @@
 // dialog and the write-error bar above them. View, item, modal and history live in the vault store.
 
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
-import { tryAutoUnlock } from "../bridge/hostBridge";
+import { onSyncKeychainStatus, tryAutoUnlock } from "../bridge/hostBridge";
 import { WindowBar } from "../frame/WindowBar";
 import { forgetRememberedVault } from "../startup/rememberedVault";
 import { TopBar } from "../topbar/TopBar";
@@ -23,8 +23,10 @@ import "./shell.css";
 
 const CommandPalette = lazy(() => import("./CommandPalette"));
 const KnowledgePanel = lazy(() => import("./KnowledgePanel"));
-const ModalPlaceholder = lazy(() => import("./ModalPlaceholder"));
 const NewInsightGate = lazy(() => import("./NewInsightGate"));
+const LinkReasonModal = lazy(() => import("../insights/LinkReasonModal"));
+const SprintReviewModal = lazy(() => import("../projects/wizards/SprintReviewModal"));
+const ProjectClosureModal = lazy(() => import("../projects/wizards/ProjectClosureModal"));
 
 export function AppShell({ vaultPath }: { vaultPath: string }) {
   const store = useVault();
@@ -32,7 +34,31 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   const { theme, setThemeAnimated, profile, saveProfile } = useShellTheme(vaultPath, loading);
   const [knowledgePanelOpen, setKnowledgePanelOpen] = useState(false);
   const [syncUnlocked, setSyncUnlocked] = useState(false);
+  // Whether the key in the host was made by this device's new-bucket setup (a bucket it cannot read then belongs
+  // to another key). Any other unlock replaces that key.
+  const [syncKeyFresh, setSyncKeyFresh] = useState(false);
   const [, setGateForNewNote] = useState(false);
+
+  // The host sends `sync-keychain-status` before `try_auto_unlock` answers: this listener (like the top bar's) is
+  // registered before the effect below asks.
+  useEffect(() => {
+    try {
+      return onSyncKeychainStatus((event) => {
+        if (event?.status !== "unlocked") return;
+        setSyncUnlocked(true);
+        setSyncKeyFresh(false);
+      });
+    } catch (e) {
+      console.warn("sync-keychain-status is not available:", e);
+      return undefined;
+    }
+  }, []);
+
+  const onSyncUnlock = useCallback((options?: { freshKey?: boolean }) => {
+    setSyncUnlocked(true);
+    setSyncKeyFresh(options?.freshKey === true);
+  }, []);
+  const onSyncLock = useCallback(() => setSyncUnlocked(false), []);
 
   // Once the first load has ended, sync unlocks itself when the credential store remembers this vault's key. The
   // outcome arrives as an event; failures are of no interest here.
@@ -125,8 +151,8 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     profile,
     onSaveProfile: saveProfile,
     syncUnlocked,
-    onSyncUnlock: () => setSyncUnlocked(true),
-    onSyncLock: () => setSyncUnlocked(false),
+    onSyncUnlock,
+    onSyncLock,
   };
 
   function openGraphNode(node: { id: string; type?: string }) {
@@ -155,9 +181,14 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     <div className="shell" data-testid="app-shell">
       <TopBar
         theme={theme}
-        onThemeChange={setThemeAnimated}
+        onThemeToggle={() => setThemeAnimated(theme === "light" ? "dark" : "light")}
         knowledgePanelOpen={knowledgePanelOpen}
-        onToggleKnowledgePanel={() => setKnowledgePanelOpen((open) => !open)}
+        onKnowledgeToggle={() => setKnowledgePanelOpen((open) => !open)}
+        vaultPath={vaultPath}
+        syncUnlocked={syncUnlocked}
+        syncKeyFresh={syncKeyFresh}
+        onSyncUnlock={onSyncUnlock}
+        onSyncLock={onSyncLock}
       />
       <div className="shell-row">
         {sidebarOpen && <Sidebar />}
@@ -178,9 +209,11 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       <Suspense fallback={null}>
         {modal === "palette" && <CommandPalette onClose={closeModal} onAction={onPaletteAction} />}
         {modal === "gate" && <NewInsightGate confirmLabel="Open Editor →" onComplete={completeGate} onClose={closeModal} />}
-        {modal === "link" && <ModalPlaceholder title="Link to another insight" onClose={closeModal} />}
-        {modal === "sprint-review" && project?.sprint && <ModalPlaceholder title="Sprint review" onClose={closeModal} />}
-        {modal === "project-closure" && project && <ModalPlaceholder title="Close project" onClose={closeModal} />}
+        {modal === "link" && <LinkReasonModal onSave={store.handleLinkSave} onClose={closeModal} />}
+        {modal === "sprint-review" && project?.sprint && (
+          <SprintReviewModal project={project} sprint={project.sprint} onClose={closeModal} onComplete={closeModal} />
+        )}
+        {modal === "project-closure" && project && <ProjectClosureModal project={project} onClose={closeModal} />}
       </Suspense>
 
       {store.navBlock && (

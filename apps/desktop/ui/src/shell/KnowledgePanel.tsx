@@ -1,5 +1,6 @@
 import { X } from "lucide-react";
 import { useMemo, useState } from "react";
+import { ExternalLink } from "../editor/ExternalLink";
 import { useVault } from "../vault/store/VaultProvider";
 import { KNOWLEDGE_TABS, countLine, matchEntries, searchPlaceholder } from "./knowledgeTabs";
 
@@ -53,9 +54,9 @@ export function KnowledgePanel({ onClose }: { onClose: () => void }) {
               <div key={d.label} className="knowledge-field">
                 <div className="knowledge-field-label">{d.label}</div>
                 {d.link ? (
-                  <a href={d.text} target="_blank" rel="noreferrer">
+                  <ExternalLink url={d.text}>
                     {d.text}
-                  </a>
+                  </ExternalLink>
                 ) : (
                   <div className="knowledge-field-text">{d.text}</div>
                 )}

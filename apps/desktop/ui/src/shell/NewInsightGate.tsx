@@ -1,5 +1,5 @@
+import { ThreeGateFilter } from "../feed/ThreeGateFilter";
 import type { GateResult } from "../vault/store/storeTypes";
-import { ModalPlaceholder } from "./ModalPlaceholder";
 
 export interface NewInsightGateProps {
   confirmLabel: string;
@@ -7,9 +7,9 @@ export interface NewInsightGateProps {
   onClose: () => void;
 }
 
-/** The three-gate filter in front of a new insight. Until its screen is in the program it can only be closed. */
-export function NewInsightGate({ onClose }: NewInsightGateProps) {
-  return <ModalPlaceholder title="Three-gate filter" onClose={onClose} />;
+/** The three-gate filter that stands in front of a blank new insight. */
+export function NewInsightGate({ confirmLabel, onComplete, onClose }: NewInsightGateProps) {
+  return <ThreeGateFilter confirmLabel={confirmLabel} onComplete={onComplete} onClose={onClose} />;
 }
 
 export default NewInsightGate;

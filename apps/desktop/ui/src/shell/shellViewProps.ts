@@ -24,6 +24,7 @@ export interface ShellViewProps {
   profile: Profile;
   onSaveProfile: (profile: Profile) => void;
   syncUnlocked: boolean;
-  onSyncUnlock: () => void;
+  /** `freshKey`: the unlock made a new key for a new bucket (the new-bucket setup). */
+  onSyncUnlock: (options?: { freshKey?: boolean }) => void;
   onSyncLock: () => void;
 }

@@ -1,6 +1,7 @@
 // A small renderer for component tests: mounts into a fresh element and flushes React's work inside act().
 
 import { act, type ReactNode } from "react";
+import { vi } from "vitest";
 import { type Root, createRoot } from "react-dom/client";
 
 (globalThis as unknown as { IS_REACT_ACT_ENVIRONMENT: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -60,3 +61,20 @@ export function buttonIn(root: ParentNode, label: string): HTMLButtonElement {
   if (!found) throw new Error(`no button ${label}`);
   return found;
 }
+
+/** Sets a field's value as typing or picking does: the native setter, then "input" ("change" for a drop-down). */
+export function setFieldValue(element: HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement, value: string): Promise<void> {
+  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), "value")!.set!.call(element, value);
+  return settle(() => void element.dispatchEvent(new Event(element instanceof HTMLSelectElement ? "change" : "input", { bubbles: true })));
+}
+
+/**
+ * Fake timers and a fake clock (from `start` when given), while promises run as usual. `advanceTime` moves them and
+ * lets React settle; `vi.useRealTimers()` ends it.
+ */
+export function useFakeClock(start?: number): void {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+  if (start !== undefined) vi.setSystemTime(start);
+}
+
+export const advanceTime = (ms: number) => settle(() => void vi.advanceTimersByTime(ms));

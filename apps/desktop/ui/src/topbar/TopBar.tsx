@@ -1,74 +1,109 @@
-// The shell's title bar: the window's drag region and controls, the sidebar switch, back and forward, the
-// breadcrumb, and the knowledge-panel and theme switches. Sync status and conflicts join it with their screens.
+// The 40px title bar of an open vault: the window controls, the sidebar switch, back and forward, the breadcrumb and
+// the drag region, then the knowledge-panel switch, the sync indicator, the theme switch and the palette button.
 
-import { BookOpen, ChevronLeft, ChevronRight, Moon, PanelLeft, Sun } from "lucide-react";
+import { Moon, PanelRight, Sun } from "lucide-react";
 import { WindowControls } from "../frame/WindowControls";
 import { dragRegionHandlers } from "../frame/windowControls";
 import { entryLabel } from "../shell/views";
 import type { Theme } from "../theme/theme";
 import { useVault } from "../vault/store/VaultProvider";
+import { SyncButton } from "./SyncButton";
 import "./topbar.css";
 
 export interface TopBarProps {
   theme: Theme;
-  onThemeChange: (theme: Theme) => void;
+  onThemeToggle: () => void;
   knowledgePanelOpen: boolean;
-  onToggleKnowledgePanel: () => void;
+  onKnowledgeToggle: () => void;
+  vaultPath: string;
+  syncUnlocked: boolean;
+  /** This device's key was made by the new-bucket setup (it changes what a decryption failure is called). */
+  syncKeyFresh: boolean;
+  onSyncUnlock: () => void;
+  onSyncLock: () => void;
 }
 
-export function TopBar({ theme, onThemeChange, knowledgePanelOpen, onToggleKnowledgePanel }: TopBarProps) {
-  const { activeView, activeNote, sidebarOpen, setSidebarOpen, canGoBack, canGoForward, navBack, navForward } = useVault();
+export function TopBar(props: TopBarProps) {
+  const { theme, onThemeToggle, knowledgePanelOpen, onKnowledgeToggle } = props;
+  const { activeView, activeNote, sidebarOpen, setSidebarOpen, setModal, navBack, navForward, canGoBack, canGoForward, navPrevEntry } =
+    useVault();
+  const item = activeNote as Record<string, unknown> | null;
+  const previous = navPrevEntry;
   return (
-    <header className="topbar" data-testid="top-bar" {...dragRegionHandlers}>
-      <WindowControls />
-      <div className="topbar-nav" data-no-drag>
+    <header className={`topbar${sidebarOpen ? "" : " topbar--sidebar-closed"}`} data-testid="top-bar" {...dragRegionHandlers}>
+      <div className="topbar-controls">
+        <WindowControls />
+      </div>
+      <div className="topbar-content">
         <button
           type="button"
-          className="topbar-btn"
-          title={sidebarOpen ? "Hide sidebar" : "Show sidebar"}
+          className="topbar-btn topbar-glyph"
+          title="Toggle sidebar"
           aria-label="Toggle sidebar"
           aria-pressed={sidebarOpen}
           onClick={() => setSidebarOpen(!sidebarOpen)}
         >
-          <PanelLeft size={15} />
+          ☰
         </button>
-        <button type="button" className="topbar-btn" title="Back" aria-label="Back" disabled={!canGoBack} onClick={navBack}>
-          <ChevronLeft size={15} />
+        <button type="button" className="topbar-btn topbar-glyph" title="Go back" aria-label="Back" disabled={!canGoBack} onClick={navBack}>
+          ‹
         </button>
         <button
           type="button"
-          className="topbar-btn"
-          title="Forward"
+          className="topbar-btn topbar-glyph"
+          title="Go forward"
           aria-label="Forward"
           disabled={!canGoForward}
           onClick={navForward}
         >
-          <ChevronRight size={15} />
+          ›
         </button>
-      </div>
-      <div className="topbar-crumb" data-testid="breadcrumb">
-        {entryLabel(activeView, activeNote)}
-      </div>
-      <div className="topbar-actions" data-no-drag>
-        <button
-          type="button"
-          className={`topbar-btn${knowledgePanelOpen ? " topbar-btn--on" : ""}`}
-          title="Knowledge panel"
-          aria-label="Knowledge panel"
-          aria-pressed={knowledgePanelOpen}
-          onClick={onToggleKnowledgePanel}
-        >
-          <BookOpen size={15} />
-        </button>
-        <button
-          type="button"
-          className="topbar-btn"
-          title={theme === "dark" ? "Light theme" : "Dark theme"}
-          aria-label="Toggle theme"
-          onClick={() => onThemeChange(theme === "dark" ? "light" : "dark")}
-        >
-          {theme === "dark" ? <Sun size={15} /> : <Moon size={15} />}
-        </button>
+        <div className="topbar-crumbs">
+          {previous ? (
+            <button type="button" className="topbar-crumb-prev" title="Go back" onClick={navBack} data-no-drag>
+              {entryLabel(previous.view, previous.note as Record<string, unknown> | null)}
+            </button>
+          ) : (
+            <span className="topbar-crumb-root">Vault</span>
+          )}
+          <span className="topbar-crumb-sep">›</span>
+          <span className="topbar-crumb-current" data-testid="breadcrumb">
+            {entryLabel(activeView, item)}
+          </span>
+        </div>
+        <div className="topbar-drag" />
+        <div className="topbar-actions" data-no-drag>
+          <button
+            type="button"
+            className={`topbar-btn${knowledgePanelOpen ? " topbar-btn--knowledge" : ""}`}
+            title={knowledgePanelOpen ? "Close knowledge panel" : "Open knowledge panel"}
+            aria-label="Knowledge panel"
+            aria-pressed={knowledgePanelOpen}
+            onClick={onKnowledgeToggle}
+          >
+            <PanelRight size={15} />
+          </button>
+          <SyncButton
+            vaultPath={props.vaultPath}
+            syncUnlocked={props.syncUnlocked}
+            syncKeyFresh={props.syncKeyFresh}
+            onSyncUnlock={props.onSyncUnlock}
+            onSyncLock={props.onSyncLock}
+          />
+          <button
+            type="button"
+            className="topbar-btn"
+            title={`Switch to ${theme === "light" ? "Dark" : "Light"} mode`}
+            aria-label="Toggle theme"
+            onClick={onThemeToggle}
+          >
+            {theme === "light" ? <Sun size={15} /> : <Moon size={15} />}
+          </button>
+          <button type="button" className="topbar-palette" onClick={() => setModal("palette")}>
+            <span className="topbar-keycap">⌘K</span>
+            <span>Search or run command…</span>
+          </button>
+        </div>
       </div>
     </header>
   );

@@ -12,12 +12,10 @@
 #include "app/app_handle.h"
 #include "background/file_watch_task.h"
 #include "background/sync_poller.h"
-#include "crypto/random.h"
 #include "platform/fake/fake_app.h"
 #include "platform/linux/inotify_file_watcher.h"
 #include "store/r2_store.h"
-#include "support/s3_test_server.h"
-#include "support/sync_device.h"
+#include "support/moto_bucket_test.h"
 #include "support/temp_vault.h"
 
 namespace velmora {
@@ -78,16 +76,14 @@ std::optional<Clock::duration> arrival(const fs::path& vault, const std::string&
   return std::nullopt;
 }
 
-TEST(BackgroundSyncOnMoto, AnEditOnOneVaultReachesTheOtherUnaskedWithinTwoIntervals) {
-  auto bucket = vault_sync::testing::fresh_bucket("moto", "two-vaults");
-  ASSERT_TRUE(bucket) << bucket.error().display();
-  setenv(vault_sync::kTestEndpointVariable, bucket->server.endpoint.c_str(), 1);
-  MasterKey key;
-  vault_sync::fill_random(key.span());
+using BackgroundSyncOnMoto = vault_sync::testing::MotoBucketTest;
+
+TEST_F(BackgroundSyncOnMoto, AnEditOnOneVaultReachesTheOtherUnaskedWithinTwoIntervals) {
+  setenv(vault_sync::kTestEndpointVariable, server_.endpoint.c_str(), 1);
   vault_sync::testing::TempVault root;
   {
-    Computer a(root.path("a"), bucket->name, key);
-    Computer b(root.path("b"), bucket->name, key);
+    Computer a(root.path("a"), bucket_, key_);
+    Computer b(root.path("b"), bucket_, key_);
     a.start();
     b.start();
     // Both first passes have run (each device's settings file travels too).

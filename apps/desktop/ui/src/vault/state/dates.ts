@@ -15,7 +15,7 @@ export function nowIso(now = clock.now()): string {
   return new Date(now).toISOString();
 }
 
-/** The UTC date `days` days after (or before, when negative) a YYYY-MM-DD date. */
+/** The calendar date `days` days after a YYYY-MM-DD date (before it when negative). */
 export function addDaysIso(date: string, days: number): string {
   return todayIso(Date.parse(`${date}T00:00:00.000Z`) + days * DAY_MS);
 }
@@ -34,6 +34,17 @@ export function weeksSince(date: unknown, now = clock.now()): number | null {
 export function getMondayOfCurrentWeek(now = clock.now()): string {
   const monday = new Date(now);
   monday.setDate(monday.getDate() - ((monday.getDay() + 6) % 7));
+  return localDateIso(monday.getTime());
+}
+
+/** The local calendar date (YYYY-MM-DD) of an instant. */
+export function localDateIso(now = clock.now()): string {
+  const at = new Date(now);
   const two = (n: number) => String(n).padStart(2, "0");
-  return `${String(monday.getFullYear()).padStart(4, "0")}-${two(monday.getMonth() + 1)}-${two(monday.getDate())}`;
+  return `${String(at.getFullYear()).padStart(4, "0")}-${two(at.getMonth() + 1)}-${two(at.getDate())}`;
+}
+
+/** Whether the value is a YYYY-MM-DD calendar date. */
+export function isIsoDate(value: unknown): value is string {
+  return typeof value === "string" && /^\d{4}-\d{2}-\d{2}$/.test(value) && !Number.isNaN(Date.parse(`${value}T00:00:00.000Z`));
 }

@@ -172,6 +172,35 @@ describe("change poll and reloads", () => {
     h.store.stop();
   });
 
+  it("a reload whose every read overlaps a store write keeps memory as it is, and the next cycle reloads", async () => {
+    const h = await opened();
+    const item = { id: "r", title: "t0", category: "tool", url: "", tags: [], created: "", updated: "", content: "" };
+    h.store.actions.saveReferenceItem(item);
+    await tick(0);
+    let saves = 0;
+    const list = h.vault.listDir.bind(h.vault);
+    // Each read of the folders overlaps a new save: what it reads may be one save behind memory.
+    h.vault.listDir = async (folder) => {
+      if (folder.endsWith("/reference")) h.store.actions.saveReferenceItem({ ...item, title: `t${++saves}` });
+      return list(folder);
+    };
+    h.vault.put("insights/i2.md", insightFile("i2", "Outside"), T0 - 60_000);
+    h.vault.latency = 10;
+    const reloaded = h.store.reload();
+    await tick(1000);
+    await reloaded;
+    expect(saves).toBeGreaterThan(1);
+    expect(h.store.getState().vault.reference.map((r) => r.title)).toEqual([`t${saves}`]);
+    expect(title(h)).toEqual(["First"]);
+
+    h.vault.listDir = list;
+    await tick(3000);
+    await tick(1000);
+    expect(title(h)).toEqual(["First", "Outside"]);
+    expect(h.store.getState().vault.reference.map((r) => r.title)).toEqual([`t${saves}`]);
+    h.store.stop();
+  });
+
   it("after unmount nothing polls and a late first load is dropped", async () => {
     const vault = new MemoryVault();
     vault.latency = 0;

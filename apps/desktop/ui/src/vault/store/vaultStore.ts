@@ -167,6 +167,8 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   let polling = false;
   let reloading: Promise<void> | null = null;
   let reloadAgain = false;
+  // A reload found no quiet moment to read in: the next poll cycle reloads whatever the fingerprint says.
+  let reloadOwed = false;
 
   function set(patch: Partial<VaultStoreState>) {
     state = { ...state, ...patch };
@@ -371,16 +373,19 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
 
   // ---- reloads
 
-  async function readWhenQuiet(): Promise<LoadedVault> {
-    let loaded: LoadedVault | null = null;
+  /**
+   * The vault read while none of the store's writes ran; null when a write started during every attempt. Such a
+   * read may miss a write that memory already holds, so applying it would take the user's latest changes back.
+   */
+  async function readWhenQuiet(): Promise<LoadedVault | null> {
     for (let attempt = 0; attempt < LOAD_RETRIES; attempt++) {
       await whenQuiet();
       const before = writesStarted;
-      loaded = await readVault(io, vaultPath);
+      const loaded = await readVault(io, vaultPath);
       // A write started while the files were read may be missing from what was read: read again.
       if (writesStarted === before && busy === 0 && io.pending === 0) return loaded;
     }
-    return loaded!;
+    return null;
   }
 
   function reload(): Promise<void> {
@@ -396,7 +401,8 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
           if (state.loading) return;
           const loaded = await readWhenQuiet();
           if (current !== session || !current?.active) return;
-          applyLoaded(loaded);
+          reloadOwed = loaded === null;
+          if (loaded) applyLoaded(loaded);
         } while (reloadAgain);
       } finally {
         reloading = null;
@@ -472,7 +478,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
         return;
       }
       if (!current.active) return;
-      if (fingerprint !== null && next !== fingerprint) {
+      if (reloadOwed || (fingerprint !== null && next !== fingerprint)) {
         reload().catch((e) => console.error("Vault poll reload failed:", e));
       }
       fingerprint = next;

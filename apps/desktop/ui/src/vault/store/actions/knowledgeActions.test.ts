@@ -128,6 +128,28 @@ describe("connections and maps of content", () => {
     expect(v.has(`mocs/${moc.id}.md`)).toBe(false);
     store.stop();
   });
+
+  it("rewrites the candidates when their notes change under the same id and count, so a map confirmed after a reload takes them", async () => {
+    const vault = new MemoryVault();
+    const file = (id: string) =>
+      `---\nid: ${id}\ntitle: ${id}\nsources: []\nbridge: b\ncreated: '2025-03-01'\nupdated: '2025-03-01'\ntype: connection\ntags:\n  - '#linked'\n  - '#systems'\n---\n`;
+    for (const id of ["c1", "c2", "c3"]) vault.put(`connections/${id}.md`, file(id));
+    // Written before c3 took the tag from a connection that has since gone (another device, a hand edit).
+    vault.put(".velmora/moc-candidates.json", JSON.stringify([{ id: "k1", theme: "systems", count: 3, notes: ["c1", "c2", "gone"] }]));
+    const { store, vault: v } = await openStore(vault);
+    const [c1] = store.getState().vault.connections;
+    store.actions.saveConnectionNote({ ...c1, bridge: "changed" });
+    await flush();
+    expect(JSON.parse(v.text(".velmora/moc-candidates.json")!)).toEqual([{ id: "k1", theme: "systems", count: 3, notes: ["c1", "c2", "c3"] }]);
+    v.log.length = 0;
+    store.actions.saveConnectionNote({ ...c1, bridge: "again" });
+    await flush();
+    expect(v.log.filter((l) => l.includes("moc-candidates"))).toEqual([]);
+    await store.reload();
+    store.actions.confirmMoc("k1");
+    expect(store.getState().vault.mocs[0].contributingNotes).toEqual(["c1", "c2", "c3"]);
+    store.stop();
+  });
 });
 
 describe("feed, sparks, ideas and reference", () => {

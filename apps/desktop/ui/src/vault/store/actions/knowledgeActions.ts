@@ -14,10 +14,17 @@ import { recomputeMocCandidates } from "../mocCandidates";
 import type { ActiveNote } from "../storeTypes";
 import { persistItem, replaceById, upsert } from "./itemFiles";
 
+/**
+ * Whether the candidate file must be written again: other ids, another count, or other contributing notes under the
+ * same id and count (a map confirmed after a reload takes its notes from the file).
+ */
 function candidatesChanged(before: readonly MocCandidate[], after: readonly MocCandidate[]): boolean {
   const ids = (list: readonly MocCandidate[]) => list.map((c) => c.id).sort().join("\n");
   if (ids(before) !== ids(after)) return true;
-  return after.some((c) => before.find((b) => b.id === c.id)?.count !== c.count);
+  return after.some((c) => {
+    const old = before.find((b) => b.id === c.id);
+    return old?.count !== c.count || JSON.stringify(old.notes) !== JSON.stringify(c.notes);
+  });
 }
 
 export function createKnowledgeActions(k: StoreKernel) {

@@ -1,0 +1,296 @@
+// End-to-end checks of the Sync section and the sync button on the real program against a loopback moto server:
+// the new-bucket wizard writes sync-config.json and sync.key; the host's texts show for a missing bucket and a wrong
+// passphrase; a remembered key unlocks by itself after a restart and is forgotten again; clean-up and reset report
+// their results on data that sync_now put in the bucket. The checks that need background sync's events or pairing
+// run once the host has them (see `hostHas` below) and say so while it does not.
+//
+//   node sync-setup.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> --s3-server <moto state folder>
+//        [--screenshots <folder>]
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { KEY, Program, S3TestServer, TestRun, expectEqual, expectTrue, makeScratch, programOptions, sleep } from "./harness.mjs";
+
+const { binary, driverPath, shots, option } = programOptions("sync-setup.e2e.mjs");
+const serverDir = option("--s3-server");
+if (!serverDir) {
+  console.error("usage: sync-setup.e2e.mjs ... --s3-server <folder with the started server's server.conf>");
+  process.exit(2);
+}
+const server = new S3TestServer(serverDir);
+const run = new TestRun({ timeoutMs: 380000 });
+const scratch = makeScratch("velmora-sync-e2e-");
+run.onCleanup(() => scratch.remove());
+// Clean-up spares content younger than an hour (a pass may be about to commit it); this run's objects are all fresh.
+const install = scratch.installation("device-a", { ...server.programEnv(), VELMORA_TEST_GC_MIN_AGE_SECS: "0" });
+const vaultDir = scratch.path("Synced Vault");
+mkdirSync(vaultDir);
+
+const BUCKET = `e2e-sync-${process.pid}-${Date.now()}`;
+const ACCOUNT = "e2eaccount";
+const PASSPHRASE = "correct horse battery staple";
+// moto runs without authentication: any key pair is accepted, so the test uses its own, recognisable ones.
+const ACCESS_KEY = "E2EACCESSKEYID";
+const SECRET_KEY = "e2e-Secret-Access-Key-9f3c";
+const START = "2026-03-02T09:00:00Z";
+
+let app;
+const launch = async () => {
+  app = await Program.launch({ binary, driverPath, env: install.env, shots, clock: START });
+  await app.find("[data-testid=app-shell], .picker-screen", 20000);
+};
+run.onCleanup((hung) => app?.quit(hung));
+const check = (name, fn) => run.check(name, fn);
+const pending = (name, why) => console.log(`pending ${name} (${why})`);
+
+const field = (label) => `//label[span[@class='wizard-field-label' and text()='${label}']]/input`;
+async function fill(label, text) {
+  const id = await app.eventually(async () => {
+    const found = await app.session.cmd("POST", "/element", { using: "xpath", value: field(label) });
+    return Object.values(found)[0];
+  });
+  await app.session.cmd("POST", `/element/${id}/clear`, {});
+  if (text !== "") await app.session.cmd("POST", `/element/${id}/value`, { text });
+}
+const openSync = async () => {
+  if ((await app.shownView()) !== "settings") await app.goTo("Settings", "settings");
+  await app.click("[data-section=sync]");
+  await app.find("[data-testid=settings-sync]");
+};
+const statusLine = () => app.textOf(".sync-status-line");
+const syncNow = () => app.invoke("sync_now", { vaultPath: vaultDir });
+/** Whether the host has a command's body yet (the ones not built answer "… is not available yet"). */
+async function hostHas(command, args) {
+  const answer = await app.invoke(command, args);
+  return !String(answer.error ?? "").includes("is not available yet");
+}
+async function unlockInSettings(passphrase, { remember = false } = {}) {
+  await openSync();
+  await app.clear(".sync-passphrase");
+  await app.type(".sync-passphrase", passphrase);
+  const ticked = await app.execute("return document.querySelector('.sync-check input').checked;");
+  if (ticked !== remember) await app.click(".sync-check input");
+  await app.clickButton("Unlock");
+}
+
+let firstPass;
+try {
+  await server.createBucket(BUCKET);
+  await launch();
+  await app.createVault(vaultDir);
+
+  await check("without settings the Sync section opens on the chooser", async () => {
+    await openSync();
+    await app.find("[data-testid=sync-setup-chooser]");
+    expectEqual(await app.exists(".wizard-chooser .wizard-back"), false, "no Cancel");
+  });
+
+  await check("the new-bucket wizard shows the store's text for a missing bucket", async () => {
+    await app.click(".wizard-card:nth-child(2)");
+    await app.clickButton("I have an account →");
+    await fill("Bucket name", `${BUCKET}-missing`);
+    await fill("Account ID", ACCOUNT);
+    await app.clickButton("Next →");
+    await fill("Access Key ID", ACCESS_KEY);
+    await fill("Secret Access Key", SECRET_KEY);
+    await app.screenshot("sync-wizard-light");
+    await app.clickButton("Verify & continue →");
+    await app.eventually(async () => expectEqual(await app.textOf(".wizard-error"), "store: HTTP 404: LIST", "error box"));
+  });
+
+  await check("finishing the wizard writes sync-config.json and sync.key and unlocks", async () => {
+    await app.clickButton("← Back");
+    await fill("Bucket name", BUCKET);
+    await app.clickButton("Next →");
+    await app.clickButton("Verify & continue →");
+    await app.find("[data-testid=new-bucket-wizard][data-step='4']", 20000);
+    await fill("Passphrase", PASSPHRASE);
+    await fill("Confirm passphrase", PASSPHRASE);
+    await app.clickButton("Finish setup ✓");
+    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"), 20000);
+    const config = JSON.parse(readFileSync(join(vaultDir, ".velmora", "sync-config.json"), "utf8"));
+    expectEqual(
+      config,
+      { bucket: BUCKET, account_id: ACCOUNT, access_key_id: ACCESS_KEY, secret_key: SECRET_KEY, poll_interval_secs: 5, watch_debounce_secs: 2 },
+      "sync-config.json",
+    );
+    const key = JSON.parse(readFileSync(join(vaultDir, ".velmora", "sync.key"), "utf8"));
+    expectEqual(Object.keys(key).sort(), ["argon2_salt", "ciphertext", "nonce"], "sync.key");
+    const page = await app.execute("return document.body.innerHTML + JSON.stringify({ ...localStorage });");
+    expectTrue(!page.includes(SECRET_KEY) && !page.includes(PASSPHRASE), "the secret key and the passphrase are neither shown nor stored");
+  });
+
+  await check("a pass puts the vault in the bucket; the sync button shows its counts", async () => {
+    firstPass = await syncNow();
+    expectTrue(firstPass.value && firstPass.value.uploaded > 0, `sync_now answered ${JSON.stringify(firstPass)}`);
+    const keys = await server.listKeys(BUCKET);
+    expectTrue(keys.some((k) => k.startsWith("manifests/m")) && keys.some((k) => k.startsWith("content/")), `bucket keys ${keys}`);
+    // The same result as background sync reports it.
+    await app.execute("window.__VELMORA__.emit('sync-poll-status', { status: 'success', result: arguments[0] }); return null;", [firstPass.value]);
+    await app.eventually(async () => {
+      expectEqual(await app.attribute("[data-testid=sync-button]", "data-status"), "success", "status");
+      expectEqual(await app.textOf(".topbar-sync-counts"), `↑${firstPass.value.uploaded} ↓0`, "counts");
+    });
+    await app.screenshot("topbar-sync-success-light");
+  });
+
+  if (await hostHas("set_auto_sync", { vaultPath: vaultDir, intervalSecs: 0 })) {
+    await check("after an unlock background sync's first pass shows on the indicator", async () => {
+      writeFileSync(join(vaultDir, "literature", "poller.md"), "# Picked up by the poller\n");
+      await app.invoke("forget_keychain_key", { vaultPath: vaultDir });
+      await unlockInSettings(PASSPHRASE);
+      await app.eventually(async () => {
+        const title = await app.attribute("[data-testid=sync-button]", "title");
+        if (!/^(↑\d+ ↓\d+|Synced) · \d\d:\d\d/.test(title ?? "")) throw new Error(`sync button reads ${JSON.stringify(title)}`);
+      }, 20000);
+    });
+  } else {
+    pending("after an unlock background sync's first pass shows on the indicator", "set_auto_sync is not available yet");
+  }
+
+  await check("a wrong passphrase shows the host's text, in Settings and in the sync button's panel", async () => {
+    await openSync();
+    await app.clickButton("Forget");
+    await app.eventually(async () => expectEqual(await statusLine(), `Locked — ${BUCKET}`, "status"));
+    await unlockInSettings("not the passphrase");
+    await app.eventually(async () =>
+      expectEqual(await app.textOf("[data-testid=unlock-error]"), "crypto: decryption failed — wrong passphrase?", "Settings"),
+    );
+    await app.click("[data-testid=sync-button]");
+    await app.type(".topbar-passphrase-field", "still wrong");
+    await app.keys(KEY.ENTER);
+    await app.eventually(async () => expectEqual(await app.textOf(".topbar-popover-error"), "decryption failed — wrong passphrase?", "popover"), 20000);
+    await app.screenshot("topbar-passphrase-light");
+    await app.setTheme("dark");
+    await app.screenshot("topbar-passphrase-dark");
+    await app.setTheme("light");
+    await app.clickButton("Cancel", { within: "[data-testid=passphrase-popover]" });
+  });
+
+  await check("a remembered key unlocks by itself after a restart", async () => {
+    await unlockInSettings(PASSPHRASE, { remember: true });
+    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"), 20000);
+    await app.quit();
+    await launch();
+    await app.find("[data-testid=keychain-notice]", 15000);
+    expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice");
+    await app.eventually(async () => expectEqual(await app.attribute("[data-testid=sync-button]", "title"), "Synced", "tooltip"));
+    await openSync();
+    expectEqual(await statusLine(), `Connected — ${BUCKET}`, "Settings status");
+    expectTrue((await syncNow()).value !== undefined, "the host holds the key");
+  });
+
+  await check("a forgotten key is gone after the next restart", async () => {
+    await app.clickButton("Forget");
+    await app.eventually(async () => expectEqual(await statusLine(), `Locked — ${BUCKET}`, "status"));
+    expectEqual(await syncNow(), { error: "Call unlock_sync first before syncing." }, "sync_now after Forget");
+    await app.quit();
+    await launch();
+    await sleep(1500);
+    expectEqual(await app.exists("[data-testid=keychain-notice]"), false, "no notice");
+    expectEqual(await app.attribute("[data-testid=sync-button]", "title"), "Click to unlock sync", "tooltip");
+  });
+
+  await check("clean-up removes what no manifest references and reports it", async () => {
+    await unlockInSettings(PASSPHRASE);
+    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"), 20000);
+    await server.putObject(BUCKET, "content/e2e-orphan", Buffer.alloc(2 * 1024 * 1024, 7));
+    await app.clickButton("Clean up");
+    // Earlier passes may have left older versions of the vault's state files behind too: at least the orphan goes.
+    const text = await app.eventually(async () => {
+      const shown = await app.textOf("[data-testid=cleanup-result]");
+      if (!shown) throw new Error("no result yet");
+      return shown;
+    }, 30000);
+    const [, removed, freed] = /^Done — (\d+) blobs removed, (\d+\.\d) MB freed$/.exec(text) ?? [];
+    expectTrue(Number(removed) >= 1 && freed === "2.0", `result ${JSON.stringify(text)}`);
+    expectEqual((await server.listKeys(BUCKET)).includes("content/e2e-orphan"), false, "orphan gone");
+  });
+
+  await check("reset empties the bucket, uploads the vault again and reports both counts", async () => {
+    const before = (await server.listKeys(BUCKET)).length;
+    await app.type("input[placeholder='Type RESET to confirm']", "RESET");
+    await app.clickButton("Reset cloud");
+    const text = await app.eventually(async () => {
+      const shown = await app.textOf("[data-testid=reset-result]");
+      if (!shown) throw new Error("no result yet");
+      return shown;
+    }, 60000);
+    expectEqual(text, `Done — ${before} objects removed, ${firstPass.value.uploaded} files re-uploaded. Re-pair mobile now.`, "result");
+    expectEqual(await app.execute("return document.querySelector(\"input[placeholder='Type RESET to confirm']\").value;"), "", "field emptied");
+    expectTrue((await server.listKeys(BUCKET)).length > 0, "vault uploaded again");
+    for (const theme of ["light", "dark"]) {
+      await app.setTheme(theme);
+      await app.screenshot(`settings-sync-unlocked-${theme}`);
+    }
+    await app.setTheme("light");
+  });
+
+  if (await hostHas("generate_pairing_payload", { vaultPath: vaultDir })) {
+    await app.invoke("cancel_pairing");
+    await check("two instances pair: the code shown on one configures the other, and a note follows", async () => {
+      await pairSecondDevice();
+    });
+  } else {
+    await check("until pairing exists, Show pairing code shows the host's text", async () => {
+      await app.clickButton("Show pairing code");
+      await app.eventually(async () =>
+        expectEqual(await app.textOf("[data-testid=pairing-error]"), "Command generate_pairing_payload is not available yet", "pairing error"),
+      );
+      expectEqual(await app.exists("[data-testid=pairing-offer]"), false, "no offer");
+    });
+    pending("two instances pair: the code shown on one configures the other, and a note follows", "generate_pairing_payload is not available yet");
+  }
+} catch (error) {
+  run.fail("session", error);
+} finally {
+  await run.finish(app ? [app] : []);
+}
+
+/**
+ * Device A shows a pairing offer; a second instance with its own installation and vault types the address and code
+ * into its pairing form, gets the bucket settings, and receives a note that A writes afterwards.
+ */
+async function pairSecondDevice() {
+  // Pairing offers bind the LAN address; the test-only setting keeps them on loopback.
+  const loopback = { VELMORA_TEST_PAIRING_LOOPBACK: "1" };
+  const installB = scratch.installation("device-b", { ...server.programEnv(), ...loopback });
+  const vaultB = scratch.path("Paired Vault");
+  mkdirSync(vaultB);
+  await openSync();
+  await app.clickButton("Show pairing code");
+  await app.find("[data-testid=pairing-offer]", 20000);
+  expectEqual(await app.textOf("[data-testid=pairing-countdown]"), "10:00", "countdown");
+  expectEqual(await app.execute("return document.querySelector('[data-testid=pairing-qr]').tagName.toLowerCase();"), "svg", "QR code");
+  await app.screenshot("settings-pairing-offer");
+  const token = await app.textOf("[data-testid=pairing-token]");
+  const address = await app.textOf("[data-testid=pairing-address]");
+
+  const b = await Program.launch({ binary, driverPath, env: installB.env, shots, clock: START, name: "device-b" });
+  run.onCleanup((hung) => b.quit(hung));
+  await b.createVault(vaultB);
+  await b.goTo("Settings", "settings");
+  await b.click("[data-section=sync]");
+  await b.click(".wizard-card:nth-child(1)");
+  const fillB = async (label, text) => {
+    const found = await b.session.cmd("POST", "/element", { using: "xpath", value: field(label) });
+    await b.session.cmd("POST", `/element/${Object.values(found)[0]}/value`, { text });
+  };
+  await fillB("Device address", address);
+  await fillB("Token", token.toLowerCase());
+  await b.clickButton("Next →");
+  await fillB("Passphrase", "device b passphrase");
+  await fillB("Confirm passphrase", "device b passphrase");
+  await b.clickButton("Connect ✓");
+  await b.eventually(async () => expectEqual(await b.textOf(".sync-status-line"), `Connected — ${BUCKET}`, "B's status"), 30000);
+  const configB = JSON.parse(readFileSync(join(vaultB, ".velmora", "sync-config.json"), "utf8"));
+  expectEqual([configB.bucket, configB.account_id], [BUCKET, ACCOUNT], "B's settings");
+
+  writeFileSync(join(vaultDir, "literature", "from-a.md"), "# Written on device A\n");
+  await syncNow();
+  await b.eventually(async () => {
+    await b.invoke("sync_now", { vaultPath: vaultB });
+    if (!existsSync(join(vaultB, "literature", "from-a.md"))) throw new Error("note not on B yet");
+  }, 60000);
+  expectEqual(readFileSync(join(vaultB, "literature", "from-a.md"), "utf8"), "# Written on device A\n", "note on B");
+  await b.quit();
+}

@@ -1,0 +1,19 @@
+// Conflict copies as the interface lists them. A pair comes from sync, whose paths came from the bucket: only pairs
+// whose two paths stay inside the vault are shown (the store's resolution refuses the others too).
+
+import type { ConflictRecord } from "../bridge/hostCommands";
+import { isSafeRelativePath } from "../vault/io/paths";
+
+/** The pairs whose both paths are safe vault-relative paths, in list order; each other pair is warned about. */
+export function listableConflicts(conflicts: readonly ConflictRecord[]): ConflictRecord[] {
+  return conflicts.filter((conflict) => {
+    const safe = isSafeRelativePath(conflict.original) && isSafeRelativePath(conflict.copy);
+    if (!safe) console.warn("Conflict with a path outside the vault not listed:", JSON.stringify(conflict));
+    return safe;
+  });
+}
+
+/** The text after the last "/" of a vault-relative path. */
+export function conflictFileName(path: string): string {
+  return path.slice(path.lastIndexOf("/") + 1);
+}

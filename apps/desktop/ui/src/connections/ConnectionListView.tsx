@@ -1,0 +1,26 @@
+// "Connection Notes": every connection; a new one opens blank in the connection editor.
+
+import { useCallback } from "react";
+import { newConnectionDraft } from "../shell/drafts";
+import { NoteListView } from "../notes/NoteListView";
+import type { ListedNote } from "../notes/noteList";
+import type { ActiveNote } from "../vault/store/storeTypes";
+import { useVault } from "../vault/store/VaultProvider";
+
+export function ConnectionListView() {
+  const { vault, navigate } = useVault();
+  const onOpen = useCallback((item: ListedNote) => navigate("connection-editor", item as ActiveNote), [navigate]);
+  const onNew = useCallback(() => navigate("connection-editor", newConnectionDraft() as unknown as ActiveNote), [navigate]);
+  return (
+    <NoteListView
+      title="Connection Notes"
+      items={vault.connections}
+      accentColor="var(--accent-project)"
+      onOpen={onOpen}
+      onNew={onNew}
+      newLabel="+ New Connection"
+    />
+  );
+}
+
+export default ConnectionListView;

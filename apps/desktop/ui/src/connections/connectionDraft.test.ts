@@ -1,0 +1,46 @@
+// @vitest-environment node
+import { describe, expect, it } from "vitest";
+import { connection } from "../shell/testing";
+import { draftOf, saveOutcome, writtenConnection } from "./connectionDraft";
+
+describe("connection drafts", () => {
+  it.each([
+    // new, sources, bridge → outcome
+    [false, 2, "A bridge", "write"],
+    [false, 3, "A bridge", "write"],
+    [false, 1, "A bridge", "hold"],
+    [false, 0, "A bridge", "hold"],
+    [false, 2, "   ", "hold"],
+    [false, 2, "", "hold"],
+    [true, 2, "A bridge", "none"],
+    [true, 1, "", "none"],
+  ] as const)("new %s, %i sources, bridge %j: %s", (isNew, count, bridge, outcome) => {
+    const sources = Array.from({ length: count }, (_, i) => `s${i}`);
+    expect(saveOutcome(isNew, { sources, bridge })).toBe(outcome);
+  });
+
+  it("reads a stored connection and writes it back in the current form", () => {
+    const stored = connection("c1", {
+      title: "",
+      sources: ["a", "b"],
+      bridge: "Both",
+      tags: ["#linked", "#systems"],
+      body: "Why\n\n--- Implications ---\nUse",
+      created: "2026-01-05",
+    });
+    const draft = draftOf(stored);
+    expect(draft).toEqual({ title: "", sources: ["a", "b"], bridge: "Both", connection: "Why", possibleUse: "Use", topics: ["systems"] });
+    expect(writtenConnection(stored, { ...draft, topics: [...draft.topics, "deep-work"] }, "2026-03-02")).toEqual({
+      id: "c1",
+      title: "Untitled Connection",
+      sources: ["a", "b"],
+      bridge: "Both",
+      created: "2026-01-05",
+      updated: "2026-03-02",
+      type: "connection",
+      tags: ["#linked", "#systems", "#deep-work"],
+      body: "Why\n\n--- Possible Use ---\nUse",
+      isNew: false,
+    });
+  });
+});

@@ -1,0 +1,18 @@
+// "Insight Notes": every insight; a new one starts at the three-gate filter.
+
+import { useCallback } from "react";
+import { NoteListView } from "../notes/NoteListView";
+import type { ListedNote } from "../notes/noteList";
+import type { ActiveNote } from "../vault/store/storeTypes";
+import { useVault } from "../vault/store/VaultProvider";
+
+export function InsightListView() {
+  const { vault, navigate, setModal } = useVault();
+  const onOpen = useCallback((item: ListedNote) => navigate("editor", item as ActiveNote), [navigate]);
+  const onNew = useCallback(() => setModal("gate"), [setModal]);
+  return (
+    <NoteListView title="Insight Notes" items={vault.insights} accentColor="var(--accent-knowledge)" onOpen={onOpen} onNew={onNew} newLabel="+ New Insight" />
+  );
+}
+
+export default InsightListView;

@@ -1,0 +1,56 @@
+// The list of visible references: title, category, a preview, the URL's host and the first tags.
+
+import type { ReferenceItem } from "../vault/formats/types";
+import { categoryEntry } from "./referenceCategories";
+import { rowPreview, rowTags, titleOf, urlOf } from "./referenceItems";
+import { hostOf } from "./referenceText";
+
+interface ReferenceListProps {
+  items: readonly ReferenceItem[];
+  selectedId: string | null;
+  onSelect: (item: ReferenceItem) => void;
+}
+
+export function ReferenceList({ items, selectedId, onSelect }: ReferenceListProps) {
+  if (items.length === 0) return <div className="reference-list reference-list--empty">Nothing here.</div>;
+  return (
+    <div className="reference-list" role="list">
+      {items.map((item, i) => {
+        const category = categoryEntry(item.category);
+        const Icon = category.icon;
+        const selected = selectedId !== null && item.id === selectedId;
+        const preview = rowPreview(item);
+        const host = hostOf(urlOf(item));
+        const tags = rowTags(item);
+        return (
+          <button
+            key={`${i}:${String(item.id)}`}
+            type="button"
+            role="listitem"
+            className={`reference-row${selected ? " reference-row--selected" : ""}`}
+            style={selected ? { borderLeftColor: category.accent } : undefined}
+            data-reference-id={String(item.id)}
+            onClick={() => onSelect(item)}
+          >
+            <span className="reference-row-head">
+              <Icon size={13} className="reference-row-icon" style={{ color: category.accent }} aria-label={category.label} />
+              <span className="reference-row-title">{titleOf(item) || "Untitled"}</span>
+            </span>
+            {preview !== "" && <span className="reference-row-preview">{preview}</span>}
+            {(host !== "" || tags.shown.length > 0) && (
+              <span className="reference-row-foot">
+                {host !== "" && <span className="reference-row-host">{host}</span>}
+                {tags.shown.map((tag, j) => (
+                  <span key={`${j}:${tag}`} className="reference-row-tag">
+                    {tag}
+                  </span>
+                ))}
+                {tags.more && <span className="reference-row-more">{tags.more}</span>}
+              </span>
+            )}
+          </button>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,224 @@
+import type { Editor } from "@tiptap/core";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { type Rendered, keyDown, settle } from "../testing/render";
+import { formatReference, parseArchive, parseReference } from "../vault/formats";
+import type { ReferenceItem } from "../vault/formats/types";
+import type { VaultStore } from "../vault/store/vaultStore";
+import { MemoryVault } from "../vault/testing/memoryVault";
+import { renderInVault, settleVault } from "../vault/testing/renderInVault";
+import { openStore } from "../vault/testing/storeHarness";
+import { AUTOSAVE_DELAY_MS } from "./referenceDraft";
+import { ReferenceView } from "./ReferenceView";
+
+const TODAY = "2026-03-02";
+let view: Rendered | null = null;
+let vault: MemoryVault;
+let store: VaultStore;
+
+function ref(id: string, fields: Partial<ReferenceItem> = {}): ReferenceItem {
+  return { id, title: `Ref ${id}`, category: "framework", url: "", tags: [], created: "2026-01-01", updated: "2026-01-01", content: "", ...fields };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date(`${TODAY}T09:00:00Z`));
+});
+
+afterEach(() => {
+  view?.unmount();
+  view = null;
+  store?.stop();
+  vi.useRealTimers();
+});
+
+async function open(items: ReferenceItem[]) {
+  vault = new MemoryVault();
+  for (const item of items) vault.put(`reference/${item.id}.md`, formatReference(item));
+  ({ store } = await openStore(vault));
+  view = await renderInVault(store, <ReferenceView />);
+}
+
+const q = <E extends Element = HTMLElement>(selector: string) => view!.container.querySelector(selector) as E | null;
+const all = (selector: string) => [...view!.container.querySelectorAll(selector)];
+const onDisk = (id: string) => {
+  const text = vault.text(`reference/${id}.md`);
+  return text === undefined ? undefined : parseReference(text);
+};
+const titleInput = () => q<HTMLInputElement>(".reference-title")!;
+const urlInput = () => q<HTMLInputElement>(".reference-url")!;
+const tagInput = () => q<HTMLInputElement>(".reference-tag-input")!;
+const rowTitles = () => all(".reference-row-title").map((e) => e.textContent);
+
+function button(text: string): HTMLButtonElement {
+  const found = all("button").find((b) => b.textContent?.trim() === text || b.getAttribute("aria-label") === text);
+  if (!found) throw new Error(`no button ${text}`);
+  return found as HTMLButtonElement;
+}
+
+async function typeInto(input: HTMLInputElement, value: string) {
+  await settle(() => {
+    input.focus();
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    setter.call(input, value);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+
+async function leave(element: HTMLElement) {
+  await settle(() => element.blur());
+  await settleVault();
+}
+
+async function click(element: HTMLElement) {
+  // A press moves the focus away from the field being edited, as in the window.
+  await settle(() => {
+    (document.activeElement as HTMLElement | null)?.blur();
+    element.click();
+  });
+  await settleVault();
+}
+
+function contentEditor(): Editor {
+  return (q(".ProseMirror") as unknown as { editor: Editor }).editor;
+}
+
+describe("ReferenceView", { timeout: 30_000 }, () => {
+  it("opens on the first item with the header, the filters and the rows; an unknown category shows as Other", async () => {
+    await open([ref("a", { tags: ["#b", "#a", "#c"], content: "<p>Hello <b>there</b></p>", url: "https://www.example.com/x" }), ref("b", { category: "weird" }), ref("c", { category: "tool" })]);
+    expect(q("[data-testid=reference-count]")?.textContent).toBe("3 items");
+    expect(titleInput().value).toBe("Ref a");
+    expect(rowTitles()).toEqual(["Ref a", "Ref b", "Ref c"]);
+    expect(all(".reference-filters > button").map((b) => b.textContent)).toEqual(["All 3", "Framework 1", "Tool 1", "Other 1"]);
+    expect(all(".reference-tag-chips button").map((b) => b.textContent)).toEqual(["#a 1", "#b 1", "#c 1"]);
+    const first = all(".reference-row")[0];
+    expect(first.querySelector(".reference-row-preview")?.textContent).toBe("Hello there");
+    expect(first.querySelector(".reference-row-host")?.textContent).toBe("example.com");
+    expect([...first.querySelectorAll(".reference-row-tag, .reference-row-more")].map((e) => e.textContent)).toEqual(["#b", "#a", "+1"]);
+    expect(all(".reference-row-icon")[1].getAttribute("aria-label")).toBe("Other");
+
+    await click(all(".reference-row")[1] as HTMLElement);
+    expect(q(".reference-category--active")?.textContent).toBe("Other");
+
+    await click(button("#a 1"));
+    expect(rowTitles()).toEqual(["Ref a"]);
+    expect(q("[data-testid=reference-count]")?.textContent).toBe("1 of 3 items");
+    await click(button("Clear tag filter"));
+    await click(button("Tool 1"));
+    expect(rowTitles()).toEqual(["Ref c"]);
+  });
+
+  it("+ Add writes a new item at once, selects it and resets the filters", async () => {
+    await open([ref("a")]);
+    await click(button("Framework 1"));
+    await click(button("+ Add"));
+    const added = vault.list("reference").filter((p) => p !== "reference/a.md");
+    expect(added).toHaveLength(1);
+    const item = parseReference(vault.text(added[0])!);
+    expect(item).toMatchObject({ title: "", category: "other", url: "", tags: [], created: TODAY, updated: TODAY, content: "" });
+    expect(vault.text(added[0])!.startsWith(`---\nid: ${item.id}\ntitle: ''\ncategory: other\nurl: ''\ntags: []\n`)).toBe(true);
+    expect(rowTitles()).toEqual(["Untitled", "Ref a"]);
+    expect(q(".reference-row--selected .reference-row-title")?.textContent).toBe("Untitled");
+    expect(q(".reference-filters > button.filter-chip--active")?.textContent).toBe("All 2");
+  });
+
+  it("saves all four drafts 500 ms after typing, and a left field or Ctrl+S at once", async () => {
+    await open([ref("a", { content: "old body" })]);
+    await typeInto(titleInput(), "Typed title");
+    expect(q("[data-testid=reference-save-status]")?.textContent).toBe("Unsaved…");
+    await settle(() => vi.advanceTimersByTime(AUTOSAVE_DELAY_MS - 1));
+    await settleVault();
+    expect(onDisk("a")?.title).toBe("Ref a");
+    await settle(() => vi.advanceTimersByTime(1));
+    await settleVault();
+    expect(onDisk("a")).toMatchObject({ title: "Typed title", content: "old body", category: "framework", updated: TODAY });
+    expect(q("[data-testid=reference-save-status]")?.textContent).toBe("Auto-saved");
+
+    await typeInto(urlInput(), "https://www.docs.example.org/page");
+    await leave(urlInput());
+    expect(onDisk("a")?.url).toBe("https://www.docs.example.org/page");
+    const host = q<HTMLAnchorElement>("a.reference-host-link")!;
+    expect(host.textContent).toBe("↗ docs.example.org");
+    expect(host.getAttribute("rel")).toBe("noopener noreferrer");
+    expect(q<HTMLAnchorElement>("a.reference-open")?.getAttribute("href")).toBe("https://www.docs.example.org/page");
+
+    await typeInto(titleInput(), "Saved by keys");
+    await settle(() => void keyDown(titleInput(), "s", { ctrlKey: true }));
+    await settleVault();
+    expect(onDisk("a")?.title).toBe("Saved by keys");
+
+    await settle(() => {
+      const editor = contentEditor();
+      editor.commands.focus("end");
+      editor.commands.insertContent(" and more");
+    });
+    await settle(() => void keyDown(q(".ProseMirror")!, "s", { metaKey: true }));
+    await settleVault();
+    expect(onDisk("a")?.content).toBe("old body and more");
+  });
+
+  it("shows a URL that is not http, https or mailto as plain text, without any link", async () => {
+    await open([ref("a", { url: "javascript:alert(1)" }), ref("b", { url: "ftp://files.example.net/x" })]);
+    expect(q("a")).toBeNull();
+    expect(q(".reference-open")?.textContent).toBe("Open");
+    expect(q(".reference-host-link")).toBeNull();
+    await click(all(".reference-row")[1] as HTMLElement);
+    expect(q("a")).toBeNull();
+    expect(q(".reference-host-link")?.textContent).toBe("↗ files.example.net");
+  });
+
+  it("adds tags with a leading #, never twice, removes them, and saves a category at once", async () => {
+    await open([ref("a")]);
+    for (const typed of ["design", "#design", "  ux "]) {
+      await typeInto(tagInput(), typed);
+      await settle(() => void keyDown(tagInput(), "Enter"));
+      await settleVault();
+      expect(tagInput().value).toBe("");
+    }
+    expect(onDisk("a")?.tags).toEqual(["#design", "#ux"]);
+    await click(button("Remove #design"));
+    expect(onDisk("a")?.tags).toEqual(["#ux"]);
+    await click(button("Checklist"));
+    expect(onDisk("a")).toMatchObject({ category: "checklist", updated: TODAY });
+    expect(q(".reference-category--active")?.textContent).toBe("Checklist");
+  });
+
+  it("saves unsaved text onto its own item before another is selected, and when the view closes", async () => {
+    await open([ref("a"), ref("b")]);
+    await typeInto(titleInput(), "Unsaved a");
+    // The row is picked from the search drop-down, whose press keeps the focus in the search field.
+    await typeInto(q<HTMLInputElement>(".reference-search-input")!, "ref b");
+    const option = q(".reference-search-option")!;
+    expect(option.textContent).toBe("Ref b");
+    await settle(() => void option.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true })));
+    await settleVault();
+    expect(onDisk("a")?.title).toBe("Unsaved a");
+    expect(titleInput().value).toBe("Ref b");
+    expect(q<HTMLInputElement>(".reference-search-input")!.value).toBe("");
+
+    await typeInto(titleInput(), "Unsaved b");
+    view!.unmount();
+    view = null;
+    await settleVault();
+    expect(onDisk("b")?.title).toBe("Unsaved b");
+  });
+
+  it("archives the item without asking and selects the first other item", async () => {
+    await open([ref("a"), ref("b"), ref("c")]);
+    await click(all(".reference-row")[1] as HTMLElement);
+    await typeInto(titleInput(), "Last words");
+    await click(button("Archive"));
+    expect(vault.has("reference/b.md")).toBe(false);
+    const archived = vault.list("archive");
+    expect(archived).toEqual([`archive/${TODAY}-reference-b.md`]);
+    expect(parseArchive(vault.text(archived[0])!)?.item.title).toBe("Last words");
+    expect(titleInput().value).toBe("Ref a");
+    expect(rowTitles()).toEqual(["Ref a", "Ref c"]);
+  });
+
+  it("shows the empty editor with nothing selected", async () => {
+    await open([]);
+    expect(q("[data-testid=reference-count]")?.textContent).toBe("0 items");
+    expect(q(".reference-list")?.textContent).toBe("Nothing here.");
+    expect(q(".reference-editor")?.textContent).toBe("No item selectedPick from the list or add a new reference.");
+  });
+});

@@ -1,0 +1,199 @@
+// The Sync section of Settings: the setup wizard while nothing is configured (or while reconfiguring), otherwise the
+// configured view with its status, passphrase, saved key, pairing offer, storage clean-up and cloud reset.
+
+import { SettingsGroup as Group, SettingsSectionHead } from "../settings/SettingsParts";
+import { SyncSetupWizard } from "./SyncSetupWizard";
+import { PairingQrCode } from "./PairingQrCode";
+import { RESET_CONFIRMATION, cleanupDoneText, formatCountdown, resetDoneText } from "./syncForms";
+import type { SyncSectionState } from "./useSyncSection";
+import "./sync.css";
+
+export interface SyncSectionProps {
+  vaultPath: string;
+  sync: SyncSectionState;
+}
+
+export function SyncSection({ vaultPath, sync }: SyncSectionProps) {
+  const showWizard = sync.config.bucket === "" || sync.reconfiguring;
+  return (
+    <div className="settings-section velmora-view" data-testid="settings-sync">
+      <SettingsSectionHead title="Cloud Sync" description="Sync your vault with Cloudflare R2." />
+      {showWizard ? (
+        <SyncSetupWizard
+          vaultPath={vaultPath}
+          onComplete={(how) => void sync.completeSetup(how)}
+          onCancel={sync.reconfiguring ? () => sync.setReconfiguring(false) : undefined}
+        />
+      ) : (
+        <ConfiguredSync sync={sync} />
+      )}
+    </div>
+  );
+}
+
+function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
+  const { config, unlocked } = sync;
+  return (
+    <div className="sync-configured">
+      <Group title="Status">
+        <div className="sync-status" data-testid="sync-status">
+          <span className={`sync-status-dot${unlocked ? " sync-status-dot--on" : ""}`} />
+          <div className="sync-status-text">
+            <div className="sync-status-line">{unlocked ? `Connected — ${config.bucket}` : `Locked — ${config.bucket}`}</div>
+            <div className="settings-hint">{unlocked ? "Live sync active · changes sync within seconds" : "Enter passphrase to unlock"}</div>
+          </div>
+          <button type="button" className="sync-link" onClick={() => sync.setReconfiguring(true)}>
+            Reconfigure
+          </button>
+        </div>
+      </Group>
+
+      <Group title="Passphrase">
+        <p className="settings-note">Required once per session. Encrypts and decrypts your vault data in transit.</p>
+        <input
+          type="password"
+          className="settings-input sync-passphrase"
+          placeholder="Vault passphrase…"
+          autoComplete="off"
+          value={sync.passphrase}
+          onChange={(e) => sync.setPassphrase(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Enter" && sync.passphrase !== "" && !sync.unlocking) void sync.unlock();
+          }}
+        />
+        {sync.unlockError && (
+          <div className="sync-error" data-testid="unlock-error">
+            {sync.unlockError}
+          </div>
+        )}
+        <div className="sync-row">
+          <label className="sync-check">
+            <input type="checkbox" checked={sync.remember} onChange={(e) => sync.setRemember(e.target.checked)} />
+            Remember this key
+          </label>
+          <button type="button" className="settings-button" disabled={sync.unlocking || sync.passphrase === ""} onClick={() => void sync.unlock()}>
+            {sync.unlocking ? "Unlocking…" : "Unlock"}
+          </button>
+        </div>
+      </Group>
+
+      {unlocked && (
+        <Group title="Saved Key">
+          <div className="settings-row">
+            <div className="settings-row-text">
+              <div className="settings-label">Forget saved key</div>
+              <div className="settings-hint">Removes stored key from OS keychain. Next launch will require passphrase.</div>
+            </div>
+            <button type="button" className="settings-button" onClick={() => void sync.forget()}>
+              Forget
+            </button>
+          </div>
+        </Group>
+      )}
+
+      <Group title="Pair with Mobile">
+        {sync.offer ? (
+          <div className="sync-offer" data-testid="pairing-offer">
+            <PairingQrCode data={sync.offer.qrData} />
+            <div className="sync-offer-token" data-testid="pairing-token">
+              {sync.offer.token}
+            </div>
+            <div className="sync-offer-address" data-testid="pairing-address">
+              {sync.offer.address}
+            </div>
+            <div className="sync-offer-expiry">
+              Expires in{" "}
+              <span className={sync.secondsLeft < 60 ? "sync-warning" : undefined} data-testid="pairing-countdown">
+                {formatCountdown(sync.secondsLeft)}
+              </span>
+            </div>
+            <div className="sync-row">
+              <button type="button" className="settings-button" onClick={() => void sync.regenerate()}>
+                Regenerate
+              </button>
+              <button type="button" className="settings-button" onClick={() => void sync.closeOffer()}>
+                Close
+              </button>
+            </div>
+          </div>
+        ) : (
+          <>
+            <p className="settings-note">Transfer sync credentials to your phone over local Wi-Fi. No server required.</p>
+            {sync.pairingError && (
+              <div className="sync-error" data-testid="pairing-error">
+                {sync.pairingError}
+              </div>
+            )}
+            <button type="button" className="settings-button" onClick={() => void sync.showOffer()}>
+              Show pairing code
+            </button>
+          </>
+        )}
+      </Group>
+
+      {unlocked && (
+        <Group title="Storage">
+          <div className="settings-row">
+            <div className="settings-row-text">
+              <div className="settings-label">Clean up R2 storage</div>
+              <div className="settings-hint">Deletes orphaned blobs from previous file versions. Safe to run any time.</div>
+              {sync.cleanupResult && (
+                <div className="sync-success" data-testid="cleanup-result">
+                  {cleanupDoneText(sync.cleanupResult)}
+                </div>
+              )}
+              {!sync.cleanupResult && sync.cleanupError && (
+                <div className="sync-error" data-testid="cleanup-error">
+                  {sync.cleanupError}
+                </div>
+              )}
+            </div>
+            <button type="button" className="settings-button" disabled={sync.cleaning} onClick={() => void sync.cleanUp()}>
+              {sync.cleaning ? "Cleaning…" : "Clean up"}
+            </button>
+          </div>
+        </Group>
+      )}
+
+      {unlocked && (
+        <Group title="Danger Zone" className="sync-danger">
+          <div className="settings-label">Reset cloud sync</div>
+          <div className="settings-hint">
+            Deletes <b>all</b> objects in the R2 bucket, then re-uploads this computer's vault from scratch. Use this to recover when sync
+            fails with a decryption error. This cannot be undone — your local notes are the source of truth. Mobile devices must re-pair
+            afterward.
+          </div>
+          {sync.resetResult && (
+            <div className="sync-success" data-testid="reset-result">
+              {resetDoneText(sync.resetResult)}
+            </div>
+          )}
+          {!sync.resetResult && sync.resetError && (
+            <div className="sync-error" data-testid="reset-error">
+              {sync.resetError}
+            </div>
+          )}
+          <div className="sync-row">
+            <input
+              type="text"
+              className="settings-input"
+              placeholder="Type RESET to confirm"
+              autoComplete="off"
+              disabled={sync.resetting}
+              value={sync.resetConfirm}
+              onChange={(e) => sync.setResetConfirm(e.target.value)}
+            />
+            <button
+              type="button"
+              className="settings-button sync-reset-button"
+              disabled={sync.resetting || sync.resetConfirm !== RESET_CONFIRMATION}
+              onClick={() => void sync.resetCloud()}
+            >
+              {sync.resetting ? "Resetting…" : "Reset cloud"}
+            </button>
+          </div>
+        </Group>
+      )}
+    </div>
+  );
+}

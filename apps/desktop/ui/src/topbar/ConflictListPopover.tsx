@@ -1,0 +1,69 @@
+// The quick list of pending conflict copies under the sync button: keep this device's or the other device's version.
+
+import type { ConflictRecord } from "../bridge/hostCommands";
+import { conflictFileName, listableConflicts } from "../conflicts/conflictList";
+import { conflictHeading } from "./syncIndicator";
+
+export interface ConflictListPopoverProps {
+  conflicts: ConflictRecord[];
+  /** The `original` of the conflict being resolved, if any. */
+  resolving: string | null;
+  onResolve(conflict: ConflictRecord, keepMine: boolean): void;
+  onViewAll(): void;
+  onClose(): void;
+}
+
+export function ConflictListPopover({ conflicts, resolving, onResolve, onViewAll, onClose }: ConflictListPopoverProps) {
+  const shown = listableConflicts(conflicts);
+  return (
+    <div className="topbar-popover topbar-conflicts velmora-slide-down" data-testid="conflict-list" role="dialog" aria-label="Sync conflicts">
+      <div className="topbar-conflicts-head">
+        <span className="topbar-popover-title">{conflictHeading(conflicts.length)}</span>
+        <span className="topbar-conflicts-actions">
+          <button type="button" className="topbar-link" title="View all conflicts" onClick={onViewAll}>
+            View all
+          </button>
+          <button
+            type="button"
+            className="topbar-link"
+            title="Close notification — conflicts saved in sidebar Conflicts view"
+            onClick={onClose}
+          >
+            Review later
+          </button>
+        </span>
+      </div>
+      <div className="topbar-conflicts-note">Same file edited on both devices. Pick which version to keep.</div>
+      <ul className="topbar-conflicts-rows">
+        {shown.map((conflict) => {
+          const busy = resolving === conflict.original;
+          return (
+            <li key={conflict.copy} className="topbar-conflict-row">
+              <span className="topbar-conflict-name" title={conflict.original}>
+                {conflictFileName(conflict.original)}
+              </span>
+              <button
+                type="button"
+                className="topbar-popover-btn"
+                title="Keep your local version, discard the remote copy"
+                disabled={busy}
+                onClick={() => onResolve(conflict, true)}
+              >
+                Keep mine
+              </button>
+              <button
+                type="button"
+                className="topbar-popover-btn"
+                title="Keep the remote version, overwrite your local copy"
+                disabled={busy}
+                onClick={() => onResolve(conflict, false)}
+              >
+                Keep theirs
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+    </div>
+  );
+}

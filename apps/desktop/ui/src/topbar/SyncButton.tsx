@@ -1,0 +1,118 @@
+// The sync indicator of the top bar: its icon, colour, counts and tooltip follow each sync pass; a click asks for
+// the passphrase while sync is locked and wakes a pass while it is unlocked. Its two panels: the passphrase and the
+// quick list of conflict copies.
+
+import { Cloud, CloudOff } from "lucide-react";
+import { useState } from "react";
+import { triggerSync, unlockSync } from "../bridge/hostBridge";
+import type { ConflictRecord } from "../bridge/hostCommands";
+import { errorText } from "../bridge/channel";
+import { useVault } from "../vault/store/VaultProvider";
+import { ConflictListPopover } from "./ConflictListPopover";
+import { INITIAL_PASSPHRASE_FORM, type PassphraseForm, PassphrasePopover } from "./PassphrasePopover";
+import { countsBadge, syncColour, syncTooltip, unlockErrorText } from "./syncIndicator";
+import { useSyncIndicator } from "./useSyncIndicator";
+
+export interface SyncButtonProps {
+  vaultPath: string;
+  syncUnlocked: boolean;
+  syncKeyFresh: boolean;
+  onSyncUnlock(): void;
+  onSyncLock(): void;
+}
+
+export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock, onSyncLock }: SyncButtonProps) {
+  const { pendingConflicts, setPendingConflicts, isDismissedConflict, navigate, resolveConflict } = useVault();
+  const { indicator, conflictListOpen, setConflictListOpen, keychainNotice } = useSyncIndicator({
+    pendingConflicts,
+    setPendingConflicts,
+    isDismissedConflict,
+    navigate,
+    onSyncLock,
+    syncKeyFresh,
+  });
+  const [passphraseOpen, setPassphraseOpen] = useState(false);
+  // Kept while the panel is closed, so reopening it shows what was typed; emptied by a successful unlock.
+  const [form, setForm] = useState<PassphraseForm>(INITIAL_PASSPHRASE_FORM);
+  const [resolving, setResolving] = useState<string | null>(null);
+
+  const onClick = () => {
+    setConflictListOpen(false);
+    setPassphraseOpen(false);
+    if (!syncUnlocked) {
+      setPassphraseOpen(true);
+      return;
+    }
+    // The outcome shows only through later sync events.
+    triggerSync().catch(() => undefined);
+  };
+
+  const unlock = async () => {
+    if (form.passphrase === "" || form.unlocking) return;
+    const { passphrase, remember } = form;
+    setForm((f) => ({ ...f, unlocking: true, error: null }));
+    try {
+      await unlockSync(vaultPath, passphrase, remember);
+      setForm({ passphrase: "", remember: false, unlocking: false, error: null });
+      onSyncUnlock();
+      setPassphraseOpen(false);
+    } catch (e) {
+      setForm((f) => ({ ...f, unlocking: false, error: unlockErrorText(errorText(e)) }));
+    }
+  };
+
+  const resolve = async (conflict: ConflictRecord, keepMine: boolean) => {
+    setResolving(conflict.original);
+    try {
+      await resolveConflict(conflict, keepMine);
+    } catch (e) {
+      console.error("resolveConflict failed:", e);
+    } finally {
+      setResolving(null);
+    }
+  };
+
+  const badge = countsBadge(indicator, syncUnlocked);
+  const Icon = indicator.status === "error" ? CloudOff : Cloud;
+  return (
+    <div className="topbar-sync" data-no-drag>
+      <button
+        type="button"
+        className="topbar-btn topbar-sync-btn"
+        data-testid="sync-button"
+        data-status={indicator.status}
+        title={syncTooltip(indicator, syncUnlocked)}
+        aria-label="Sync"
+        style={{ color: syncColour(indicator, syncUnlocked) }}
+        onClick={onClick}
+      >
+        <span className="topbar-sync-icon">
+          <Icon size={15} />
+          {pendingConflicts.length > 0 && <span className="topbar-sync-dot" data-testid="conflict-dot" />}
+        </span>
+        {badge && (
+          <span className="topbar-sync-counts" title={badge.title}>
+            {badge.text}
+          </span>
+        )}
+      </button>
+      {passphraseOpen && (
+        <PassphrasePopover form={form} onChange={setForm} onUnlock={() => void unlock()} onClose={() => setPassphraseOpen(false)} />
+      )}
+      {conflictListOpen && pendingConflicts.length > 0 && (
+        <ConflictListPopover
+          conflicts={pendingConflicts}
+          resolving={resolving}
+          onResolve={(conflict, keepMine) => void resolve(conflict, keepMine)}
+          onViewAll={() => navigate("conflicts")}
+          onClose={() => setConflictListOpen(false)}
+        />
+      )}
+      {keychainNotice && (
+        <span className="topbar-keychain-notice velmora-fade" data-testid="keychain-notice">
+          Unlocked from keychain
+        </span>
+      )}
+    </div>
+  );
+}

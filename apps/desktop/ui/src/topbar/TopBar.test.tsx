@@ -1,0 +1,291 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useState } from "react";
+import { FakeHost } from "../bridge/testing/fakeHost";
+import type { SyncPollStatus, SyncResult } from "../bridge/hostCommands";
+import { type Rendered, keyDown, render, settle, advanceTime, setFieldValue, useFakeClock } from "../testing/render";
+import { openStore } from "../vault/testing/storeHarness";
+import type { VaultStore } from "../vault/store/vaultStore";
+import { VaultProvider } from "../vault/store/VaultProvider";
+import { TopBar } from "./TopBar";
+
+const START = Date.parse("2026-03-02T09:05:00Z");
+const PASSPHRASE = "correct horse battery";
+
+let host: FakeHost;
+let uninstall: () => void;
+let view: Rendered | null = null;
+let store: VaultStore;
+let locks: number;
+
+beforeEach(() => {
+  useFakeClock(START);
+  host = new FakeHost();
+  host.handle("trigger_sync", () => null);
+  uninstall = host.install();
+  locks = 0;
+});
+
+afterEach(() => {
+  view?.unmount();
+  view = null;
+  uninstall();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function Shell({ unlocked: initial }: { unlocked: boolean }) {
+  const [unlocked, setUnlocked] = useState(initial);
+  return (
+    <TopBar
+      theme="light"
+      onThemeToggle={() => {}}
+      knowledgePanelOpen={false}
+      onKnowledgeToggle={() => {}}
+      vaultPath="/vault"
+      syncUnlocked={unlocked}
+      syncKeyFresh={false}
+      onSyncUnlock={() => setUnlocked(true)}
+      onSyncLock={() => {
+        locks++;
+        setUnlocked(false);
+      }}
+    />
+  );
+}
+
+async function mount(unlocked = true) {
+  ({ store } = await openStore());
+  view = await render(
+    <VaultProvider vaultPath="/vault" store={store}>
+      <Shell unlocked={unlocked} />
+    </VaultProvider>,
+  );
+}
+
+const q = (selector: string) => document.body.querySelector(selector) as HTMLElement | null;
+const syncButton = () => q("[data-testid=sync-button]")!;
+const passes = (result: Partial<SyncResult>): SyncPollStatus => ({
+  status: "success",
+  result: { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0, ...result },
+});
+const send = (event: SyncPollStatus) => settle(() => host.emit("sync-poll-status", event));
+
+function button(text: string): HTMLButtonElement {
+  const found = [...document.body.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
+  if (!found) throw new Error(`no button ${text}`);
+  return found;
+}
+
+
+describe("the sync indicator", () => {
+  it("shows a pass that moved files, its counts and time, then turns idle after 2 seconds", async () => {
+    await mount();
+    expect(syncButton().title).toBe("Synced");
+    await send(passes({ uploaded: 2, downloaded: 1 }));
+    expect(syncButton().dataset.status).toBe("success");
+    expect(syncButton().style.color).toBe("var(--green)");
+    expect(syncButton().title).toMatch(/^↑2 ↓1 · \d\d:\d\d/);
+    const counts = q(".topbar-sync-counts")!;
+    expect(counts.textContent).toBe("↑2 ↓1");
+    expect(counts.title).toBe("Last sync: 2 pushed, 1 pulled");
+    await advanceTime(1_999);
+    expect(syncButton().dataset.status).toBe("success");
+    await advanceTime(1);
+    expect(syncButton().dataset.status).toBe("idle");
+    expect(syncButton().title).toMatch(/^Synced · \d\d:\d\d/);
+    expect(syncButton().style.color).toBe("var(--text-2)");
+  });
+
+  it("a pass that only deleted keeps the earlier counts; each change restarts the 2 seconds", async () => {
+    await mount();
+    await send(passes({ uploaded: 4 }));
+    await advanceTime(1_500);
+    await send(passes({ deleted_remote: 1 }));
+    await advanceTime(1_500);
+    expect(syncButton().dataset.status).toBe("success");
+    expect(syncButton().title).toMatch(/^↑4 ↓0 · /);
+    await advanceTime(500);
+    expect(syncButton().dataset.status).toBe("idle");
+  });
+
+  it("without earlier counts a deletion shows green and the tooltip reads Synced", async () => {
+    await mount();
+    await send(passes({ deleted_local: 1 }));
+    expect(syncButton().dataset.status).toBe("success");
+    expect(syncButton().title).toMatch(/^Synced · /);
+    expect(q(".topbar-sync-counts")).toBeNull();
+  });
+
+  it.each([
+    ["store: HTTP 403: GET /manifests/m3", "Wrong credentials · check Settings", false, "command"],
+    ["crypto: decryption failed — data corrupted or wrong key", "Wrong passphrase", true, "command"],
+    ["Sync not configured. Add R2 credentials in Settings → Sync.", "Sync not set up · open Settings", false, "settings"],
+    ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically", false, "command"],
+  ])("an error %j shows %j (locks: %s, view: %s)", async (error, message, locked, shownView) => {
+    await mount();
+    await send({ status: "error", error });
+    expect(syncButton().dataset.status).toBe("error");
+    expect(syncButton().title).toBe(message);
+    expect(syncButton().style.color).toBe("var(--coral)");
+    expect(q(".lucide-cloud-off")).not.toBeNull();
+    expect(locks).toBe(locked ? 1 : 0);
+    expect(store.getState().activeView).toBe(shownView);
+    // The error stays until a pass succeeds; one that changed nothing clears it at once.
+    await advanceTime(10_000);
+    expect(syncButton().dataset.status).toBe("error");
+    await send(passes({}));
+    expect(syncButton().dataset.status).toBe("idle");
+    expect(q(".lucide-cloud-off")).toBeNull();
+  });
+
+  it("shows the keychain notice for 2 seconds after an auto-unlock; other statuses are ignored", async () => {
+    await mount(false);
+    await settle(() => host.emit("sync-keychain-status", { status: "none" }));
+    expect(q("[data-testid=keychain-notice]")).toBeNull();
+    await settle(() => host.emit("sync-keychain-status", { status: "unlocked" }));
+    expect(q("[data-testid=keychain-notice]")?.textContent).toBe("Unlocked from keychain");
+    await advanceTime(1_000);
+    await settle(() => host.emit("sync-keychain-status", { status: "unlocked" }));
+    await advanceTime(1_999);
+    expect(q("[data-testid=keychain-notice]")).not.toBeNull();
+    await advanceTime(1);
+    expect(q("[data-testid=keychain-notice]")).toBeNull();
+  });
+
+  it("stops listening when the top bar goes", async () => {
+    await mount();
+    expect(host.listenerCount("sync-poll-status")).toBe(1);
+    expect(host.listenerCount("sync-keychain-status")).toBe(1);
+    view!.unmount();
+    view = null;
+    expect(host.listenerCount("sync-poll-status")).toBe(0);
+    expect(host.listenerCount("sync-keychain-status")).toBe(0);
+  });
+});
+
+describe("the sync button", () => {
+  it("while unlocked wakes a pass; while locked asks for the passphrase and stays open on a second click", async () => {
+    await mount(true);
+    await settle(() => syncButton().click());
+    expect(host.callsOf("trigger_sync")).toHaveLength(1);
+    expect(q("[data-testid=passphrase-popover]")).toBeNull();
+    view!.unmount();
+    await mount(false);
+    expect(syncButton().title).toBe("Click to unlock sync");
+    expect(syncButton().style.color).toBe("var(--text-3)");
+    await settle(() => syncButton().click());
+    await settle(() => syncButton().click());
+    expect(q("[data-testid=passphrase-popover]")).not.toBeNull();
+    expect(host.callsOf("trigger_sync")).toHaveLength(1);
+  });
+
+  it("a wrong passphrase keeps the text and shows the host's reason; a right one unlocks and forgets it", async () => {
+    const console_ = [vi.spyOn(console, "log"), vi.spyOn(console, "warn"), vi.spyOn(console, "error"), vi.spyOn(console, "debug")];
+    let attempts = 0;
+    host.handle("unlock_sync", ({ passphrase }) => {
+      attempts++;
+      if (passphrase !== PASSPHRASE) throw "crypto: decryption failed — wrong passphrase?";
+      return null;
+    });
+    await mount(false);
+    await settle(() => syncButton().click());
+    const field = q(".topbar-passphrase-field") as HTMLInputElement;
+    expect(document.activeElement).toBe(field);
+    const remember = q(".topbar-remember input") as HTMLInputElement;
+    expect(remember.checked).toBe(true);
+    expect(button("Unlock & Sync").disabled).toBe(true);
+    await setFieldValue(field, "wrong");
+    await settle(() => keyDown(field, "Enter"));
+    await settle();
+    expect(q(".topbar-popover-error")?.textContent).toBe("decryption failed — wrong passphrase?");
+    expect(field.value).toBe("wrong");
+    // Typing clears the error; closing keeps the text for the next opening.
+    await setFieldValue(field, PASSPHRASE);
+    expect(q(".topbar-popover-error")).toBeNull();
+    await settle(() => keyDown(field, "Escape"));
+    expect(q("[data-testid=passphrase-popover]")).toBeNull();
+    await settle(() => syncButton().click());
+    expect((q(".topbar-passphrase-field") as HTMLInputElement).value).toBe(PASSPHRASE);
+    await settle(() => button("Unlock & Sync").click());
+    await settle();
+    expect(host.callsOf("unlock_sync").at(-1)).toEqual({ vaultPath: "/vault", passphrase: PASSPHRASE, remember: true });
+    expect(attempts).toBe(2);
+    expect(q("[data-testid=passphrase-popover]")).toBeNull();
+    expect(syncButton().title).toBe("Synced");
+    // Unlocked now: a click wakes a pass; the passphrase is gone from the page and was never logged or stored.
+    expect(document.body.innerHTML).not.toContain(PASSPHRASE);
+    for (const spy of console_) expect(JSON.stringify(spy.mock.calls)).not.toContain(PASSPHRASE);
+    expect(JSON.stringify({ ...localStorage })).not.toContain(PASSPHRASE);
+  });
+
+  it("after a successful unlock the next popover starts empty and unticked", async () => {
+    host.handle("unlock_sync", () => null);
+    await mount(false);
+    await settle(() => syncButton().click());
+    await setFieldValue(q(".topbar-passphrase-field") as HTMLInputElement, "pw");
+    await settle(() => button("Unlock & Sync").click());
+    await settle();
+    // Locked again by a decryption error: the popover opens afresh.
+    await send({ status: "error", error: "crypto: decryption failed — data corrupted or wrong key" });
+    await settle(() => syncButton().click());
+    expect((q(".topbar-passphrase-field") as HTMLInputElement).value).toBe("");
+    expect((q(".topbar-remember input") as HTMLInputElement).checked).toBe(false);
+  });
+});
+
+describe("the conflict list", () => {
+  const note = { original: "insights/a.md", copy: "insights/a (conflict, dev2, 2026-03-02).md" };
+  const photo = { original: "assets/p.png", copy: "assets/p (conflict, dev2, 2026-03-02).png" };
+
+  it("adds each copy once, opens on new conflicts only, and closes when nothing is pending", async () => {
+    await mount();
+    await send(passes({ conflicts: [note, note] }));
+    expect(store.getState().pendingConflicts).toEqual([note]);
+    expect(q("[data-testid=conflict-list]")).not.toBeNull();
+    expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("1 sync conflict");
+    expect(q("[data-testid=conflict-dot]")).not.toBeNull();
+    await settle(() => button("Review later").click());
+    expect(q("[data-testid=conflict-list]")).toBeNull();
+    // The same copy again opens nothing; a new one does.
+    await send(passes({ conflicts: [note] }));
+    expect(q("[data-testid=conflict-list]")).toBeNull();
+    await send(passes({ conflicts: [note, photo] }));
+    expect(store.getState().pendingConflicts).toEqual([note, photo]);
+    expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("2 sync conflicts");
+    // "View all" leaves the list open; a dismissed copy is not offered again.
+    await settle(() => button("View all").click());
+    expect(store.getState().activeView).toBe("conflicts");
+    expect(q("[data-testid=conflict-list]")).not.toBeNull();
+    await settle(() => store.actions.dismissAllConflicts());
+    expect(q("[data-testid=conflict-list]")).toBeNull();
+    await send(passes({ conflicts: [note, photo] }));
+    expect(store.getState().pendingConflicts).toEqual([]);
+  });
+
+  it("resolves with Keep mine and Keep theirs through the store; a failure is logged and the row stays", async () => {
+    const resolve = vi.fn(async () => {});
+    await mount();
+    store.actions.resolveConflict = resolve;
+    view!.unmount();
+    view = await render(
+      <VaultProvider vaultPath="/vault" store={store}>
+        <Shell unlocked />
+      </VaultProvider>,
+    );
+    await send(passes({ conflicts: [note, photo] }));
+    const rows = () => [...document.body.querySelectorAll(".topbar-conflict-row")] as HTMLElement[];
+    expect(rows().map((r) => r.querySelector(".topbar-conflict-name")?.textContent)).toEqual(["a.md", "p.png"]);
+    await settle(() => (rows()[0].querySelectorAll("button")[0] as HTMLButtonElement).click());
+    await settle(() => (rows()[1].querySelectorAll("button")[1] as HTMLButtonElement).click());
+    expect(resolve.mock.calls).toEqual([
+      [note, true],
+      [photo, false],
+    ]);
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    resolve.mockRejectedValueOnce("No such file or directory (os error 2)");
+    await settle(() => (rows()[0].querySelectorAll("button")[1] as HTMLButtonElement).click());
+    await settle();
+    expect(error).toHaveBeenCalledWith("resolveConflict failed:", "No such file or directory (os error 2)");
+    expect(rows()).toHaveLength(2);
+  });
+});

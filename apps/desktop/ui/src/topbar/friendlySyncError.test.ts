@@ -1,0 +1,60 @@
+import { describe, expect, it } from "vitest";
+import { OTHER_KEY_MESSAGE, friendlySyncError, locksSync, meansNotConfigured } from "./friendlySyncError";
+
+describe("friendlySyncError", () => {
+  it.each([
+    ["Sync not configured. Add R2 credentials in Settings → Sync.", "Sync not set up · open Settings"],
+    ["Sync not configured.", "Sync not set up · open Settings"],
+    ["store: HTTP 403: GET /manifests/m3", "Wrong credentials · check Settings"],
+    ["store: HTTP 401: LIST", "Wrong credentials · check Settings"],
+    ["Forbidden", "Wrong credentials · check Settings"],
+    // The store client's refused listing of a bucket that does not exist, and a refused write into it.
+    ["store: HTTP 404: LIST", "Bucket not found · check Settings"],
+    ["store: HTTP 404: PUT-CAS /manifests/m0", "Bucket not found · check Settings"],
+    ["bucket not found", "Bucket not found · check Settings"],
+    ["The bucket answered 404", "Bucket not found · check Settings"],
+    // "bucket" without "not found" or "404" falls through to the later rules.
+    ["invalid bucket name \"a\" (timeout)", "Sync timed out · will retry"],
+    ["store: invalid bucket name \"x\"", "Sync error · click to retry"],
+    // The transport's own failure texts.
+    ["store: Could not resolve host: acct.r2.cloudflarestorage.com", "No internet connection"],
+    ["store: Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server", "No internet connection"],
+    ["store: Recv failure: Connection reset by peer", "No internet connection"],
+    ["store: Empty reply from server", "No internet connection"],
+    ["network unreachable", "No internet connection"],
+    ["dns lookup failed", "No internet connection"],
+    ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically"],
+    ["crypto: decryption failed — data corrupted or wrong key", "Wrong passphrase"],
+    ["crypto: decryption failed — wrong passphrase?", "Wrong passphrase"],
+    ["store: Operation timed out after 30000 milliseconds with 0 bytes received", "Sync timed out · will retry"],
+    ["request timeout", "Sync timed out · will retry"],
+    ["io: Permission denied", "Sync error · click to retry"],
+    ["", "Sync error · click to retry"],
+  ])("%j gives %j", (error, message) => {
+    expect(friendlySyncError(error)).toBe(message);
+  });
+
+  it("tells a device whose fresh key cannot open the bucket's objects to pair instead", () => {
+    const undecryptable = "crypto: decryption failed — data corrupted or wrong key";
+    expect(friendlySyncError(undecryptable, { freshKey: true })).toBe(OTHER_KEY_MESSAGE);
+    expect(friendlySyncError(undecryptable, { freshKey: false })).toBe("Wrong passphrase");
+    // A passphrase that cannot open the key file stays a passphrase problem.
+    expect(friendlySyncError("crypto: decryption failed — wrong passphrase?", { freshKey: true })).toBe("Wrong passphrase");
+    // Earlier rules keep their messages.
+    expect(friendlySyncError("store: HTTP 403: LIST", { freshKey: true })).toBe("Wrong credentials · check Settings");
+  });
+});
+
+describe("what an error does besides its message", () => {
+  it.each([
+    ["crypto: decryption failed — data corrupted or wrong key", true, false],
+    ["Crypto: DECRYPTION failed", true, false],
+    ["crypto: decryption failed — wrong passphrase?", true, false],
+    ["Sync not configured. Add R2 credentials in Settings → Sync.", false, true],
+    ["sync NOT configured", false, false],
+    ["store: HTTP 404: LIST", false, false],
+  ])("%j locks: %s, opens Settings: %s", (error, locks, settings) => {
+    expect(locksSync(error)).toBe(locks);
+    expect(meansNotConfigured(error)).toBe(settings);
+  });
+});

@@ -1,0 +1,107 @@
+// What the sync button shows, as a value that each `sync-poll-status` event turns into the next one. The hook in
+// useSyncIndicator.ts owns the timers and the calls; everything here is plain data in, data out.
+
+import type { ConflictRecord, SyncResult } from "../bridge/hostCommands";
+import { friendlySyncError, type FriendlyErrorContext } from "./friendlySyncError";
+
+export type SyncStatus = "idle" | "success" | "error";
+
+export interface SyncCounts {
+  uploaded: number;
+  downloaded: number;
+}
+
+export interface SyncIndicatorState {
+  status: SyncStatus;
+  /** The friendly text of the last error, until the next success. */
+  errorText: string | null;
+  /** The counts of the last pass that moved a file up or down. */
+  lastCounts: SyncCounts | null;
+  /** When the last sync event came (ms since 1970), null before the first. */
+  lastSyncAt: number | null;
+}
+
+export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = { status: "idle", errorText: null, lastCounts: null, lastSyncAt: null };
+
+/** How long a pass that changed something shows as "success" before the indicator turns idle again. */
+export const SUCCESS_SHOW_MS = 2_000;
+
+/** Whether a pass moved, deleted or conflicted anything (then "success" shows for a while). */
+export function passChanged(result: SyncResult): boolean {
+  return result.uploaded + result.downloaded + result.deleted_local + result.deleted_remote + result.conflicts.length > 0;
+}
+
+/** The state after a successful pass. */
+export function afterSuccess(state: SyncIndicatorState, result: SyncResult, now: number): SyncIndicatorState {
+  const moved = result.uploaded > 0 || result.downloaded > 0;
+  return {
+    status: passChanged(result) ? "success" : "idle",
+    errorText: null,
+    lastCounts: moved ? { uploaded: result.uploaded, downloaded: result.downloaded } : state.lastCounts,
+    lastSyncAt: now,
+  };
+}
+
+export function afterError(state: SyncIndicatorState, error: string, context: FriendlyErrorContext = {}): SyncIndicatorState {
+  return { ...state, status: "error", errorText: friendlySyncError(error, context) };
+}
+
+/**
+ * The conflicts of a pass that are new to the list: not pending already, not dismissed since the page loaded, and
+ * each copy once, in event order.
+ */
+export function newConflicts(
+  reported: readonly ConflictRecord[],
+  pending: readonly ConflictRecord[],
+  isDismissed: (copy: string) => boolean,
+): ConflictRecord[] {
+  const seen = new Set(pending.map((c) => c.copy));
+  const added: ConflictRecord[] = [];
+  for (const conflict of reported) {
+    if (seen.has(conflict.copy) || isDismissed(conflict.copy)) continue;
+    seen.add(conflict.copy);
+    added.push({ original: conflict.original, copy: conflict.copy });
+  }
+  return added;
+}
+
+/** " · " and the local hour and minute of the time, or nothing before the first sync event. */
+export function timeSuffix(at: number | null, locale?: string): string {
+  if (at === null) return "";
+  return ` · ${new Date(at).toLocaleTimeString(locale, { hour: "2-digit", minute: "2-digit" })}`;
+}
+
+export function syncTooltip(state: SyncIndicatorState, unlocked: boolean, locale?: string): string {
+  if (state.status === "error" && state.errorText) return state.errorText;
+  if (state.status === "success" && state.lastCounts) {
+    return `↑${state.lastCounts.uploaded} ↓${state.lastCounts.downloaded}${timeSuffix(state.lastSyncAt, locale)}`;
+  }
+  if (unlocked) return `Synced${timeSuffix(state.lastSyncAt, locale)}`;
+  return "Click to unlock sync";
+}
+
+export function syncColour(state: SyncIndicatorState, unlocked: boolean): string {
+  if (state.status === "error") return "var(--coral)";
+  if (state.status === "success") return "var(--green)";
+  return unlocked ? "var(--text-2)" : "var(--text-3)";
+}
+
+/** The "↑n ↓m" beside the icon, shown while unlocked once a pass moved files; null otherwise. */
+export function countsBadge(state: SyncIndicatorState, unlocked: boolean): { text: string; title: string } | null {
+  const counts = state.lastCounts;
+  if (!unlocked || !counts || (counts.uploaded === 0 && counts.downloaded === 0)) return null;
+  return {
+    text: `↑${counts.uploaded} ↓${counts.downloaded}`,
+    title: `Last sync: ${counts.uploaded} pushed, ${counts.downloaded} pulled`,
+  };
+}
+
+/** "1 sync conflict", "3 sync conflicts". */
+export function conflictHeading(count: number): string {
+  return `${count} sync conflict${count === 1 ? "" : "s"}`;
+}
+
+/** The text of a failed unlock as the popover shows it: the first "crypto: " removed. */
+export function unlockErrorText(error: string): string {
+  return error.replace("crypto: ", "");
+}
