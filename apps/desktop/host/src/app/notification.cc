@@ -35,7 +35,7 @@ Notification::WaitResult Notification::wait_until(const CancelToken& token, cons
 
 Notification::WaitResult Notification::wait_for(const CancelToken& token, std::chrono::milliseconds timeout) {
   const platform::TaskClock& clock = platform::steady_task_clock();
-  return wait_until(token, clock, clock.now() + timeout);
+  return wait_until(token, clock, clock.deadline_in(timeout));
 }
 
 }  // namespace velmora

@@ -23,7 +23,7 @@ class Notification {
   // never lost to the timer.
   WaitResult wait_until(const CancelToken& token, const platform::TaskClock& clock,
                         platform::TaskClock::Deadline deadline);
-  // The same for at most `timeout` of the steady clock.
+  // The same for at most `timeout` of the steady clock; a timeout beyond what the clock can count never runs out.
   WaitResult wait_for(const CancelToken& token, std::chrono::milliseconds timeout);
 
  private:

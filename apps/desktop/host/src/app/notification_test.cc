@@ -47,5 +47,22 @@ TEST(Notification, WakesAWaiterAndEndsForTheToken) {
   }
 }
 
+TEST(Notification, AWaitTooLongForTheClockEndsOnlyByAWakeUpOrTheToken) {
+  Notification signal;
+  const CancelToken token;
+  std::thread waking([&] {
+    std::this_thread::sleep_for(20ms);
+    signal.notify();
+  });
+  EXPECT_EQ(signal.wait_for(token, std::chrono::milliseconds::max()), Result::Notified);
+  waking.join();
+  std::thread cancelling([&] {
+    std::this_thread::sleep_for(20ms);
+    token.cancel();
+  });
+  EXPECT_EQ(signal.wait_for(token, std::chrono::milliseconds::max()), Result::Cancelled);
+  cancelling.join();
+}
+
 }  // namespace
 }  // namespace velmora

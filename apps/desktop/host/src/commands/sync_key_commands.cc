@@ -22,23 +22,6 @@ void put_master_key(const AppHandle& app, const vault_sync::MasterKey& key) {
   app.state<SyncKeyState>().set_master_key(key);
 }
 
-// Stops the interval poller and the debounce task (which owns the file watcher). Does not wait for them to end; a
-// pass under way stops within about a second, reporting nothing.
-void stop_background_sync(const AppHandle& app) {
-  stop_sync_poller(app);
-  stop_file_watcher(app);
-}
-
-// Starts background sync for the vault when it has settings that read; a vault without them, or with settings
-// that do not parse, starts nothing and reports nothing. Each start first stops the task it replaces; a failure of
-// one start is not reported and does not keep the other from starting.
-void start_background_sync(const AppHandle& app, const std::string& vault_path) {
-  const auto config = vault_sync::read_sync_config(vault_path);
-  if (!config) return;
-  (void)start_sync_poller(app, vault_path, config->poll_interval_secs);
-  (void)start_file_watcher(app, vault_path, config->watch_debounce_secs);
-}
-
 // The vault path as sent is joined to `.velmora`: an empty or relative one would put the key and the settings in
 // whatever folder the process happens to run in.
 constexpr const char* kRelativeVaultPath = "vault path must be an absolute folder path";
@@ -50,6 +33,18 @@ void send_keychain_status(const AppHandle& app, const char* status) {
 }
 
 }  // namespace
+
+void stop_background_sync(const AppHandle& app) {
+  stop_sync_poller(app);
+  stop_file_watcher(app);
+}
+
+void start_background_sync(const AppHandle& app, const std::string& vault_path) {
+  const auto config = vault_sync::read_sync_config(vault_path);
+  if (!config) return;
+  (void)start_sync_poller(app, vault_path, config->poll_interval_secs);
+  (void)start_file_watcher(app, vault_path, config->watch_debounce_secs);
+}
 
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
                                const vault_sync::SyncConfig& config) {

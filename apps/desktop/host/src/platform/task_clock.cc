@@ -27,6 +27,14 @@ TaskClock::Deadline TaskClock::deadline_after(std::uint64_t seconds) const {
   return start + std::chrono::seconds(static_cast<std::chrono::seconds::rep>(seconds));
 }
 
+TaskClock::Deadline TaskClock::deadline_in(std::chrono::milliseconds period) const {
+  const TimePoint start = now();
+  if (period.count() <= 0) return start;
+  const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(TimePoint::max() - start);
+  if (period >= room) return std::nullopt;
+  return start + period;
+}
+
 const TaskClock& steady_task_clock() {
   static const SteadyTaskClock clock;
   return clock;

@@ -32,6 +32,8 @@ class TaskClock {
   // now() plus `seconds`, or "never" when that moment lies beyond what the clock can count: a period too large
   // for the clock never runs out, rather than wrapping round into the past.
   Deadline deadline_after(std::uint64_t seconds) const;
+  // The same for a period in milliseconds; a negative one is already due.
+  Deadline deadline_in(std::chrono::milliseconds period) const;
 };
 
 // The steady clock; one instance for the whole process.

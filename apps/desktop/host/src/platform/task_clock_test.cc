@@ -27,6 +27,13 @@ TEST(TaskClock, APeriodTooLargeForTheClockNeverEnds) {
     }
     // A century still fits.
     EXPECT_TRUE(clock->deadline_after(100ull * 365 * 24 * 3600).has_value());
+
+    const auto negative = clock->deadline_in(-5ms).value();
+    EXPECT_LE(negative, clock->now()) << "a negative period is due at once";
+    const auto in_250 = clock->deadline_in(250ms);
+    ASSERT_TRUE(in_250.has_value());
+    EXPECT_GE(*in_250 - start, 250ms);
+    EXPECT_FALSE(clock->deadline_in(std::chrono::milliseconds::max()).has_value());
   }
 }
 

@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kFolderMask = IN_CREATE | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                       IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+// The root is the folder the user chose, which may be reached through a link (a vault kept on another disk, say);
+// links below it are never followed.
+constexpr std::uint32_t kRootMask = kFolderMask & ~static_cast<std::uint32_t>(IN_DONT_FOLLOW);
 
 std::string watch_error(int error, const fs::path& folder) {
   return files::os_error_text(error) + ": " + folder.string();
@@ -53,7 +56,6 @@ class InotifyWatch final : public FileWatch {
 
   // Watches the whole tree; the first folder that cannot be watched fails the start with its text.
   std::optional<std::string> begin() {
-    if (add_watch_(fd_, root_.string(), kFolderMask) < 0) return watch_error(errno, root_);
     std::vector<std::string> errors;
     add_tree(root_, nullptr, errors);
     if (!errors.empty()) return errors.front();
@@ -67,16 +69,18 @@ class InotifyWatch final : public FileWatch {
     fs::path from;
   };
 
-  // Adds a watch to `top` and every folder below it, depth first, without following links; the files found go to
-  // `found` when given. Failures go to `errors` and the walk goes on with the rest.
+  // Adds a watch to `top` and every folder below it, depth first, without following links below the root; the
+  // files found go to `found` when given. Failures go to `errors` and the walk goes on with the rest; a folder gone
+  // meanwhile needs no watch, but a root that cannot be watched is always a failure.
   void add_tree(const fs::path& top, std::vector<fs::path>* found, std::vector<std::string>& errors) {
     std::vector<fs::path> folders{top};
     while (!folders.empty()) {
       const fs::path folder = std::move(folders.back());
       folders.pop_back();
-      const int wd = add_watch_(fd_, folder.string(), kFolderMask);
+      const bool is_root = folder == root_;
+      const int wd = add_watch_(fd_, folder.string(), is_root ? kRootMask : kFolderMask);
       if (wd < 0) {
-        if (!is_gone(errno)) errors.push_back(watch_error(errno, folder));
+        if (is_root || !is_gone(errno)) errors.push_back(watch_error(errno, folder));
         continue;
       }
       folders_[wd] = folder;

@@ -185,6 +185,19 @@ TEST_F(InotifyWatcher, AFolderThatCannotBeWatchedFailsTheStartOrIsReportedLater)
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2): " + at("no-such-folder").string());
 }
 
+TEST_F(InotifyWatcher, ARootReachedThroughALinkIsWatchedButLinksBelowItAreNot) {
+  write_file(outside_.path("kept/notes/seed.md"), "seed");
+  write_file(outside_.path("elsewhere/seed.md"), "seed");
+  fs::create_directory_symlink(outside_.path("kept"), at("vault"));
+  fs::create_directory_symlink(outside_.path("elsewhere"), outside_.path("kept/notes/linked"));
+  auto running = watcher_.watch(at("vault"), reports_.callback());
+  ASSERT_TRUE(running) << running.error();
+  write_file(outside_.path("elsewhere/beyond.md"), "behind a link below the root");
+  write_file(outside_.path("kept/notes/a.md"), "in the vault");
+  EXPECT_TRUE(reports_.wait_for_path(at("vault/notes/a.md")));
+  EXPECT_FALSE(reports_.wait_for_path(at("vault/notes/linked/beyond.md"), 300ms));
+}
+
 TEST_F(InotifyWatcher, NothingIsReportedOnceTheWatchIsGone) {
   auto running = watch(watcher_);
   running.reset();
