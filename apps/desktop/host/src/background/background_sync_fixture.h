@@ -119,6 +119,13 @@ class BackgroundSyncTest : public vault_sync::testing::MotoBucketTest {
     ASSERT_TRUE(clock_.wait_for_timed_waits(begun + 1)) << "no task waited again after the clock moved on";
   }
 
+  // A stopped debounce task drops its watch as it ends, a moment after the stop: waits until `count` watches run.
+  bool wait_for_watches(int count) {
+    for (int i = 0; i < 2000 && app_.file_watcher.running() != count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return app_.file_watcher.running() == count;
+  }
+
   // Whether the sync lock is free right now (taken and given back at once).
   bool sync_lock_free() { return app_.states.get<SyncKeyState>().sync_lock.try_acquire().has_value(); }
 

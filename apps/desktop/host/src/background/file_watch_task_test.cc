@@ -23,11 +23,6 @@ class FileWatcherOnMoto : public BackgroundSyncTest {
     ASSERT_TRUE(wait_for_watches(1));
     ASSERT_EQ(app_.file_watcher.last_root(), vault_);
   }
-  // A stopped task drops its watch as it ends, a moment after the stop: waits until `count` watches run.
-  bool wait_for_watches(int count) {
-    for (int i = 0; i < 2000 && app_.file_watcher.running() != count; ++i) std::this_thread::sleep_for(5ms);
-    return app_.file_watcher.running() == count;
-  }
   // A save of `path` in the vault, as the watcher reports it.
   void save(const std::string& path, const std::string& content) {
     save_file(path, content);

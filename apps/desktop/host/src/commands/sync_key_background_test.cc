@@ -27,11 +27,6 @@ class KeyCommandsBackgroundSyncOnMoto : public BackgroundSyncTest {
     app_.states.get<SyncPollerState>().put_poller_task(*task);
     return true;
   }
-  // A stopped debounce task drops its watch as it ends, a moment after the stop.
-  bool wait_for_watches(int count) {
-    for (int i = 0; i < 2000 && app_.file_watcher.running() != count; ++i) std::this_thread::sleep_for(5ms);
-    return app_.file_watcher.running() == count;
-  }
   CommandResult unlock(bool remember) {
     return call("unlock_sync", {{"vaultPath", vault_.string()}, {"passphrase", "pass"}, {"remember", remember}});
   }
