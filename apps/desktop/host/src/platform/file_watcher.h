@@ -43,9 +43,9 @@ class FileWatcher {
   virtual ~FileWatcher() = default;
 
   // Watches `root` and every folder below it, also folders created or moved in later (their files are reported
-  // when they appear). Symbolic links are not followed. `on_report` runs on the watcher's own thread, one report at
-  // a time, and must not wait. Failure: the watcher's text, naming the folder it could not watch; nothing is then
-  // watched. Thread-safe.
+  // when they appear). Symbolic links below `root` are not followed (`root` itself may be one). `on_report` runs
+  // on the watcher's own thread, one report at a time, and must not wait. Failure: the watcher's text, naming the
+  // folder it could not watch; nothing is then watched. Thread-safe.
   virtual vault_sync::Result<std::unique_ptr<FileWatch>, std::string> watch(const std::filesystem::path& root,
                                                                            WatchCallback on_report) = 0;
 };

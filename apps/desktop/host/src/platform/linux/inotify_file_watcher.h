@@ -5,7 +5,8 @@
 // renamed within the tree keeps its watches under the new name (its files are reported there); one that leaves the
 // tree loses them and is reported as unlisted changes, as is an overflow of the system's event queue, after which
 // the tree is walked again for folders that lack a watch. Files are reported when written and closed, created,
-// removed or renamed (saving by rename shows as a rename onto the file). Symbolic links are never followed.
+// removed or renamed (saving by rename shows as a rename onto the file). Symbolic links below the root are never
+// followed.
 //
 // Texts of a folder that cannot be watched: "<system message> (os error N): <folder>".
 
