@@ -330,9 +330,11 @@ export class Program {
 
   /**
    * Clicks the button whose label (its sidebar label, its trimmed text or its aria-label) is `text`; `within`
-   * narrows the search to the first element matching that selector. Waits until such a button exists.
+   * narrows the search to the first element matching that selector. Waits until such a button exists. `inPage`
+   * clicks it from the page itself rather than at its place on the screen: for rows that a reload may move between
+   * finding the button and the click, where a click by position would land on the row that moved in.
    */
-  async clickButton(text, { within, ms } = {}) {
+  async clickButton(text, { within, ms, inPage = false } = {}) {
     const id = await this.session.eventually(async () => {
       const marked = await this.session.execute(
         `const [text, within] = arguments;
@@ -349,9 +351,10 @@ export class Program {
         [text, within ?? null],
       );
       if (!marked) throw new Error(`no button ${text}${within ? ` in ${within}` : ""}`);
-      return this.session.find("[data-e2e-target]");
+      return inPage ? null : this.session.find("[data-e2e-target]");
     }, ms);
-    await this.session.click(id);
+    if (inPage) await this.session.execute('document.querySelector("[data-e2e-target]").click();');
+    else await this.session.click(id);
   }
 
   /** Clicks the first element matching `css`, waiting until it exists. */

@@ -231,7 +231,8 @@ try {
     const folders = { area: "areas", bigIdea: "big-ideas", connection: "connections", feed: "feed", idea: "ideas", insight: "insights", project: "projects", reference: "reference" };
     for (const [type, id] of archivedFixture) {
       if (type === "spark") continue;
-      await app.clickButton("Restore", { within: `[data-archive-id="${id}"]` });
+      // The store's reload after each restore may reorder the rows under the pointer.
+      await app.clickButton("Restore", { within: `[data-archive-id="${id}"]`, inPage: true });
       await app.waitUntil(async () => {
         expectEqual(existsSync(file(`archive/${ARCHIVED_ON}-${type}-${id}.md`)), false, `${type} archive file gone`);
         expectEqual(frontValue(`${folders[type]}/${id}.md`, "id"), id, `${type} restored under its id`);
@@ -245,11 +246,11 @@ try {
     const spark = `archive/${ARCHIVED_ON}-spark-as-1.md`;
     expectEqual(await app.execute("return document.querySelector('[data-archive-id=\"as-1\"] .archive-restore').disabled;"), true, "no restore for an unknown type");
     await app.answerChoice(false);
-    await app.clickButton("Delete", { within: '[data-archive-id="as-1"]' });
+    await app.clickButton("Delete", { within: '[data-archive-id="as-1"]', inPage: true });
     await sleep(600);
     expectEqual(existsSync(file(spark)), true, "cancel keeps it");
     await app.answerChoice(true);
-    await app.clickButton("Delete", { within: '[data-archive-id="as-1"]' });
+    await app.clickButton("Delete", { within: '[data-archive-id="as-1"]', inPage: true });
     await app.waitUntil(async () => expectEqual(existsSync(file(spark)), false, "OK deletes it"));
     expectEqual(await app.textsOf(".archive-row-name"), ["Alpha ref"], "left after deleting");
     expectEqual(await app.textOf("[data-testid=archive-count]"), "1 archived item", "count");

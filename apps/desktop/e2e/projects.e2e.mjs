@@ -329,7 +329,8 @@ try {
     await app.clickButton("Archive", inArea);
     await app.waitForView("command");
     await fileWhere(`archive/${UTC_TODAY}-area-${areaId}.md`, holding("name: Writing", "archiveType: area"), "archived area");
-    expectEqual(files("areas").includes(`${areaId}.md`), false, "area file removed");
+    // The area's own file goes once its archive file is written.
+    await app.waitUntil(() => expectEqual(files("areas").includes(`${areaId}.md`), false, "area file removed"));
   });
 
   await check("the project screens in the dark theme", async () => {

@@ -80,6 +80,18 @@ describe("AreaDashboard", () => {
     expect(stored().purpose).toBe("Stay strong");
   });
 
+  it("keeps the purpose field open across a reload that brings another device's change", async () => {
+    await openArea({ purpose: "Stay well" });
+    await click('"Stay well"');
+    const field = () => q("textarea[aria-label=Purpose]") as HTMLTextAreaElement;
+    mounted!.vault.put("areas/A.md", mounted!.vault.text("areas/A.md")!.replace("Stay well", "Stay well and rested"));
+    await mounted!.change(() => void mounted!.store.reload());
+    expect(field().value).toBe("Stay well and rested");
+    await mounted!.change(() => typeInto(field(), "Stay strong"));
+    await mounted!.change(() => keyDown(field(), "Enter"));
+    expect(stored().purpose).toBe("Stay strong");
+  });
+
   it("adds resources of each kind; only web addresses become links", async () => {
     await openArea({ resources: [{ label: "Old", url: "javascript:alert(1)" }] });
     await addTo("Search notes or paste URL…", "[Docs](https://example.com/docs)");
