@@ -5,5 +5,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# The host's task tests also run under ThreadSanitizer, in one small extra binary.
+bash "$root/scripts/build.sh" -DVELMORA_TSAN_TASK_TESTS=ON
 bash "$root/scripts/test-session.sh" ctest --test-dir "$root/build" --output-on-failure --timeout 900 -j "$(nproc)"

@@ -6,7 +6,7 @@
 //
 //   node sync-setup.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> --s3-server <moto state folder>
 //        [--screenshots <folder>]
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { KEY, Program, S3TestServer, TestRun, expectEqual, expectTrue, programOptions, sleep } from "./harness.mjs";
 
@@ -61,6 +61,14 @@ async function hostHas(command, args) {
   const answer = await app.invoke(command, args);
   return !String(answer.error ?? "").includes("is not available yet");
 }
+// The vault's files that travel: all but this device's own sync files, which a pass never uploads.
+const DEVICE_FILES = ["sync.key", "device-id", "sync-state.json", "sync-hash-cache.json", "change-journal.json", "session-queue.json", "sync-pending-merges.json"].map((name) => `.velmora/${name}`);
+function syncedFileCount(dir) {
+  return readdirSync(dir, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => join(entry.parentPath ?? entry.path, entry.name).slice(dir.length + 1).replaceAll("\\", "/"))
+    .filter((path) => !DEVICE_FILES.includes(path)).length;
+}
 async function unlockInSettings(passphrase, { remember = false } = {}) {
   await openSync();
   await app.clear(".sync-passphrase");
@@ -70,7 +78,6 @@ async function unlockInSettings(passphrase, { remember = false } = {}) {
   await app.clickButton("Unlock");
 }
 
-let firstPass;
 try {
   await server.createBucket(BUCKET);
   await launch();
@@ -118,15 +125,18 @@ try {
   });
 
   await check("a pass puts the vault in the bucket; the sync button shows its counts", async () => {
-    firstPass = await syncNow();
-    expectTrue(firstPass.value && firstPass.value.uploaded > 0, `sync_now answered ${JSON.stringify(firstPass)}`);
+    // The unlock started background sync, whose first pass may have put the vault in the bucket already; sync_now
+    // waits for it and then finds only what is left.
+    const pass = await syncNow();
+    expectTrue(pass.value !== undefined, `sync_now answered ${JSON.stringify(pass)}`);
     const keys = await server.listKeys(BUCKET);
     expectTrue(keys.some((k) => k.startsWith("manifests/m")) && keys.some((k) => k.startsWith("content/")), `bucket keys ${keys}`);
-    // The same result as background sync reports it.
-    await app.execute("window.__VELMORA__.emit('sync-poll-status', { status: 'success', result: arguments[0] }); return null;", [firstPass.value]);
+    // A result with counts of its own, as background sync reports one.
+    const shown = { uploaded: 3, downloaded: 1, conflicts: [], deleted_local: 0, deleted_remote: 0 };
+    await app.execute("window.__VELMORA__.emit('sync-poll-status', { status: 'success', result: arguments[0] }); return null;", [shown]);
     await app.eventually(async () => {
       expectEqual(await app.attribute("[data-testid=sync-button]", "data-status"), "success", "status");
-      expectEqual(await app.textOf(".topbar-sync-counts"), `↑${firstPass.value.uploaded} ↓0`, "counts");
+      expectEqual(await app.textOf(".topbar-sync-counts"), "↑3 ↓1", "counts");
     });
     await app.screenshot("topbar-sync-success-light");
   });
@@ -174,7 +184,11 @@ try {
       async () => expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice"),
       15000,
     );
-    await app.eventually(async () => expectEqual(await app.attribute("[data-testid=sync-button]", "title"), "Synced", "tooltip"));
+    // The unlock started background sync, whose first pass shows on the indicator.
+    await app.eventually(async () => {
+      const title = await app.attribute("[data-testid=sync-button]", "title");
+      if (!/^(↑\d+ ↓\d+|Synced) · \d\d:\d\d/.test(title ?? "")) throw new Error(`sync button reads ${JSON.stringify(title)}`);
+    }, 20000);
     await openSync();
     expectEqual(await statusLine(), `Connected — ${BUCKET}`, "Settings status");
     expectTrue((await syncNow()).value !== undefined, "the host holds the key");
@@ -208,6 +222,11 @@ try {
   });
 
   await check("reset empties the bucket, uploads the vault again and reports both counts", async () => {
+    // Background sync would change the bucket between the count and the reset: stop it, and let a pass it had under
+    // way end (sync_now waits for the sync lock).
+    await app.invoke("set_auto_sync", { vaultPath: vaultDir, intervalSecs: 0 });
+    await app.invoke("set_file_watch", { vaultPath: vaultDir, debounceSecs: 0 });
+    await syncNow();
     const before = (await server.listKeys(BUCKET)).length;
     await app.type("input[placeholder='Type RESET to confirm']", "RESET");
     await app.clickButton("Reset cloud");
@@ -216,9 +235,11 @@ try {
       if (!shown) throw new Error("no result yet");
       return shown;
     }, 60000);
-    expectEqual(text, `Done — ${before} objects removed, ${firstPass.value.uploaded} files re-uploaded. Re-pair mobile now.`, "result");
+    expectEqual(text, `Done — ${before} objects removed, ${syncedFileCount(vaultDir)} files re-uploaded. Re-pair mobile now.`, "result");
     expectEqual(await app.execute("return document.querySelector(\"input[placeholder='Type RESET to confirm']\").value;"), "", "field emptied");
     expectTrue((await server.listKeys(BUCKET)).length > 0, "vault uploaded again");
+    expectEqual(await app.invoke("set_auto_sync", { vaultPath: vaultDir, intervalSecs: 5 }), { value: null }, "poller restarted");
+    expectEqual(await app.invoke("set_file_watch", { vaultPath: vaultDir, debounceSecs: 2 }), { value: null }, "watcher restarted");
     for (const theme of ["light", "dark"]) {
       await app.setTheme(theme);
       await app.screenshot(`settings-sync-unlocked-${theme}`);

@@ -73,8 +73,8 @@ Result<void> put_object(const R2Store& store, std::string_view key, std::span<co
   return {};
 }
 
-Result<bool> put_object_cas(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes,
-                            std::string_view expected_etag) {
+Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::string_view key,
+                                                  std::span<const std::uint8_t> bytes, std::string_view expected_etag) {
   auto uri = object_uri(store, key);
   if (!uri) return std::move(uri).error();
   // The etag comes from saved state; a line break in it would add headers of its own to the request.
@@ -89,8 +89,8 @@ Result<bool> put_object_cas(const R2Store& store, std::string_view key, std::spa
   auto response = send_signed(
       store, {.method = "PUT", .canonical_uri = *uri, .query = "", .body = bytes, .unsigned_headers = condition});
   if (!response) return std::move(response).error();
-  if (is_success(response->status)) return true;
-  if (response->status == 409 || response->status == 412) return false;
+  if (is_success(response->status)) return std::optional<std::string>(etag_of(*response));
+  if (response->status == 409 || response->status == 412) return std::optional<std::string>();
   return status_error(response->status, "PUT-CAS", key);
 }
 

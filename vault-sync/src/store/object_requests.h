@@ -34,12 +34,13 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key,
 Result<void> put_object(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes);
 
 // Writes `bytes` under `key` only while the object is still at `expected_etag` (sent as If-Match, without quotes);
-// an empty `expected_etag` writes only while no object exists (If-None-Match: *). True when written; false when
+// an empty `expected_etag` writes only while no object exists (If-None-Match: *). When written: the etag the answer
+// gave the new object, as `head_object` reads it (quotes removed; empty when the answer carried none). Nothing when
 // the store answers 409 or 412 (another writer won). Any other non-2xx: SyncError::Store
 // "HTTP <status>: PUT-CAS /<key>". An `expected_etag` with a byte other than tab and 0x20-0x7E is refused unsent
-// with SyncError::Store `invalid etag "<etag>"`. The answer's etag is not read: ask `head_object` afterwards.
-Result<bool> put_object_cas(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes,
-                            std::string_view expected_etag);
+// with SyncError::Store `invalid etag "<etag>"`.
+Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::string_view key,
+                                                  std::span<const std::uint8_t> bytes, std::string_view expected_etag);
 
 // The object's etag without surrounding double quotes (empty when the answer had none or it held bytes other than
 // tab and visible ASCII); nullopt on 404. Other non-2xx: SyncError::Store "HTTP <status>: HEAD /<key>".

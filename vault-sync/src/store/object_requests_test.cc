@@ -74,8 +74,23 @@ TEST_F(ObjectRequestsOnMoto, ALostRaceIs409Or412AndNotAnError) {
     proxy_->script(Fault::answer("PUT", status));
     auto written = put_object_cas(s, "manifests/m2", bytes_of("x"), "etag");
     ASSERT_TRUE(written.ok()) << written.error().display();
-    EXPECT_FALSE(*written) << status;
+    EXPECT_FALSE(written->has_value()) << status;
   }
+}
+
+TEST_F(ObjectRequestsOnMoto, AWonRaceGivesTheEtagOfTheAnswerOrNoneWhenItCarriedNone) {
+  const R2Store s = store();
+  auto created = put_object_cas(s, "manifests/m3", bytes_of("v1"), "");
+  ASSERT_TRUE(created.ok() && created->has_value());
+  auto etag = head_object(s, "manifests/m3");
+  ASSERT_TRUE(etag.ok() && etag->has_value());
+  EXPECT_EQ(**created, **etag);
+  EXPECT_EQ((*created)->find('"'), std::string::npos);
+
+  proxy_->script(Fault::without_etag("PUT"));
+  auto unnamed = put_object_cas(s, "manifests/m3", bytes_of("v2"), **etag);
+  ASSERT_TRUE(unnamed.ok() && unnamed->has_value());
+  EXPECT_EQ(**unnamed, "");
 }
 
 TEST_F(ObjectRequestsOnMoto, ConditionalHeadersAreSentAsAskedAndOthersAreNot) {

@@ -123,19 +123,24 @@ TEST_P(StoreContract, CompareAndSwapWritesOnlyOverTheExpectedVersion) {
   const std::string key = "manifests/m0";
   auto created = put_object_cas(s, key, bytes_of("v1"), "");
   ASSERT_TRUE(created.ok()) << created.error().display();
-  EXPECT_TRUE(*created);
+  EXPECT_TRUE(created->has_value());
   auto again = put_object_cas(s, key, bytes_of("v1 again"), "");
   ASSERT_TRUE(again.ok()) << again.error().display();
-  EXPECT_FALSE(*again) << "If-None-Match: * must lose against an existing object";
+  EXPECT_FALSE(again->has_value()) << "If-None-Match: * must lose against an existing object";
 
   auto v1 = head_object(s, key);
   ASSERT_TRUE(v1.ok() && v1->has_value());
   auto written = put_object_cas(s, key, bytes_of("v2"), **v1);
   ASSERT_TRUE(written.ok()) << written.error().display();
-  EXPECT_TRUE(*written);
+  ASSERT_TRUE(written->has_value());
+  // The answer names the version it wrote, as a later HEAD does.
+  auto v2 = head_object(s, key);
+  ASSERT_TRUE(v2.ok() && v2->has_value());
+  EXPECT_EQ(**written, **v2);
+  EXPECT_NE(**written, **v1);
   auto stale = put_object_cas(s, key, bytes_of("v3 from a stale reader"), **v1);
   ASSERT_TRUE(stale.ok()) << stale.error().display();
-  EXPECT_FALSE(*stale);
+  EXPECT_FALSE(stale->has_value());
   auto got = get_object(s, key);
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(*got, bytes_of("v2"));
@@ -153,10 +158,10 @@ TEST_P(StoreContract, OfTwoWritersThatReadTheSameVersionTheSecondLoses) {
 
   auto b_commits = put_object_cas(b, key, bytes_of("b's manifest"), **seen_by_b);
   ASSERT_TRUE(b_commits.ok()) << b_commits.error().display();
-  EXPECT_TRUE(*b_commits);
+  EXPECT_TRUE(b_commits->has_value());
   auto a_commits = put_object_cas(a, key, bytes_of("a's manifest"), **seen_by_a);
   ASSERT_TRUE(a_commits.ok()) << a_commits.error().display();
-  EXPECT_FALSE(*a_commits);
+  EXPECT_FALSE(a_commits->has_value());
   auto got = get_object(a, key);
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(*got, bytes_of("b's manifest"));

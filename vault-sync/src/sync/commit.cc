@@ -34,7 +34,11 @@ std::vector<unsigned> write_order(const PassState& state) {
   return order;
 }
 
-Result<void> write_changed_shards(const PassState& state) {
+// Writes the changed shards and returns the etags this pass knows its own reads and writes by: the opening's, with
+// each shard it wrote at the etag its write answered. A shard another device wrote since the opening keeps the
+// older etag, so the next change check sees that write and no pass takes it for read.
+Result<ShardEtagMap> write_changed_shards(const PassState& state) {
+  ShardEtagMap known = state.opening_etags;
   for (unsigned shard : write_order(state)) {
     auto body = encode_manifest_shard(state.new_manifest, shard, state.engine.master_key);
     if (!body) return std::move(body).error();
@@ -43,9 +47,10 @@ Result<void> write_changed_shards(const PassState& state) {
     auto written = put_object_cas(state.engine.store, key, *body,
                                   etag == state.opening_etags.end() ? std::string_view() : etag->second);
     if (!written) return std::move(written).error();
-    if (!*written) return SyncError::concurrent_modification();
+    if (!written->has_value()) return SyncError::concurrent_modification();
+    known[key] = std::move(**written);
   }
-  return {};
+  return known;
 }
 
 // A map key of an older client may name an object of its own; such keys never lie under the prefixes of the
@@ -82,7 +87,8 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
   // own result.
   if (state.merged_notes)
     if (auto saved = save_pending_merges(state.pending_merges, state.engine.vault); !saved) return saved;
-  if (auto written = write_changed_shards(state); !written) return written;
+  auto shard_etags = write_changed_shards(state);
+  if (!shard_etags) return std::move(shard_etags).error();
   if (auto applied = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals, &state.spool); !applied)
     return applied;
 
@@ -90,9 +96,7 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
   if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;
 
   sync_state.last_synced_manifest = state.held.keep_base(state.new_manifest, state.base_manifest);
-  auto etags = head_manifest_shards(state.engine.store);
-  if (!etags) return std::move(etags).error();
-  sync_state.shard_etags = std::move(*etags);
+  sync_state.shard_etags = std::move(*shard_etags);
   sync_state.last_sync_time = UtcTime::now();
   if (auto saved = save_sync_state(state.engine.vault, sync_state); !saved) return saved;
 

@@ -14,6 +14,7 @@
 #include "sync/conflicts.h"
 #include "sync/device_files.h"
 #include "sync/diff.h"
+#include "sync/local_work.h"
 #include "sync/pass_state.h"
 #include "sync/transfers.h"
 #include "sync/unsafe_path.h"
@@ -76,12 +77,11 @@ std::string no_shards_message(std::size_t base_entries) {
          "in Settings to reset sync state.";
 }
 
-// The manifest as the planner sees it: without entries naming this device's private files.
-Manifest without_private_files(const Manifest& manifest) {
-  Manifest kept;
-  for (const auto& [key, entry] : manifest.files)
-    if (!is_device_private_path(slash_form(std::string_view(entry.path)))) kept.files.emplace(key, entry);
-  return kept;
+// Between its phases a pass looks at its store's cancel signal: once its task is stopping, no further phase starts
+// (a request under way ends on its own within about a second).
+Result<void> not_cancelled(const SyncEngine& engine) {
+  if (engine.store.cancel_signal().cancelled()) return SyncError::store(kPassCancelledText);
+  return {};
 }
 
 // A remote path is used only in its canonical spelling: an entry in any other (a second spelling of a private
@@ -109,21 +109,6 @@ HeldPaths held_unreadable(const std::vector<UnreadablePath>& unreadable) {
 Manifest scoped(Manifest manifest, const std::optional<std::vector<std::string>>& scope) {
   if (scope) retain_listed_paths(manifest, *scope);
   return manifest;
-}
-
-// Local files that the last completed pass did not record as they are now: new under their path, or with other
-// content. They are work for this pass even when the hash cache already knew them (an edit hashed by a pass that
-// failed later, or a vault whose sync state was reset for a new bucket).
-std::vector<std::string> unsynced_local_paths(const std::vector<LocalFileEntry>& local_files, const Manifest& base) {
-  std::unordered_map<std::string, const std::string*> base_hash;
-  for (const auto& [_, entry] : base.files) base_hash[entry.path] = &entry.content_hash;
-  std::vector<std::string> paths;
-  for (const LocalFileEntry& file : local_files) {
-    std::string path = slash_form(file.path);
-    auto it = base_hash.find(path);
-    if (it == base_hash.end() || *it->second != file.hash) paths.push_back(std::move(path));
-  }
-  return paths;
 }
 
 }  // namespace
@@ -171,6 +156,7 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   // fails later, so no later pass can overlook it.
   if (auto saved = save_hash_cache(*hash_cache, vault); !saved) return std::move(saved).error();
   if (auto saved = save_change_journal(*journal, vault); !saved) return std::move(saved).error();
+  if (auto going = not_cancelled(engine); !going) return std::move(going).error();
 
   auto loaded = load_manifest(engine.store, engine.master_key);
   if (!loaded) return std::move(loaded).error();
@@ -184,6 +170,8 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   const Manifest base_view = unreadable.without(without_private_files(base));
   if (!local_changed && !base_path_missing_locally(base_view, local_files) && remote_full == base_full) {
     sync_state->last_sync_time = UtcTime::now();
+    // The etags read before the shards were: what this pass has seen, never newer than it.
+    sync_state->shard_etags = std::move(*opening_etags);
     if (auto saved = save_sync_state(vault, *sync_state); !saved) return std::move(saved).error();
     journal->changed.clear();
     if (auto saved = save_change_journal(*journal, vault); !saved) return std::move(saved).error();
@@ -195,8 +183,11 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   PassState state(engine, *device_id, base_full, std::move(*opening_etags), remote_full);
   state.pending_merges = load_pending_merges(vault);
   state.held = std::move(unreadable);
+  if (auto going = not_cancelled(engine); !going) return std::move(going).error();
   if (auto done = run_transfers(state, plan); !done) return std::move(done).error();
+  if (auto going = not_cancelled(engine); !going) return std::move(going).error();
   if (auto done = settle_conflicts(state, plan.conflict_entries); !done) return std::move(done).error();
+  if (auto going = not_cancelled(engine); !going) return std::move(going).error();
   if (auto done = commit_pass(state, *hash_cache, *sync_state, *journal); !done) return std::move(done).error();
   return std::move(state.result);
 }

@@ -31,12 +31,18 @@ struct SyncEngine {
   MasterKey master_key;
 };
 
+// What a pass ends with when its store's cancel signal is set (its task is stopping): SyncError::Store with this
+// text at the next boundary between its phases. A request under way fails with the HTTP client's text instead.
+inline constexpr const char* kPassCancelledText = "sync cancelled";
+
 // Runs one pass. Success: every changed shard is written, the vault holds the pass's downloads, deletions,
 // merges and conflict copies, and `.velmora/sync-state.json` records the new base; the result counts the plain
 // transfers and lists the conflict copies. Failure: the first SyncError, unchanged. Until every changed shard is
 // written no vault file changes; content objects already stored stay stored. A lost shard race is
 // SyncError::ConcurrentModification. The hash cache and the change journal of the scan are saved before the bucket
-// is read, so a pass that fails later does not lose sight of local edits.
+// is read, so a pass that fails later does not lose sight of local edits. The sync state records as shard etags
+// those read at the opening (before the shards themselves), each shard this pass wrote at the etag its write
+// answered; a pass that found nothing to do records the opening's.
 //
 // Hostile input: a remote manifest with any path not in its canonical spelling ends the pass with
 // SyncError::Manifest "unsafe path in remote manifest: <quoted path>" before anything is written to the vault or

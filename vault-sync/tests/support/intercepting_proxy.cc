@@ -51,6 +51,13 @@ void InterceptingProxy::hold_next_shard_put() {
   released_ = false;
 }
 
+void InterceptingProxy::hold_request(int k) {
+  std::lock_guard lock(mutex_);
+  hold_at_ = k;
+  holding_ = false;
+  released_ = false;
+}
+
 bool InterceptingProxy::wait_until_held(int seconds) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return holding_; });
@@ -79,8 +86,13 @@ void InterceptingProxy::handle(const httplib::Request& request, httplib::Respons
       response.set_content("<Error><Code>Answered</Code></Error>", "application/xml");
       return;
     }
-    if (is_shard_cas && hold_armed_) {
-      hold_armed_ = false;
+    const bool held_by_count = hold_at_ > 0 && count_ == hold_at_;
+    if ((is_shard_cas && hold_armed_) || held_by_count) {
+      if (held_by_count) {
+        hold_at_ = 0;
+      } else {
+        hold_armed_ = false;
+      }
       holding_ = true;
       changed_.notify_all();
       changed_.wait(lock, [this] { return released_; });

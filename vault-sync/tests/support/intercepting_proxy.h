@@ -3,7 +3,7 @@
 // at a chosen request. Requests pass through unchanged (the Host header included, so signatures still verify);
 // the proxy can answer 500 from the k-th request on without forwarding, answer the next PUT of one object with a
 // chosen status, and can hold the next manifest shard compare-and-swap PUT until released, to force the order of a
-// race between devices.
+// race between devices, or hold any k-th request (to stop a pass at a chosen request).
 
 #include <condition_variable>
 #include <mutex>
@@ -32,6 +32,8 @@ class InterceptingProxy {
 
   // Holds the next PUT of a "manifests/" key that carries If-Match or If-None-Match until `release`.
   void hold_next_shard_put();
+  // Holds the k-th request after the last reset (k from 1), whatever it is, until `release`.
+  void hold_request(int k);
   // Waits until a held request has arrived; false after `seconds` without one.
   bool wait_until_held(int seconds);
   void release();
@@ -49,6 +51,7 @@ class InterceptingProxy {
   std::string answered_key_;
   int answered_status_ = 0;
   bool hold_armed_ = false;
+  int hold_at_ = 0;
   bool holding_ = false;
   bool released_ = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/gtk_shell.h"
+#include "platform/linux/inotify_file_watcher.h"
 #include "platform/linux/keybinder_shortcuts.h"
 #include "services/host_services.h"
 #include "services/test_dialog_answers.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   velmora::gtk::GioOpener opener;
   velmora::services::HostServices services(native_dialogs, shortcuts, opener, shell.windows(), answers);
   velmora::platform::LibsecretCredentialStore credentials;
-  velmora::Platform platform{shell, shell, shell, services, credentials};
+  velmora::platform::InotifyFileWatcher file_watcher;
+  velmora::Platform platform{shell, shell, shell, services, credentials, file_watcher};
   return velmora::run(platform, velmora::make_embedded_file_table());
 }

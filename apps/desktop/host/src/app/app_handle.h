@@ -7,7 +7,9 @@
 #include "app/task_runtime.h"
 #include "platform/credential_store.h"
 #include "platform/event_sink.h"
+#include "platform/file_watcher.h"
 #include "platform/main_thread.h"
+#include "platform/task_clock.h"
 #include "services/host_services.h"
 
 namespace velmora {
@@ -16,9 +18,10 @@ class AppHandle {
  public:
   AppHandle(ManagedStates& states, TaskRuntime& runtime, platform::EventSink& events,
             platform::MainThread& main_thread, services::HostServices& services,
-            platform::CredentialStore& credentials)
+            platform::CredentialStore& credentials, platform::FileWatcher& file_watcher,
+            const platform::TaskClock& clock = platform::steady_task_clock())
       : states_(states), runtime_(runtime), events_(events), main_thread_(main_thread), services_(services),
-        credentials_(credentials) {}
+        credentials_(credentials), file_watcher_(file_watcher), clock_(clock) {}
 
   template <class State>
   State& state() const { return states_.get<State>(); }
@@ -30,6 +33,10 @@ class AppHandle {
   services::HostServices& services() const { return services_; }
   // Where remembered sync keys live.
   platform::CredentialStore& credentials() const { return credentials_; }
+  // Watches the vault for the background sync's debounce task.
+  platform::FileWatcher& file_watcher() const { return file_watcher_; }
+  // What the background tasks' intervals and quiet periods are measured on.
+  const platform::TaskClock& clock() const { return clock_; }
 
  private:
   ManagedStates& states_;
@@ -38,6 +45,8 @@ class AppHandle {
   platform::MainThread& main_thread_;
   services::HostServices& services_;
   platform::CredentialStore& credentials_;
+  platform::FileWatcher& file_watcher_;
+  const platform::TaskClock& clock_;
 };
 
 }  // namespace velmora

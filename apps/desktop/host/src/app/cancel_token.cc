@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/task_clock.h"
+
 namespace velmora {
 
 CancelToken::CancelToken() : state_(std::make_shared<State>()) {}
@@ -24,8 +26,10 @@ bool CancelToken::cancelled() const {
 }
 
 bool CancelToken::sleep_for(std::chrono::milliseconds duration) const {
+  const platform::TaskClock& clock = platform::steady_task_clock();
+  const platform::TaskClock::Deadline deadline = clock.deadline_in(duration);
   std::unique_lock lock(state_->mutex);
-  return !state_->changed.wait_for(lock, duration, [&] { return state_->cancelled; });
+  return !clock.wait_until(state_->changed, lock, deadline, [&] { return state_->cancelled; });
 }
 
 std::uint64_t CancelToken::on_cancel(std::function<void()> callback) const {

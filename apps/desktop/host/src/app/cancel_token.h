@@ -20,7 +20,8 @@ class CancelToken {
   void cancel() const;
   bool cancelled() const;
 
-  // Sleeps up to `duration`. True when the whole time passed; false as soon as the token is cancelled.
+  // Sleeps up to `duration`. True when the whole time passed; false as soon as the token is cancelled. A duration
+  // beyond what the steady clock can count never passes: only the cancellation ends the sleep.
   bool sleep_for(std::chrono::milliseconds duration) const;
 
   // Runs `callback` once when the token is cancelled (at once, on this thread, if it already is). The returned id

@@ -9,10 +9,10 @@ namespace velmora {
 
 enum class WindowEventKind { CloseRequested, Destroyed, Resized, Moved, Focused, Other };
 
-// For a close request (of any window, the floating one included): takes the interval poller's handle out of
-// SyncPollerState and aborts it, then does the same for the debounce task in FileWatcherState, one after the
-// other. The master key and an open pairing offer stay; the close is never vetoed. Every other event is ignored.
-// Does not wait for the tasks to stop.
+// For a close request (of any window, the floating one included): stops the interval poller, then the debounce
+// task (stop_sync_poller, stop_file_watcher): a pass under way ends within about a second and reports nothing.
+// The master key and an open pairing offer stay; the close is never vetoed. Every other event is ignored. Does not
+// wait for the tasks to stop.
 void on_close_requested(const AppHandle& app, std::string_view window_label, WindowEventKind kind);
 
 }  // namespace velmora

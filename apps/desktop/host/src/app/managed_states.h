@@ -3,7 +3,11 @@
 // call a command, and alive until the process ends; everyone reaches them by reference through ManagedStates.
 //
 // Every field has its own lock. Apart from the sync lock, which a pass holds for its whole run, each lock is held
-// only to take, put or copy one value, and no code holds two of these locks at once. All members are thread-safe.
+// only to take, put or copy one value, and no code holds two of these field locks at once. Besides them, the
+// poller and the file watcher each have a start/stop lock: a start or stop of that kind holds it from its first
+// step to its last (taking the field locks one at a time inside), so starts and stops of one kind never interleave
+// and a stop that comes after a start always finds that start's task. And each kind has a task slot that its task
+// holds while it runs, so a new task begins only once the one it replaces has ended. All members are thread-safe.
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +46,11 @@ class SyncKeyState {
 
 class SyncPollerState {
  public:
+  // Held by start_sync_poller and stop_sync_poller for their whole run.
+  [[nodiscard]] std::unique_lock<std::mutex> lock_start_stop() { return std::unique_lock(start_stop_mutex_); }
+  // Held by the running poller task for its whole life, granted in start order.
+  SyncLock task_slot;
+
   // Stores the handle of a newly started poller (replacing, without aborting, a previous one: stop that first).
   void put_poller_task(TaskHandle handle);
   // Takes the poller's handle out, leaving the slot empty.
@@ -52,6 +61,7 @@ class SyncPollerState {
   std::shared_ptr<Notification> wake_signal() const;
 
  private:
+  std::mutex start_stop_mutex_;
   mutable std::mutex task_mutex_;
   std::optional<TaskHandle> poller_task_;
   mutable std::mutex wake_mutex_;
@@ -60,11 +70,17 @@ class SyncPollerState {
 
 class FileWatcherState {
  public:
+  // Held by start_file_watcher and stop_file_watcher for their whole run.
+  [[nodiscard]] std::unique_lock<std::mutex> lock_start_stop() { return std::unique_lock(start_stop_mutex_); }
+  // Held by the running debounce task for its whole life, granted in start order.
+  SyncLock task_slot;
+
   // The debounce task owns the file watcher: aborting the task ends the watching.
   void put_watcher_task(TaskHandle handle);
   std::optional<TaskHandle> take_watcher_task();
 
  private:
+  std::mutex start_stop_mutex_;
   mutable std::mutex mutex_;
   std::optional<TaskHandle> watcher_task_;
 };

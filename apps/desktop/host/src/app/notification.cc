@@ -10,7 +10,8 @@ void Notification::notify() {
   changed_.notify_one();
 }
 
-Notification::WaitResult Notification::wait_for(const CancelToken& token, std::chrono::milliseconds timeout) {
+Notification::WaitResult Notification::wait_until(const CancelToken& token, const platform::TaskClock& clock,
+                                                  platform::TaskClock::Deadline deadline) {
   const auto wake = token.on_cancel([this] {
     std::lock_guard lock(mutex_);
     changed_.notify_all();
@@ -18,7 +19,7 @@ Notification::WaitResult Notification::wait_for(const CancelToken& token, std::c
   WaitResult result;
   {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return permit_ || token.cancelled(); });
+    clock.wait_until(changed_, lock, deadline, [&] { return permit_ || token.cancelled(); });
     if (token.cancelled()) {
       result = WaitResult::Cancelled;
     } else if (permit_) {
@@ -30,6 +31,11 @@ Notification::WaitResult Notification::wait_for(const CancelToken& token, std::c
   }
   token.remove_on_cancel(wake);
   return result;
+}
+
+Notification::WaitResult Notification::wait_for(const CancelToken& token, std::chrono::milliseconds timeout) {
+  const platform::TaskClock& clock = platform::steady_task_clock();
+  return wait_until(token, clock, clock.deadline_in(timeout));
 }
 
 }  // namespace velmora

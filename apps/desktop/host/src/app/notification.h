@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/cancel_token.h"
+#include "platform/task_clock.h"
 
 namespace velmora {
 
@@ -17,7 +18,12 @@ class Notification {
 
   void notify();
 
-  // Waits for a permit, at most `timeout`, and returns early when `token` is cancelled. Consumes the permit.
+  // Waits for a permit until `clock` reaches `deadline` (never, when it has none), and returns early when `token`
+  // is cancelled. Consumes the permit. A permit that is there when the deadline has also passed wins: a wake-up is
+  // never lost to the timer.
+  WaitResult wait_until(const CancelToken& token, const platform::TaskClock& clock,
+                        platform::TaskClock::Deadline deadline);
+  // The same for at most `timeout` of the steady clock; a timeout beyond what the clock can count never runs out.
   WaitResult wait_for(const CancelToken& token, std::chrono::milliseconds timeout);
 
  private:

@@ -20,7 +20,7 @@ int run(Platform& platform, EmbeddedFileTable files) {
   ManagedStates states;
   TaskRuntime runtime;
   const AppHandle app(states, runtime, platform.events, platform.main_thread, platform.services,
-                      platform.credentials);
+                      platform.credentials, platform.file_watcher);
   const CommandTable platform_commands = platform_command_table(app);
   const CommandTable host_commands = host_command_table();
   const CommandRouter router(app, platform_commands, host_commands);

@@ -4,6 +4,7 @@
 #include "config/embedded_file_table.h"
 #include "platform/credential_store.h"
 #include "platform/event_sink.h"
+#include "platform/file_watcher.h"
 #include "platform/main_thread.h"
 #include "platform/web_view_shell.h"
 #include "services/host_services.h"
@@ -17,6 +18,7 @@ struct Platform {
   platform::MainThread& main_thread;
   services::HostServices& services;  // file scope, dialogs, global shortcuts, opener
   platform::CredentialStore& credentials;
+  platform::FileWatcher& file_watcher;  // the vault's changes, for background sync
 };
 
 // Exit codes of the process.

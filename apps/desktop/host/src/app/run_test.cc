@@ -13,6 +13,7 @@
 #include "platform/fake/recording_opener.h"
 #include "platform/fake/recording_windows.h"
 #include "platform/fake/scripted_dialogs.h"
+#include "platform/fake/scripted_file_watcher.h"
 #include "platform/fake/scripted_shell.h"
 
 namespace velmora {
@@ -28,7 +29,8 @@ int run_with(fake::ScriptedShell::Script script) {
   fake::RecordingWindows windows;
   services::HostServices services(dialogs, shortcuts, opener, windows);
   fake::MemoryCredentialStore credentials;
-  Platform platform{shell, events, main_thread, services, credentials};
+  fake::ScriptedFileWatcher file_watcher;
+  Platform platform{shell, events, main_thread, services, credentials, file_watcher};
   return run(platform, EmbeddedFileTable());
 }
 

@@ -16,19 +16,27 @@
 
 namespace velmora {
 
+// Routes one call from `window` and waits up to ten seconds for its answer, running what is posted to the main
+// thread meanwhile.
+inline CommandResult call_and_wait(const CommandRouter& router, fake::ManualMainThread& main_thread,
+                                   const std::string& name, Json args,
+                                   const std::string& window = kMainWindowLabel) {
+  auto promise = std::make_shared<std::promise<CommandResult>>();
+  auto answer = promise->get_future();
+  router.route(CommandCall{window, name, std::move(args),
+                           Responder([promise](CommandResult r) { promise->set_value(std::move(r)); })});
+  for (int i = 0; i < 1000; ++i) {
+    if (answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return answer.get();
+    main_thread.run_pending();
+  }
+  ADD_FAILURE() << name << " was not answered";
+  return command_error("no answer");
+}
+
 class CommandTestFixture : public ::testing::Test {
  protected:
   CommandResult call(const std::string& name, Json args, const std::string& window = kMainWindowLabel) {
-    auto promise = std::make_shared<std::promise<CommandResult>>();
-    auto answer = promise->get_future();
-    router_.route(CommandCall{window, name, std::move(args),
-                              Responder([promise](CommandResult r) { promise->set_value(std::move(r)); })});
-    for (int i = 0; i < 1000; ++i) {
-      if (answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return answer.get();
-      app_.main_thread.run_pending();
-    }
-    ADD_FAILURE() << name << " was not answered";
-    return command_error("no answer");
+    return call_and_wait(router_, app_.main_thread, name, std::move(args), window);
   }
 
   fake::FakeApp app_;

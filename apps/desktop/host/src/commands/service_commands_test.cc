@@ -102,7 +102,8 @@ TEST(TestLaunchCommands, QueueAnswersForTheNextDialogs) {
   fake::FakeApp app;
   services::TestDialogAnswers answers(app.dialogs);
   services::HostServices services(app.dialogs, app.shortcuts, app.opener, app.windows, &answers);
-  AppHandle handle(app.states, app.runtime, app.events, app.main_thread, services, app.credentials);
+  AppHandle handle(app.states, app.runtime, app.events, app.main_thread, services, app.credentials,
+                   app.file_watcher);
   const CommandTable table = platform_command_table(handle);
   const CommandEntry* entry = table.find(kTestAnswerDialogCommand);
   ASSERT_NE(entry, nullptr);

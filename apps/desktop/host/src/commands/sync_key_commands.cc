@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/cancel_bridge.h"
+#include "background/file_watch_task.h"
+#include "background/sync_poller.h"
 #include "crypto/secret_bytes.h"
 #include "crypto/sync_config_file.h"
 #include "crypto/vault_key_file.h"
@@ -19,25 +22,6 @@ void put_master_key(const AppHandle& app, const vault_sync::MasterKey& key) {
   app.state<SyncKeyState>().set_master_key(key);
 }
 
-// Aborts the interval poller and the debounce task (which owns the file watcher) and drops the poller's wake-up
-// signal. Does not wait for them to end; a pass already running finishes with its own copy of the key.
-void stop_background_sync(const AppHandle& app) {
-  if (auto poller = app.state<SyncPollerState>().take_poller_task()) poller->abort();
-  app.state<SyncPollerState>().clear_wake_signal();
-  if (auto watcher = app.state<FileWatcherState>().take_watcher_task()) watcher->abort();
-}
-
-// Starts background sync for the vault when it has settings that read; a vault without them, or with settings
-// that do not parse, starts nothing and reports nothing.
-void start_background_sync(const AppHandle& app, const std::string& vault_path) {
-  const auto config = vault_sync::read_sync_config(vault_path);
-  if (!config) return;
-  // Seam for background sync: start_sync_poller(app, vault_path, config->poll_interval_secs), then
-  // start_file_watcher(app, vault_path, config->watch_debounce_secs), their results dropped. Until those tasks
-  // exist an unlock only holds the key.
-  (void)app;
-}
-
 // The vault path as sent is joined to `.velmora`: an empty or relative one would put the key and the settings in
 // whatever folder the process happens to run in.
 constexpr const char* kRelativeVaultPath = "vault path must be an absolute folder path";
@@ -49,6 +33,18 @@ void send_keychain_status(const AppHandle& app, const char* status) {
 }
 
 }  // namespace
+
+void stop_background_sync(const AppHandle& app) {
+  stop_sync_poller(app);
+  stop_file_watcher(app);
+}
+
+void start_background_sync(const AppHandle& app, const std::string& vault_path) {
+  const auto config = vault_sync::read_sync_config(vault_path);
+  if (!config) return;
+  (void)start_sync_poller(app, vault_path, config->poll_interval_secs);
+  (void)start_file_watcher(app, vault_path, config->watch_debounce_secs);
+}
 
 CommandResult save_sync_config(const CommandContext& context, const std::string& vault_path,
                                const vault_sync::SyncConfig& config) {
@@ -112,11 +108,9 @@ CommandResult validate_r2_config(const CommandContext& context, const std::strin
                                  const std::string& secret_key) {
   // Shutting the runtime down cuts a listing short instead of waiting out its network time limits.
   vault_sync::StoreOptions options;
-  std::uint64_t cancel_hook = 0;
-  if (context.cancel != nullptr) cancel_hook = context.cancel->on_cancel([signal = options.cancel] { signal.cancel(); });
+  const CancelBridge bridge(context.cancel, options.cancel);
   const vault_sync::R2Store store(account_id, bucket, access_key_id, secret_key, options);
   auto listing = vault_sync::list_objects(store);
-  if (context.cancel != nullptr) context.cancel->remove_on_cancel(cancel_hook);
   if (!listing) return command_error(listing.error().display());
   return Json(nullptr);
 }

@@ -9,6 +9,18 @@
 
 namespace velmora {
 
+// Stops the interval poller, then the debounce task (which owns the file watcher): stop_sync_poller and
+// stop_file_watcher. Does not wait for them to end; a pass under way stops within about a second, reporting
+// nothing. Harmless when neither runs.
+void stop_background_sync(const AppHandle& app);
+
+// Starts background sync for the vault when it has settings that read: start_sync_poller with their
+// `poll_interval_secs`, then start_file_watcher with their `watch_debounce_secs` (each first stops the task it
+// replaces; 0 leaves that one stopped). A vault without settings, or with settings that do not parse, starts
+// nothing; the failure of either start is not reported and does not keep the other from starting. Needs the key
+// in SyncKeyState already.
+void start_background_sync(const AppHandle& app, const std::string& vault_path);
+
 // Stops background sync and clears the key held in memory (zeroed) before the settings are replaced, since a
 // running poller or watcher would otherwise go on with the old key and settings, and deletes the key remembered for
 // `vault_path` in the credential store (a failure there is one "[keychain] delete failed: …" line on standard

@@ -131,5 +131,46 @@ TEST_F(SyncNowCommand, AFailedPassAnswersTheErrorsDisplayText) {
   EXPECT_TRUE(app_.handle.state<SyncKeyState>().sync_lock.try_acquire().has_value());
 }
 
+// A command that waited for the lock reads the key and the settings again once it holds it: it never runs with a
+// key that was cleared, or settings that were removed, while it waited, and answers with its own refusal then.
+TEST_F(SyncNowCommand, LockHoldingCommandsReadKeyAndSettingsAgainOnceTheyHoldTheLock) {
+  using Body = CommandResult (*)(const CommandContext&, const std::string&);
+  const struct {
+    const char* name;
+    Body body;
+    const char* unlock_first;
+    const char* not_configured;
+  } commands[] = {
+      {"sync_now", sync_now, "Call unlock_sync first before syncing.",
+       "Sync not configured. Add R2 credentials in Settings \u2192 Sync."},
+      {"gc_blobs", gc_blobs, "Unlock sync first.", "Sync not configured."},
+      {"reset_sync_cloud", reset_sync_cloud, "Unlock sync first.", "Sync not configured."},
+  };
+  for (const auto& c : commands) {
+    for (const bool clear_key : {true, false}) {
+      unlock();
+      write_config(kConfig);
+      std::future<CommandResult> answer;
+      {
+        auto held = app_.handle.state<SyncKeyState>().sync_lock.try_acquire();
+        ASSERT_TRUE(held.has_value());
+        answer = std::async(std::launch::async, [&] {
+          const CommandContext context{app_.handle, "main", c.name, &cancel_};
+          return c.body(context, vault_.string());
+        });
+        while (app_.handle.state<SyncKeyState>().sync_lock.waiting() == 0) std::this_thread::yield();
+        if (clear_key) {
+          app_.handle.state<SyncKeyState>().clear_master_key();
+        } else {
+          fs::remove(vault_ / ".velmora/sync-config.json");
+        }
+      }
+      const CommandResult result = answer.get();
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error(), clear_key ? c.unlock_first : c.not_configured) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora

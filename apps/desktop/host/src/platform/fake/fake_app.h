@@ -1,7 +1,8 @@
 #pragma once
 // An application handle over in-memory doubles, for host tests: real managed states and task runtime, a recording
-// event sink, a manual main thread, a credential store in memory, and host services with a real file scope over
-// scripted dialogs, recorded shortcuts and a recording opener.
+// event sink, a manual main thread, a credential store in memory, a scripted file watcher, host services with a
+// real file scope over scripted dialogs, recorded shortcuts and a recording opener, and the steady clock unless the
+// test hands in another (a ManualTaskClock that outlives the app).
 
 #include "app/app_handle.h"
 #include "platform/fake/manual_main_thread.h"
@@ -11,10 +12,14 @@
 #include "platform/fake/recording_opener.h"
 #include "platform/fake/recording_windows.h"
 #include "platform/fake/scripted_dialogs.h"
+#include "platform/fake/scripted_file_watcher.h"
 
 namespace velmora::fake {
 
 struct FakeApp {
+  explicit FakeApp(const platform::TaskClock& task_clock = platform::steady_task_clock()) : clock(task_clock) {}
+
+  const platform::TaskClock& clock;
   ManagedStates states;
   TaskRuntime runtime;
   RecordingEventSink events;
@@ -25,7 +30,8 @@ struct FakeApp {
   RecordingWindows windows;
   services::HostServices services{dialogs, shortcuts, opener, windows};
   MemoryCredentialStore credentials;
-  AppHandle handle{states, runtime, events, main_thread, services, credentials};
+  ScriptedFileWatcher file_watcher;
+  AppHandle handle{states, runtime, events, main_thread, services, credentials, file_watcher, clock};
 
   ~FakeApp() { runtime.shutdown(); }
 };

@@ -77,7 +77,8 @@ int run_child_on_bare_bus(const std::string& test_name, std::string& output) {
 class CommandsOn {
  public:
   explicit CommandsOn(CredentialStore& credentials)
-      : app_(fakes_.states, fakes_.runtime, fakes_.events, fakes_.main_thread, fakes_.services, credentials) {}
+      : app_(fakes_.states, fakes_.runtime, fakes_.events, fakes_.main_thread, fakes_.services, credentials,
+             fakes_.file_watcher) {}
 
   CommandResult call(const char* name, Json args) {
     std::optional<CommandResult> answer;

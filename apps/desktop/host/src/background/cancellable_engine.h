@@ -1,0 +1,31 @@
+#pragma once
+// The engine one pass or bucket clean-up of the host runs on, built afresh for each: a store made from the bucket
+// settings whose requests and retry waits stop as soon as the task's or command's cancel token is cancelled, the
+// vault folder, no sync scope, and a copy of the master key that zeroes itself when the engine goes. Lives on the
+// stack of the task that uses it; not copyable or movable.
+
+#include <string>
+
+#include "app/cancel_bridge.h"
+#include "app/cancel_token.h"
+#include "background/sync_inputs.h"
+#include "sync/sync_engine.h"
+
+namespace velmora {
+
+class CancellableEngine {
+ public:
+  // `token` may be null (nothing cancels the work).
+  CancellableEngine(const CancelToken* token, const std::string& vault_path, const SyncInputs& inputs);
+  CancellableEngine(const CancellableEngine&) = delete;
+  CancellableEngine& operator=(const CancellableEngine&) = delete;
+
+  const vault_sync::SyncEngine& engine() const { return engine_; }
+
+ private:
+  vault_sync::CancelSignal cancel_;
+  CancelBridge bridge_;
+  vault_sync::SyncEngine engine_;
+};
+
+}  // namespace velmora

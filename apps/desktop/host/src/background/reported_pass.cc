@@ -1,0 +1,15 @@
+#include "background/reported_pass.h"
+
+#include "records/command_results.h"
+
+namespace velmora {
+
+void run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine) {
+  const auto outcome = vault_sync::sync_with_retry(engine);
+  if (token.cancelled()) return;
+  const nlohmann::json payload = outcome ? vault_sync::sync_poll_status_success(*outcome)
+                                         : vault_sync::sync_poll_status_error(outcome.error());
+  app.events().emit("sync-poll-status", nlohmann::ordered_json(payload));
+}
+
+}  // namespace velmora

@@ -1,0 +1,91 @@
+#include "background/sync_poller.h"
+
+#include <memory>
+
+#include "app/notification.h"
+#include "background/cancellable_engine.h"
+#include "background/reported_pass.h"
+#include "background/sync_inputs.h"
+#include "sync/pending_changes.h"
+
+namespace velmora {
+namespace {
+
+// Aborts and takes out the running poller; the caller holds the start/stop lock.
+void stop_locked(SyncPollerState& polls) {
+  if (auto poller = polls.take_poller_task()) poller->abort();
+  polls.clear_wake_signal();
+}
+
+// What the poller owns from its start on.
+struct PollerTask {
+  AppHandle app;
+  std::string vault_path;
+  SyncInputs inputs;
+  std::uint64_t interval_secs;
+  std::shared_ptr<Notification> wake;
+};
+
+// Holds the sync lock for one cycle: the change check unless `forced`, then the pass and its event when due.
+// False once the task is cancelled.
+bool run_cycle(const PollerTask& task, const CancelToken& token, bool forced) {
+  const auto held = task.app.state<SyncKeyState>().sync_lock.acquire(token);
+  if (!held) return false;
+  const CancellableEngine pass(&token, task.vault_path, task.inputs);
+  bool due = forced;
+  if (!due) {
+    // A failed check runs the pass, which reports its own outcome.
+    const auto pending = vault_sync::has_pending_changes(pass.engine());
+    due = !pending || *pending;
+  }
+  if (due && !token.cancelled()) run_reported_pass(task.app, token, pass.engine());
+  return !token.cancelled();
+}
+
+void sync_poller_task(const PollerTask& task, const CancelToken& token) {
+  // The poller this one replaces may still be unwinding; the two never run side by side.
+  const auto slot = task.app.state<SyncPollerState>().task_slot.acquire(token);
+  if (!slot) return;
+  const platform::TaskClock& clock = task.app.clock();
+  bool forced = true;
+  for (;;) {
+    if (!run_cycle(task, token, forced)) return;
+    // The timer starts when the wait does. A wake-up that arrives while the timer also runs out is not lost.
+    switch (task.wake->wait_until(token, clock, clock.deadline_after(task.interval_secs))) {
+      case Notification::WaitResult::Cancelled:
+        return;
+      case Notification::WaitResult::Notified:
+        forced = true;
+        break;
+      case Notification::WaitResult::TimedOut:
+        forced = false;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+vault_sync::Result<void, std::string> start_sync_poller(const AppHandle& app, const std::string& vault_path,
+                                                        std::uint64_t interval_secs) {
+  SyncPollerState& polls = app.state<SyncPollerState>();
+  const auto serial = polls.lock_start_stop();
+  stop_locked(polls);
+  if (interval_secs == 0) return {};
+  auto inputs = read_sync_inputs(app.state<SyncKeyState>(), vault_path, kSyncRefusals);
+  if (!inputs) return std::move(inputs).error();
+
+  auto wake = std::make_shared<Notification>();
+  polls.set_wake_signal(wake);
+  auto task = std::make_shared<const PollerTask>(PollerTask{app, vault_path, std::move(*inputs), interval_secs, wake});
+  polls.put_poller_task(app.runtime().spawn([task](const CancelToken& token) { sync_poller_task(*task, token); }));
+  return {};
+}
+
+void stop_sync_poller(const AppHandle& app) {
+  SyncPollerState& polls = app.state<SyncPollerState>();
+  const auto serial = polls.lock_start_stop();
+  stop_locked(polls);
+}
+
+}  // namespace velmora

@@ -1,0 +1,36 @@
+#pragma once
+// The file watcher on Linux's inotify. inotify watches one folder at a time, so every folder of the tree gets its
+// own watch; a folder that appears later (created, or moved in) gets one at once and is then scanned, because
+// files made in it before its watch existed would otherwise go unseen, and they are reported with it. A folder
+// renamed within the tree keeps its watches under the new name (its files are reported there); one that leaves the
+// tree loses them and is reported as unlisted changes, as is an overflow of the system's event queue, after which
+// the tree is walked again for folders that lack a watch. Files are reported when written and closed, created,
+// removed or renamed (saving by rename shows as a rename onto the file). Symbolic links below the root are never
+// followed.
+//
+// Texts of a folder that cannot be watched: "<system message> (os error N): <folder>".
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/file_watcher.h"
+
+namespace velmora::platform {
+
+class InotifyFileWatcher : public FileWatcher {
+ public:
+  // How a watch is added to the inotify instance `fd`: inotify_add_watch, unless a test puts in its own to make
+  // chosen folders fail (returning -1 with errno set).
+  using AddWatch = std::function<int(int fd, const std::string& folder, std::uint32_t mask)>;
+
+  explicit InotifyFileWatcher(AddWatch add_watch = {});
+
+  vault_sync::Result<std::unique_ptr<FileWatch>, std::string> watch(const std::filesystem::path& root,
+                                                                   WatchCallback on_report) override;
+
+ private:
+  AddWatch add_watch_;
+};
+
+}  // namespace velmora::platform

@@ -1,0 +1,29 @@
+#include "sync/local_work.h"
+
+#include <unordered_map>
+
+#include "paths/vault_paths.h"
+#include "sync/device_files.h"
+
+namespace vault_sync {
+
+Manifest without_private_files(const Manifest& manifest) {
+  Manifest kept;
+  for (const auto& [key, entry] : manifest.files)
+    if (!is_device_private_path(slash_form(std::string_view(entry.path)))) kept.files.emplace(key, entry);
+  return kept;
+}
+
+std::vector<std::string> unsynced_local_paths(const std::vector<LocalFileEntry>& local_files, const Manifest& base) {
+  std::unordered_map<std::string, const std::string*> base_hash;
+  for (const auto& [_, entry] : base.files) base_hash[entry.path] = &entry.content_hash;
+  std::vector<std::string> paths;
+  for (const LocalFileEntry& file : local_files) {
+    std::string path = slash_form(file.path);
+    auto it = base_hash.find(path);
+    if (it == base_hash.end() || *it->second != file.hash) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+}  // namespace vault_sync
