@@ -32,6 +32,8 @@ struct Exchange {
   std::size_t uploaded = 0;
   HttpResponse response;
   const CancelSignal* cancel = nullptr;
+  std::size_t max_body_bytes = 0;  // 0: no limit
+  bool body_too_large = false;
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -48,7 +50,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& body = static_cast<Exchange*>(user)->response.body;
+  auto& exchange = *static_cast<Exchange*>(user);
+  auto& body = exchange.response.body;
+  if (exchange.max_body_bytes != 0 && size * count > exchange.max_body_bytes - body.size()) {
+    exchange.body_too_large = true;
+    return 0;  // ends the transfer
+  }
   body.insert(body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + size * count);
   return size * count;
 }
@@ -122,6 +129,10 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
 
   Exchange exchange;
   exchange.cancel = &cancel;
+  exchange.max_body_bytes = options_.max_body_bytes;
+  // Room for the largest allowed body at once: growing would leave copies of it behind in freed memory, and a
+  // caller that zeroes a secret body then zeroes the only one.
+  if (options_.max_body_bytes != 0) exchange.response.body.reserve(options_.max_body_bytes);
   char error_text[CURL_ERROR_SIZE] = {};
   HeaderList headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);
@@ -140,6 +151,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_bytes);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_time.count()));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
@@ -171,7 +183,10 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   pool_->give_back(handle);
 
   if (code != CURLE_OK) {
-    std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(code));
+    std::string text = exchange.body_too_large
+                           ? "response body larger than " + std::to_string(options_.max_body_bytes) + " bytes"
+                       : error_text[0] != '\0' ? std::string(error_text)
+                                               : std::string(curl_easy_strerror(code));
     if (status == 0) return SyncError::store(std::move(text));
     exchange.response.transfer_error = std::move(text);
   }

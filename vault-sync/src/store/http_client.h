@@ -54,6 +54,12 @@ struct HttpClientOptions {
   std::string ca_file;
   // Bypass any proxy from the environment (loopback endpoints).
   bool no_proxy = false;
+  // An answer whose body would grow beyond this many bytes is cut off there: the response keeps its status and
+  // carries `transfer_error` "response body larger than N bytes". 0: no limit.
+  std::size_t max_body_bytes = 0;
+  // The whole exchange, connecting included, ends after this long with a transport failure (or `transfer_error`
+  // once the status line has arrived). 0: no limit beyond the stall rule above.
+  std::chrono::milliseconds total_timeout{0};
 };
 
 class HttpClient {
