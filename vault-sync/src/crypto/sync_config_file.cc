@@ -77,4 +77,11 @@ Result<void, std::string> replace_sync_config(const std::filesystem::path& vault
   return write_sync_config(vault, config);
 }
 
+Result<void, std::string> write_received_sync_files(const std::filesystem::path& vault, const WrappedKey& wrapped,
+                                                    const SyncConfig& config) {
+  if (auto written = write_vault_key_file(vault, wrapped); !written) return written;
+  if (auto removed = remove_if_present(vault / ".velmora" / "sync-state.json"); !removed) return removed;
+  return write_sync_config(vault, config);
+}
+
 }  // namespace vault_sync

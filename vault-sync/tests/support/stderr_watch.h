@@ -19,10 +19,18 @@ class StderrWatch {
   StderrWatch(const StderrWatch&) = delete;
   StderrWatch& operator=(const StderrWatch&) = delete;
 
+  // What was written since the watch began or since the last take(); the watch goes on capturing.
+  std::string take() {
+    std::string part = ::testing::internal::GetCapturedStderr();
+    earlier_ += part;
+    ::testing::internal::CaptureStderr();
+    return part;
+  }
+
   // Ends the capture and fails the test for every non-empty secret found in what was written.
   void expect_none_of(const std::vector<std::string>& secrets) {
     finished_ = true;
-    const std::string written = ::testing::internal::GetCapturedStderr();
+    const std::string written = earlier_ + ::testing::internal::GetCapturedStderr();
     for (const std::string& secret : secrets) {
       if (secret.empty()) continue;
       EXPECT_EQ(written.find(secret), std::string::npos) << "standard error holds a secret";
@@ -31,6 +39,7 @@ class StderrWatch {
 
  private:
   bool finished_ = false;
+  std::string earlier_;
 };
 
 }  // namespace vault_sync::testing

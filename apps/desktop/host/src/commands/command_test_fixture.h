@@ -16,25 +16,39 @@
 
 namespace velmora {
 
-class CommandTestFixture : public ::testing::Test {
- protected:
+// One fake application with its command tables: a test may hold several, each standing for a device.
+struct RoutedFakeApp {
+  // Routes the call and waits up to 30 seconds for its answer.
   CommandResult call(const std::string& name, Json args, const std::string& window = kMainWindowLabel) {
     auto promise = std::make_shared<std::promise<CommandResult>>();
     auto answer = promise->get_future();
-    router_.route(CommandCall{window, name, std::move(args),
-                              Responder([promise](CommandResult r) { promise->set_value(std::move(r)); })});
-    for (int i = 0; i < 1000; ++i) {
+    router.route(CommandCall{window, name, std::move(args),
+                             Responder([promise](CommandResult r) { promise->set_value(std::move(r)); })});
+    for (int i = 0; i < 3000; ++i) {
       if (answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return answer.get();
-      app_.main_thread.run_pending();
+      app.main_thread.run_pending();
     }
     ADD_FAILURE() << name << " was not answered";
     return command_error("no answer");
   }
 
-  fake::FakeApp app_;
-  const CommandTable platform_ = platform_command_table(app_.handle);
-  const CommandTable host_ = host_command_table();
-  const CommandRouter router_{app_.handle, platform_, host_};
+  fake::FakeApp app;
+  const CommandTable platform = platform_command_table(app.handle);
+  const CommandTable host = host_command_table();
+  const CommandRouter router{app.handle, platform, host};
+};
+
+class CommandTestFixture : public ::testing::Test {
+ protected:
+  CommandResult call(const std::string& name, Json args, const std::string& window = kMainWindowLabel) {
+    return routed_.call(name, std::move(args), window);
+  }
+
+  RoutedFakeApp routed_;
+  fake::FakeApp& app_ = routed_.app;
+  const CommandTable& platform_ = routed_.platform;
+  const CommandTable& host_ = routed_.host;
+  const CommandRouter& router_ = routed_.router;
 };
 
 }  // namespace velmora

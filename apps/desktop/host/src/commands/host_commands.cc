@@ -88,8 +88,8 @@ CommandTable host_command_table() {
     const auto ip = a.text("ip");
     const auto port = a.u16("port");
     const auto token = a.text("token");
-    const auto passphrase = a.text("passphrase");
-    return receive_pairing(c, vault_path, ip, port, token, passphrase);
+    auto passphrase = a.text("passphrase");
+    return receive_pairing(c, vault_path, ip, port, token, std::move(passphrase));
   });
 
   return t;

@@ -19,6 +19,8 @@ void put_master_key(const AppHandle& app, const vault_sync::MasterKey& key) {
   app.state<SyncKeyState>().set_master_key(key);
 }
 
+}  // namespace
+
 // Aborts the interval poller and the debounce task (which owns the file watcher) and drops the poller's wake-up
 // signal. Does not wait for them to end; a pass already running finishes with its own copy of the key.
 void stop_background_sync(const AppHandle& app) {
@@ -38,11 +40,9 @@ void start_background_sync(const AppHandle& app, const std::string& vault_path) 
   (void)app;
 }
 
-// The vault path as sent is joined to `.velmora`: an empty or relative one would put the key and the settings in
-// whatever folder the process happens to run in.
-constexpr const char* kRelativeVaultPath = "vault path must be an absolute folder path";
-
 bool is_absolute_vault_path(const std::string& vault_path) { return std::filesystem::path(vault_path).is_absolute(); }
+
+namespace {
 
 void send_keychain_status(const AppHandle& app, const char* status) {
   app.events().emit("sync-keychain-status", Json{{"status", status}});

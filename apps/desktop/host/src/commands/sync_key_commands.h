@@ -9,6 +9,19 @@
 
 namespace velmora {
 
+// Aborts the interval poller and the debounce task (which owns the file watcher) and drops the poller's wake-up
+// signal. Does not wait for them to end; a pass already running finishes with its own copy of the key.
+void stop_background_sync(const AppHandle& app);
+
+// Starts background sync for the vault when it has settings that read; a vault without them, or with settings that
+// do not parse, starts nothing and reports nothing.
+void start_background_sync(const AppHandle& app, const std::string& vault_path);
+
+// The answer to a vault path that is empty or relative: joined to `.velmora` it would put the key and the settings
+// in whatever folder the process happens to run in.
+inline constexpr const char* kRelativeVaultPath = "vault path must be an absolute folder path";
+bool is_absolute_vault_path(const std::string& vault_path);
+
 // Stops background sync and clears the key held in memory (zeroed) before the settings are replaced, since a
 // running poller or watcher would otherwise go on with the old key and settings, and deletes the key remembered for
 // `vault_path` in the credential store (a failure there is one "[keychain] delete failed: …" line on standard
