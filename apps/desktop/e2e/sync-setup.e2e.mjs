@@ -20,7 +20,9 @@ const server = new S3TestServer(serverDir);
 const run = new TestRun({ timeoutMs: 380000 });
 const scratch = makeScratch("velmora-sync-e2e-");
 run.onCleanup(() => scratch.remove());
-const install = scratch.installation("device-a", server.programEnv());
+// Pairing offers bind the LAN address; the test-only setting keeps device A's offers on loopback.
+const PAIRING_ON_LOOPBACK = { VELMORA_TEST_PAIRING_LOOPBACK: "1" };
+const install = scratch.installation("device-a", { ...server.programEnv(), ...PAIRING_ON_LOOPBACK });
 const vaultDir = scratch.path("Synced Vault");
 mkdirSync(vaultDir);
 
@@ -250,9 +252,7 @@ try {
  * into its pairing form, gets the bucket settings, and receives a note that A writes afterwards.
  */
 async function pairSecondDevice() {
-  // Pairing offers bind the LAN address; the test-only setting keeps them on loopback.
-  const loopback = { VELMORA_TEST_PAIRING_LOOPBACK: "1" };
-  const installB = scratch.installation("device-b", { ...server.programEnv(), ...loopback });
+  const installB = scratch.installation("device-b", { ...server.programEnv(), ...PAIRING_ON_LOOPBACK });
   const vaultB = scratch.path("Paired Vault");
   mkdirSync(vaultB);
   await openSync();
