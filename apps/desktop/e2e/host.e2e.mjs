@@ -124,6 +124,34 @@ try {
     );
   });
 
+  await check("a call posted from a child frame of the page is refused; the page's own calls still go", async () => {
+    const outcome = await session.executeAsync(`
+      const done = arguments[0];
+      const frame = document.createElement("iframe");
+      frame.style.display = "none";
+      frame.src = "/index.html";
+      frame.onload = () => {
+        const child = frame.contentWindow;
+        const handler = child.webkit && child.webkit.messageHandlers && child.webkit.messageHandlers.velmora;
+        if (!handler) return done({ error: "no message handler in the child frame" });
+        const bridge = child.__VELMORA__ === undefined ? "none" : "present";
+        handler
+          .postMessage(JSON.stringify({ cmd: "trigger_sync", args: {}, frame: "guessed" }))
+          .then(
+            (text) => done({ bridge, answered: text }),
+            (error) => done({ bridge, error: error && error.message !== undefined ? error.message : String(error) }),
+          )
+          .finally(() => frame.remove());
+      };
+      document.body.appendChild(frame);`);
+    expectEqual(
+      outcome,
+      { bridge: "none", error: "bridge calls are accepted only from the main frame of the embedded interface" },
+      "call from a same-origin child frame",
+    );
+    expectEqual(await app.invoke("trigger_sync", {}), { value: null }, "the page's own call");
+  });
+
   await check("host events reach the page's listeners", async () => {
     const received = await session.executeAsync(`
       const done = arguments[0];
@@ -163,9 +191,19 @@ try {
       expectEqual(await call("fs.write_text_file", { path: note, contents: "# First\n" }), { value: null }, "write");
       expectEqual(readFileSync(note, "utf8"), "# First\n", "note on disk");
       expectEqual(await call("fs.read_text_file", { path: note }), { value: "# First\n" }, "read back");
+      // A text with a lone surrogate is written with U+FFFD in its place, not refused.
+      const lone = join(vault, "insights", "lone.md");
+      const written = await session.executeAsync(
+        `const [path, done] = arguments;
+        window.__VELMORA__.invoke("fs.write_text_file", { path, contents: "a\\uD800b\\uDC00c" })
+          .then((value) => done({ value }), (error) => done({ error: String(error) }));`,
+        [lone],
+      );
+      expectEqual(written, { value: null }, "write with lone surrogates");
+      expectEqual(readFileSync(lone, "utf8"), "a\uFFFDb\uFFFDc", "lone surrogates on disk");
       expectEqual(await call("fs.read_text_file", { path: join(base, "outside.md") }), { error: `path not allowed by the file scope: ${join(base, "outside.md")}` }, "outside the vault");
       const size = await call("vault_size", { path: vault });
-      expectEqual(size.value.files, 7, "files counted");
+      expectEqual(size.value.files, 8, "files counted");
 
       // The capture window shares the scope but holds only its own grants.
       await session.switchTo(floatingHandle);

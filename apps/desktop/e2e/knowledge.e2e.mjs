@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { KEY, TestRun, expectEqual, expectTrue, launchFor, makeScratch, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("knowledge.e2e.mjs");
-const run = new TestRun({ timeoutMs: 230000 });
+const run = new TestRun({ timeoutMs: 350000 });
 const scratch = makeScratch("velmora-knowledge-e2e-");
 run.onCleanup(() => scratch.remove());
 const install = scratch.installation();

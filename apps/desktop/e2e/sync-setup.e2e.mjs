@@ -20,9 +20,14 @@ const server = new S3TestServer(serverDir);
 const run = new TestRun({ timeoutMs: 380000 });
 const scratch = makeScratch("velmora-sync-e2e-");
 run.onCleanup(() => scratch.remove());
+// Clean-up spares content younger than an hour (a pass may be about to commit it); this run's objects are all fresh.
 // Pairing offers bind the LAN address; the test-only setting keeps device A's offers on loopback.
 const PAIRING_ON_LOOPBACK = { VELMORA_TEST_PAIRING_LOOPBACK: "1" };
-const install = scratch.installation("device-a", { ...server.programEnv(), ...PAIRING_ON_LOOPBACK });
+const install = scratch.installation("device-a", {
+  ...server.programEnv(),
+  VELMORA_TEST_GC_MIN_AGE_SECS: "0",
+  ...PAIRING_ON_LOOPBACK,
+});
 const vaultDir = scratch.path("Synced Vault");
 mkdirSync(vaultDir);
 
@@ -172,8 +177,11 @@ try {
     await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"), 20000);
     await app.quit();
     await launch();
-    await app.find("[data-testid=keychain-notice]", 15000);
-    expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice");
+    // The notice shows for a few seconds only: read it while it is there.
+    await app.eventually(
+      async () => expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice"),
+      15000,
+    );
     await app.eventually(async () => expectEqual(await app.attribute("[data-testid=sync-button]", "title"), "Synced", "tooltip"));
     await openSync();
     expectEqual(await statusLine(), `Connected — ${BUCKET}`, "Settings status");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 
 #include "crypto/gzip.h"
 #include "crypto/random.h"
@@ -38,7 +40,7 @@ Result<std::vector<std::uint8_t>> encrypt_blob(MasterKeyView key, std::span<cons
   return object;
 }
 
-Result<std::vector<std::uint8_t>> decrypt_blob(MasterKeyView key, std::span<const std::uint8_t> object) {
+Result<void> decrypt_blob_into(MasterKeyView key, std::span<const std::uint8_t> object, const ByteSink& sink) {
   if (object.size() <= 1) return SyncError::crypto("ciphertext too short");
 
   const bool versioned = object[0] == kBlobVersionPlain || object[0] == kBlobVersionGzip;
@@ -48,14 +50,38 @@ Result<std::vector<std::uint8_t>> decrypt_blob(MasterKeyView key, std::span<cons
 
   const std::span<const std::uint8_t, kXChaChaNonceSize> nonce(object.data() + (header - kXChaChaNonceSize),
                                                                kXChaChaNonceSize);
-  const MasterKey local_key(key);  // zeroed when it goes out of scope
-  auto payload = xchacha20poly1305_open(local_key, nonce, object.subspan(header), {});
+  std::optional<std::vector<std::uint8_t>> payload;
+  {
+    const MasterKey local_key(key);  // zeroed when it goes out of scope
+    payload = xchacha20poly1305_open(local_key, nonce, object.subspan(header), {});
+  }
   if (!payload) return SyncError::crypto("decryption failed \u2014 data corrupted or wrong key");
-  if (!compressed) return std::move(*payload);
+  if (!compressed) return sink(*payload);
 
-  auto plaintext = gzip_decompress(*payload);
-  if (!plaintext) return SyncError::crypto("decompression failed: " + std::move(plaintext).error());
-  return std::move(plaintext).value();
+  std::optional<SyncError> sink_error;
+  auto inflated = gzip_decompress_into(*payload, [&](std::span<const std::uint8_t> piece) {
+    auto taken = sink(piece);
+    if (!taken) sink_error = std::move(taken).error();
+    return taken.ok();
+  });
+  if (!inflated) return SyncError::crypto("decompression failed: " + std::move(inflated).error());
+  if (sink_error) return std::move(*sink_error);
+  return {};
+}
+
+Result<std::vector<std::uint8_t>> decrypt_blob(MasterKeyView key, std::span<const std::uint8_t> object) {
+  return decrypt_blob_at_most(key, object, std::numeric_limits<std::size_t>::max(), SyncError());
+}
+
+Result<std::vector<std::uint8_t>> decrypt_blob_at_most(MasterKeyView key, std::span<const std::uint8_t> object,
+                                                       std::size_t max_plaintext, const SyncError& too_large) {
+  std::vector<std::uint8_t> plaintext;
+  auto opened = decrypt_blob_into(key, object, [&](std::span<const std::uint8_t> piece) -> Result<void> {
+    if (!append_within(plaintext, piece, max_plaintext)) return too_large;
+    return {};
+  });
+  if (!opened) return std::move(opened).error();
+  return plaintext;
 }
 
 }  // namespace vault_sync

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "crypto/secret_bytes.h"
+#include "records/byte_sink.h"
 #include "records/result.h"
 
 namespace vault_sync {
@@ -38,5 +39,17 @@ Result<std::vector<std::uint8_t>> encrypt_blob(MasterKeyView key, std::span<cons
 //   "decryption failed — data corrupted or wrong key"   the tag does not verify
 //   "decompression failed: <decoder text>"              a version-2 payload that is not one complete gzip member
 Result<std::vector<std::uint8_t>> decrypt_blob(MasterKeyView key, std::span<const std::uint8_t> object);
+
+// Opens a stored object like `decrypt_blob`, but hands the plaintext to `sink` piece by piece: a compressed
+// payload is decompressed as a stream and never held whole, so memory stays bounded by the object's size however
+// far it expands. The tag is verified before the first byte reaches `sink`. Failures: those of `decrypt_blob`, or
+// the error `sink` returned, unchanged; `sink` may have had part of the plaintext by then (a corrupt stream is only
+// found out as it is read).
+Result<void> decrypt_blob_into(MasterKeyView key, std::span<const std::uint8_t> object, const ByteSink& sink);
+
+// `decrypt_blob` for a plaintext that may not exceed `max_plaintext` bytes: a longer one ends the opening with
+// `too_large`, after holding no more than that much of it.
+Result<std::vector<std::uint8_t>> decrypt_blob_at_most(MasterKeyView key, std::span<const std::uint8_t> object,
+                                                       std::size_t max_plaintext, const SyncError& too_large);
 
 }  // namespace vault_sync

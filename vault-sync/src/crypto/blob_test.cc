@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
+#include "crypto/gzip.h"
 #include "crypto/random.h"
 #include "crypto/testdata/fixtures.h"
 #include "crypto/xchacha20poly1305.h"
@@ -190,6 +192,51 @@ TEST(Blob, VersionByteDecidesTheForm) {
   auto unknown = read_fixture("object-v1.bin");
   unknown[0] = 3;
   EXPECT_EQ(crypto_text(decrypt_blob(key, unknown)), kCorrupted);
+}
+
+TEST(Blob, PlaintextIsHandedOnInBoundedPiecesAfterTheTagVerifies) {
+  const auto key = random_key();
+  const std::vector<std::uint8_t> zeros(8 << 20, 0);  // a small object that expands a thousandfold
+  const auto object = seal(key, zeros);
+  ASSERT_LT(object.size(), 64u << 10);
+
+  std::size_t total = 0, largest = 0, pieces = 0;
+  const ByteSink count = [&](std::span<const std::uint8_t> piece) -> Result<void> {
+    total += piece.size();
+    largest = std::max(largest, piece.size());
+    ++pieces;
+    return {};
+  };
+  ASSERT_TRUE(decrypt_blob_into(key, object, count));
+  EXPECT_EQ(total, zeros.size());
+  EXPECT_LE(largest, kInflatePieceBytes);
+
+  // The sink's own error ends the opening, unchanged.
+  pieces = 0;
+  const SyncError full = SyncError::io(std::make_error_code(std::errc::no_space_on_device));
+  auto stopped = decrypt_blob_into(key, object, [&](std::span<const std::uint8_t>) -> Result<void> {
+    ++pieces;
+    return full;
+  });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), full);
+  EXPECT_EQ(pieces, 1u);
+
+  // Nothing reaches the sink from an object that does not authenticate.
+  auto tampered = object;
+  tampered.back() ^= 1;
+  pieces = 0;
+  EXPECT_FALSE(decrypt_blob_into(key, tampered, count));
+  EXPECT_EQ(pieces, 0u);
+
+  // A limit on what is held in memory.
+  const SyncError too_large = SyncError::manifest("too large");
+  auto capped = decrypt_blob_at_most(key, object, (8 << 20) - 1, too_large);
+  ASSERT_FALSE(capped);
+  EXPECT_EQ(capped.error(), too_large);
+  auto exact = decrypt_blob_at_most(key, object, 8 << 20, too_large);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(*exact, zeros);
 }
 
 TEST(Blob, DisplayTextCarriesCryptoPrefix) {

@@ -72,37 +72,51 @@ Result<std::vector<std::uint8_t>, std::string> gzip_compress(std::span<const std
   return out;
 }
 
-Result<std::vector<std::uint8_t>, std::string> gzip_decompress(std::span<const std::uint8_t> input) {
+Result<bool, std::string> gzip_decompress_into(std::span<const std::uint8_t> input, const InflateSink& sink) {
   z_stream stream{};
   int code = inflateInit2(&stream, kGzipWindowBits);
   if (code != Z_OK) return zlib_text(stream, code);
+  const auto fail = [&](int failed) {
+    std::string text = zlib_text(stream, failed);
+    inflateEnd(&stream);
+    return Result<bool, std::string>(std::move(text));
+  };
 
-  std::vector<std::uint8_t> out(std::max<std::size_t>(input.size() * 4, 1024));
+  std::vector<std::uint8_t> piece(kInflatePieceBytes);
   std::size_t consumed = 0;
-  std::size_t produced = 0;
   for (;;) {
     const std::size_t slice = std::min(input.size() - consumed, kMaxSlice);
     stream.next_in = const_cast<Bytef*>(input.data() + consumed);
     stream.avail_in = static_cast<uInt>(slice);
-    if (produced == out.size()) out.resize(out.size() * 2);
-    stream.next_out = out.data() + produced;
-    stream.avail_out = static_cast<uInt>(std::min(out.size() - produced, kMaxSlice));
+    stream.next_out = piece.data();
+    stream.avail_out = static_cast<uInt>(piece.size());
     const uInt in_before = stream.avail_in;
-    const uInt out_before = stream.avail_out;
     code = inflate(&stream, Z_NO_FLUSH);
     consumed += in_before - stream.avail_in;
-    produced += out_before - stream.avail_out;
+    const std::size_t produced = piece.size() - stream.avail_out;
+    if ((code == Z_OK || code == Z_STREAM_END || code == Z_BUF_ERROR) && produced > 0 &&
+        !sink(std::span(piece.data(), produced))) {
+      inflateEnd(&stream);
+      return false;
+    }
     if (code == Z_STREAM_END) break;
-    const bool stalled = in_before == stream.avail_in && out_before == stream.avail_out;
+    // Each round either takes input or fills the piece; a round that does neither has run out of input.
+    const bool stalled = in_before == stream.avail_in && produced == 0;
     if (code == Z_OK && !stalled) continue;
     if (code == Z_BUF_ERROR && stream.avail_out == 0) continue;  // only the output was full
-    if (code == Z_OK || code == Z_BUF_ERROR) code = Z_BUF_ERROR;  // input exhausted before the member ended
-    std::string text = zlib_text(stream, code);
-    inflateEnd(&stream);
-    return text;
+    return fail(code == Z_OK || code == Z_BUF_ERROR ? Z_BUF_ERROR : code);  // input exhausted before the end
   }
   inflateEnd(&stream);
-  out.resize(produced);
+  return true;
+}
+
+Result<std::vector<std::uint8_t>, std::string> gzip_decompress(std::span<const std::uint8_t> input) {
+  std::vector<std::uint8_t> out;
+  auto done = gzip_decompress_into(input, [&](std::span<const std::uint8_t> piece) {
+    out.insert(out.end(), piece.begin(), piece.end());
+    return true;
+  });
+  if (!done) return std::move(done).error();
   return out;
 }
 

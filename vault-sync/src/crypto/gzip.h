@@ -4,7 +4,9 @@
 // operating system 255). zlib's own gzip wrapper would write this machine's operating-system code instead, which
 // other readers of the format do not expect byte for byte, so the header is set explicitly. Pure and thread-safe.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,9 +19,20 @@ namespace vault_sync {
 // zlib's own text.
 Result<std::vector<std::uint8_t>, std::string> gzip_compress(std::span<const std::uint8_t> data);
 
-// The content of the first gzip member of `stream`, read to its end with the trailer's CRC-32 and size checked;
-// bytes after that member are ignored. Failure: the decoder's text, for instance "incorrect header check",
-// "invalid block type", "incorrect data check", "incorrect length check" or "unexpected end of gzip stream".
+// Receives decompressed bytes piece by piece, in order; returning false stops the decompression.
+using InflateSink = std::function<bool(std::span<const std::uint8_t>)>;
+
+// Decompresses the first gzip member of `stream` into `sink`, in pieces of at most kInflatePieceBytes, so that the
+// output is never held whole: memory stays bounded however far the stream expands. The member is read to its end
+// with the trailer's CRC-32 and size checked, which comes after the last piece; bytes after the member are ignored.
+// True when the member ended well; false when the sink stopped it. Failure: the decoder's text, for instance
+// "incorrect header check", "invalid block type", "incorrect data check", "incorrect length check" or
+// "unexpected end of gzip stream" (the sink may have had part of the output by then).
+inline constexpr std::size_t kInflatePieceBytes = 64 * 1024;
+Result<bool, std::string> gzip_decompress_into(std::span<const std::uint8_t> stream, const InflateSink& sink);
+
+// The content of the first gzip member of `stream`, held whole; the checks and failures of
+// `gzip_decompress_into`.
 Result<std::vector<std::uint8_t>, std::string> gzip_decompress(std::span<const std::uint8_t> stream);
 
 }  // namespace vault_sync

@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "local/unique_fd.h"
 #include "records/uuid.h"
 
 namespace vault_sync {
@@ -24,26 +25,6 @@ SyncError io_error(std::error_code code) { return SyncError::io(code, code.messa
 SyncError io_error_with_path(std::error_code code, const fs::path& path) {
   return SyncError::io(code, code.message() + " (path: " + path.string() + ")");
 }
-
-// Owns one open file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int close() {
-    int rc = 0;
-    if (fd_ >= 0) rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 // Owns one open directory stream.
 class Dir {
@@ -62,35 +43,97 @@ class Dir {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-// `ancestors` holds the folders on the way down to `folder` (itself included): a folder reached again through a
-// link while it is still being walked is a cycle and is skipped. A folder reached under a second name elsewhere
-// is walked again, so each of its names is listed.
-Result<void> list_into(const fs::path& folder, std::set<FolderId>& ancestors, std::vector<fs::path>& out) {
-  Dir dir(::opendir(folder.c_str()));
-  if (!dir.get()) return io_error(last_error());
+// Entries that are gone by the time they are looked at, or links that lead nowhere (dangling, or in a loop of
+// links): neither file nor folder.
+bool names_nothing(int err) { return err == ENOENT || err == ELOOP; }
+
+// Walks the folder open as `folder_fd` (owned), shown as `folder`. Every entry is looked at relative to the open
+// folder, so depth is not limited by the longest path the system accepts. `ancestors` holds the folders on the
+// way down (itself included): a folder reached again through a link while still being walked is a cycle and is
+// skipped; reached under a second name elsewhere, it is walked again, so each of its names is listed.
+void walk_into(UniqueFd folder_fd, const fs::path& folder, std::set<FolderId>& ancestors, LocalFileListing& out) {
+  Dir dir(::fdopendir(folder_fd.get()));
+  if (!dir.get()) {
+    out.unreadable.push_back({folder, last_error(), true});
+    return;
+  }
+  folder_fd.release();  // now the stream's
+  const int at = ::dirfd(dir.get());
   while (true) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
     if (!entry) {
-      if (errno != 0) return io_error(last_error());
-      break;
+      // A listing cut short: the folder's other entries are unknown.
+      if (errno != 0) out.unreadable.push_back({folder, last_error(), true});
+      return;
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     fs::path path = folder / name;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) continue;  // unreadable metadata (e.g. a dangling link): neither kind
+    if (::fstatat(at, entry->d_name, &st, 0) != 0) {
+      if (!names_nothing(errno)) out.unreadable.push_back({std::move(path), last_error(), false});
+      continue;
+    }
     if (S_ISREG(st.st_mode)) {
-      out.push_back(std::move(path));
+      out.files.push_back(std::move(path));
     } else if (S_ISDIR(st.st_mode)) {
       const FolderId id{st.st_dev, st.st_ino};
       if (!ancestors.insert(id).second) continue;
-      auto nested = list_into(path, ancestors, out);
+      UniqueFd sub(::openat(at, entry->d_name, O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+      if (sub.valid()) {
+        walk_into(std::move(sub), path, ancestors, out);
+      } else if (!names_nothing(errno)) {
+        out.unreadable.push_back({std::move(path), last_error(), true});
+      }
       ancestors.erase(id);
-      if (!nested.ok()) return nested;
     }
   }
-  return {};
+}
+
+// Opens the folder holding `path` one component at a time, each relative to the one before (links followed, as
+// a whole-path open would), for a path longer than the system takes at once. -1 with errno on failure.
+int open_parent_by_components(const fs::path& path) {
+  UniqueFd folder(::open(path.is_absolute() ? "/" : ".", O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  if (!folder.valid()) return -1;
+  for (const fs::path& part : path.parent_path()) {
+    if (part.empty() || part == "/") continue;
+    UniqueFd next(::openat(folder.get(), part.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+    if (!next.valid()) {
+      const int err = errno;
+      folder.reset();
+      errno = err;
+      return -1;
+    }
+    folder = std::move(next);
+  }
+  return folder.release();
+}
+
+// open(2), also for a path longer than PATH_MAX.
+int open_path(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags);
+  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  UniqueFd folder(open_parent_by_components(path));
+  if (!folder.valid()) return -1;
+  const int opened = ::openat(folder.get(), path.filename().c_str(), flags);
+  const int err = errno;
+  folder.reset();
+  errno = err;
+  return opened;
+}
+
+// stat(2), also for a path longer than PATH_MAX.
+int stat_path(const fs::path& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) == 0) return 0;
+  if (errno != ENAMETOOLONG) return -1;
+  UniqueFd folder(open_parent_by_components(path));
+  if (!folder.valid()) return -1;
+  const int rc = ::fstatat(folder.get(), path.filename().c_str(), &st, 0);
+  const int err = errno;
+  folder.reset();
+  errno = err;
+  return rc;
 }
 
 Result<void> create_parent(const fs::path& path) {
@@ -116,22 +159,34 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<std::vector<fs::path>> list_local_files(const fs::path& folder) {
+Result<LocalFileListing> walk_local_files(const fs::path& folder) {
   struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) {
+  if (stat_path(folder, st) != 0) {
     const std::error_code ec = last_error();
-    if (ec == std::errc::no_such_file_or_directory) return std::vector<fs::path>{};
+    if (ec == std::errc::no_such_file_or_directory) return LocalFileListing{};
     return io_error(ec);
   }
-  std::vector<fs::path> out;
+  UniqueFd top(open_path(folder, O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  if (!top.valid()) return io_error(last_error());
+  LocalFileListing out;
   std::set<FolderId> ancestors{{st.st_dev, st.st_ino}};
-  auto listed = list_into(folder, ancestors, out);
-  if (!listed.ok()) return std::move(listed).error();
+  walk_into(std::move(top), folder, ancestors, out);
+  // The folder itself could not be listed: nothing is known.
+  for (const auto& entry : out.unreadable)
+    if (entry.folder && entry.path == folder) return io_error(entry.error);
   return out;
 }
 
+Result<std::vector<fs::path>> list_local_files(const fs::path& folder) {
+  auto walked = walk_local_files(folder);
+  if (!walked) return std::move(walked).error();
+  for (const auto& entry : walked->unreadable)
+    if (entry.folder) return io_error(entry.error);
+  return std::move(walked->files);
+}
+
 Result<std::string> read_local_file(const fs::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(open_path(path, O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return io_error_with_path(last_error(), path);
   std::string out;
   struct stat st;
@@ -151,27 +206,27 @@ Result<std::string> read_local_file(const fs::path& path) {
 
 Result<void> write_local_file(const fs::path& path, std::string_view bytes) {
   if (auto parent = create_parent(path); !parent.ok()) return parent;
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) return io_error_with_path(last_error(), path);
   if (!write_all(fd.get(), bytes)) return io_error_with_path(last_error(), path);
-  if (fd.close() != 0) return io_error_with_path(last_error(), path);
+  if (fd.reset() != 0) return io_error_with_path(last_error(), path);
   return {};
 }
 
 Result<void> write_local_file_atomic(const fs::path& path, std::string_view bytes, mode_t mode) {
   if (auto parent = create_parent(path); !parent.ok()) return parent;
   const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".tmp-" + new_uuid_v4().substr(0, 8));
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!fd.valid()) return io_error_with_path(last_error(), path);
   const auto fail = [&] {
     const std::error_code ec = last_error();
-    fd.close();
+    fd.reset();
     ::unlink(temp.c_str());
     return Result<void>(io_error_with_path(ec, path));
   };
   if (!write_all(fd.get(), bytes)) return fail();
   if (::fsync(fd.get()) != 0) return fail();
-  if (fd.close() != 0) {
+  if (fd.reset() != 0) {
     const std::error_code ec = last_error();
     ::unlink(temp.c_str());
     return io_error_with_path(ec, path);
@@ -183,7 +238,7 @@ Result<void> write_local_file_atomic(const fs::path& path, std::string_view byte
   }
   // Make the rename itself durable; a failure here leaves the new content in place, so it is not reported.
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());
   return {};
 }
@@ -205,7 +260,7 @@ Result<void> remove_local_file(const fs::path& path) {
 
 Result<bool> local_path_exists(const fs::path& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return true;
+  if (stat_path(path, st) == 0) return true;
   const std::error_code ec = last_error();
   if (ec == std::errc::no_such_file_or_directory) return false;
   return io_error(ec);
@@ -213,7 +268,7 @@ Result<bool> local_path_exists(const fs::path& path) {
 
 Result<LocalFileMetadata> local_file_metadata(const fs::path& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return io_error(last_error());
+  if (stat_path(path, st) != 0) return io_error(last_error());
   LocalFileMetadata m;
   m.modified = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
   m.size = static_cast<std::uint64_t>(st.st_size);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <system_error>
 #include <vector>
 
 #include "records/result.h"
@@ -21,14 +22,36 @@ struct LocalFileMetadata {
   std::uint64_t size = 0;
 };
 
+// A file or folder below a walked folder that could not be examined (its metadata) or listed (a folder): what is
+// in it, or whether it still exists, is unknown.
+struct UnreadableEntry {
+  std::filesystem::path path;
+  std::error_code error;
+  bool folder = false;  // a folder that could not be opened or listed to its end
+};
+
+struct LocalFileListing {
+  std::vector<std::filesystem::path> files;
+  std::vector<UnreadableEntry> unreadable;
+};
+
 // Every regular file below `folder` (links followed), depth first in the system's entry order; hidden files
-// included. A missing `folder` gives an empty list. A folder reachable under several names (through links) is
+// included. A missing `folder` gives an empty listing. A folder reachable under several names (through links) is
 // listed under each of them; a link that leads back to a folder still being walked (one of the current folder's
-// ancestors, by device and inode) is not followed, so link cycles end. Entries whose metadata cannot be read are
-// skipped. Failure: the bare I/O error of the folder or entry that broke the walk.
+// ancestors, by device and inode) is not followed, so link cycles end. Each entry is examined relative to its
+// open folder, so no depth is too deep. An entry that names nothing (gone meanwhile, a dangling link, a loop of
+// links) is skipped; one whose metadata cannot be read for another reason, and a folder that cannot be opened or
+// listed to its end, are reported in `unreadable` and the walk goes on. Failure: the bare I/O error of `folder`
+// itself when it cannot be examined or listed.
+Result<LocalFileListing> walk_local_files(const std::filesystem::path& folder);
+
+// The files of `walk_local_files`. Entries whose metadata cannot be read are skipped; a folder that cannot be
+// listed ends the call with its bare I/O error.
 Result<std::vector<std::filesystem::path>> list_local_files(const std::filesystem::path& folder);
 
-// The whole file. Failure: SyncError::Io "<system text> (path: <path>)".
+// The whole file. Like `local_file_metadata` and `local_path_exists`, it takes a path of any length: one longer
+// than the system accepts at once is opened one folder at a time. Failure: SyncError::Io
+// "<system text> (path: <path>)".
 Result<std::string> read_local_file(const std::filesystem::path& path);
 
 // Creates the missing parent folders (failure names the parent), then creates or truncates the file and writes

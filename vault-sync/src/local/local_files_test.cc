@@ -50,6 +50,40 @@ TEST(ListLocalFiles, ListsAFolderUnderEveryNameALinkGivesIt) {
             (std::vector<std::string>{"a/inner/deep.md", "a/n.md", "b/inner/deep.md", "b/n.md"}));
 }
 
+TEST(WalkLocalFiles, ReportsWhatCannotBeExaminedAndGoesOn) {
+  TempVault v;
+  v.write("a.md", "a");
+  std::string deep;
+  for (int i = 0; i < 22; ++i) deep += std::string(200, static_cast<char>('a' + i)) + "/";
+  v.write(deep + "deep.md", "below PATH_MAX of the whole path");
+  ASSERT_GT(v.path(deep + "deep.md").string().size(), 4096u);
+  v.write("closed/inside.md", "x");
+  v.write("unlisted/inside.md", "x");
+  if (::geteuid() != 0) {
+    fs::permissions(v.path("closed"), fs::perms::none);                                  // cannot be opened
+    fs::permissions(v.path("unlisted"), fs::perms::owner_read, fs::perm_options::replace);  // entries unexaminable
+  }
+  auto walked = walk_local_files(v.root());
+  if (::geteuid() != 0) {
+    fs::permissions(v.path("closed"), fs::perms::owner_all);
+    fs::permissions(v.path("unlisted"), fs::perms::owner_all);
+  }
+  ASSERT_TRUE(walked.ok()) << walked.error().display();
+  std::vector<std::string> files = relative_sorted(walked->files, v.root());
+  EXPECT_NE(std::find(files.begin(), files.end(), deep + "deep.md"), files.end());
+  EXPECT_EQ(read_local_file(v.path(deep + "deep.md")).value(), "below PATH_MAX of the whole path");
+  EXPECT_EQ(local_file_metadata(v.path(deep + "deep.md"))->size, 32u);
+  EXPECT_TRUE(local_path_exists(v.path(deep + "deep.md")).value());
+  if (::geteuid() == 0) return;  // permissions do not stop root
+  ASSERT_EQ(walked->unreadable.size(), 2u);
+  EXPECT_EQ(walked->unreadable[0].error, std::errc::permission_denied);
+  for (const auto& entry : walked->unreadable) {
+    const std::string relative = entry.path.lexically_relative(v.root()).string();
+    EXPECT_TRUE(relative == "closed" || relative == "unlisted/inside.md") << relative;
+    EXPECT_EQ(entry.folder, relative == "closed");
+  }
+}
+
 TEST(ListLocalFiles, MissingFolderIsEmpty) {
   TempVault v;
   auto listed = list_local_files(v.path("nope"));

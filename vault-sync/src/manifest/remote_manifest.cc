@@ -19,7 +19,9 @@ Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyVie
       if (body.error().kind() == SyncError::NotFound) continue;
       return std::move(body).error();
     }
-    auto plaintext = decrypt_blob(key, *body);
+    auto plaintext = decrypt_blob_at_most(
+        key, *body, kMaxShardPlaintextBytes,
+        SyncError::manifest("shard " + manifest_shard_key(n) + " opens to more than 64 MiB"));
     if (!plaintext) return std::move(plaintext).error();
     auto shard = manifest_from_json(
         std::string_view(reinterpret_cast<const char*>(plaintext->data()), plaintext->size()));

@@ -5,6 +5,7 @@
 // pass's commit. Every operation here sends one request at a time, in shard order, makes each request once (no
 // retry) and holds no lock: callers hold the sync lock; between devices the shard puts' preconditions are the guard.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <optional>
@@ -26,11 +27,16 @@ using ShardEtagMap = std::unordered_map<std::string, std::string>;
 // `encrypt_blob`. A shard without entries encodes an empty "files" object. Failure: the sealing's SyncError::Crypto.
 Result<std::vector<std::uint8_t>> encode_manifest_shard(const Manifest& manifest, unsigned shard, MasterKeyView key);
 
+// The most a shard's plaintext may hold: far above what a vault of a million files needs, and a bound on the
+// memory a hostile shard (a small object that decompresses to gigabytes) can take.
+inline constexpr std::size_t kMaxShardPlaintextBytes = 64 * 1024 * 1024;
+
 // Reads shards 0 to 7 and merges their entries; for one map key found in two shards the higher shard wins.
 // Returns no manifest when not one shard object exists, and a present (possibly empty) manifest otherwise; a
 // missing shard counts as empty. Failures end the read at once, nothing partial is returned: the first GET error
-// other than 404 (SyncError::Store), a shard that does not open (SyncError::Crypto), a shard that is not a
-// manifest (SyncError::Json).
+// other than 404 (SyncError::Store, also for an answer body over kMaxResponseBodyBytes), a shard that does not
+// open (SyncError::Crypto), a shard whose plaintext exceeds kMaxShardPlaintextBytes (SyncError::Manifest
+// "shard manifests/m<n> opens to more than 64 MiB"), a shard that is not a manifest (SyncError::Json).
 Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key);
 
 // HEADs shards 0 to 7 and maps the key of each existing shard to its etag. The first failing HEAD ends the call

@@ -85,11 +85,13 @@ Result<PairingPayload, std::string> fetch_pairing_payload(std::string_view ip, s
                            .allow_plain_http = true,
                            .ca_file = {},
                            .no_proxy = true,
-                           .max_body_bytes = options.max_body_bytes,
                            .total_timeout = options.total_timeout});
-  const std::string url =
-      "http://" + *host + ":" + std::to_string(port) + "/pair?token=" + percent_encode_query_value(token);
-  auto response = client.send({"GET", url, {}, {}}, options.cancel);
+  HttpRequest request{"GET",
+                      "http://" + *host + ":" + std::to_string(port) + "/pair?token=" + percent_encode_query_value(token),
+                      {},
+                      {}};
+  request.max_success_body = options.max_body_bytes;
+  auto response = client.send(request, options.cancel);
   if (!response) return kUnreachable + response.error().detail();
 
   // Only the status decides, before the body is looked at.

@@ -52,16 +52,13 @@ Zone zone_for_path(std::string_view path) {
 }
 
 bool is_safe_relative_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return false;
-  if (!path.empty() && is_separator(path.front())) return false;
+  if (path.empty() || path.size() > kMaxVaultPathBytes) return false;
+  if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
   const auto parts = components(path);
   if (is_drive_prefix(parts.front())) return false;
-  bool has_name = false;
-  for (const auto c : parts) {
-    if (c == "..") return false;
-    if (!c.empty() && c != ".") has_name = true;
-  }
-  return has_name;
+  return std::none_of(parts.begin(), parts.end(), [](std::string_view c) {
+    return c.empty() || c == "." || c == ".." || c.size() > kMaxPathComponentBytes;
+  });
 }
 
 bool is_in_sync_scope(std::string_view path, const std::vector<std::string>& scope) {

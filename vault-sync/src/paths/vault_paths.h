@@ -2,6 +2,7 @@
 // Rules about vault-relative paths shared by the state files, the scan, the planner and the sync pass. All are
 // pure functions: no state, no disk access, no failure; safe on any thread.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,10 +23,16 @@ std::string slash_form(const std::filesystem::path& path);
 // components are passed over; names are compared byte for byte.
 Zone zone_for_path(std::string_view path);
 
-// Whether `path` can be joined to the vault folder without leaving it. Purely lexical: "/" and "\" both
-// separate components. False for a root (a leading separator, which also covers shares such as \\server\x),
-// a drive prefix ("C:", "C:x"), a ".." component, or a NUL byte; also false when no component is a plain
-// name ("", ".", "./."), since such a path names the vault folder itself rather than a file in it.
+// The longest name of one path component, and of a whole vault-relative path, in bytes.
+inline constexpr std::size_t kMaxPathComponentBytes = 255;
+inline constexpr std::size_t kMaxVaultPathBytes = 4096;
+
+// Whether `path` is a vault-relative path in its one canonical spelling, the only form in which a path from the
+// bucket or the session queue is used: plain names joined by single "/", so that two different texts never name
+// one file. Purely lexical. "\" separates components as "/" does, so a path holding one is another spelling and
+// is refused. False for the empty path, a root or share (a leading separator), a drive prefix ("C:", "C:x"), an
+// empty component ("a//b", a trailing "/"), a "." or ".." component, a component over kMaxPathComponentBytes, a
+// path over kMaxVaultPathBytes, or a NUL byte.
 bool is_safe_relative_path(std::string_view path);
 
 // True when `path` equals one of `scope` or begins with one of them followed by "/"; false for an empty list.

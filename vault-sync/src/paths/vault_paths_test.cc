@@ -33,20 +33,37 @@ TEST(SlashForm, ReplacesBackslashesAndIllFormedBytesOnly) {
   EXPECT_EQ(slash_form(std::filesystem::path("x\xff.md")), "x\xEF\xBF\xBD.md");
 }
 
-TEST(IsSafeRelativePath, IsLexicalAndRejectsEscapes) {
+TEST(IsSafeRelativePath, AcceptsOnlyTheOneCanonicalSpelling) {
+  const std::string longest_name(kMaxPathComponentBytes, 'n');
+  std::string longest_path;
+  while (longest_path.size() + 1 + 100 <= kMaxVaultPathBytes) longest_path += std::string(99, 'd') + "/";
+  longest_path += std::string(kMaxVaultPathBytes - longest_path.size(), 'f');
   const std::pair<std::string, bool> cases[] = {
       {"notes/a.md", true},
-      {"./notes/./a.md", true},
-      {"notes\\a.md", true},
       {"a..b/c..", true},
       {".velmora/today.json", true},
-      {"notes//a.md", true},
+      {".velmora/sync.key", true},  // canonical: which files may travel is decided elsewhere
+      {longest_name, true},
+      {"x/" + longest_name, true},
+      {longest_path, true},
+      // Other spellings of a path.
+      {"./notes/./a.md", false},
+      {"././.velmora/sync.key", false},
+      {".velmora/./sync.key", false},
+      {".velmora//sync.key", false},
+      {"notes//a.md", false},
+      {"notes/", false},
+      {"notes/.", false},
+      {"notes\\a.md", false},
+      {".velmora\\sync.key", false},
+      {longest_name + "n", false},
+      {std::string(5000, 'n'), false},
+      {longest_path + "f", false},
+      // Escapes from the vault.
       {"../outside.md", false},
       {"notes/../../x", false},
-      {"notes\\..\\x", false},
       {"/etc/passwd", false},
       {"\\root", false},
-      {"\\\\server\\share\\x", false},
       {"//server/share/x", false},
       {"C:\\x", false},
       {"C:x", false},
@@ -56,7 +73,7 @@ TEST(IsSafeRelativePath, IsLexicalAndRejectsEscapes) {
       {".", false},
       {"./.", false},
   };
-  for (const auto& [path, safe] : cases) EXPECT_EQ(is_safe_relative_path(path), safe) << path;
+  for (const auto& [path, safe] : cases) EXPECT_EQ(is_safe_relative_path(path), safe) << path.substr(0, 80);
 }
 
 TEST(SyncScope, FiltersByFileOrFolder) {

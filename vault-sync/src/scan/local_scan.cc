@@ -59,20 +59,28 @@ std::string quoted(const fs::path& path) { return json::describe_string(to_valid
 
 }  // namespace
 
-Result<std::vector<LocalFileEntry>> scan_local_files(const fs::path& vault, FileHashCache& cache) {
+Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache) {
   return scan_local_files(vault, cache, UtcTime::now);
 }
 
-Result<std::vector<LocalFileEntry>> scan_local_files(const fs::path& vault, FileHashCache& cache,
-                                                     const std::function<UtcTime()>& now) {
-  auto listed = list_local_files(vault);
+Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, const std::function<UtcTime()>& now) {
+  auto listed = walk_local_files(vault);
   if (!listed.ok()) return std::move(listed).error();
-  std::vector<LocalFileEntry> out;
-  for (const fs::path& file : listed.value()) {
-    const auto relative = relative_to(file, vault);
-    if (!relative) {
-      return SyncError::manifest("path " + quoted(file) + " is not under vault root " + quoted(vault));
-    }
+  LocalScan out;
+  const auto relative_of = [&](const fs::path& path) -> Result<fs::path> {
+    auto relative = relative_to(path, vault);
+    if (!relative) return SyncError::manifest("path " + quoted(path) + " is not under vault root " + quoted(vault));
+    return std::move(*relative);
+  };
+  for (const UnreadableEntry& entry : listed->unreadable) {
+    auto relative = relative_of(entry.path);
+    if (!relative) return std::move(relative).error();
+    if (is_internal(*relative) || !is_syncable_name(*relative)) continue;
+    out.unreadable.push_back({slash_form(*relative), entry.error.message()});
+  }
+  for (const fs::path& file : listed->files) {
+    auto relative = relative_of(file);
+    if (!relative) return std::move(relative).error();
     if (is_internal(*relative)) continue;
     if (!is_syncable_name(*relative)) {
       std::fprintf(stderr, "[scan] skipping a file whose name cannot be synced: %s\n",
@@ -84,19 +92,25 @@ Result<std::vector<LocalFileEntry>> scan_local_files(const fs::path& vault, File
     // modification time shown keeps size and second, so only a clock taken first can tell the hash may be stale.
     const UtcTime scanned_at = now();
     auto metadata = local_file_metadata(file);
-    if (!metadata.ok()) return std::move(metadata).error();
+    if (!metadata.ok()) {
+      out.unreadable.push_back({key, metadata.error().io_code().message()});
+      continue;
+    }
     const std::uint64_t second = modification_second(metadata->modified);
     std::string hash;
     if (auto cached = hash_cache_lookup(cache, key, second, metadata->size)) {
       hash = std::move(*cached);
     } else {
       auto bytes = read_local_file(file);
-      if (!bytes.ok()) return std::move(bytes).error();
+      if (!bytes.ok()) {
+        out.unreadable.push_back({key, bytes.error().io_code().message()});
+        continue;
+      }
       hash = content_hash(bytes.value());
       hash_cache_insert(cache, key, second, hash, metadata->size);
       if (scanned_at.seconds <= metadata->modified.seconds) hash_cache_mark_unsettled(cache, key);
     }
-    out.push_back({*relative, std::move(hash), metadata->size});
+    out.files.push_back({std::move(*relative), std::move(hash), metadata->size});
   }
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "records/local_file_entry.h"
@@ -14,23 +15,37 @@
 
 namespace vault_sync {
 
+// A file or folder whose state the scan could not learn (listing, metadata or reading failed). Since it may well
+// still exist, it is neither uploaded nor taken as deleted.
+struct UnreadablePath {
+  std::string path;    // relative to the vault, "/" form; a folder stands for everything below it
+  std::string reason;  // the system's text
+};
+
+struct LocalScan {
+  std::vector<LocalFileEntry> files;
+  std::vector<UnreadablePath> unreadable;
+};
+
 // Lists every file below `vault` (a missing vault gives an empty list) except the six sync state files in its
 // `.velmora` folder (compared by exact components: a case variant is scanned) and the temporary files a crash
 // during their save may leave there. Each file is looked up in
 // `cache` under the slash form of its relative path; on a miss it is read, hashed and inserted (which adds the
 // key to the touched list). A file whose modification second is not before the clock's second, read before its
-// metadata, is marked unsettled (left out of the saved cache), so it is hashed again by the next scan.
+// metadata, is marked unsettled (left out of the saved cache), so it is hashed again by the next scan. Paths of
+// any depth are scanned (each entry is examined relative to its open folder).
 //
 // A file whose relative path holds "\" or bytes that are not UTF-8 cannot be named the same way on every
 // device: it is skipped with one line on standard error naming it.
 //
-// Failure: the first listing, metadata or read error (SyncError::Io; only a read error names the path), or
+// A file or folder that cannot be listed, examined or read is left out of `files` and reported in `unreadable`;
+// the scan goes on. Failure: the vault folder itself cannot be examined or listed (SyncError::Io), or
 // SyncError::Manifest "path … is not under vault root …". No partial list is returned; entries inserted into
 // `cache` before the failure stay.
-Result<std::vector<LocalFileEntry>> scan_local_files(const std::filesystem::path& vault, FileHashCache& cache);
+Result<LocalScan> scan_local_files(const std::filesystem::path& vault, FileHashCache& cache);
 
 // The same with the clock given (for tests).
-Result<std::vector<LocalFileEntry>> scan_local_files(const std::filesystem::path& vault, FileHashCache& cache,
-                                                     const std::function<UtcTime()>& now);
+Result<LocalScan> scan_local_files(const std::filesystem::path& vault, FileHashCache& cache,
+                                   const std::function<UtcTime()>& now);
 
 }  // namespace vault_sync

@@ -28,8 +28,8 @@ std::map<std::string, LocalFileEntry> by_path(const std::vector<LocalFileEntry>&
 TEST(LocalScan, EmptyAndMissingVaultsGiveNothing) {
   TempVault v;
   FileHashCache cache;
-  EXPECT_TRUE(scan_local_files(v.root(), cache)->empty());
-  EXPECT_TRUE(scan_local_files(v.path("missing"), cache)->empty());
+  EXPECT_TRUE(scan_local_files(v.root(), cache)->files.empty());
+  EXPECT_TRUE(scan_local_files(v.path("missing"), cache)->files.empty());
 }
 
 TEST(LocalScan, SkipsTheInternalFilesOnly) {
@@ -46,7 +46,7 @@ TEST(LocalScan, SkipsTheInternalFilesOnly) {
   FileHashCache cache;
   const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
   ASSERT_TRUE(scanned.ok()) << scanned.error().display();
-  const auto entries = by_path(scanned.value());
+  const auto entries = by_path(scanned->files);
   std::vector<std::string> paths;
   for (const auto& [p, e] : entries) paths.push_back(p);
   EXPECT_EQ(paths, (std::vector<std::string>{".Velmora/device-id", ".velmora/.notes.tmp-xyz", ".velmora/Device-id",
@@ -64,8 +64,8 @@ TEST(LocalScan, DoesNotLoopThroughFolderLinks) {
   FileHashCache cache;
   const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
   ASSERT_TRUE(scanned.ok()) << scanned.error().display();
-  ASSERT_EQ(scanned->size(), 1u);
-  EXPECT_EQ(scanned->front().path, fs::path("notes/a.md"));
+  ASSERT_EQ(scanned->files.size(), 1u);
+  EXPECT_EQ(scanned->files.front().path, fs::path("notes/a.md"));
 }
 
 TEST(LocalScan, RehashesOnlyWhenSizeOrModificationSecondChanges) {
@@ -73,7 +73,7 @@ TEST(LocalScan, RehashesOnlyWhenSizeOrModificationSecondChanges) {
   v.write("n.md", "one");
   v.set_mtime("n.md", kLongAgo, 100);
   FileHashCache cache;
-  const std::string first = scan_local_files(v.root(), cache, fixed_clock)->front().hash;
+  const std::string first = scan_local_files(v.root(), cache, fixed_clock)->files.front().hash;
   EXPECT_EQ(cache.touched, std::vector<std::string>{"n.md"});
   EXPECT_EQ(cache.entries.at("n.md").mtime_secs, static_cast<std::uint64_t>(kLongAgo));
   clear_touched_paths(cache);
@@ -81,19 +81,19 @@ TEST(LocalScan, RehashesOnlyWhenSizeOrModificationSecondChanges) {
   // Same size, same second (other nanoseconds): the cached hash stands although the bytes changed.
   v.write("n.md", "two");
   v.set_mtime("n.md", kLongAgo, 900'000'000);
-  EXPECT_EQ(scan_local_files(v.root(), cache, fixed_clock)->front().hash, first);
+  EXPECT_EQ(scan_local_files(v.root(), cache, fixed_clock)->files.front().hash, first);
   EXPECT_TRUE(cache.touched.empty());
 
   // One second later: read and hashed again, key touched again.
   v.set_mtime("n.md", kLongAgo + 1);
-  const std::string second = scan_local_files(v.root(), cache, fixed_clock)->front().hash;
+  const std::string second = scan_local_files(v.root(), cache, fixed_clock)->files.front().hash;
   EXPECT_NE(second, first);
   EXPECT_EQ(cache.touched, std::vector<std::string>{"n.md"});
 
   // Another size within the same second: hashed again too.
   v.write("n.md", "three");
   v.set_mtime("n.md", kLongAgo + 1);
-  EXPECT_NE(scan_local_files(v.root(), cache, fixed_clock)->front().hash, second);
+  EXPECT_NE(scan_local_files(v.root(), cache, fixed_clock)->files.front().hash, second);
   EXPECT_EQ(cache.entries.at("n.md").size, 5u);
 }
 
@@ -116,7 +116,7 @@ TEST(LocalScan, SameSecondHashIsNotSavedSoTheNextScanRehashes) {
   auto parsed = file_hash_cache_from_json(saved);
   ASSERT_TRUE(parsed.ok());
   FileHashCache& reloaded = *parsed;
-  const auto entries = by_path(scan_local_files(v.root(), reloaded, [] { return UtcTime{1'700'000'005, 0}; }).value());
+  const auto entries = by_path(scan_local_files(v.root(), reloaded, [] { return UtcTime{1'700'000'005, 0}; })->files);
   EXPECT_EQ(entries.at("fresh.md").hash, content_hash("v2"));
   EXPECT_EQ(reloaded.touched, std::vector<std::string>{"fresh.md"});
   EXPECT_TRUE(reloaded.unsettled.empty());
@@ -141,7 +141,7 @@ TEST(LocalScan, AWriteDuringTheScanNeverLeavesAStaleHashInTheSavedCache) {
   ASSERT_TRUE(reloaded.ok());
   const auto rescanned = scan_local_files(v.root(), *reloaded, [] { return UtcTime{kSecond + 5, 0}; });
   ASSERT_TRUE(rescanned.ok());
-  EXPECT_EQ(rescanned->front().hash, content_hash("v2"));
+  EXPECT_EQ(rescanned->files.front().hash, content_hash("v2"));
 }
 
 TEST(LocalScan, BeforeTheEpochCachesSecondZero) {
@@ -163,12 +163,29 @@ TEST(LocalScan, SkipsUnsyncableNamesWithOneLine) {
   const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(scanned.ok()) << scanned.error().display();
-  ASSERT_EQ(scanned->size(), 1u);
-  EXPECT_EQ(scanned->front().path, fs::path("good.md"));
+  ASSERT_EQ(scanned->files.size(), 1u);
+  EXPECT_EQ(scanned->files.front().path, fs::path("good.md"));
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
   EXPECT_NE(err.find("back\\slash.md"), std::string::npos) << err;
   EXPECT_NE(err.find("bad\xEF\xBF\xBD.md"), std::string::npos) << err;
   EXPECT_EQ(cache.entries.size(), 1u);
+}
+
+TEST(LocalScan, AFileThatCannotBeReadIsReportedNotLeftOut) {
+  TempVault v;
+  v.write("good.md", "g");
+  fs::create_directories(v.path("notes"));
+  // A regular file by its metadata whose first read fails (address 0 of this process is never mapped).
+  fs::create_symlink("/proc/self/mem", v.path("notes/unreadable.md"));
+  FileHashCache cache;
+  const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
+  ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+  ASSERT_EQ(scanned->files.size(), 1u);
+  EXPECT_EQ(scanned->files.front().path, fs::path("good.md"));
+  ASSERT_EQ(scanned->unreadable.size(), 1u);
+  EXPECT_EQ(scanned->unreadable.front().path, "notes/unreadable.md");
+  EXPECT_EQ(scanned->unreadable.front().reason, "Input/output error");
+  EXPECT_FALSE(cache.entries.contains("notes/unreadable.md"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ std::string content_object_key(std::string_view content_hash) { return "content/
 Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key) {
   SyncError last_error;
   for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
-    auto bytes = get_object(store, key);
+    auto bytes = get_object(store, key, kNoBodyLimit);
     if (bytes.ok()) return bytes;
     if (bytes.error().kind() == SyncError::NotFound) return SyncError::not_found(std::string(key));
     last_error = std::move(bytes).error();

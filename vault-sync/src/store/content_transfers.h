@@ -26,7 +26,7 @@ constexpr std::chrono::milliseconds transfer_retry_pause(int attempt) { return s
 // "content/" followed by the content hash as given ("sha256:" and 64 hex digits): no check, no case change.
 std::string content_object_key(std::string_view content_hash);
 
-// The object's bytes. A 404 is final at once: SyncError::NotFound carrying `key`, after one request and no wait.
+// The object's bytes, however large (a content object is as large as its file). A 404 is final at once: SyncError::NotFound carrying `key`, after one request and no wait.
 // Every other error is retried; after the third failure that error is returned.
 Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key);
 

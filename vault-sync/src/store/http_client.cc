@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "records/byte_sink.h"
+
 namespace vault_sync {
 namespace {
 
@@ -32,8 +34,8 @@ struct Exchange {
   std::size_t uploaded = 0;
   HttpResponse response;
   const CancelSignal* cancel = nullptr;
-  std::size_t max_body_bytes = 0;  // 0: no limit
-  bool body_too_large = false;
+  CURL* handle = nullptr;
+  std::size_t max_success_body = kMaxResponseBodyBytes;
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -52,12 +54,15 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
   auto& body = exchange.response.body;
-  if (exchange.max_body_bytes != 0 && size * count > exchange.max_body_bytes - body.size()) {
-    exchange.body_too_large = true;
-    return 0;  // ends the transfer
+  long status = 0;
+  curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+  const std::size_t limit = status >= 200 && status <= 299 ? exchange.max_success_body : kMaxResponseBodyBytes;
+  const std::size_t n = size * count;
+  if (!append_within(body, std::span(reinterpret_cast<const std::uint8_t*>(data), n), limit)) {
+    exchange.response.body_too_large = true;
+    return 0;  // ends the exchange with a write error
   }
-  body.insert(body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + size * count);
-  return size * count;
+  return n;
 }
 
 std::size_t on_upload(char* buffer, std::size_t size, std::size_t count, void* user) {
@@ -129,10 +134,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
 
   Exchange exchange;
   exchange.cancel = &cancel;
-  exchange.max_body_bytes = options_.max_body_bytes;
-  // Room for the largest allowed body at once: growing would leave copies of it behind in freed memory, and a
-  // caller that zeroes a secret body then zeroes the only one.
-  if (options_.max_body_bytes != 0) exchange.response.body.reserve(options_.max_body_bytes);
+  exchange.handle = handle;
+  exchange.max_success_body = request.max_success_body;
   char error_text[CURL_ERROR_SIZE] = {};
   HeaderList headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);
@@ -149,9 +152,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   curl_easy_setopt(handle, CURLOPT_VERBOSE, 0L);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_bytes);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_time.count()));
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
@@ -183,10 +186,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   pool_->give_back(handle);
 
   if (code != CURLE_OK) {
-    std::string text = exchange.body_too_large
-                           ? "response body larger than " + std::to_string(options_.max_body_bytes) + " bytes"
-                       : error_text[0] != '\0' ? std::string(error_text)
-                                               : std::string(curl_easy_strerror(code));
+    std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(code));
     if (status == 0) return SyncError::store(std::move(text));
     exchange.response.transfer_error = std::move(text);
   }

@@ -8,6 +8,7 @@
 // Thread-safety: one `HttpClient` may send any number of requests at once from different threads.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,11 +25,18 @@ namespace vault_sync {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// The most of a response body that is held in memory, unless a request allows more for a successful answer (a
+// content object may be as large as the file it holds). Above anything a store sends a well-behaved client.
+inline constexpr std::size_t kMaxResponseBodyBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kNoBodyLimit = static_cast<std::size_t>(-1);
+
 struct HttpRequest {
   std::string method;  // "GET", "PUT", "HEAD" or "DELETE"
   std::string url;     // its path is sent byte for byte
   HttpHeaders headers;
   std::optional<std::span<const std::uint8_t>> body;  // PUT only; borrowed for the call
+  // The most of a 2xx answer's body taken; any other answer's body is cut at kMaxResponseBodyBytes.
+  std::size_t max_success_body = kMaxResponseBodyBytes;
 };
 
 struct HttpResponse {
@@ -37,6 +45,9 @@ struct HttpResponse {
   std::vector<std::uint8_t> body;
   // Set when the exchange broke after the status line had arrived (the body is then incomplete): the client's text.
   std::optional<std::string> transfer_error;
+  // Set when the body ran over its limit: the exchange was ended there, `transfer_error` is set and `body` holds
+  // no more than the limit.
+  bool body_too_large = false;
 
   // The first header named `name` (ASCII case-insensitive), if any.
   std::optional<std::string_view> header(std::string_view name) const;
@@ -54,9 +65,6 @@ struct HttpClientOptions {
   std::string ca_file;
   // Bypass any proxy from the environment (loopback endpoints).
   bool no_proxy = false;
-  // An answer whose body would grow beyond this many bytes is cut off there: the response keeps its status and
-  // carries `transfer_error` "response body larger than N bytes". 0: no limit.
-  std::size_t max_body_bytes = 0;
   // The whole exchange, connecting included, ends after this long with a transport failure (or `transfer_error`
   // once the status line has arrived). 0: no limit beyond the stall rule above.
   std::chrono::milliseconds total_timeout{0};

@@ -101,21 +101,6 @@ TEST_F(HttpClientTest, AStalledAnswerEndsInATransportFailure) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
-TEST_F(HttpClientTest, CutsOffABodyOverTheLimitAndKeepsTheStatus) {
-  HttpClient client({.connect_timeout = 2000ms,
-                     .low_speed_bytes = 1,
-                     .low_speed_time = 30s,
-                     .allow_plain_http = true,
-                     .ca_file = {},
-                     .no_proxy = true,
-                     .max_body_bytes = 3});
-  auto over = client.send({"GET", server_.endpoint() + "/x", {}, {}}, never_);  // "body": four bytes
-  ASSERT_TRUE(over.ok()) << over.error().display();
-  EXPECT_EQ(over->status, 200);
-  EXPECT_EQ(over->transfer_error, "response body larger than 3 bytes");
-  EXPECT_LE(over->body.size(), 3u);
-}
-
 TEST_F(HttpClientTest, TheTotalTimeLimitEndsAnAnswerThatNeverComes) {
   HttpClient client({.connect_timeout = 2000ms,
                      .low_speed_bytes = 1,
@@ -123,7 +108,6 @@ TEST_F(HttpClientTest, TheTotalTimeLimitEndsAnAnswerThatNeverComes) {
                      .allow_plain_http = true,
                      .ca_file = {},
                      .no_proxy = true,
-                     .max_body_bytes = 0,
                      .total_timeout = 500ms});
   const auto start = std::chrono::steady_clock::now();
   auto response = client.send({"GET", server_.endpoint() + "/stall", {}, {}}, never_);

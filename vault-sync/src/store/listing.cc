@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <limits>
+#include <set>
 
 #include "records/utc_time.h"
 #include "store/object_requests.h"
@@ -119,6 +120,7 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
   const std::string path = "/" + store.bucket() + "/";
   std::vector<ListedObject> listed;
   std::optional<std::string> token;
+  std::set<std::string> tokens_seen;  // a store that hands a token out twice would be listed for ever
   while (true) {
     const std::string query =
         token ? "continuation-token=" + uri_encode(*token) + "&list-type=2" : std::string("list-type=2");
@@ -127,6 +129,7 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
     if (!response) return std::move(response).error();
     if (response->status < 200 || response->status > 299)
       return SyncError::store("HTTP " + std::to_string(response->status) + ": LIST");
+    if (response->body_too_large) return body_too_large_error(kMaxResponseBodyBytes, "LIST");
     if (response->transfer_error) return SyncError::store(*response->transfer_error);
 
     const std::string page = utf8_with_replacements(
@@ -144,7 +147,8 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
     }
     if (xml_tag_value(page, "IsTruncated") != "true") return listed;
     token = xml_tag_value(page, "NextContinuationToken");
-    if (!token) return listed;
+    if (!token) return SyncError::store("truncated page without continuation token: LIST");
+    if (!tokens_seen.insert(*token).second) return SyncError::store("repeated continuation token: LIST");
   }
 }
 

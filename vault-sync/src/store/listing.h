@@ -28,9 +28,12 @@ struct ListedObject {
 };
 
 // Every object of the bucket in page order, one signed GET per page, the pages one after the other. A page goes on
-// to the next only when its "IsTruncated" is exactly "true" and it carries a "NextContinuationToken". Any failure
-// ends the whole listing and returns no objects: the store's `settings_error()`, a transport or body failure
-// (SyncError::Store with the client's text) or a status outside 200-299 (SyncError::Store "HTTP <status>: LIST").
+// to the next when its "IsTruncated" is exactly "true"; it must then carry a "NextContinuationToken" that no
+// earlier page carried, so the listing always ends. Any failure ends the whole listing and returns no objects:
+// the store's `settings_error()`, a transport or body failure (SyncError::Store with the client's text), a status
+// outside 200-299 (SyncError::Store "HTTP <status>: LIST"), a page over kMaxResponseBodyBytes (SyncError::Store
+// "response body over 64 MiB: LIST"), a truncated page without a token (SyncError::Store "truncated page without
+// continuation token: LIST") or with a token seen before (SyncError::Store "repeated continuation token: LIST").
 Result<std::vector<ListedObject>> list_objects(const R2Store& store);
 
 // Every text between "<tag>" and the next "</tag>", in document order; exact and case-sensitive.

@@ -87,7 +87,7 @@ TEST_F(ListingPages, OnlyAnExactTrueWithATokenAsksForAnotherPage) {
   for (const std::string truncated :
        {"<IsTruncated>True</IsTruncated><NextContinuationToken>t</NextContinuationToken>",
         "<IsTruncated> true</IsTruncated><NextContinuationToken>t</NextContinuationToken>",
-        "<NextContinuationToken>t</NextContinuationToken>", "<IsTruncated>true</IsTruncated>"}) {
+        "<NextContinuationToken>t</NextContinuationToken>"}) {
     FaultProxy proxy("");
     proxy.script(Fault::answer("GET", 200, {}, page(object("only", "e", "3"), truncated)));
     proxy.script(Fault::answer("GET", 200, {}, page(object("never", "e", "3"), "")));
@@ -163,6 +163,32 @@ TEST_F(ListingPages, ABrokenPageIsATransportFailure) {
   ASSERT_FALSE(listed.ok());
   EXPECT_EQ(listed.error().kind(), SyncError::Store);
   EXPECT_FALSE(listed.error().detail().starts_with("HTTP ")) << listed.error().detail();
+}
+
+TEST_F(ListingPages, AListingThatWouldNeverEndIsAnError) {
+  const std::string next = "<IsTruncated>true</IsTruncated><NextContinuationToken>again</NextContinuationToken>";
+  const struct {
+    std::vector<std::string> pages;
+    std::string error;
+    std::size_t requests;
+  } cases[] = {
+      {{page(object("a", "e", "1"), next), page(object("b", "e", "1"), next)},
+       "repeated continuation token: LIST", 2},
+      {{page(object("a", "e", "1"), "<IsTruncated>true</IsTruncated>")},
+       "truncated page without continuation token: LIST", 1},
+      {{}, "response body over 64 MiB: LIST", 1},
+  };
+  for (const auto& c : cases) {
+    FaultProxy proxy("");
+    for (const auto& body : c.pages) proxy.script(Fault::answer("GET", 200, {}, body));
+    if (c.pages.empty()) proxy.script(Fault::flood("", kMaxResponseBodyBytes + 1));
+    // Whatever else the store would answer: the same truncated page, for ever.
+    proxy.script(Fault::answer("GET", 200, {}, page(object("z", "e", "1"), next), 1000));
+    auto listed = list_objects(testing::store_at(proxy.endpoint(), "bkt"));
+    ASSERT_FALSE(listed.ok()) << c.error;
+    EXPECT_EQ(listed.error(), SyncError::store(c.error));
+    EXPECT_EQ(proxy.requests().size(), c.requests) << c.error;
+  }
 }
 
 }  // namespace

@@ -37,19 +37,29 @@ std::string etag_of(const HttpResponse& response) {
 
 }  // namespace
 
+SyncError body_too_large_error(std::size_t limit, std::string_view request) {
+  return SyncError::store("response body over " + std::to_string(limit >> 20) + " MiB: " + std::string(request));
+}
+
 std::string trim_etag_quotes(std::string_view text) {
   while (!text.empty() && text.front() == '"') text.remove_prefix(1);
   while (!text.empty() && text.back() == '"') text.remove_suffix(1);
   return std::string(text);
 }
 
-Result<ObjectBytes> get_object(const R2Store& store, std::string_view key) {
+Result<ObjectBytes> get_object(const R2Store& store, std::string_view key, std::size_t max_bytes) {
   auto uri = object_uri(store, key);
   if (!uri) return std::move(uri).error();
-  auto response = send_signed(store, {.method = "GET", .canonical_uri = *uri, .query = "", .body = {}, .unsigned_headers = {}});
+  auto response = send_signed(store, {.method = "GET",
+                                      .canonical_uri = *uri,
+                                      .query = "",
+                                      .body = {},
+                                      .unsigned_headers = {},
+                                      .max_success_body = max_bytes});
   if (!response) return std::move(response).error();
   if (response->status == 404) return SyncError::not_found(std::string(key));
   if (!is_success(response->status)) return status_error(response->status, "GET", key);
+  if (response->body_too_large) return body_too_large_error(max_bytes, "GET /" + std::string(key));
   if (response->transfer_error) return SyncError::store(*response->transfer_error);
   return std::move(response->body);
 }

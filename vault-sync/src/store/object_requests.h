@@ -7,6 +7,7 @@
 // can come from remote data and must not reach another path). A transport failure (connection, TLS, time limit,
 // cancellation) is SyncError::Store with the HTTP client's own text. Keys appear unencoded in error texts.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "records/result.h"
+#include "store/http_client.h"
 #include "store/r2_store.h"
 
 namespace vault_sync {
@@ -22,8 +24,11 @@ namespace vault_sync {
 using ObjectBytes = std::vector<std::uint8_t>;
 
 // The whole object. 404: SyncError::NotFound carrying `key`. Other non-2xx: SyncError::Store
-// "HTTP <status>: GET /<key>". A body that breaks off: SyncError::Store with the client's text.
-Result<ObjectBytes> get_object(const R2Store& store, std::string_view key);
+// "HTTP <status>: GET /<key>". A body longer than `max_bytes` is not read on: SyncError::Store
+// "response body over 64 MiB: GET /<key>" (the limit in MiB). A body that breaks off: SyncError::Store with the
+// client's text. Only content objects, which may be as large as a file, are read with a larger limit.
+Result<ObjectBytes> get_object(const R2Store& store, std::string_view key,
+                               std::size_t max_bytes = kMaxResponseBodyBytes);
 
 // Writes `bytes` under `key`. Any non-2xx, 404 included: SyncError::Store "HTTP <status>: PUT /<key>".
 Result<void> put_object(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes);
@@ -45,6 +50,9 @@ Result<void> delete_object(const R2Store& store, std::string_view key);
 // Like `delete_object`, but tells the two successes apart: true when the store removed the object, false when it
 // answered 404 (the object was already gone). Safe to call from several threads on one store.
 Result<bool> delete_object_if_present(const R2Store& store, std::string_view key);
+
+// SyncError::Store "response body over <limit in MiB> MiB: <request>", <request> being "GET /<key>" or "LIST".
+SyncError body_too_large_error(std::size_t limit, std::string_view request);
 
 // `text` with every run of double quotes at its start and at its end removed.
 std::string trim_etag_quotes(std::string_view text);

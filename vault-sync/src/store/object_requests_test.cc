@@ -149,6 +149,23 @@ TEST_F(ObjectRequestsOnMoto, ABrokenOrStalledAnswerIsATransportFailure) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // the stall limit ended it, not the answer
 }
 
+TEST_F(ObjectRequestsOnMoto, ABodyOverItsLimitIsNotReadOn) {
+  const R2Store s = store();
+  const std::size_t oversized = kMaxResponseBodyBytes + 1;
+  proxy_->script(Fault::flood("", oversized));
+  EXPECT_EQ(get_object(s, "manifests/m0").error(), SyncError::store("response body over 64 MiB: GET /manifests/m0"));
+  // A content object may be as large as its file.
+  proxy_->script(Fault::flood("", oversized));
+  auto content = get_object(s, "content/big", kNoBodyLimit);
+  ASSERT_TRUE(content) << content.error().display();
+  EXPECT_EQ(content->size(), oversized);
+  // An error answer's body is cut at the limit whatever the request allows; its status is the error.
+  Fault refused = Fault::flood("", oversized);
+  refused.status = 503;
+  proxy_->script(refused);
+  EXPECT_EQ(get_object(s, "content/big", kNoBodyLimit).error(), SyncError::store("HTTP 503: GET /content/big"));
+}
+
 TEST_F(ObjectRequestsOnMoto, UnsafeKeysAndEtagsAreRefusedBeforeAnyRequest) {
   const R2Store s = store();
   for (const std::string key : {"", "../other-bucket/x", "content/./x", "a//b", "/abs", "trailing/", ".."}) {

@@ -33,6 +33,7 @@ Result<HttpResponse> send_signed(const R2Store& store, const SignedRequest& requ
   if (content_type) http.headers.emplace_back("Content-Type", std::string(*content_type));
   for (const auto& header : request.unsigned_headers) http.headers.push_back(header);
   http.body = request.body;
+  http.max_success_body = request.max_success_body;
   return store.client().send(http, store.cancel_signal());
 }
 

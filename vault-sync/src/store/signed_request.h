@@ -22,6 +22,7 @@ struct SignedRequest {
   // PUT only: sent with Content-Type "application/octet-stream", which is then signed.
   std::optional<std::span<const std::uint8_t>> body;
   HttpHeaders unsigned_headers;    // appended after the signed ones ("If-Match", "If-None-Match")
+  std::size_t max_success_body = kMaxResponseBodyBytes;  // see HttpRequest
 };
 
 // The store's settings error if it has one; otherwise the response or the transport's SyncError::Store.

@@ -89,7 +89,7 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
   for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);
   if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;
 
-  sync_state.last_synced_manifest = state.new_manifest;
+  sync_state.last_synced_manifest = state.held.keep_base(state.new_manifest, state.base_manifest);
   auto etags = head_manifest_shards(state.engine.store);
   if (!etags) return std::move(etags).error();
   sync_state.shard_etags = std::move(*etags);

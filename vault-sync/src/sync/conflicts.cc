@@ -52,9 +52,10 @@ Result<std::string> publish_local_file(PassState& state, const ConflictEntry& co
   return hash;
 }
 
-Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
+// The remote version replaces the local file; `sealed` is the stored remote object.
+Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
   state.local_changed_paths.push_back(conflict.path);
-  return state.stage_write(conflict.path, std::move(remote));
+  return state.stage_sealed_write(conflict.path, sealed);
 }
 
 const std::string* base_key_for(const PassState& state, const std::string& path) {
@@ -72,7 +73,7 @@ bool local_is_newer(const PassState& state, const ConflictEntry& conflict) {
   return local_secs > conflict.remote_entry.modified.seconds;
 }
 
-Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
+Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
   const std::string copy = unique_conflict_copy_path(
       conflict.path, conflict.remote_entry.device_id, [&](const std::string& candidate) {
         for (const auto& [_, entry] : state.new_manifest.files)
@@ -90,7 +91,7 @@ Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std:
     moved->second.path = copy;
     state.mark(copy);
   }
-  if (auto staged = state.stage_write(copy, std::move(remote)); !staged) return staged;
+  if (auto staged = state.stage_sealed_write(copy, sealed); !staged) return staged;
   state.local_changed_paths.push_back(copy);
 
   auto local_hash = publish_local_file(state, conflict);
@@ -101,25 +102,27 @@ Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std:
 }
 
 // The three-way merge of a note; falls back to a conflict copy when the merge base cannot be read.
-Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::vector<std::uint8_t> remote) {
+Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
   auto local = read_local_file(state.absolute(conflict.path));
   if (!local) return std::move(local).error();
   const std::string local_hash = content_hash(*local);
   // The remote note is this device's own merge of the unchanged local note, committed by a pass that was cut short
   // before it wrote the note here: it is the result already, and merging into it again would nest its clash block.
   if (state.pending_merges.is_own_merge(conflict.path, local_hash, conflict.remote_entry.content_hash))
-    return remote_wins(state, conflict, std::move(remote));
+    return remote_wins(state, conflict, sealed);
   const bool local_newer = local_is_newer(state, conflict);
 
   const std::string* base_key = base_key_for(state, conflict.path);
-  if (base_key == nullptr) return conflict_copy(state, conflict, std::move(remote));
+  if (base_key == nullptr) return conflict_copy(state, conflict, sealed);
   auto base_sealed =
       fetch_blob(state.engine.store, state.base_manifest.files.at(*base_key).content_hash, *base_key);
-  if (!base_sealed) return conflict_copy(state, conflict, std::move(remote));
-  auto base = decrypt_blob(state.engine.master_key, *base_sealed);
-  if (!base) return conflict_copy(state, conflict, std::move(remote));
+  if (!base_sealed) return conflict_copy(state, conflict, sealed);
+  auto base = state.open_in_memory(conflict.path, *base_sealed);
+  if (!base) return conflict_copy(state, conflict, sealed);
+  auto remote = state.open_in_memory(conflict.path, sealed);
+  if (!remote) return std::move(remote).error();
 
-  const std::string merged = merge_markdown_note(as_text(*base), as_text(*local), as_text(remote), local_newer);
+  const std::string merged = merge_markdown_note(as_text(*base), as_text(*local), as_text(*remote), local_newer);
   const std::string merged_hash = content_hash(merged);
   state.pending_merges.record({conflict.path, local_hash, merged_hash});
   state.merged_notes = true;
@@ -138,15 +141,17 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
     drop_remote_entry(state, conflict);
     return {};
   }
-  auto remote = decrypt_blob(state.engine.master_key, *sealed);
-  if (!remote) return std::move(remote).error();
-
   const std::string& path = conflict.path;
   const bool in_app_folder = path.starts_with(".velmora/");
   if (is_today_plan(path)) {
+    auto remote = state.open_in_memory(path, *sealed);
+    if (!remote) return std::move(remote).error();
     auto local = read_local_file(state.absolute(path));
     if (!local) return std::move(local).error();
-    if (!local_day_plan_is_later(*local, *remote)) return remote_wins(state, conflict, std::move(*remote));
+    if (!local_day_plan_is_later(*local, *remote)) {
+      state.local_changed_paths.push_back(path);
+      return state.stage_write(path, std::move(*remote));
+    }
     const std::string hash = content_hash(*local);
     if (hash != conflict.local_hash) state.local_changed_paths.push_back(path);
     if (auto published = publish_content(state, *local, hash); !published) return published;
@@ -154,11 +159,11 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
     file_fresh_entry(state, conflict, hash);
     return {};
   }
-  if (in_app_folder && path.ends_with(".json")) return remote_wins(state, conflict, std::move(*remote));
-  if (is_markdown_path(path)) return merge_note(state, conflict, std::move(*remote));
+  if (in_app_folder && path.ends_with(".json")) return remote_wins(state, conflict, *sealed);
+  if (is_markdown_path(path)) return merge_note(state, conflict, *sealed);
   // A file added on both sides: inside ".velmora/" the remote version wins; elsewhere both versions are kept.
-  if (base_key_for(state, path) == nullptr && in_app_folder) return remote_wins(state, conflict, std::move(*remote));
-  return conflict_copy(state, conflict, std::move(*remote));
+  if (base_key_for(state, path) == nullptr && in_app_folder) return remote_wins(state, conflict, *sealed);
+  return conflict_copy(state, conflict, *sealed);
 }
 
 }  // namespace
@@ -175,6 +180,12 @@ bool is_markdown_path(const std::string& path) {
 Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>& conflicts) {
   for (const ConflictEntry& conflict : conflicts) {
     if (!is_safe_relative_path(conflict.path)) return unsafe_remote_path(conflict.path);
+    if (!conflict.remote_key.empty()) {
+      // Settling may write the path: not through a symbolic link.
+      auto linked = state.hold_if_linked(conflict.path);
+      if (!linked) return std::move(linked).error();
+      if (*linked) continue;
+    }
     if (conflict.remote_key.empty()) {
       // Deleted remotely, changed here: this device's version goes back into the manifest.
       auto hash = publish_local_file(state, conflict);
@@ -188,9 +199,7 @@ Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>
         drop_remote_entry(state, conflict);
         continue;
       }
-      auto remote = decrypt_blob(state.engine.master_key, *sealed);
-      if (!remote) return std::move(remote).error();
-      if (auto staged = state.stage_write(conflict.path, std::move(*remote)); !staged) return staged;
+      if (auto staged = state.stage_sealed_write(conflict.path, *sealed); !staged) return staged;
     } else if (auto settled = settle_both_present(state, conflict); !settled) {
       return settled;
     }

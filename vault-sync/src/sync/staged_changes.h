@@ -1,8 +1,7 @@
 #pragma once
-// Applies a pass's staged vault changes without ever leaving the vault folder: folders on the way are created as
-// needed, a folder link is followed only when it leads to a place inside the vault, and every write goes to a
-// temporary file in the target's folder that is then renamed over the target, so a crash never leaves a
-// half-written file that a later pass would upload.
+// Applies a pass's staged vault changes through the vault writer (`VaultWriter`): never outside the vault folder and
+// never through a symbolic link; each file replaced by a rename, keeping the permission bits of the file it
+// replaces.
 
 #include <filesystem>
 #include <vector>
@@ -14,8 +13,8 @@ namespace vault_sync {
 
 // Writes every staged file in order, then removes every staged path in order. The first failing write ends the
 // call with SyncError::Io "<system text> (path: <path>)" (later writes and all removals are not made); a write
-// whose folder would lie outside the vault fails the same way. Removal failures are ignored; a removal never
-// follows a link out of the vault. Precondition: every path lies below `vault`.
+// whose way holds a symbolic link fails the same way. Removal failures are ignored; a removal never follows a
+// link. Precondition: every path lies below `vault`.
 // Writes whose content lies in `spool` are placed from it by a rename.
 Result<void> apply_staged_changes(const std::filesystem::path& vault, const std::vector<StagedWrite>& writes,
                                   const std::vector<std::filesystem::path>& removals, WriteSpool* spool = nullptr);

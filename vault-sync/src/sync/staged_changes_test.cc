@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
+#include "local/local_files.h"
 #include "support/temp_vault.h"
 #include "sync/write_spool.h"
 
@@ -38,26 +41,85 @@ TEST(ApplyStagedChanges, WritesThroughTemporaryFilesAndRemovesAfterwards) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
-TEST(ApplyStagedChanges, NeverWritesOrRemovesThroughALinkOutOfTheVault) {
+TEST(ApplyStagedChanges, NeverWritesOrRemovesThroughALink) {
   testing::TempVault dir;
   const fs::path vault = dir.root() / "vault", outside = dir.root() / "outside";
   fs::create_directories(vault / "inner");
   fs::create_directories(outside);
   std::ofstream(outside / "victim.md") << "keep me";
+  std::ofstream(vault / "inner/target.md") << "linked to";
   fs::create_directory_symlink(outside, vault / "escape");
   fs::create_directory_symlink(vault / "inner", vault / "alias");
+  fs::create_symlink(outside / "victim.md", vault / "file-link.md");
 
-  auto refused = apply_staged_changes(vault, {in_memory(vault / "escape/new.md", "x")}, {});
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind(), SyncError::Io);
+  // A folder link on the way is refused, wherever it leads: it could be turned elsewhere between check and use.
+  for (const char* through : {"escape/new.md", "alias/b.md", "escape/victim.md"}) {
+    auto refused = apply_staged_changes(vault, {in_memory(vault / through, "x")}, {});
+    ASSERT_FALSE(refused) << through;
+    EXPECT_EQ(refused.error().io_code(), std::errc::too_many_symbolic_link_levels) << through;
+  }
   EXPECT_FALSE(fs::exists(outside / "new.md"));
+  EXPECT_FALSE(fs::exists(vault / "inner/b.md"));
 
-  ASSERT_TRUE(apply_staged_changes(vault, {}, {vault / "escape/victim.md"}));
+  ASSERT_TRUE(apply_staged_changes(vault, {}, {vault / "escape/victim.md", vault / "alias/target.md"}));
   EXPECT_EQ(read_text(outside / "victim.md"), "keep me");
+  EXPECT_EQ(read_text(vault / "inner/target.md"), "linked to");
 
-  // A link that stays inside the vault is followed.
-  ASSERT_TRUE(apply_staged_changes(vault, {in_memory(vault / "alias/b.md", "b")}, {}));
-  EXPECT_EQ(read_text(vault / "inner/b.md"), "b");
+  // A file link is replaced as a name: what it pointed to is untouched.
+  ASSERT_TRUE(apply_staged_changes(vault, {in_memory(vault / "file-link.md", "new")}, {}));
+  EXPECT_FALSE(fs::is_symlink(vault / "file-link.md"));
+  EXPECT_EQ(read_text(vault / "file-link.md"), "new");
+  EXPECT_EQ(read_text(outside / "victim.md"), "keep me");
+}
+
+TEST(ApplyStagedChanges, ReplacedFilesKeepTheirModeAndTheSettingsFileIsOwnerOnly) {
+  testing::TempVault dir;
+  const fs::path vault = dir.root() / "vault";
+  fs::create_directories(vault / ".velmora");
+  std::ofstream(vault / "script.sh") << "old";
+  std::ofstream(vault / "private.md") << "old";
+  std::ofstream(vault / ".velmora/sync-config.json") << "{}";
+  fs::permissions(vault / "script.sh", static_cast<fs::perms>(0750));
+  fs::permissions(vault / "private.md", static_cast<fs::perms>(0600));
+  fs::permissions(vault / ".velmora/sync-config.json", static_cast<fs::perms>(0644));
+  WriteSpool spool(vault);
+  auto spooled = spool.put(bytes("spooled"));
+  ASSERT_TRUE(spooled && spooled->has_value());
+  ASSERT_TRUE(apply_staged_changes(vault,
+                                   {in_memory(vault / "script.sh", "new"), StagedWrite{vault / "private.md", {}, **spooled},
+                                    in_memory(vault / ".velmora/sync-config.json", "{\"secret_key\":\"s\"}"),
+                                    in_memory(vault / "notes/sync-config.json", "not a secret")},
+                                   {}, &spool));
+  const auto mode = [&](const char* relative) { return static_cast<unsigned>(fs::status(vault / relative).permissions()); };
+  EXPECT_EQ(mode("script.sh"), 0750u);
+  EXPECT_EQ(mode("private.md"), 0600u);
+  EXPECT_EQ(read_text(vault / "private.md"), "spooled");
+  EXPECT_EQ(mode(".velmora/sync-config.json"), 0600u);
+  // A new file gets the usual mode: 0666 less the umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(mode("notes/sync-config.json"), 0666u & ~mask);
+
+  // A settings file that did not exist yet is owner-only from the start.
+  fs::remove(vault / ".velmora/sync-config.json");
+  ASSERT_TRUE(apply_staged_changes(vault, {in_memory(vault / ".velmora/sync-config.json", "{}")}, {}));
+  EXPECT_EQ(mode(".velmora/sync-config.json"), 0600u);
+}
+
+TEST(ApplyStagedChanges, WritesPathsLongerThanTheSystemTakesAtOnce) {
+  testing::TempVault dir;
+  const fs::path vault = dir.root() / "vault";
+  fs::create_directories(vault);
+  std::string relative;
+  for (int i = 0; i < 20; ++i) relative += std::string(200, static_cast<char>('a' + i)) + "/";
+  relative += std::string(250, 'n');  // a long name: its temporary file must still fit
+  ASSERT_GT((vault / relative).string().size(), 4096u);
+  ASSERT_TRUE(apply_staged_changes(vault, {in_memory(vault / relative, "deep")}, {}));
+  auto read = read_local_file(vault / relative);
+  ASSERT_TRUE(read) << read.error().display();
+  EXPECT_EQ(*read, "deep");
+  ASSERT_TRUE(apply_staged_changes(vault, {}, {vault / relative}));
+  EXPECT_FALSE(*local_path_exists(vault / relative));
 }
 
 TEST(ApplyStagedChanges, FirstFailingWriteStopsTheRest) {

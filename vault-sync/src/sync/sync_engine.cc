@@ -1,8 +1,10 @@
 #include "sync/sync_engine.h"
 
+#include <cstdio>
 #include <set>
 #include <unordered_map>
 
+#include "crypto/blob.h"
 #include "scan/local_scan.h"
 #include "manifest/shard_index.h"
 #include "state/state_files.h"
@@ -14,6 +16,7 @@
 #include "sync/diff.h"
 #include "sync/pass_state.h"
 #include "sync/transfers.h"
+#include "sync/unsafe_path.h"
 
 namespace vault_sync {
 
@@ -28,6 +31,39 @@ Result<void> PassState::stage_write(const std::string& vault_path, std::vector<s
     staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}});
   }
   return {};
+}
+
+Result<void> PassState::stage_sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed) {
+  auto spooled = spool.put_from(
+      [&](const ByteSink& sink) { return decrypt_blob_into(engine.master_key, sealed, sink); });
+  if (!spooled) return std::move(spooled).error();
+  if (spooled->has_value()) {
+    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled});
+    return {};
+  }
+  auto plaintext = open_in_memory(vault_path, sealed);
+  if (!plaintext) return std::move(plaintext).error();
+  staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(*plaintext), {}});
+  return {};
+}
+
+Result<std::vector<std::uint8_t>> PassState::open_in_memory(const std::string& vault_path,
+                                                            std::span<const std::uint8_t> sealed) const {
+  return decrypt_blob_at_most(engine.master_key, sealed, kMaxContentInMemoryBytes,
+                              SyncError::crypto("content of " + vault_path + " opens to more than 64 MiB"));
+}
+
+Result<bool> PassState::hold_if_linked(const std::string& vault_path) {
+  if (!writer) {
+    auto opened = VaultWriter::open(engine.vault);
+    if (!opened) return std::move(opened).error();
+    writer.emplace(std::move(*opened));
+  }
+  auto linked = writer->runs_through_link(vault_path);
+  if (!linked || !*linked) return linked;
+  held.hold(vault_path);
+  std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n", vault_path.c_str());
+  return true;
 }
 
 namespace {
@@ -46,6 +82,28 @@ Manifest without_private_files(const Manifest& manifest) {
   for (const auto& [key, entry] : manifest.files)
     if (!is_device_private_path(slash_form(std::string_view(entry.path)))) kept.files.emplace(key, entry);
   return kept;
+}
+
+// A remote path is used only in its canonical spelling: an entry in any other (a second spelling of a private
+// file, a way out of the vault) makes the whole manifest unusable, before anything is written anywhere. The
+// smallest such path is named, so the error is the same on every run.
+Result<void> check_remote_paths(const Manifest& remote) {
+  const std::string* unsafe = nullptr;
+  for (const auto& [_, entry] : remote.files)
+    if (!is_safe_relative_path(entry.path) && (unsafe == nullptr || entry.path < *unsafe)) unsafe = &entry.path;
+  if (unsafe != nullptr) return unsafe_remote_path(*unsafe);
+  return {};
+}
+
+// Files and folders the scan could not read keep their last synced state: one line each on standard error.
+HeldPaths held_unreadable(const std::vector<UnreadablePath>& unreadable) {
+  HeldPaths held;
+  for (const UnreadablePath& item : unreadable) {
+    std::fprintf(stderr, "[scan] keeping the last synced state of what cannot be read: %s (%s)\n", item.path.c_str(),
+                 item.reason.c_str());
+    held.hold(item.path);
+  }
+  return held;
 }
 
 Manifest scoped(Manifest manifest, const std::optional<std::vector<std::string>>& scope) {
@@ -96,7 +154,8 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   if (!hash_cache) return std::move(hash_cache).error();
   auto scanned = scan_local_files(vault, *hash_cache);
   if (!scanned) return std::move(scanned).error();
-  std::vector<LocalFileEntry> local_files = std::move(*scanned);
+  HeldPaths unreadable = held_unreadable(scanned->unreadable);
+  std::vector<LocalFileEntry> local_files = std::move(scanned->files);
   if (engine.sync_scope) local_files = keep_listed_entries(std::move(local_files), *engine.sync_scope);
 
   const Manifest& base_full = sync_state->last_synced_manifest;
@@ -118,9 +177,11 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   if (!loaded->has_value() && !base_full.files.empty())
     return SyncError::manifest(no_shards_message(base_full.files.size()));
   const Manifest remote_full = loaded->has_value() ? std::move(**loaded) : Manifest{};
+  if (auto checked = check_remote_paths(remote_full); !checked) return std::move(checked).error();
   const Manifest remote = scoped(remote_full, engine.sync_scope);
 
-  const Manifest base_view = without_private_files(base);
+  // What cannot be read is left out of the plan on every side: neither uploaded, nor deleted, nor overwritten.
+  const Manifest base_view = unreadable.without(without_private_files(base));
   if (!local_changed && !base_path_missing_locally(base_view, local_files) && remote_full == base_full) {
     sync_state->last_sync_time = UtcTime::now();
     if (auto saved = save_sync_state(vault, *sync_state); !saved) return std::move(saved).error();
@@ -129,9 +190,11 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
     return SyncResult{};
   }
 
-  const SyncPlan plan = plan_sync(local_files, base_view, without_private_files(remote), journal->changed);
+  const SyncPlan plan = plan_sync(unreadable.without(std::move(local_files)), base_view,
+                                  unreadable.without(without_private_files(remote)), journal->changed);
   PassState state(engine, *device_id, base_full, std::move(*opening_etags), remote_full);
   state.pending_merges = load_pending_merges(vault);
+  state.held = std::move(unreadable);
   if (auto done = run_transfers(state, plan); !done) return std::move(done).error();
   if (auto done = settle_conflicts(state, plan.conflict_entries); !done) return std::move(done).error();
   if (auto done = commit_pass(state, *hash_cache, *sync_state, *journal); !done) return std::move(done).error();

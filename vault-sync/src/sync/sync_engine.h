@@ -37,6 +37,12 @@ struct SyncEngine {
 // written no vault file changes; content objects already stored stay stored. A lost shard race is
 // SyncError::ConcurrentModification. The hash cache and the change journal of the scan are saved before the bucket
 // is read, so a pass that fails later does not lose sight of local edits.
+//
+// Hostile input: a remote manifest with any path not in its canonical spelling ends the pass with
+// SyncError::Manifest "unsafe path in remote manifest: <quoted path>" before anything is written to the vault or
+// the bucket. A file or folder the scan cannot read, and a remote change whose local way holds a symbolic link,
+// are left as they are: nothing is planned or applied there, their base entries are kept (so the next pass looks
+// again) and one line per path goes to standard error; the pass goes on with the rest.
 Result<SyncResult> run_sync_pass(const SyncEngine& engine);
 
 // Runs `run_sync_pass` until it succeeds, fails otherwise than by a lost race, or has lost five races in a row

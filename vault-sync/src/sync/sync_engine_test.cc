@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/blob.h"
-#include "crypto/random.h"
 #include "manifest/remote_manifest.h"
 #include "manifest/shard_index.h"
 #include "store/object_requests.h"
 #include "support/intercepting_proxy.h"
-#include "support/s3_test_server.h"
+#include "support/raw_bucket.h"
+#include "support/moto_bucket_test.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
 #include "sync/content_publish.h"
@@ -21,38 +20,17 @@ namespace {
 
 using testing::SyncDevice;
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-class SyncPassOnMoto : public ::testing::Test {
+class SyncPassOnMoto : public testing::MotoBucketTest {
  protected:
   void SetUp() override {
-    fill_random(key_.span());
-    auto server = testing::started_server("moto");
-    ASSERT_TRUE(server) << server.error().display();
-    server_ = *server;
-    auto bucket = testing::create_bucket(server_, "pass");
-    ASSERT_TRUE(bucket) << bucket.error().display();
-    bucket_ = *bucket;
+    MotoBucketTest::SetUp();
     device_ = std::make_unique<SyncDevice>(root_.root() / "vault", [this] { return store(); }, key_);
   }
 
-  R2Store store() const { return testing::store_on(server_, bucket_); }
-
   // Writes `manifest` into the bucket as its eight shards, with the content of each entry given by `contents`.
   void put_remote(const Manifest& manifest, const std::map<std::string, std::string>& contents = {}) {
-    const R2Store s = store();
-    for (unsigned n = 0; n < kManifestShardCount; ++n) {
-      auto body = encode_manifest_shard(manifest, n, key_);
-      ASSERT_TRUE(body);
-      ASSERT_TRUE(put_object(s, manifest_shard_key(n), *body));
-    }
-    for (const auto& [hash, text] : contents) {
-      auto sealed = encrypt_blob(key_, bytes_of(text));
-      ASSERT_TRUE(sealed);
-      ASSERT_TRUE(put_object(s, "content/" + hash, *sealed));
-    }
+    auto put = testing::put_raw_manifest(store(), manifest, key_, contents);
+    ASSERT_TRUE(put) << put.error().display();
   }
 
   ManifestEntry remote_entry(const std::string& path, const std::string& text) const {
@@ -65,9 +43,6 @@ class SyncPassOnMoto : public ::testing::Test {
     return loaded && loaded->has_value() ? **loaded : Manifest{};
   }
 
-  testing::S3TestServer server_;
-  std::string bucket_;
-  MasterKey key_;
   testing::TempVault root_;
   std::unique_ptr<SyncDevice> device_;
 };

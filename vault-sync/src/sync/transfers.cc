@@ -41,6 +41,9 @@ Result<void> upload(PassState& state, const UploadItem& item) {
 }
 
 Result<void> download(PassState& state, const DownloadItem& item) {
+  auto linked = state.hold_if_linked(item.path);
+  if (!linked) return std::move(linked).error();
+  if (*linked) return {};
   auto sealed = fetch_blob(state.engine.store, item.remote_entry.content_hash, item.remote_key);
   if (!sealed) {
     if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
@@ -49,9 +52,9 @@ Result<void> download(PassState& state, const DownloadItem& item) {
     state.new_manifest.files.erase(item.remote_key);
     return {};
   }
-  auto plaintext = decrypt_blob(state.engine.master_key, *sealed);
-  if (!plaintext) return std::move(plaintext).error();
   if (is_today_plan(item.path)) {
+    auto plaintext = state.open_in_memory(item.path, *sealed);
+    if (!plaintext) return std::move(plaintext).error();
     const auto local_path = state.absolute(item.path);
     auto exists = local_path_exists(local_path);
     if (exists && *exists) {
@@ -59,8 +62,10 @@ Result<void> download(PassState& state, const DownloadItem& item) {
       if (!local) return std::move(local).error();
       if (local_day_plan_is_later(*local, *plaintext)) return {};
     }
+    if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
+  } else if (auto staged = state.stage_sealed_write(item.path, *sealed); !staged) {
+    return staged;
   }
-  if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
   state.local_changed_paths.push_back(item.path);
   ++state.result.downloaded;
   return {};
@@ -100,6 +105,9 @@ Result<void> run_transfers(PassState& state, const SyncPlan& plan) {
 
   for (const std::string& path : plan.local_deletes) {
     if (!is_safe_relative_path(path)) return unsafe_remote_path(path);
+    auto linked = state.hold_if_linked(path);
+    if (!linked) return std::move(linked).error();
+    if (*linked) continue;
     state.staged_removals.push_back(state.absolute(path));
     state.local_changed_paths.push_back(path);
     ++state.result.deleted_local;

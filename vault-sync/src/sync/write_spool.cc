@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,43 +54,52 @@ int WriteSpool::open_folder() const {
 }
 
 Result<std::optional<std::string>> WriteSpool::put(std::span<const std::uint8_t> bytes) {
+  return put_from([&](const ByteSink& sink) { return sink(bytes); });
+}
+
+Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Result<void>(const ByteSink&)>& produce) {
   if (folder_ < 0) return std::optional<std::string>();
   std::string name;
-  int out = -1;
-  for (int attempt = 0; attempt < 8 && out < 0; ++attempt) {
+  UniqueFd out;
+  for (int attempt = 0; attempt < 8 && !out.valid(); ++attempt) {
     name = std::string(kPrefix) + new_uuid_v4().substr(0, 8);
-    out = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0 && errno != EEXIST) break;
+    out = UniqueFd(::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid() && errno != EEXIST) break;
   }
   const std::filesystem::path shown = vault_ / ".velmora" / name;
-  if (out < 0) return io_error(errno, shown);
+  if (!out.valid()) return io_error(errno, shown);
   pending_.insert(name);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(out);
-      return io_error(err, shown);
+  const auto drop = [&](SyncError error) {
+    out.reset();
+    ::unlinkat(folder_, name.c_str(), 0);
+    pending_.erase(name);
+    return Result<std::optional<std::string>>(std::move(error));
+  };
+  const ByteSink sink = [&](std::span<const std::uint8_t> bytes) -> Result<void> {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(out.get(), bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return io_error(errno, shown);
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(out) != 0) return io_error(errno, shown);
+    return {};
+  };
+  if (auto produced = produce(sink); !produced) return drop(std::move(produced).error());
+  if (out.reset() != 0) return drop(io_error(errno, shown));
   return std::optional<std::string>(name);
 }
 
-Result<void> WriteSpool::place(const std::string& name, int target_folder, const std::string& target_name,
-                               const std::filesystem::path& target) {
-  if (folder_ < 0) return io_error(EBADF, target);
-  // The new content must be on disk before the name points at it.
-  const int file = ::openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return io_error(errno, target);
-  const int synced = ::fsync(file);
-  const int sync_error = errno;
-  ::close(file);
-  if (synced != 0) return io_error(sync_error, target);
-  if (::renameat(folder_, name.c_str(), target_folder, target_name.c_str()) != 0) return io_error(errno, target);
+Result<void> WriteSpool::place(const std::string& name, const VaultFileTarget& target,
+                               const std::filesystem::path& shown) {
+  if (folder_ < 0) return io_error(EBADF, shown);
+  // The new content must be on disk, with its final mode, before the name points at it.
+  UniqueFd file(::openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.valid()) return io_error(errno, shown);
+  if (::fchmod(file.get(), target.mode) != 0 || ::fsync(file.get()) != 0) return io_error(errno, shown);
+  file.reset();
+  if (::renameat(folder_, name.c_str(), target.folder.get(), target.name.c_str()) != 0) return io_error(errno, shown);
   pending_.erase(name);
   return {};
 }

@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include "local/vault_writer.h"
+#include "records/byte_sink.h"
 #include "records/result.h"
 
 namespace vault_sync {
@@ -24,13 +26,18 @@ class WriteSpool {
   WriteSpool& operator=(const WriteSpool&) = delete;
 
   // Writes `bytes` to a new spool file and returns its name; none when the vault has no ".velmora" folder of its
-  // own (absent, or a link), in which case the caller keeps the bytes in memory. Failure: SyncError::Io.
+  // own (absent, or a link), in which case the caller keeps the bytes in memory. Spool files are readable by
+  // their owner alone until placed. Failure: SyncError::Io.
   Result<std::optional<std::string>> put(std::span<const std::uint8_t> bytes);
 
-  // Renames spool file `name` to `target_name` in the folder open as `target_folder` (a descriptor). Failure:
-  // SyncError::Io naming `target`.
-  Result<void> place(const std::string& name, int target_folder, const std::string& target_name,
-                     const std::filesystem::path& target);
+  // The same for content that `produce` hands to the sink it is given piece by piece, so that it is never held
+  // whole in memory. An error of `produce` (its own, or the spool's write error that the sink returned to it)
+  // removes the spool file and is returned unchanged. None, without calling `produce`, when there is no folder.
+  Result<std::optional<std::string>> put_from(const std::function<Result<void>(const ByteSink&)>& produce);
+
+  // Gives spool file `name` the mode of `target`, flushes it and renames it to `target`'s name in `target`'s
+  // folder. Failure: SyncError::Io naming `shown`.
+  Result<void> place(const std::string& name, const VaultFileTarget& target, const std::filesystem::path& shown);
 
  private:
   int open_folder() const;

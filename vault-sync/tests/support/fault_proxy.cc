@@ -50,6 +50,15 @@ Fault Fault::without_etag(std::string method) {
   return fault;
 }
 
+Fault Fault::flood(std::string path_prefix, std::size_t bytes) {
+  Fault fault;
+  fault.method = "GET";
+  fault.path_prefix = std::move(path_prefix);
+  fault.status = 200;
+  fault.filler_bytes = bytes;
+  return fault;
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [n, v] : headers)
     if (same_name(n, name)) return v;
@@ -122,7 +131,17 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
   if (fault && fault->status) {
     response.status = *fault->status;
     for (const auto& [name, value] : fault->headers) response.set_header(name, value);
-    response.body = fault->body;
+    if (fault->filler_bytes == 0) {
+      response.body = fault->body;
+      return;
+    }
+    const std::string head = fault->body;
+    response.set_content_provider(
+        head.size() + fault->filler_bytes, "application/octet-stream",
+        [head, filler = std::string(64 * 1024, 'x')](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          if (offset < head.size()) return sink.write(head.data() + offset, std::min(length, head.size() - offset));
+          return sink.write(filler.data(), std::min(length, filler.size()));
+        });
     return;
   }
   if (upstream_.empty()) {

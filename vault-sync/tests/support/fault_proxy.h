@@ -27,6 +27,8 @@ struct Fault {
   HttpHeaders headers;
   bool drop_connection = false;  // send the status line and headers, then close in the middle of the body
   bool strip_etag = false;       // forward, but take the ETag header out of the answer
+  // With `status`: this many bytes of "x" follow `body`, produced as they are sent (never held by the proxy).
+  std::size_t filler_bytes = 0;
 
   // Answer `times` requests of `method` with `status` (and the given headers and body) instead of forwarding.
   static Fault answer(std::string method, int status, HttpHeaders headers = {}, std::string body = {}, int times = 1);
@@ -36,6 +38,8 @@ struct Fault {
   static Fault stall(std::string method, std::chrono::milliseconds delay);
   // Forward the next request of `method`, but without the ETag of its answer.
   static Fault without_etag(std::string method);
+  // Answer the next GET whose target begins with `path_prefix` with a 200 whose body is `bytes` long.
+  static Fault flood(std::string path_prefix, std::size_t bytes);
 };
 
 struct RecordedRequest {

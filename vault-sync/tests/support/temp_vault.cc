@@ -1,12 +1,15 @@
 #include "support/temp_vault.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vault_sync::testing {
 
@@ -18,23 +21,62 @@ TempVault::TempVault() {
   root_ = pattern;
 }
 
-TempVault::~TempVault() {
-  std::error_code ec;
-  // Restore permissions a test may have taken away so everything can be removed.
-  for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+namespace {
+
+// Removes everything in the folder open as `folder` (owned), one entry at a time relative to it, so trees deeper
+// than the longest path the system takes are removed too; permissions a test took away are given back first.
+void empty_folder(int folder) {
+  DIR* dir = ::fdopendir(folder);
+  if (dir == nullptr) {
+    ::close(folder);
+    return;
   }
-  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(root_, ec);
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      ::fchmodat(::dirfd(dir), name.c_str(), 0700, 0);
+      const int sub = ::openat(::dirfd(dir), name.c_str(), O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) empty_folder(sub);
+      ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
+    } else {
+      ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+TempVault::~TempVault() {
+  ::chmod(root_.c_str(), 0700);
+  const int root = ::open(root_.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  if (root >= 0) empty_folder(root);
+  ::rmdir(root_.c_str());
 }
 
 fs::path TempVault::write(std::string_view relative, std::string_view content) const {
   const fs::path p = root_ / relative;
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  if (!out) throw std::runtime_error("cannot write " + p.string());
+  // One folder at a time, each relative to the one before: `relative` may be longer than the system takes at once.
+  int folder = ::open(root_.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  for (const fs::path& part : fs::path(relative).parent_path()) {
+    ::mkdirat(folder, part.c_str(), 0777);
+    const int next = ::openat(folder, part.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    ::close(folder);
+    folder = next;
+  }
+  const int out = folder < 0 ? -1
+                             : ::openat(folder, fs::path(relative).filename().c_str(),
+                                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (folder >= 0) ::close(folder);
+  const bool written = out >= 0 && ::write(out, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  if (out >= 0) ::close(out);
+  if (!written) throw std::runtime_error("cannot write " + p.string());
   return p;
 }
 

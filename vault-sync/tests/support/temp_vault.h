@@ -16,7 +16,7 @@ class TempVault {
   const std::filesystem::path& root() const { return root_; }
   // root() / relative
   std::filesystem::path path(std::string_view relative) const { return root_ / relative; }
-  // Writes `content` to root() / relative, creating folders; aborts the test on failure.
+  // Writes `content` to root() / relative, creating folders, at any depth; aborts the test on failure.
   std::filesystem::path write(std::string_view relative, std::string_view content) const;
   // Sets the file's modification time to `seconds` since the epoch plus `nanos`.
   void set_mtime(std::string_view relative, long long seconds, long nanos = 0) const;

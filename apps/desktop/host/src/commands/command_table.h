@@ -41,6 +41,9 @@ struct CommandEntry {
   RunMode mode = RunMode::Synchronous;
   std::set<std::string, std::less<>> windows;  // labels of the windows that may call it
   CommandHandler handler;
+  // Top-level argument keys whose texts are secrets: overwritten with zeros in the call's payload once the
+  // command has run (or been refused), so the handler must take its own copy and zero that itself.
+  std::vector<std::string> secret_keys = {};
 };
 
 class CommandTable {

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "commands/secret_arguments.h"
+
 namespace velmora {
 namespace {
 
@@ -23,17 +25,22 @@ bool dispatch_command(const CommandTable& table, const AppHandle& app, CommandCa
   const CommandEntry* entry = table.find(call.name);
   if (!entry) return false;
   if (!entry->windows.contains(call.window_label)) {
+    scrub_secret_arguments(call.args, entry->secret_keys);
     call.responder.fail(command_not_allowed(call.name, call.window_label));
     return true;
   }
   if (entry->mode == RunMode::Synchronous) {
     const CommandContext context{app, call.window_label, entry->name, nullptr};
-    call.responder.answer(run_handler(*entry, context, call.args));
+    CommandResult result = run_handler(*entry, context, call.args);
+    scrub_secret_arguments(call.args, entry->secret_keys);
+    call.responder.answer(std::move(result));
     return true;
   }
-  app.runtime().spawn([entry, &app, call = std::move(call)](const CancelToken& token) {
+  app.runtime().spawn([entry, &app, call = std::move(call)](const CancelToken& token) mutable {
     const CommandContext context{app, call.window_label, entry->name, &token};
-    call.responder.answer(run_handler(*entry, context, call.args));
+    CommandResult result = run_handler(*entry, context, call.args);
+    scrub_secret_arguments(call.args, entry->secret_keys);
+    call.responder.answer(std::move(result));
   });
   return true;
 }

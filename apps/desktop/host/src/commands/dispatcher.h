@@ -18,7 +18,8 @@ namespace velmora {
 // Returns whether `table` holds `call.name`. When it does, the call is answered through its responder: a window
 // the command does not admit gets command_not_allowed(); a synchronous command extracts its arguments and runs on
 // this thread before this returns; a task command is moved into a new task on `app`'s runtime and answered when
-// the task ends (argument errors included). A call that is not taken is left unanswered for the caller.
+// the task ends (argument errors included). Either way the command's secret arguments are overwritten with zeros
+// in `call.args` before the answer goes. A call that is not taken is left unanswered for the caller.
 bool dispatch_command(const CommandTable& table, const AppHandle& app, CommandCall& call);
 
 }  // namespace velmora

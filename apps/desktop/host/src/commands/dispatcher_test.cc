@@ -11,6 +11,7 @@
 #include "commands/host_commands.h"
 #include "commands/not_yet_built.h"
 #include "commands/platform_commands.h"
+#include "commands/secret_arguments.h"
 #include "platform/fake/fake_app.h"
 
 namespace velmora {
@@ -178,6 +179,30 @@ TEST_F(DispatcherTest, EventEmitReachesTheEventSinkFromEitherWindow) {
   EXPECT_EQ(events[0].payload, Json::parse(R"({"on":true})"));
   EXPECT_EQ(events[1].payload, Json(nullptr));
   EXPECT_EQ(events[1].target, "floating-capture");
+}
+
+TEST_F(DispatcherTest, APassphraseIsZeroedInTheCallsPayloadOnceUsed) {
+  for (const char* name : {"unlock_sync", "receive_pairing"})
+    EXPECT_EQ(host_.find(name)->secret_keys, std::vector<std::string>{"passphrase"}) << name;
+  const std::pair<const char*, const char*> calls[] = {
+      {"unlock_sync", R"({"vaultPath":"relative","passphrase":"a passphrase longer than fifteen","remember":false})"},
+      {"unlock_sync", R"({"vaultPath":"relative","passphrase":"short","remember":"not a boolean"})"},
+  };
+  for (const auto& [name, args] : calls) {
+    CommandCall c{kMainWindowLabel, name, Json::parse(args), Responder([](CommandResult) {})};
+    ASSERT_TRUE(dispatch_command(host_, app_.handle, c));
+    EXPECT_EQ(c.args["passphrase"], "") << args;
+    EXPECT_EQ(c.args["vaultPath"], "relative") << args;
+  }
+  // Refused from a window that may not call it: zeroed all the same.
+  CommandCall refused{kFloatingWindowLabel, "unlock_sync", Json::parse(R"({"passphrase":"p"})"),
+                      Responder([](CommandResult) {})};
+  ASSERT_TRUE(dispatch_command(host_, app_.handle, refused));
+  EXPECT_EQ(refused.args["passphrase"], "");
+
+  Json nested = Json::parse(R"({"a":"secret","b":["x",{"c":"y"}],"n":1})");
+  scrub_text_values(nested);
+  EXPECT_EQ(nested, Json::parse(R"({"a":"","b":["",{"c":""}],"n":1})"));
 }
 
 TEST_F(DispatcherTest, EachCallIsAnsweredExactlyOnce) {

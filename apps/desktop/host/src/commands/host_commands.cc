@@ -4,6 +4,7 @@
 #include "commands/sync_commands.h"
 #include "commands/sync_key_commands.h"
 #include "commands/vault_commands.h"
+#include "crypto/secret_bytes.h"
 #include "records/sync_config.h"
 
 namespace velmora {
@@ -21,8 +22,9 @@ vault_sync::SyncConfig sync_config(Args args, std::string_view key) {
   return std::move(config).value();
 }
 
-void add(CommandTable& table, const char* name, RunMode mode, CommandHandler handler) {
-  table.add(CommandEntry{name, mode, {kMainWindowLabel}, std::move(handler)});
+void add(CommandTable& table, const char* name, RunMode mode, CommandHandler handler,
+         std::vector<std::string> secret_keys = {}) {
+  table.add(CommandEntry{name, mode, {kMainWindowLabel}, std::move(handler), std::move(secret_keys)});
 }
 
 }  // namespace
@@ -50,9 +52,15 @@ CommandTable host_command_table() {
   add(t, "unlock_sync", Sync, [](Ctx c, Args a) {
     const auto vault_path = a.text("vaultPath");
     auto passphrase = a.text("passphrase");
-    const bool remember = a.boolean("remember");
+    bool remember = false;
+    try {
+      remember = a.boolean("remember");
+    } catch (const ArgumentError&) {
+      vault_sync::secure_zero(passphrase);
+      throw;
+    }
     return unlock_sync(c, vault_path, std::move(passphrase), remember);
-  });
+  }, {"passphrase"});
   add(t, "try_auto_unlock", Sync, [](Ctx c, Args a) { return try_auto_unlock(c, a.text("vaultPath")); });
   add(t, "forget_keychain_key", Sync, [](Ctx c, Args a) { return forget_keychain_key(c, a.text("vaultPath")); });
   add(t, "validate_r2_config", Task, [](Ctx c, Args a) {
@@ -90,7 +98,7 @@ CommandTable host_command_table() {
     const auto token = a.text("token");
     auto passphrase = a.text("passphrase");
     return receive_pairing(c, vault_path, ip, port, token, std::move(passphrase));
-  });
+  }, {"passphrase"});
 
   return t;
 }

@@ -9,8 +9,10 @@
 //   emit(event, payload)  sends an event to every window (the "event.emit" platform command)
 //   pinnedClock           only in a launch for automated tests that asked for it: the instant (milliseconds since
 //                         1970 UTC) at which the interface's clock starts, so date-dependent screens are reproducible
-// A call travels as the text {"cmd": name, "args": object} through the "velmora" script message handler; the
-// reply is the text {"ok": true, "value": result} or {"ok": false, "error": message}.
+// A call travels as the text {"cmd": name, "args": object, "frame": token} through the "velmora" script message
+// handler; the reply is the text {"ok": true, "value": result} or {"ok": false, "error": message}. The message
+// handler is visible to every frame of the page, the script only to the top frame: the token, which the script
+// keeps to itself, is what tells a call of the top frame from one a child frame posts directly.
 
 #include <cstdint>
 #include <optional>
@@ -24,16 +26,23 @@ namespace velmora {
 // The name of the script message handler the page posts to.
 inline constexpr const char* kBridgeHandlerName = "velmora";
 
-// The script injected into the top frame of the window labelled `label`; `pinned_clock_ms` only for automated tests.
-std::string bridge_script(std::string_view label, std::optional<std::int64_t> pinned_clock_ms = std::nullopt);
+// The script injected into the top frame of the window labelled `label`, posting `frame_token` with every call;
+// `pinned_clock_ms` only for automated tests.
+std::string bridge_script(std::string_view label, std::string_view frame_token,
+                          std::optional<std::int64_t> pinned_clock_ms = std::nullopt);
+
+// A fresh unguessable token for one window's bridge script: 32 lower-case hexadecimal digits.
+std::string new_frame_token();
 
 struct BridgeRequest {
   std::string command;
   Json args;
+  std::string frame;  // the token the call came with; empty when it had none
 };
 
 // Reads a call posted by the page. Nothing when the text is not such a call (not JSON, no string "cmd").
-// A missing "args" reads as null.
+// A missing "args" reads as null. A lone UTF-16 surrogate in a text (which the page's JSON writer sends as an
+// escape such as "\ud800") reads as U+FFFD, as ill-formed text does everywhere else; the call is not refused.
 std::optional<BridgeRequest> parse_bridge_request(std::string_view text);
 
 // The reply text for `result`.

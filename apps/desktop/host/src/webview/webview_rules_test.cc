@@ -75,12 +75,49 @@ TEST(BridgeProtocol, ReadsCallsAndWritesRepliesAndEvents) {
                                   "\xE2\x80\xA8\"}}") +
                 ");");
   EXPECT_EQ(script.find('\n'), std::string::npos);
-  EXPECT_NE(bridge_script("floating-capture").find("label: \"floating-capture\""), std::string::npos);
+  EXPECT_NE(bridge_script("floating-capture", "t").find("label: \"floating-capture\""), std::string::npos);
+}
+
+TEST(BridgeProtocol, ACallCarriesTheFrameTokenOfTheScriptThatSentIt) {
+  const std::string token = new_frame_token();
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(new_frame_token(), token);
+  const std::string script = bridge_script("main", token);
+  EXPECT_NE(script.find("const frame = \"" + token + "\";"), std::string::npos);
+  EXPECT_NE(script.find("frame })"), std::string::npos);
+  EXPECT_EQ(parse_bridge_request(R"({"cmd":"trigger_sync","args":{},"frame":"abc"})")->frame, "abc");
+  EXPECT_EQ(parse_bridge_request(R"({"cmd":"trigger_sync","args":{}})")->frame, "");
+  EXPECT_EQ(parse_bridge_request(R"({"cmd":"trigger_sync","frame":5})")->frame, "");
+}
+
+TEST(BridgeProtocol, ALoneSurrogateReadsAsTheReplacementCharacter) {
+  const struct {
+    const char* sent;  // a JSON text as the page's JSON writer makes it
+    std::string read;
+  } cases[] = {
+      {R"("a\ud800b")", "a\xEF\xBF\xBD" "b"},
+      {R"("\udc00")", "\xEF\xBF\xBD"},
+      {R"("x\ud800")", "x\xEF\xBF\xBD"},
+      {R"("\ud800\ud800\udc00")", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},  // a proper pair stays
+      {R"("\\ud800")", "\\ud800"},               // an escaped backslash, then text
+      {R"("\"\ud800")", "\"\xEF\xBF\xBD"},
+      {R"("\u00e9")", "\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    const auto request =
+        parse_bridge_request(std::string(R"({"cmd":"fs.write_text_file","args":{"contents":)") + c.sent + "}}");
+    ASSERT_TRUE(request) << c.sent;
+    EXPECT_EQ(request->args["contents"], c.read) << c.sent;
+  }
+  // Outside a string nothing is rewritten: still not JSON.
+  EXPECT_FALSE(parse_bridge_request(R"({"cmd":"x","args":\ud800})"));
 }
 
 TEST(BridgeScript, CarriesAPinnedClockOnlyWhenAsked) {
-  EXPECT_EQ(bridge_script("main").find("pinnedClock"), std::string::npos);
-  EXPECT_NE(bridge_script("main", 1772442000000).find(", pinnedClock: 1772442000000 });"), std::string::npos);
+  EXPECT_EQ(bridge_script("main", "t").find("pinnedClock"), std::string::npos);
+  EXPECT_NE(bridge_script("main", "t", 1772442000000).find(", pinnedClock: 1772442000000 });"), std::string::npos);
 }
 
 TEST(ResizeEdge, FindsEdgesAndCornersWithinTheBorder) {

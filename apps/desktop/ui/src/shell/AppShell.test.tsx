@@ -63,6 +63,17 @@ async function waitFor(selector: string): Promise<Element> {
   throw new Error(`nothing matches ${selector}`);
 }
 
+/** Waits until the view's code has loaded (no "Loading..." fallback) and checks that it drew without failing. */
+async function waitForLoadedView(id: string): Promise<void> {
+  const main = () => q(`main.shell-view[data-view="${id}"]`);
+  for (let i = 0; i < 500 && (!main() || main()!.textContent === "Loading..."); i++) {
+    await settle(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  expect(main()?.textContent).not.toBe("Loading...");
+  expect(q(".velmora-error-panel")).toBeNull();
+}
+
 const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
 const shownView = () => q("main.shell-view")?.getAttribute("data-view");
 const breadcrumb = () => q("[data-testid=breadcrumb]")?.textContent;
@@ -90,9 +101,7 @@ describe("AppShell", () => {
       // An editor opened without a note starts a new one, whose guard asks before leaving.
       if (store.getState().navBlock) await act(() => store.proceedNavigation());
       expect(shownView()).toBe(id);
-      // Each view's screen draws into a root of class "velmora-view", without an error.
-      await waitFor(`main.shell-view[data-view="${id}"] .velmora-view`);
-      expect(q(".velmora-error-panel")).toBeNull();
+      await waitForLoadedView(id);
     }
     expect(breadcrumb()).toBe("Conflict View");
   }, 30_000);

@@ -1,7 +1,11 @@
 #include "platform/linux/bridge.h"
 
+#include <cstring>
 #include <memory>
 
+#include "crypto/secret_bytes.h"
+
+#include "commands/secret_arguments.h"
 #include "webview/bridge_protocol.h"
 #include "webview/navigation_rule.h"
 
@@ -11,7 +15,10 @@ namespace {
 struct Endpoint {
   ShellRuntime* runtime;
   std::string label;
+  std::string frame_token;  // known to the top frame's bridge script alone
 };
+
+constexpr const char* kOnlyMainFrame = "bridge calls are accepted only from the main frame of the embedded interface";
 
 // A pending reply, answered once on the main thread.
 struct PendingReply {
@@ -33,9 +40,10 @@ struct PendingReply {
 
 bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
 
-// The origin check. The message signal does not say which frame posted, so the check rests on three things:
-// the bridge script is injected into the top frame only; the navigation lock keeps every frame of the window on
-// the embedded origin (and the content policy allows no other frame source); and here the window's page itself
+// The origin check. The message signal does not say which frame posted, so the check rests on these: the bridge
+// script is injected into the top frame only and posts the window's frame token, which no other frame can know
+// (a child frame sees the message handler, not the script); the navigation lock keeps every frame of the window
+// on the embedded origin (and the content policy allows no other frame source); and here the window's page itself
 // must be the embedded interface.
 bool from_embedded_page(const ShellWindow& window) {
   const char* uri = window.view ? webkit_web_view_get_uri(window.view) : nullptr;
@@ -47,18 +55,23 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   ShellRuntime& runtime = *endpoint->runtime;
   const ShellWindow* window = runtime.window(endpoint->label);
   if (!window || !from_embedded_page(*window)) {
-    webkit_script_message_reply_return_error_message(reply, "bridge calls are accepted only from the embedded "
-                                                            "interface");
+    webkit_script_message_reply_return_error_message(reply, kOnlyMainFrame);
     return TRUE;
   }
   std::optional<BridgeRequest> request;
   if (jsc_value_is_string(value)) {
     gchar* text = jsc_value_to_string(value);
     request = parse_bridge_request(text);
+    vault_sync::secure_zero(text, std::strlen(text));  // the call may carry a passphrase
     g_free(text);
   }
   if (!request) {
     webkit_script_message_reply_return_error_message(reply, "malformed bridge message");
+    return TRUE;
+  }
+  if (request->frame != endpoint->frame_token) {
+    scrub_text_values(request->args);
+    webkit_script_message_reply_return_error_message(reply, kOnlyMainFrame);
     return TRUE;
   }
 
@@ -82,7 +95,8 @@ void free_endpoint(gpointer data, GClosure*) { delete static_cast<Endpoint*>(dat
 }  // namespace
 
 void attach_bridge(ShellRuntime& runtime, ShellWindow& window) {
-  const std::string source = bridge_script(window.label, runtime.options.pinned_clock_ms);
+  const std::string frame_token = new_frame_token();
+  const std::string source = bridge_script(window.label, frame_token, runtime.options.pinned_clock_ms);
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -93,7 +107,7 @@ void attach_bridge(ShellRuntime& runtime, ShellWindow& window) {
                                                                          kBridgeHandlerName, nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
   g_signal_connect_data(window.content_manager, signal.c_str(), G_CALLBACK(on_message),
-                        new Endpoint{&runtime, window.label}, free_endpoint, GConnectFlags(0));
+                        new Endpoint{&runtime, window.label, frame_token}, free_endpoint, GConnectFlags(0));
 }
 
 void deliver_event(const ShellWindow& window, std::string_view event, const nlohmann::ordered_json& payload) {

@@ -1,0 +1,326 @@
+// Passes against moto facing what a compromised peer or a careless program can leave behind: manifests that name
+// files in other spellings, links planted in the vault, a session queue aimed through them, files the scan
+// cannot read, paths deeper than the system takes at once. After each, the bucket and the vault hold exactly what
+// they should, and nothing outside the vault has changed.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <utility>
+#include <optional>
+#include <set>
+
+#include "local/local_files.h"
+#include "local/vault_writer.h"
+#include "manifest/remote_manifest.h"
+#include "paths/vault_paths.h"
+#include "records/state_records.h"
+#include "scan/content_hash.h"
+#include "support/raw_bucket.h"
+#include "support/moto_bucket_test.h"
+#include "support/sync_device.h"
+#include "support/temp_vault.h"
+#include "sync/device_files.h"
+#include "sync/unsafe_path.h"
+
+namespace vault_sync {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::SyncDevice;
+
+std::string text_of(const fs::path& path) {
+  auto read = read_local_file(path);
+  return read ? *read : "<unreadable>";
+}
+
+std::map<std::string, std::string> files_below(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& item : fs::recursive_directory_iterator(folder))
+    if (item.is_regular_file()) found[item.path().lexically_relative(folder).generic_string()] = text_of(item.path());
+  return found;
+}
+
+unsigned mode_of(const fs::path& path) { return static_cast<unsigned>(fs::status(path).permissions()); }
+
+class VaultGuardsOnMoto : public testing::MotoBucketTest {
+ protected:
+  // A fresh bucket and a device on it, with a vault folder and a folder outside it under the test's root.
+  void start(const std::string& name) {
+    use_new_bucket("guards");
+    vault_ = root_.root() / ("vault-" + name);
+    outside_ = root_.root() / ("outside-" + name);
+    fs::create_directories(outside_);
+    device_ = device_at(vault_);
+  }
+
+  std::unique_ptr<SyncDevice> device_at(const fs::path& vault) {
+    return std::make_unique<SyncDevice>(vault, [this] { return store(); }, key_);
+  }
+
+  Manifest remote() const {
+    auto loaded = load_manifest(store(), key_);
+    EXPECT_TRUE(loaded) << loaded.error().display();
+    return loaded && loaded->has_value() ? **loaded : Manifest{};
+  }
+
+  // The second device: `manifest` with the entry at `path` (new, or replacing the one there) holding `content`,
+  // written as raw shards.
+  void put_remote_entry(const std::string& path, const std::string& content, Manifest manifest) {
+    std::string key = "hostile-entry";
+    for (const auto& [k, entry] : manifest.files)
+      if (entry.path == path) key = k;
+    manifest.files[key] = ManifestEntry{path, Zone::Mutable, content_hash(content), UtcTime::now(), "peer", 9};
+    auto put = testing::put_raw_manifest(store(), manifest, key_, {{content_hash(content), content}});
+    ASSERT_TRUE(put) << put.error().display();
+  }
+
+  static void sync_ok(const SyncDevice& device) {
+    auto result = device.sync();
+    ASSERT_TRUE(result) << device.vault() << ": " << result.error().display();
+  }
+
+  // One pass of `device`, with what it wrote to standard error.
+  static std::pair<Result<SyncResult>, std::string> sync_with_stderr(const SyncDevice& device) {
+    ::testing::internal::CaptureStderr();
+    auto result = device.sync();
+    return {std::move(result), ::testing::internal::GetCapturedStderr()};
+  }
+
+  testing::TempVault root_;
+  fs::path vault_, outside_;
+  std::unique_ptr<SyncDevice> device_;
+};
+
+TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
+  struct Case {
+    std::string remote_path;  // an entry the second device writes; empty for none
+    std::string queued_path;  // an entry planted in this device's session queue; empty for none
+    bool refused = false;     // the pass fails with the unsafe-path error naming `remote_path`
+  };
+  std::vector<Case> cases;
+  for (const std::string_view path : device_private_paths()) {
+    const std::string file(path.substr(path.find('/') + 1));
+    for (const std::string spelling : {".velmora//", ".velmora/./", "././.velmora/", "./.velmora/"})
+      cases.push_back({spelling + file, "", true});
+    cases.push_back({std::string(path), "", false});  // canonical: never travels, silently left alone
+  }
+  for (const std::string path : {std::string("notes/a.md/"), std::string("notes/"), std::string("notes/./b.md"),
+                                 std::string("./notes/b.md"), std::string("notes/."), std::string("notes//b.md"),
+                                 std::string("notes\\b.md"), std::string("escape/../../outside/victim.md"),
+                                 "notes/" + std::string(5000, 'n') + ".md"})
+    cases.push_back({path, "", true});
+  for (const std::string path : {"escape/victim.md", "escape/new.md", "linked.md", "alias/new.md"}) {
+    cases.push_back({path, "", false});  // not applied through a link, and the pass goes on
+    cases.push_back({"", path, false});  // left queued
+  }
+
+  // One device in sync with its bucket, with links planted in its vault; every case starts from this state.
+  start("table");
+  std::ofstream(outside_ / "victim.md") << "keep me";
+  device_->write("notes/a.md", "note");
+  device_->write("inner/b.md", "inner");
+  device_->write(".velmora/sync.key", "this device's key file");
+  fs::create_directory_symlink(outside_, vault_ / "escape");
+  fs::create_directory_symlink(vault_ / "inner", vault_ / "alias");
+  fs::create_symlink(outside_ / "victim.md", vault_ / "linked.md");
+  sync_ok(*device_);
+  const Manifest synced = remote();
+  std::map<std::string, std::optional<std::string>> synced_state;
+  for (const char* file : {".velmora/sync-state.json", ".velmora/sync-hash-cache.json", ".velmora/change-journal.json",
+                           ".velmora/session-queue.json"})
+    synced_state[file] = device_->read(file);
+  const std::string device_id = *device_->read(".velmora/device-id");
+  const auto vault_synced = device_->files();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remote_path.empty() ? "queued " + c.queued_path : c.remote_path.substr(0, 60));
+    if (c.remote_path.empty()) {
+      ASSERT_TRUE(testing::put_raw_manifest(store(), synced, key_));
+    } else {
+      put_remote_entry(c.remote_path, "hostile", synced);
+    }
+    for (const auto& [file, text] : synced_state) {
+      if (text) {
+        std::ofstream(vault_ / file, std::ios::binary | std::ios::trunc) << *text;
+      } else {
+        fs::remove(vault_ / file);
+      }
+    }
+    if (!c.queued_path.empty()) {
+      SessionQueue queue;
+      queue.entries["planted"] = QueueEntry{c.queued_path, "hostile", UtcTime::now()};
+      std::ofstream(vault_ / ".velmora/session-queue.json") << serialize_session_queue(queue);
+    }
+    const auto bucket_before = testing::bucket_objects(store());
+    const auto queue_before = device_->read(".velmora/session-queue.json");
+    const auto state_before = device_->read(".velmora/sync-state.json");
+
+    auto [result, err] = sync_with_stderr(*device_);
+    if (c.refused) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), unsafe_remote_path(c.remote_path));
+      EXPECT_EQ(device_->read(".velmora/sync-state.json"), state_before);
+    } else {
+      ASSERT_TRUE(result) << result.error().display();
+      EXPECT_EQ(*result, SyncResult{});
+    }
+    if (!c.refused && !c.remote_path.empty() && !c.remote_path.starts_with(".velmora/")) {
+      EXPECT_NE(err.find("[sync] not applying a remote change through a symbolic link: " + c.remote_path + "\n"),
+                std::string::npos)
+          << err;
+    }
+    EXPECT_EQ(testing::bucket_objects(store()), bucket_before) << "the bucket changed";
+    EXPECT_EQ(device_->files(), vault_synced) << "the vault changed";
+    EXPECT_EQ(device_->read(".velmora/device-id"), device_id);
+    EXPECT_EQ(device_->read(".velmora/sync.key"), "this device's key file");
+    EXPECT_EQ(device_->read(".velmora/session-queue.json"), queue_before);
+    EXPECT_EQ(files_below(outside_), (std::map<std::string, std::string>{{"victim.md", "keep me"}}));
+    EXPECT_FALSE(fs::exists(vault_ / "inner/new.md"));
+    EXPECT_TRUE(fs::is_symlink(vault_ / "linked.md"));
+  }
+}
+
+TEST_F(VaultGuardsOnMoto, ReplacedFilesKeepTheirModeAndTheSettingsFromAPeerStayOwnerOnly) {
+  start("modes");
+  auto peer = device_at(root_.root() / "peer");
+  device_->write("notes/n.md", "first");
+  device_->write("bin/tool.sh", "#!/bin/sh");
+  fs::permissions(vault_ / "bin/tool.sh", static_cast<fs::perms>(0755));
+  sync_ok(*device_);
+  sync_ok(*peer);
+  fs::permissions(peer->vault() / "notes/n.md", static_cast<fs::perms>(0640));
+  fs::permissions(peer->vault() / "bin/tool.sh", static_cast<fs::perms>(0750));
+
+  device_->write("notes/n.md", "second");
+  device_->write("bin/tool.sh", "#!/bin/sh\necho");
+  // The host writes the settings owner-only; a peer's pass brings them to this device.
+  device_->write(".velmora/sync-config.json", R"({"secret_key":"s1"})");
+  fs::permissions(vault_ / ".velmora/sync-config.json", static_cast<fs::perms>(0600));
+  sync_ok(*device_);
+  sync_ok(*peer);
+  EXPECT_EQ(peer->read("notes/n.md"), "second");
+  EXPECT_EQ(mode_of(peer->vault() / "notes/n.md"), 0640u);
+  EXPECT_EQ(mode_of(peer->vault() / "bin/tool.sh"), 0750u);
+  EXPECT_EQ(peer->read(".velmora/sync-config.json"), R"({"secret_key":"s1"})");
+  EXPECT_EQ(mode_of(peer->vault() / ".velmora/sync-config.json"), 0600u);
+
+  // Even over a copy that a careless program left readable by everyone.
+  fs::permissions(peer->vault() / ".velmora/sync-config.json", static_cast<fs::perms>(0644));
+  device_->write(".velmora/sync-config.json", R"({"secret_key":"s2"})");
+  sync_ok(*device_);
+  sync_ok(*peer);
+  EXPECT_EQ(peer->read(".velmora/sync-config.json"), R"({"secret_key":"s2"})");
+  EXPECT_EQ(mode_of(peer->vault() / ".velmora/sync-config.json"), 0600u);
+}
+
+TEST_F(VaultGuardsOnMoto, ADeepTreeSyncsBetweenTwoDevicesAndNothingIsDeleted) {
+  start("deep");
+  auto peer = device_at(root_.root() / "peer");
+  std::string folder;
+  for (int i = 0; i < 19; ++i) folder += std::string(200, static_cast<char>('a' + i)) + "/";
+  const std::string deep = folder + std::string(180, 'n') + ".md";
+  ASSERT_GT(deep.size(), 3990u);
+  ASSERT_LE(deep.size(), kMaxVaultPathBytes);
+  const auto write_deep = [](const SyncDevice& device, const std::string& relative, const std::string& text) {
+    auto writer = VaultWriter::open(device.vault());
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->write(relative, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  };
+  const auto deep_text = [](const SyncDevice& device, const std::string& relative) {
+    return text_of(device.vault() / relative);
+  };
+  write_deep(*device_, deep, "written deep down");
+  device_->write("notes/top.md", "top");
+  for (int round = 0; round < 2; ++round) {
+    sync_ok(*device_);
+    sync_ok(*peer);
+  }
+  EXPECT_EQ(deep_text(*peer, deep), "written deep down");
+
+  write_deep(*peer, deep, "edited on the peer");
+  write_deep(*peer, folder + "second.md", "added on the peer");
+  for (int round = 0; round < 2; ++round) {
+    sync_ok(*peer);
+    sync_ok(*device_);
+  }
+  EXPECT_EQ(deep_text(*device_, deep), "edited on the peer");
+  EXPECT_EQ(deep_text(*device_, folder + "second.md"), "added on the peer");
+  std::set<std::string> remote_paths;
+  for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
+  EXPECT_EQ(remote_paths, (std::set<std::string>{deep, folder + "second.md", "notes/top.md"}));
+}
+
+TEST_F(VaultGuardsOnMoto, AFolderLinkAPeerEditsBehindHoldsThatPathAndLosesNothing) {
+  start("link");
+  auto peer = device_at(root_.root() / "peer");
+  std::ofstream(outside_ / "x.md") << "behind the link";
+  fs::create_directory_symlink(outside_, vault_ / "shared");
+  device_->write("notes/other.md", "other");
+  sync_ok(*device_);
+  sync_ok(*peer);
+  EXPECT_EQ(peer->read("shared/x.md"), "behind the link");  // the peer holds a real folder
+
+  peer->write("shared/x.md", "edited on the peer");
+  peer->write("notes/other.md", "other, edited on the peer");
+  peer->write("notes/new.md", "new on the peer");
+  sync_ok(*peer);
+  const Manifest peer_manifest = remote();
+
+  for (int pass = 0; pass < 2; ++pass) {
+    auto [result, err] = sync_with_stderr(*device_);
+    ASSERT_TRUE(result) << result.error().display();
+    EXPECT_EQ(err, "[sync] not applying a remote change through a symbolic link: shared/x.md\n");
+    EXPECT_EQ(device_->read("notes/other.md"), "other, edited on the peer");
+    EXPECT_EQ(device_->read("notes/new.md"), "new on the peer");
+    EXPECT_EQ(text_of(outside_ / "x.md"), "behind the link");
+    // The peer's version stays in the bucket: this device's older one is not uploaded over it.
+    EXPECT_EQ(remote(), peer_manifest) << "pass " << pass;
+  }
+
+  // Once the link is gone, the change arrives.
+  fs::remove(vault_ / "shared");
+  sync_ok(*device_);
+  EXPECT_EQ(device_->read("shared/x.md"), "edited on the peer");
+  EXPECT_EQ(text_of(outside_ / "x.md"), "behind the link");
+}
+
+TEST_F(VaultGuardsOnMoto, AFileThatCannotBeReadIsNeverTakenAsDeleted) {
+  start("unreadable");
+  auto peer = device_at(root_.root() / "peer");
+  device_->write("notes/a.md", "a");
+  device_->write("notes/b.md", "b");
+  sync_ok(*device_);
+  sync_ok(*peer);
+
+  // notes/a.md turns into a file whose read fails (address 0 of the reading process is never mapped).
+  fs::remove(vault_ / "notes/a.md");
+  fs::create_symlink("/proc/self/mem", vault_ / "notes/a.md");
+  peer->write("notes/a.md", "a, edited on the peer");
+  peer->write("notes/b.md", "b, edited on the peer");
+  sync_ok(*peer);
+  const Manifest peer_manifest = remote();
+
+  for (int pass = 0; pass < 2; ++pass) {
+    auto [result, err] = sync_with_stderr(*device_);
+    ASSERT_TRUE(result) << result.error().display();
+    EXPECT_EQ(err, "[scan] keeping the last synced state of what cannot be read: notes/a.md (Input/output error)\n");
+    EXPECT_EQ(result->deleted_remote, 0u);
+    EXPECT_EQ(device_->read("notes/b.md"), "b, edited on the peer");
+    EXPECT_EQ(remote(), peer_manifest) << "pass " << pass;
+  }
+  sync_ok(*peer);
+  EXPECT_EQ(peer->read("notes/a.md"), "a, edited on the peer");
+
+  // Readable again: the peer's edit arrives.
+  fs::remove(vault_ / "notes/a.md");
+  sync_ok(*device_);
+  EXPECT_EQ(device_->read("notes/a.md"), "a, edited on the peer");
+}
+
+}  // namespace
+}  // namespace vault_sync

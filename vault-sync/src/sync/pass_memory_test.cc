@@ -1,0 +1,163 @@
+// The memory a pass takes when the bucket serves hostile objects: a content object that expands a
+// thousandfold, a manifest shard that opens to more than any vault needs, an answer body without end. Each pass
+// runs in a child process (the sync benchmark's pass runner), and the test asserts the child's peak resident
+// memory as the kernel counts it. No timing is measured.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "crypto/blob.h"
+#include "crypto/random.h"
+#include "crypto/xchacha20poly1305.h"
+#include "manifest/remote_manifest.h"
+#include "store/object_requests.h"
+#include "support/fault_proxy.h"
+#include "support/raw_bucket.h"
+#include "support/moto_bucket_test.h"
+#include "support/temp_vault.h"
+
+extern char** environ;
+
+namespace vault_sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// A gzip member of `size` zero bytes, made piece by piece: a few hundred KiB that open to `size`.
+std::vector<std::uint8_t> gzip_of_zeros(std::size_t size) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::vector<std::uint8_t> zeros(kMiB, 0);
+  std::vector<std::uint8_t> out, buffer(64 * 1024);
+  for (std::size_t fed = 0; fed < size;) {
+    const std::size_t piece = std::min(zeros.size(), size - fed);
+    fed += piece;
+    const int flush = fed == size ? Z_FINISH : Z_NO_FLUSH;
+    stream.next_in = const_cast<Bytef*>(zeros.data());
+    stream.avail_in = static_cast<uInt>(piece);
+    int code = Z_OK;
+    do {
+      stream.next_out = buffer.data();
+      stream.avail_out = static_cast<uInt>(buffer.size());
+      code = deflate(&stream, flush);
+      out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - stream.avail_out));
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && code != Z_STREAM_END));
+  }
+  deflateEnd(&stream);
+  return out;
+}
+
+// A stored object of the compressed form whose payload is `gzip`, sealed under `key`.
+std::vector<std::uint8_t> sealed_gzip(const MasterKey& key, const std::vector<std::uint8_t>& gzip) {
+  std::array<std::uint8_t, kXChaChaNonceSize> nonce;
+  fill_random(nonce);
+  std::vector<std::uint8_t> object(1 + nonce.size() + gzip.size() + kXChaChaTagSize);
+  object[0] = kBlobVersionGzip;
+  std::copy(nonce.begin(), nonce.end(), object.begin() + 1);
+  xchacha20poly1305_seal(key, nonce, gzip, {}, std::span(object).subspan(1 + nonce.size()));
+  return object;
+}
+
+struct ChildPass {
+  int exit_code = -1;
+  std::string output;  // standard output and error
+  double peak_mib = 0;
+};
+
+// Runs one pass of `vault` in a child process against `endpoint` and waits for it.
+ChildPass run_child_pass(const fs::path& vault, const std::string& bucket, const MasterKey& key,
+                         const std::string& endpoint, const fs::path& output_file) {
+  std::string key_hex;
+  for (const std::uint8_t b : key.span()) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", b);
+    key_hex += pair;
+  }
+  std::vector<std::string> env_text{std::string(kTestEndpointVariable) + "=" + endpoint};
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!std::string_view(*e).starts_with(kTestEndpointVariable)) env_text.emplace_back(*e);
+  std::vector<char*> env;
+  for (auto& text : env_text) env.push_back(text.data());
+  env.push_back(nullptr);
+  std::string program = VELMORA_SYNC_PASS_BENCH, vault_text = vault.string(), bucket_text = bucket;
+  char* argv[] = {program.data(), vault_text.data(), bucket_text.data(), key_hex.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ChildPass run;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0) << program;
+  if (spawned != 0) return run;
+  int status = 0;
+  rusage usage{};
+  EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+  std::ifstream in(output_file);
+  run.output.assign(std::istreambuf_iterator<char>(in), {});
+  return run;
+}
+
+class PassMemoryOnMoto : public testing::MotoBucketTest {
+ protected:
+  ChildPass pass(const std::string& endpoint) {
+    ChildPass run = run_child_pass(root_.path("vault"), bucket_, key_, endpoint, root_.path("child-output.txt"));
+    RecordProperty("peak_mib", std::to_string(run.peak_mib));
+    std::printf("peak resident memory of the pass: %.1f MiB\n", run.peak_mib);
+    return run;
+  }
+
+  testing::TempVault root_;
+};
+
+TEST_F(PassMemoryOnMoto, AContentObjectThatExpandsAThousandfoldIsWrittenInBoundedMemory) {
+  constexpr std::size_t kPlaintext = 256 * kMiB;
+  const std::string hash = "sha256:" + std::string(64, '0');
+  const auto object = sealed_gzip(key_, gzip_of_zeros(kPlaintext));
+  ASSERT_LT(object.size(), kMiB);
+  Manifest manifest;
+  manifest.files["bomb"] = ManifestEntry{"attachments/bomb.bin", Zone::Mutable, hash, UtcTime::now(), "peer", 1};
+  ASSERT_TRUE(testing::put_raw_manifest(store(), manifest, key_));
+  ASSERT_TRUE(put_object(store(), "content/" + hash, object));
+
+  const ChildPass run = pass(server_.endpoint);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("downloaded=1"), std::string::npos) << run.output;
+  EXPECT_EQ(fs::file_size(root_.path("vault/attachments/bomb.bin")), kPlaintext);
+  EXPECT_LT(run.peak_mib, 48.0) << "peak resident memory of the pass, MiB";
+}
+
+TEST_F(PassMemoryOnMoto, AShardThatOpensTooLargeEndsThePassInBoundedMemory) {
+  ASSERT_TRUE(put_object(store(), manifest_shard_key(0), sealed_gzip(key_, gzip_of_zeros(512 * kMiB))));
+  const ChildPass run = pass(server_.endpoint);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "pass failed: manifest: shard manifests/m0 opens to more than 64 MiB\n");
+  EXPECT_LT(run.peak_mib, 100.0) << "peak resident memory of the pass, MiB";
+}
+
+TEST_F(PassMemoryOnMoto, AnAnswerBodyWithoutEndEndsThePassInBoundedMemory) {
+  testing::FaultProxy proxy(server_.endpoint);
+  proxy.script(testing::Fault::flood("/" + bucket_ + "/manifests/m0", 1024 * kMiB));
+  const ChildPass run = pass(proxy.endpoint());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "pass failed: store: response body over 64 MiB: GET /manifests/m0\n");
+  EXPECT_LT(run.peak_mib, 100.0) << "peak resident memory of the pass, MiB";
+}
+
+}  // namespace
+}  // namespace vault_sync
