@@ -1,8 +1,9 @@
 // End-to-end checks of the Sync section and the sync button on the real program against a loopback moto server:
 // the new-bucket wizard writes sync-config.json and sync.key; the host's texts show for a missing bucket and a wrong
 // passphrase; a remembered key unlocks by itself after a restart and is forgotten again; clean-up and reset report
-// their results on data that sync_now put in the bucket. The checks that need background sync's events or pairing
-// run once the host has them (see `hostHas` below) and say so while it does not.
+// their results on data that sync_now put in the bucket; a second instance joins by the pairing code the first one
+// shows. The checks that need background sync's events run once the host has them (see `hostHas` below) and say so
+// while it does not.
 //
 //   node sync-setup.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> --s3-server <moto state folder>
 //        [--screenshots <folder>]
@@ -234,21 +235,9 @@ try {
     await app.setTheme("light");
   });
 
-  if (await hostHas("generate_pairing_payload", { vaultPath: vaultDir })) {
-    await app.invoke("cancel_pairing");
-    await check("two instances pair: the code shown on one configures the other, and a note follows", async () => {
-      await pairSecondDevice();
-    });
-  } else {
-    await check("until pairing exists, Show pairing code shows the host's text", async () => {
-      await app.clickButton("Show pairing code");
-      await app.eventually(async () =>
-        expectEqual(await app.textOf("[data-testid=pairing-error]"), "Command generate_pairing_payload is not available yet", "pairing error"),
-      );
-      expectEqual(await app.exists("[data-testid=pairing-offer]"), false, "no offer");
-    });
-    pending("two instances pair: the code shown on one configures the other, and a note follows", "generate_pairing_payload is not available yet");
-  }
+  await check("two instances pair: the code shown on one configures the other, and a note follows", async () => {
+    await pairSecondDevice();
+  });
 } catch (error) {
   run.fail("session", error);
 } finally {

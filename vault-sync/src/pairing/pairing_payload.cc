@@ -45,11 +45,15 @@ std::string encode_pairing_payload(const PairingPayload& payload) {
 
 void wipe_pairing_payload(PairingPayload& payload) {
   secure_zero(payload.masterKey);
-  secure_zero(payload.r2.bucket);
-  secure_zero(payload.r2.accountId);
-  secure_zero(payload.r2.accessKeyId);
-  secure_zero(payload.r2.secretKey);
+  wipe_pairing_r2_config(payload.r2);
   secure_zero(payload.vaultName);
+}
+
+void wipe_pairing_r2_config(PairingR2Config& r2) {
+  secure_zero(r2.bucket);
+  secure_zero(r2.accountId);
+  secure_zero(r2.accessKeyId);
+  secure_zero(r2.secretKey);
 }
 
 }  // namespace vault_sync

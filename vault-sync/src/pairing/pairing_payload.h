@@ -29,5 +29,7 @@ std::string encode_pairing_payload(const PairingPayload& payload);
 
 // Overwrites every text of the payload (the key and the bucket settings among them) with zeros and empties it.
 void wipe_pairing_payload(PairingPayload& payload);
+// The same for the bucket settings alone.
+void wipe_pairing_r2_config(PairingR2Config& r2);
 
 }  // namespace vault_sync

@@ -89,11 +89,12 @@ CommandResult generate_pairing_payload(const CommandContext& context, const std:
   auto& pairing = context.app.state<PairingState>();
   if (auto earlier = pairing.take_server_stop()) std::move(*earlier).fire();
 
-  const vault_sync::PairingR2Config r2{settings.config.bucket, settings.config.account_id,
-                                       settings.config.access_key_id, settings.config.secret_key};
+  vault_sync::PairingR2Config r2{settings.config.bucket, settings.config.account_id, settings.config.access_key_id,
+                                 settings.config.secret_key};
   std::string code = vault_sync::generate_pairing_code();
   vault_sync::PairingPayload payload =
       vault_sync::build_pairing_payload(*key, r2, vault_path, vault_sync::unix_seconds_now());
+  vault_sync::wipe_pairing_r2_config(r2);
   std::string qr_data = vault_sync::encode_pairing_payload(payload);
   auto started = vault_sync::start_pairing_server(std::move(payload), code);
   vault_sync::wipe_pairing_payload(payload);  // what a move may leave behind
