@@ -21,8 +21,9 @@ std::filesystem::path sync_config_path(const std::filesystem::path& vault);
 // Failure: the operating system's text; the earlier file, if any, is unchanged.
 Result<void, std::string> write_sync_config(const std::filesystem::path& vault, const SyncConfig& config);
 
-// Why a vault's settings could not be had: the file cannot be read (missing included), or its text is not a
-// valid SyncConfig. `message` is the operating system's text or the reader's message with line and column.
+// Why a vault's settings could not be had: the file cannot be read as UTF-8 text (missing included), or its text
+// is not a valid SyncConfig. `message` is the operating system's text, "stream did not contain valid UTF-8", or the
+// reader's message with line and column.
 struct SyncConfigReadError {
   enum Kind { Unreadable, Malformed };
   Kind kind = Unreadable;

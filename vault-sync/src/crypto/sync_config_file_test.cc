@@ -68,6 +68,12 @@ TEST(SyncConfigFile, ReadTellsMissingFromMalformed) {
   EXPECT_EQ(missing.error().kind, SyncConfigReadError::Unreadable);
   EXPECT_EQ(missing.error().message, "No such file or directory");
 
+  write_text(scratch.path() / ".velmora" / "sync-config.json", "\xff\xfe{}");
+  auto not_text = read_sync_config(scratch.path());
+  ASSERT_FALSE(not_text.ok());
+  EXPECT_EQ(not_text.error().kind, SyncConfigReadError::Unreadable);
+  EXPECT_EQ(not_text.error().message, "stream did not contain valid UTF-8");
+
   write_text(scratch.path() / ".velmora" / "sync-config.json", "{\"bucket\": \"b\"}");
   auto malformed = read_sync_config(scratch.path());
   ASSERT_FALSE(malformed.ok());

@@ -7,33 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/base64url_reference.h"
 #include "support/temp_vault.h"
 
 namespace vault_sync {
 namespace {
-
-// RFC 4648 section 5 without padding, written apart from the encoder under test.
-std::string decode_base64url(const std::string& text) {
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (const char c : text) {
-    unsigned v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '-') v = 62;
-    else if (c == '_') v = 63;
-    else throw std::runtime_error(std::string("not base64url: ") + c);
-    buffer = (buffer << 6) | v;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((buffer >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> keys_in_order(const nlohmann::ordered_json& object) {
   std::vector<std::string> keys;
@@ -77,7 +55,7 @@ TEST(PairingPayload, QrDataIsTheCompactTextInUrlSafeBase64) {
   const std::string qr = encode_pairing_payload(payload);
   EXPECT_EQ(qr.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos)
       << qr;
-  const std::string text = decode_base64url(qr);
+  const std::string text = testing::decode_base64url_unpadded(qr);
   EXPECT_EQ(qr.size(), (4 * text.size() + 2) / 3);
   EXPECT_EQ(text, serialize_pairing_payload(payload));
   const auto json = nlohmann::ordered_json::parse(text);

@@ -1,7 +1,5 @@
 #include "commands/pairing_commands.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,14 +10,12 @@
 #include "crypto/secret_bytes.h"
 #include "crypto/sync_config_file.h"
 #include "keys/keychain.h"
-#include "local/local_files.h"
 #include "pairing/pairing_code.h"
 #include "pairing/pairing_fetch.h"
 #include "pairing/pairing_payload.h"
 #include "pairing/pairing_server.h"
 #include "records/byte_codecs.h"
 #include "records/sync_config.h"
-#include "records/utf8.h"
 
 namespace velmora {
 namespace {
@@ -41,18 +37,13 @@ struct WipedSettings {
   }
 };
 
-// The vault's bucket settings as the offer needs them: missing, unreadable or non-UTF-8 settings are "not
-// configured"; settings that do not parse answer the reader's text.
+// The vault's bucket settings as the offer needs them: settings that cannot be read as text are "not configured";
+// settings that do not parse answer the reader's text.
 vault_sync::Result<vault_sync::SyncConfig, std::string> offer_settings(const std::string& vault_path) {
-  auto text = vault_sync::read_local_file(std::filesystem::path(vault_path) / ".velmora" / "sync-config.json");
-  if (!text || !vault_sync::is_valid_utf8(*text)) {
-    if (text) vault_sync::secure_zero(*text);
-    return std::string(kNotConfigured);
-  }
-  auto config = vault_sync::sync_config_from_json(*text);
-  vault_sync::secure_zero(*text);
-  if (!config) return std::string(config.error());
-  return std::move(config).value();
+  auto config = vault_sync::read_sync_config(vault_path);
+  if (config) return std::move(config).value();
+  if (config.error().kind == vault_sync::SyncConfigReadError::Unreadable) return std::string(kNotConfigured);
+  return std::move(config).error().message;
 }
 
 // Serves the offer on the runtime until its stop sender fires or the runtime shuts down.

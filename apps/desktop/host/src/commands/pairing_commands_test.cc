@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
+#include "commands/background_stand_ins_for_test.h"
 #include "commands/command_test_fixture.h"
 #include "commands/sync_key_commands.h"
+#include "files/temp_dir_for_test.h"
 #include "crypto/master_key.h"
 #include "crypto/sync_config_file.h"
 #include "pairing/lan_address.h"
@@ -22,6 +22,7 @@
 #include "records/sync_config.h"
 #include "records/wrapped_key.h"
 #include "store/r2_store.h"
+#include "support/base64url_reference.h"
 #include "support/loopback_http_server.h"
 #include "support/s3_test_server.h"
 #include "support/stderr_watch.h"
@@ -34,40 +35,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// RFC 4648 section 5 without padding, written apart from the encoder under test.
-std::string decode_base64url(const std::string& text) {
-  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (const char c : text) {
-    buffer = (buffer << 6) | static_cast<unsigned>(alphabet.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((buffer >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
-
 const std::string kPassphraseA = "offering device passphrase";
 const std::string kPassphraseB = "joining device passphrase";
 const std::string kSecretKey = "bucket-secret-access-key-Zq9";
 
 // One device: a fake application, its vault folder and what it holds.
 struct Device : RoutedFakeApp {
-  explicit Device(fs::path folder) : vault(std::move(folder)) {}
+  Device(const files::TempDir& dir, std::string name) : dir(dir), name(std::move(name)), vault(dir / this->name) {}
+  // The vault's files by vault-relative path.
+  void write(const std::string& relative, const std::string& bytes) const { dir.write(name + "/" + relative, bytes); }
+  std::string read(const std::string& relative) const { return dir.read(name + "/" + relative); }
   std::string path() const { return vault.string(); }
   fs::path velmora() const { return vault / ".velmora"; }
   std::optional<MasterKey> key() { return app.states.get<SyncKeyState>().copy_master_key(); }
@@ -87,23 +64,8 @@ struct Device : RoutedFakeApp {
                 {{"vaultPath", path()}, {"ip", ip}, {"port", port}, {"token", token}, {"passphrase", passphrase}});
   }
 
-  // Running stand-ins for the poller and the debounce task; they end when aborted.
-  std::pair<TaskHandle, TaskHandle> start_stand_in_tasks() {
-    auto wait_for_abort = [](const CancelToken& token) {
-      while (!token.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    TaskHandle poller = app.runtime.spawn(wait_for_abort);
-    TaskHandle watcher = app.runtime.spawn(wait_for_abort);
-    app.states.get<SyncPollerState>().put_poller_task(poller);
-    app.states.get<FileWatcherState>().put_watcher_task(watcher);
-    return {poller, watcher};
-  }
-  bool stopped(const std::pair<TaskHandle, TaskHandle>& tasks) {
-    tasks.first.join();
-    tasks.second.join();
-    return !app.states.get<SyncPollerState>().take_poller_task() && !app.states.get<FileWatcherState>().take_watcher_task();
-  }
-
+  const files::TempDir& dir;
+  const std::string name;
   fs::path vault;
 };
 
@@ -116,18 +78,8 @@ httplib::Result fetch_offer(const Json& offer, const std::string& token) {
 
 class PairingCommands : public ::testing::Test {
  protected:
-  PairingCommands() {
-    fs::create_directories(root_);
-    setenv(vault_sync::kTestPairingLoopbackVariable, "1", 1);
-  }
-  static fs::path fresh_root() {
-    std::random_device random;
-    return fs::temp_directory_path() / ("velmora-pairing-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-  }
-  ~PairingCommands() override {
-    unsetenv(vault_sync::kTestPairingLoopbackVariable);
-    fs::remove_all(root_);
-  }
+  PairingCommands() { setenv(vault_sync::kTestPairingLoopbackVariable, "1", 1); }
+  ~PairingCommands() override { unsetenv(vault_sync::kTestPairingLoopbackVariable); }
   void TearDown() override {
     // Nothing secret ever reaches standard error: the keys, the bucket secret, the passphrases, the offers.
     std::vector<std::string> secrets = {kSecretKey, kPassphraseA, kPassphraseB};
@@ -148,16 +100,16 @@ class PairingCommands : public ::testing::Test {
   }
 
   vault_sync::testing::StderrWatch stderr_;
-  const fs::path root_ = fresh_root();
-  Device a_{root_ / "Vault A"};
-  Device b_{root_ / "Vault B"};
+  const files::TempDir dir_;
+  Device a_{dir_, "Vault A"};
+  Device b_{dir_, "Vault B"};
   std::vector<std::string> offers_;
 };
 
 TEST_F(PairingCommands, AnOfferHandsItsPayloadOutOnceOnTheLanAddress) {
   a_.set_up_sync("notes-bucket", kPassphraseA);
-  write_file(a_.vault / "inbox" / "one.md", "1");
-  write_file(a_.vault / "notes" / "two.md", "2");
+  a_.write("inbox/one.md", "1");
+  a_.write("notes/two.md", "2");
   const Json offer = offer_from_a();
   ASSERT_FALSE(offer.empty());
 
@@ -170,7 +122,7 @@ TEST_F(PairingCommands, AnOfferHandsItsPayloadOutOnceOnTheLanAddress) {
   const std::string qr = offer["qr_data"].get<std::string>();
   EXPECT_EQ(offer.dump(), vault_sync::serialize_pairing_offer({qr, token, "127.0.0.1", offer["port"].get<std::uint16_t>()}));
 
-  auto from_qr = vault_sync::pairing_payload_from_json(decode_base64url(qr));
+  auto from_qr = vault_sync::pairing_payload_from_json(vault_sync::testing::decode_base64url_unpadded(qr));
   ASSERT_TRUE(from_qr.ok()) << from_qr.error();
   EXPECT_EQ(from_qr->masterKey, a_.key_hex());
   EXPECT_EQ(from_qr->r2, (vault_sync::PairingR2Config{"notes-bucket", "acct", "AKID", kSecretKey}));
@@ -193,7 +145,7 @@ TEST_F(PairingCommands, RefusalsLeaveTheOpenOfferServed) {
   const Json open = offer_from_a();
   ASSERT_FALSE(open.empty());
   const fs::path settings = a_.velmora() / "sync-config.json";
-  const std::string good = read_file(settings);
+  const std::string good = a_.read(".velmora/sync-config.json");
 
   const std::string trailing = good + " trailing";
   const struct {
@@ -209,7 +161,7 @@ TEST_F(PairingCommands, RefusalsLeaveTheOpenOfferServed) {
   const auto key = a_.key();
   for (const auto& c : cases) {
     fs::remove(settings);
-    if (c.settings) write_file(settings, *c.settings);
+    if (c.settings) a_.write(".velmora/sync-config.json", *c.settings);
     if (c.locked) a_.app.states.get<SyncKeyState>().clear_master_key();
     EXPECT_EQ(a_.offer().error(), c.error);
     EXPECT_EQ(a_.app.states.get<PairingState>().pairing_token(), open["token"].get<std::string>());
@@ -260,10 +212,10 @@ TEST_F(PairingCommands, TheJoiningDeviceGetsTheOfferingDevicesKeyAndSettings) {
   ASSERT_EQ(b_.receive(ip, port, token).value(), Json(nullptr));
   EXPECT_EQ(b_.key_hex(), a_.key_hex());
   EXPECT_EQ(vault_sync::unwrap_master_key(kPassphraseB,
-                                         vault_sync::wrapped_key_from_json(read_file(b_.velmora() / "sync.key")).value())
+                                         vault_sync::wrapped_key_from_json(b_.read(".velmora/sync.key")).value())
                 .value(),
             b_.key().value());
-  EXPECT_EQ(read_file(b_.velmora() / "sync-config.json"),
+  EXPECT_EQ(b_.read(".velmora/sync-config.json"),
             vault_sync::serialize_sync_config({"notes-bucket", "acct", "AKID", kSecretKey, 5, 2}));
   EXPECT_EQ(b_.receive(ip, port, token).error(), "Pairing code already used or expired.");
 }
@@ -281,7 +233,7 @@ TEST_F(PairingCommandsOnMoto, TheJoinedDevicesFirstPassDownloadsTheOfferingVault
   setenv(vault_sync::kTestEndpointVariable, server->endpoint.c_str(), 1);
 
   a_.set_up_sync(*bucket, kPassphraseA);
-  write_file(a_.vault / "inbox" / "from-a.md", "# Written on A\n");
+  a_.write("inbox/from-a.md", "# Written on A\n");
   const auto uploaded = a_.call("sync_now", {{"vaultPath", a_.path()}});
   ASSERT_TRUE(uploaded.ok()) << uploaded.error();
 
@@ -293,7 +245,7 @@ TEST_F(PairingCommandsOnMoto, TheJoinedDevicesFirstPassDownloadsTheOfferingVault
   const auto first_pass = b_.call("sync_now", {{"vaultPath", b_.path()}});
   ASSERT_TRUE(first_pass.ok()) << first_pass.error();
   EXPECT_GE(first_pass.value()["downloaded"].get<int>(), 1);
-  EXPECT_EQ(read_file(b_.vault / "inbox" / "from-a.md"), "# Written on A\n");
+  EXPECT_EQ(b_.read("inbox/from-a.md"), "# Written on A\n");
 }
 
 // An offering device that answers as each test scripts it.
@@ -317,7 +269,7 @@ class ReceivePairing : public PairingCommands {
   // An earlier configuration of B: key file, sync state, settings, a key in memory and a remembered one.
   void give_b_an_earlier_configuration() {
     b_.set_up_sync("old-bucket", "old passphrase");
-    write_file(b_.velmora() / "sync-state.json", "{}");
+    b_.write(".velmora/sync-state.json", "{}");
     b_.app.credentials.plant("velmora-sync", b_.path(), b_.key_hex());
   }
 
@@ -334,7 +286,7 @@ class ReceivePairing : public PairingCommands {
 TEST_F(ReceivePairing, EveryFailureBeforeTheFilesChangesNothing) {
   give_b_an_earlier_configuration();
   const auto old_key = b_.key();
-  const std::string old_key_file = read_file(b_.velmora() / "sync.key");
+  const std::string old_key_file = b_.read(".velmora/sync.key");
   const auto with_key = [this](std::string hex) {
     auto p = payload_;
     p.masterKey = std::move(hex);
@@ -362,7 +314,7 @@ TEST_F(ReceivePairing, EveryFailureBeforeTheFilesChangesNothing) {
     if (!c.body_override.empty() || c.status == 204) body_ = c.body_override;
     EXPECT_EQ(receive().error(), c.error) << c.status << " " << body_;
     EXPECT_EQ(b_.key(), old_key);
-    EXPECT_EQ(read_file(b_.velmora() / "sync.key"), old_key_file);
+    EXPECT_EQ(b_.read(".velmora/sync.key"), old_key_file);
     EXPECT_TRUE(fs::exists(b_.velmora() / "sync-state.json"));
     EXPECT_EQ(vault_sync::read_sync_config(b_.vault)->bucket, "old-bucket");
     EXPECT_TRUE(b_.app.credentials.peek("velmora-sync", b_.path()).has_value());
@@ -383,17 +335,17 @@ TEST_F(ReceivePairing, AcceptsWhatOnlyTheOfferingEndpointChecks) {
 
 TEST_F(ReceivePairing, ReplacesAnEarlierConfigurationAndForgetsItsRememberedKey) {
   give_b_an_earlier_configuration();
-  const auto tasks = b_.start_stand_in_tasks();
+  const auto tasks = start_background_stand_ins(b_.app);
   answer(200, payload_);
   ASSERT_EQ(receive().value(), Json(nullptr));
   EXPECT_EQ(b_.key_hex(), received_hex_);
-  const auto wrapped = vault_sync::wrapped_key_from_json(read_file(b_.velmora() / "sync.key"));
+  const auto wrapped = vault_sync::wrapped_key_from_json(b_.read(".velmora/sync.key"));
   EXPECT_EQ(vault_sync::hex_encode(vault_sync::unwrap_master_key(kPassphraseB, wrapped.value()).value().span()), received_hex_);
   EXPECT_FALSE(fs::exists(b_.velmora() / "sync-state.json"));
   EXPECT_EQ(vault_sync::read_sync_config(b_.vault).value(),
             (vault_sync::SyncConfig{"new-bucket", "acct2", "AK2", kSecretKey, 5, 2}));
   EXPECT_FALSE(b_.app.credentials.peek("velmora-sync", b_.path()).has_value());
-  EXPECT_TRUE(b_.stopped(tasks));
+  EXPECT_TRUE(background_stand_ins_stopped(b_.app, tasks));
 }
 
 TEST_F(ReceivePairing, AFolderInPlaceOfAFileKeepsTheOldKeyAndLeavesSyncStopped) {
@@ -401,13 +353,13 @@ TEST_F(ReceivePairing, AFolderInPlaceOfAFileKeepsTheOldKeyAndLeavesSyncStopped) 
     give_b_an_earlier_configuration();
     const auto old_key = b_.key();
     fs::remove(b_.velmora() / blocked);
-    write_file(b_.velmora() / blocked / "inside", "x");
-    const auto tasks = b_.start_stand_in_tasks();
+    b_.write(std::string(".velmora/") + blocked + "/inside", "x");
+    const auto tasks = start_background_stand_ins(b_.app);
     answer(200, payload_);
     EXPECT_EQ(receive().error(), "Is a directory") << blocked;
     EXPECT_EQ(b_.key(), old_key) << blocked;
     EXPECT_TRUE(fs::is_directory(b_.velmora() / blocked)) << blocked;
-    EXPECT_TRUE(b_.stopped(tasks)) << blocked;
+    EXPECT_TRUE(background_stand_ins_stopped(b_.app, tasks)) << blocked;
     fs::remove_all(b_.velmora());
   }
 }
