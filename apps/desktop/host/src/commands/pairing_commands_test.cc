@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "commands/background_stand_ins_for_test.h"
 #include "commands/command_test_fixture.h"
@@ -23,6 +26,7 @@
 #include "records/wrapped_key.h"
 #include "store/r2_store.h"
 #include "support/base64url_reference.h"
+#include "support/intercepting_proxy.h"
 #include "support/loopback_http_server.h"
 #include "support/s3_test_server.h"
 #include "support/stderr_watch.h"
@@ -391,6 +395,52 @@ TEST_F(ReceivePairing, TheCodeTravelsAsOneQueryValue) {
     (void)receive(token);
     EXPECT_EQ(seen_token_, token);
   }
+}
+
+class ReceivePairingOnMoto : public ReceivePairing {
+ protected:
+  ~ReceivePairingOnMoto() override { unsetenv(vault_sync::kTestEndpointVariable); }
+};
+
+// A pass of B's under its earlier settings is under way, held at its first shard write, when the pairing arrives:
+// the files change only once that pass has ended and saved its state, so its state never lands beside the
+// received key and settings.
+TEST_F(ReceivePairingOnMoto, TheFilesChangeOnlyAfterAPassUnderWayHasEnded) {
+  const auto server = vault_sync::testing::started_server("moto");
+  ASSERT_TRUE(server.ok()) << server.error().display();
+  const auto bucket = vault_sync::testing::create_bucket(*server, "pairing-held");
+  ASSERT_TRUE(bucket.ok()) << bucket.error().display();
+  vault_sync::testing::InterceptingProxy proxy(server->endpoint);
+  setenv(vault_sync::kTestEndpointVariable, proxy.endpoint().c_str(), 1);
+  b_.set_up_sync(*bucket, "old passphrase");
+  b_.write("inbox/on-b.md", "# Written on B\n");
+  const std::string old_key_file = b_.read(".velmora/sync.key");
+  auto received_payload = payload_;
+  received_payload.r2.bucket = *bucket;
+  answer(200, received_payload);
+
+  // Nothing may end the test between the hold and the release: the pass would wait at the proxy for good.
+  proxy.hold_next_shard_put();
+  auto pass = std::async(std::launch::async, [this] { return b_.call("sync_now", {{"vaultPath", b_.path()}}); });
+  EXPECT_TRUE(proxy.wait_until_held(30));
+  auto received = std::async(std::launch::async, [this] { return receive(); });
+  const SyncLock& lock = b_.app.states.get<SyncKeyState>().sync_lock;
+  for (int i = 0; i < 3000 && lock.waiting() == 0; ++i) {
+    if (received.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) break;
+  }
+  EXPECT_EQ(lock.waiting(), 1u) << "the pairing did not wait for the pass";
+  EXPECT_EQ(b_.read(".velmora/sync.key"), old_key_file);
+  EXPECT_EQ(vault_sync::read_sync_config(b_.vault)->access_key_id, "AKID");
+  proxy.release();
+
+  const auto passed = pass.get();
+  ASSERT_TRUE(passed.ok()) << passed.error();
+  EXPECT_GE(passed.value()["uploaded"].get<int>(), 1);
+  ASSERT_EQ(received.get().value(), Json(nullptr));
+  EXPECT_FALSE(fs::exists(b_.velmora() / "sync-state.json")) << "the earlier pass saved its state after the pairing";
+  EXPECT_EQ(b_.key_hex(), received_hex_);
+  EXPECT_EQ(vault_sync::read_sync_config(b_.vault).value(),
+            (vault_sync::SyncConfig{*bucket, "acct2", "AK2", kSecretKey, 5, 2}));
 }
 
 }  // namespace
