@@ -224,19 +224,34 @@ TEST_F(PairingCommands, TheJoiningDeviceGetsTheOfferingDevicesKeyAndSettings) {
   EXPECT_EQ(b_.receive(ip, port, token).error(), "Pairing code already used or expired.");
 }
 
-class PairingCommandsOnMoto : public PairingCommands {
+// A fixture whose devices' stores reach a fresh bucket on the moto server that CTest started.
+template <class Base>
+class OnMoto : public Base {
  protected:
-  ~PairingCommandsOnMoto() override { unsetenv(vault_sync::kTestEndpointVariable); }
+  ~OnMoto() override { unsetenv(vault_sync::kTestEndpointVariable); }
+  void SetUp() override {
+    Base::SetUp();
+    auto server = vault_sync::testing::started_server("moto");
+    ASSERT_TRUE(server.ok()) << server.error().display();
+    server_ = *server;
+    auto bucket = vault_sync::testing::create_bucket(server_, "pairing");
+    ASSERT_TRUE(bucket.ok()) << bucket.error().display();
+    bucket_ = *bucket;
+    reach_store_at(server_.endpoint);
+  }
+  // Where the commands send their store requests: the server itself, or a proxy in front of it.
+  static void reach_store_at(const std::string& endpoint) {
+    setenv(vault_sync::kTestEndpointVariable, endpoint.c_str(), 1);
+  }
+
+  vault_sync::testing::S3TestServer server_;
+  std::string bucket_;
 };
 
-TEST_F(PairingCommandsOnMoto, TheJoinedDevicesFirstPassDownloadsTheOfferingVault) {
-  const auto server = vault_sync::testing::started_server("moto");
-  ASSERT_TRUE(server.ok()) << server.error().display();
-  const auto bucket = vault_sync::testing::create_bucket(*server, "pairing");
-  ASSERT_TRUE(bucket.ok()) << bucket.error().display();
-  setenv(vault_sync::kTestEndpointVariable, server->endpoint.c_str(), 1);
+using PairingCommandsOnMoto = OnMoto<PairingCommands>;
 
-  a_.set_up_sync(*bucket, kPassphraseA);
+TEST_F(PairingCommandsOnMoto, TheJoinedDevicesFirstPassDownloadsTheOfferingVault) {
+  a_.set_up_sync(bucket_, kPassphraseA);
   a_.write("inbox/from-a.md", "# Written on A\n");
   const auto uploaded = a_.call("sync_now", {{"vaultPath", a_.path()}});
   ASSERT_TRUE(uploaded.ok()) << uploaded.error();
@@ -397,26 +412,19 @@ TEST_F(ReceivePairing, TheCodeTravelsAsOneQueryValue) {
   }
 }
 
-class ReceivePairingOnMoto : public ReceivePairing {
- protected:
-  ~ReceivePairingOnMoto() override { unsetenv(vault_sync::kTestEndpointVariable); }
-};
+using ReceivePairingOnMoto = OnMoto<ReceivePairing>;
 
 // A pass of B's under its earlier settings is under way, held at its first shard write, when the pairing arrives:
 // the files change only once that pass has ended and saved its state, so its state never lands beside the
 // received key and settings.
 TEST_F(ReceivePairingOnMoto, TheFilesChangeOnlyAfterAPassUnderWayHasEnded) {
-  const auto server = vault_sync::testing::started_server("moto");
-  ASSERT_TRUE(server.ok()) << server.error().display();
-  const auto bucket = vault_sync::testing::create_bucket(*server, "pairing-held");
-  ASSERT_TRUE(bucket.ok()) << bucket.error().display();
-  vault_sync::testing::InterceptingProxy proxy(server->endpoint);
-  setenv(vault_sync::kTestEndpointVariable, proxy.endpoint().c_str(), 1);
-  b_.set_up_sync(*bucket, "old passphrase");
+  vault_sync::testing::InterceptingProxy proxy(server_.endpoint);
+  reach_store_at(proxy.endpoint());
+  b_.set_up_sync(bucket_, "old passphrase");
   b_.write("inbox/on-b.md", "# Written on B\n");
   const std::string old_key_file = b_.read(".velmora/sync.key");
   auto received_payload = payload_;
-  received_payload.r2.bucket = *bucket;
+  received_payload.r2.bucket = bucket_;
   answer(200, received_payload);
 
   // Nothing may end the test between the hold and the release: the pass would wait at the proxy for good.
@@ -440,7 +448,7 @@ TEST_F(ReceivePairingOnMoto, TheFilesChangeOnlyAfterAPassUnderWayHasEnded) {
   EXPECT_FALSE(fs::exists(b_.velmora() / "sync-state.json")) << "the earlier pass saved its state after the pairing";
   EXPECT_EQ(b_.key_hex(), received_hex_);
   EXPECT_EQ(vault_sync::read_sync_config(b_.vault).value(),
-            (vault_sync::SyncConfig{*bucket, "acct2", "AK2", kSecretKey, 5, 2}));
+            (vault_sync::SyncConfig{bucket_, "acct2", "AK2", kSecretKey, 5, 2}));
 }
 
 }  // namespace
