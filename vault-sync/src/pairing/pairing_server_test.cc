@@ -87,6 +87,28 @@ TEST_F(PairingServerTest, AnswersTheOneRouteAsJson) {
   EXPECT_FALSE(server_->endpoint().holds_payload());
 }
 
+TEST_F(PairingServerTest, OnlyRefusedCodesOnTheRouteCountTowardTheLimit) {
+  start();
+  auto c = client();
+  // Other paths and other methods are no guesses at the code.
+  for (int i = 0; i < PairingEndpointState::kWrongCodeLimit; ++i) {
+    ASSERT_TRUE(c.Get("/other?token=WRONG2"));
+    ASSERT_TRUE(c.Post("/pair?token=WRONG2", "", "text/plain"));
+  }
+  const auto status_of = [&c](const std::string& target) {
+    const auto result = c.Get(target);
+    return result ? result->status : -1;
+  };
+  for (int i = 1; i < PairingEndpointState::kWrongCodeLimit; ++i) ASSERT_EQ(status_of("/pair?token=WRONG2"), 404);
+  EXPECT_TRUE(server_->endpoint().holds_payload());
+  ASSERT_EQ(status_of("/pair"), 404);
+  EXPECT_FALSE(server_->endpoint().holds_payload());
+  const auto after = c.Get("/pair?token=" + kCode);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 410);
+  EXPECT_EQ(after->body, R"({"error":"token already used"})");
+}
+
 TEST_F(PairingServerTest, AHeadRequestUsesTheOfferUpWithoutABody) {
   start();
   auto c = client();
