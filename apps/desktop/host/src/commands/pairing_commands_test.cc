@@ -82,8 +82,16 @@ httplib::Result fetch_offer(const Json& offer, const std::string& token) {
 
 class PairingCommands : public ::testing::Test {
  protected:
-  PairingCommands() { setenv(vault_sync::kTestPairingLoopbackVariable, "1", 1); }
-  ~PairingCommands() override { unsetenv(vault_sync::kTestPairingLoopbackVariable); }
+  // Offers stay on loopback, and so do the store requests of the passes that unlocks and pairings start in the
+  // background: nothing listens at this port unless a test points the store at a server.
+  PairingCommands() {
+    setenv(vault_sync::kTestPairingLoopbackVariable, "1", 1);
+    setenv(vault_sync::kTestEndpointVariable, "http://127.0.0.1:9", 1);
+  }
+  ~PairingCommands() override {
+    unsetenv(vault_sync::kTestPairingLoopbackVariable);
+    unsetenv(vault_sync::kTestEndpointVariable);
+  }
   void TearDown() override {
     // Nothing secret ever reaches standard error: the keys, the bucket secret, the passphrases, the offers.
     std::vector<std::string> secrets = {kSecretKey, kPassphraseA, kPassphraseB};
@@ -228,7 +236,6 @@ TEST_F(PairingCommands, TheJoiningDeviceGetsTheOfferingDevicesKeyAndSettings) {
 template <class Base>
 class OnMoto : public Base {
  protected:
-  ~OnMoto() override { unsetenv(vault_sync::kTestEndpointVariable); }
   void SetUp() override {
     Base::SetUp();
     auto server = vault_sync::testing::started_server("moto");
@@ -250,7 +257,7 @@ class OnMoto : public Base {
 
 using PairingCommandsOnMoto = OnMoto<PairingCommands>;
 
-TEST_F(PairingCommandsOnMoto, TheJoinedDevicesFirstPassDownloadsTheOfferingVault) {
+TEST_F(PairingCommandsOnMoto, TheJoinedDeviceSyncsTheOfferingVault) {
   a_.set_up_sync(bucket_, kPassphraseA);
   a_.write("inbox/from-a.md", "# Written on A\n");
   const auto uploaded = a_.call("sync_now", {{"vaultPath", a_.path()}});
@@ -261,9 +268,9 @@ TEST_F(PairingCommandsOnMoto, TheJoinedDevicesFirstPassDownloadsTheOfferingVault
   ASSERT_EQ(b_.receive(offer["ip"].get<std::string>(), offer["port"].get<int>(), offer["token"].get<std::string>())
                 .value(),
             Json(nullptr));
-  const auto first_pass = b_.call("sync_now", {{"vaultPath", b_.path()}});
-  ASSERT_TRUE(first_pass.ok()) << first_pass.error();
-  EXPECT_GE(first_pass.value()["downloaded"].get<int>(), 1);
+  // Asked after any pass that the pairing started in the background, a pass has the note there.
+  const auto pass = b_.call("sync_now", {{"vaultPath", b_.path()}});
+  ASSERT_TRUE(pass.ok()) << pass.error();
   EXPECT_EQ(b_.read("inbox/from-a.md"), "# Written on A\n");
 }
 
@@ -421,6 +428,7 @@ TEST_F(ReceivePairingOnMoto, TheFilesChangeOnlyAfterAPassUnderWayHasEnded) {
   vault_sync::testing::InterceptingProxy proxy(server_.endpoint);
   reach_store_at(proxy.endpoint());
   b_.set_up_sync(bucket_, "old passphrase");
+  stop_background_sync(b_.app.handle);  // the held pass is the one asked for below
   b_.write("inbox/on-b.md", "# Written on B\n");
   const std::string old_key_file = b_.read(".velmora/sync.key");
   auto received_payload = payload_;
