@@ -28,12 +28,17 @@ inline BackgroundStandIns start_background_stand_ins(fake::FakeApp& app) {
   return tasks;
 }
 
-// Waits for both stand-ins to end; true when they did and nothing of them is left in the states.
+// Whether both stand-ins have ended within five seconds (aborted, they end at once).
+inline bool background_stand_ins_ended(const BackgroundStandIns& tasks) {
+  const auto ended = [&tasks] { return tasks.poller.finished() && tasks.watcher.finished(); };
+  for (int i = 0; i < 5000 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return ended();
+}
+
+// Whether both stand-ins ended and background sync was left stopped: no task and no wake-up signal in the states.
 inline bool background_stand_ins_stopped(fake::FakeApp& app, const BackgroundStandIns& tasks) {
-  tasks.poller.join();
-  tasks.watcher.join();
-  return !app.states.get<SyncPollerState>().take_poller_task() && !app.states.get<SyncPollerState>().wake_signal() &&
-         !app.states.get<FileWatcherState>().take_watcher_task();
+  return background_stand_ins_ended(tasks) && !app.states.get<SyncPollerState>().take_poller_task() &&
+         !app.states.get<SyncPollerState>().wake_signal() && !app.states.get<FileWatcherState>().take_watcher_task();
 }
 
 }  // namespace velmora

@@ -371,7 +371,8 @@ TEST_F(ReceivePairing, ReplacesAnEarlierConfigurationAndForgetsItsRememberedKey)
   EXPECT_EQ(vault_sync::read_sync_config(b_.vault).value(),
             (vault_sync::SyncConfig{"new-bucket", "acct2", "AK2", kSecretKey, 5, 2}));
   EXPECT_FALSE(b_.app.credentials.peek("velmora-sync", b_.path()).has_value());
-  EXPECT_TRUE(background_stand_ins_stopped(b_.app, tasks));
+  // The earlier tasks were stopped; the ones the received settings start are background sync's own.
+  EXPECT_TRUE(background_stand_ins_ended(tasks));
 }
 
 TEST_F(ReceivePairing, AFolderInPlaceOfAFileKeepsTheOldKeyAndLeavesSyncStopped) {
