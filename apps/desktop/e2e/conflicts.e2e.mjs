@@ -6,15 +6,13 @@
 //   node conflicts.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Program, TestRun, expectEqual, expectTrue, makeScratch, programOptions } from "./harness.mjs";
+import { Program, TestRun, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("conflicts.e2e.mjs");
 const run = new TestRun({ timeoutMs: 220000 });
-const scratch = makeScratch("velmora-conflicts-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-conflicts-e2e-");
 const install = scratch.installation();
-const vaultDir = scratch.path("Conflict Vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Conflict Vault");
 
 const NOTE = { original: "literature/Reading list.md", copy: "literature/Reading list (conflict, dev-b, 2026-03-02).md" };
 const IMAGE = { original: "assets/diagram.png", copy: "assets/diagram (conflict, dev-b, 2026-03-02).png" };

@@ -7,15 +7,13 @@
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Program, TestRun, expectEqual, expectTrue, makeScratch, programOptions } from "./harness.mjs";
+import { Program, TestRun, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("content.e2e.mjs");
 const run = new TestRun({ timeoutMs: 200000 });
-const scratch = makeScratch("velmora-content-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-content-e2e-");
 const install = scratch.installation();
-const vaultDir = scratch.path("Content Vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Content Vault");
 // A Wednesday: the week began on Monday 2 March.
 const CLOCK = "2026-03-04T09:00:00Z";
 
@@ -79,7 +77,7 @@ const row = (id) => `[data-testid=calendar] tr[data-entry-id="${id}"]`;
 async function fill(css, text) {
   await app.setValue(css, "");
   await app.type(css, text);
-  await app.click(".content-title");
+  await app.click(".page-title");
 }
 
 async function waitForText(css, needle) {

@@ -3,17 +3,15 @@
 // capture note format, and the main window's feed picks it up. Screenshots of the bubble and the card.
 //
 //   node floating-capture.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
-import { mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { Program, TestRun, desktopKeys, expectEqual, expectTrue, makeScratch, programOptions } from "./harness.mjs";
+import { Program, TestRun, desktopKeys, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("floating-capture.e2e.mjs");
 const run = new TestRun({ timeoutMs: 220000 });
-const scratch = makeScratch("velmora-capture-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-capture-e2e-");
 const install = scratch.installation();
-const vaultDir = scratch.path("Capture Vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Capture Vault");
 const START = "2026-03-02T09:00:00Z";
 
 let app;

@@ -44,14 +44,21 @@ export function programOptions(usage) {
 }
 
 /**
- * A temporary folder for one run. `installation(name)` gives a fresh installation of the program inside it: its own
- * data, configuration and cache folders (local storage lives there), as the environment to start the program with.
+ * A temporary folder for one run (`TestRun.scratch` removes it when the run ends). `installation(name)` gives a
+ * fresh installation of the program inside it: its own data, configuration and cache folders (local storage lives
+ * there), as the environment to start the program with.
  */
 export function makeScratch(prefix) {
   const dir = mkdtempSync(join(tmpdir(), prefix));
   return {
     dir,
     path: (...parts) => join(dir, ...parts),
+    /** Makes a folder inside (with its parents) and answers its path. */
+    folder(...parts) {
+      const path = join(dir, ...parts);
+      mkdirSync(path, { recursive: true });
+      return path;
+    },
     installation(name = "install", extraEnv = {}) {
       const root = join(dir, name);
       for (const sub of ["data", "config", "cache"]) mkdirSync(join(root, sub), { recursive: true });
@@ -137,6 +144,13 @@ export class TestRun {
     this.cleanups.push(fn);
   }
 
+  /** A scratch folder (see makeScratch) that is removed when the run ends. */
+  scratch(prefix) {
+    const scratch = makeScratch(prefix);
+    this.onCleanup(() => scratch.remove());
+    return scratch;
+  }
+
   async check(name, fn) {
     try {
       await fn();
@@ -182,6 +196,29 @@ const INVOKE = `
   window.__VELMORA__.invoke(cmd, args).then((value) => done({ value }), (error) => done({ error: String(error) }));`;
 
 /**
+ * The program's two windows by the label each page reports ("main", "floating-capture"), once both exist and their
+ * pages hold the bridge. The session is left on the last window looked at.
+ */
+export async function windowsByLabel(session, ms = 20000) {
+  const found = await session.eventually(async () => {
+    const h = await session.handles();
+    if (h.length !== 2) throw new Error(`window handles: ${JSON.stringify(h)}`);
+    return h;
+  }, ms);
+  const handles = {};
+  for (const handle of found) {
+    await session.switchTo(handle);
+    const label = await session.eventually(async () => {
+      const l = await session.execute("return window.__VELMORA__ ? window.__VELMORA__.label : null;");
+      if (!l) throw new Error("no bridge in the page yet");
+      return l;
+    }, ms);
+    handles[label] = handle;
+  }
+  return handles;
+}
+
+/**
  * One running instance of the program, driven through its own WebKitWebDriver. Several may run side by side, each
  * with its own installation folders.
  */
@@ -207,21 +244,7 @@ export class Program {
       const session = await Session.create(driver.base, {
         alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...clockArgs, ...args] } },
       });
-      const found = await session.eventually(async () => {
-        const h = await session.handles();
-        if (h.length !== 2) throw new Error(`window handles: ${JSON.stringify(h)}`);
-        return h;
-      }, 20000);
-      const handles = {};
-      for (const handle of found) {
-        await session.switchTo(handle);
-        const label = await session.eventually(async () => {
-          const l = await session.execute("return window.__VELMORA__ ? window.__VELMORA__.label : null;");
-          if (!l) throw new Error("no bridge in the page yet");
-          return l;
-        }, 20000);
-        handles[label] = handle;
-      }
+      const handles = await windowsByLabel(session);
       if (!handles.main || !handles["floating-capture"]) throw new Error(`window labels: ${Object.keys(handles)}`);
       await session.switchTo(handles.main);
       return new Program(name, driver, session, handles, shots);
@@ -330,9 +353,11 @@ export class Program {
 
   /**
    * Clicks the button whose label (its sidebar label, its trimmed text or its aria-label) is `text`; `within`
-   * narrows the search to the first element matching that selector. Waits until such a button exists.
+   * narrows the search to the first element matching that selector. Waits until such a button exists. `inPage`
+   * clicks it from the page itself rather than at its place on the screen: for rows that a reload may move between
+   * finding the button and the click, where a click by position would land on the row that moved in.
    */
-  async clickButton(text, { within, ms } = {}) {
+  async clickButton(text, { within, ms, inPage = false } = {}) {
     const id = await this.session.eventually(async () => {
       const marked = await this.session.execute(
         `const [text, within] = arguments;
@@ -349,9 +374,10 @@ export class Program {
         [text, within ?? null],
       );
       if (!marked) throw new Error(`no button ${text}${within ? ` in ${within}` : ""}`);
-      return this.session.find("[data-e2e-target]");
+      return inPage ? null : this.session.find("[data-e2e-target]");
     }, ms);
-    await this.session.click(id);
+    if (inPage) await this.session.execute('document.querySelector("[data-e2e-target]").click();');
+    else await this.session.click(id);
   }
 
   /** Clicks the first element matching `css`, waiting until it exists. */

@@ -5,14 +5,13 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Program, TestRun, expectEqual, installOpenRecorder, makeScratch, programOptions } from "./harness.mjs";
+import { Program, TestRun, expectEqual, installOpenRecorder, programOptions, windowsByLabel } from "./harness.mjs";
 
 const { binary, driverPath } = programOptions("host.e2e.mjs");
 const EMBEDDED = "velmora://localhost/index.html";
 
 const run = new TestRun({ timeoutMs: 150000 });
-const scratch = makeScratch("velmora-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-e2e-");
 const install = scratch.installation();
 // The program sees one desktop handler for https addresses: a recorder that appends each address it is given.
 const openedAddresses = installOpenRecorder(install, ["x-scheme-handler/https"]);
@@ -26,21 +25,7 @@ try {
   app = await Program.launch({ binary, driverPath, env: install.env });
   session = app.session;
   await check("both windows exist, each with its own label", async () => {
-    const handles = await session.eventually(async () => {
-      const h = await session.handles();
-      if (h.length !== 2) throw new Error(`window handles: ${JSON.stringify(h)}`);
-      return h;
-    });
-    const labels = {};
-    for (const handle of handles) {
-      await session.switchTo(handle);
-      const label = await session.eventually(async () => {
-        const l = await session.execute("return window.__VELMORA__ ? window.__VELMORA__.label : null;");
-        if (!l) throw new Error("no bridge in the page yet");
-        return l;
-      });
-      labels[label] = handle;
-    }
+    const labels = await windowsByLabel(session);
     expectEqual(Object.keys(labels).sort(), ["floating-capture", "main"], "window labels");
     mainHandle = labels.main;
     floatingHandle = labels["floating-capture"];

@@ -6,17 +6,15 @@
 // files written. Screenshots of each view in both themes go to --screenshots when given.
 //
 //   node knowledge.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { KEY, TestRun, expectEqual, expectTrue, launchFor, makeScratch, programOptions } from "./harness.mjs";
+import { KEY, TestRun, expectEqual, expectTrue, launchFor, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("knowledge.e2e.mjs");
 const run = new TestRun({ timeoutMs: 350000 });
-const scratch = makeScratch("velmora-knowledge-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-knowledge-e2e-");
 const install = scratch.installation();
-const vaultDir = scratch.path("Knowledge Vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Knowledge Vault");
 
 // The day the run lives in: every date the program writes is this one.
 const TODAY = "2026-03-02";

@@ -3,18 +3,16 @@
 // Screenshots of the three views in both themes go to --screenshots when given.
 //
 //   node library.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { KEY, TestRun, expectEqual, expectTrue, installOpenRecorder, launchFor, makeScratch, programOptions, sleep } from "./harness.mjs";
+import { KEY, TestRun, expectEqual, expectTrue, installOpenRecorder, launchFor, programOptions, sleep } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("library.e2e.mjs");
 const run = new TestRun({ timeoutMs: 240000 });
-const scratch = makeScratch("velmora-library-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-library-e2e-");
 const install = scratch.installation();
 const openedAddresses = installOpenRecorder(install, ["x-scheme-handler/https"]);
-const vaultDir = scratch.path("Library Vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Library Vault");
 const check = (name, fn) => run.check(name, fn);
 
 // The interface's clock is pinned, so "today" is this date in every file the views write.
@@ -231,7 +229,8 @@ try {
     const folders = { area: "areas", bigIdea: "big-ideas", connection: "connections", feed: "feed", idea: "ideas", insight: "insights", project: "projects", reference: "reference" };
     for (const [type, id] of archivedFixture) {
       if (type === "spark") continue;
-      await app.clickButton("Restore", { within: `[data-archive-id="${id}"]` });
+      // The store's reload after each restore may reorder the rows under the pointer.
+      await app.clickButton("Restore", { within: `[data-archive-id="${id}"]`, inPage: true });
       await app.waitUntil(async () => {
         expectEqual(existsSync(file(`archive/${ARCHIVED_ON}-${type}-${id}.md`)), false, `${type} archive file gone`);
         expectEqual(frontValue(`${folders[type]}/${id}.md`, "id"), id, `${type} restored under its id`);
@@ -245,11 +244,11 @@ try {
     const spark = `archive/${ARCHIVED_ON}-spark-as-1.md`;
     expectEqual(await app.execute("return document.querySelector('[data-archive-id=\"as-1\"] .archive-restore').disabled;"), true, "no restore for an unknown type");
     await app.answerChoice(false);
-    await app.clickButton("Delete", { within: '[data-archive-id="as-1"]' });
+    await app.clickButton("Delete", { within: '[data-archive-id="as-1"]', inPage: true });
     await sleep(600);
     expectEqual(existsSync(file(spark)), true, "cancel keeps it");
     await app.answerChoice(true);
-    await app.clickButton("Delete", { within: '[data-archive-id="as-1"]' });
+    await app.clickButton("Delete", { within: '[data-archive-id="as-1"]', inPage: true });
     await app.waitUntil(async () => expectEqual(existsSync(file(spark)), false, "OK deletes it"));
     expectEqual(await app.textsOf(".archive-row-name"), ["Alpha ref"], "left after deleting");
     expectEqual(await app.textOf("[data-testid=archive-count]"), "1 archived item", "count");

@@ -6,23 +6,20 @@
 // keeps its purpose, lists and resources, is reviewed and archived. Screenshots in both themes.
 //
 //   node projects.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { KEY, Program, TestRun, expectEqual, expectTrue, installOpenRecorder, makeScratch, programOptions } from "./harness.mjs";
+import { KEY, Program, TestRun, expectEqual, expectTrue, installOpenRecorder, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("projects.e2e.mjs");
 const run = new TestRun({ timeoutMs: 290000 });
-const scratch = makeScratch("velmora-projects-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-projects-e2e-");
 const install = scratch.installation();
 const opened = installOpenRecorder(install, ["inode/directory", "text/plain", "x-scheme-handler/https"]);
-const vaultDir = scratch.path("vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("vault");
 const attachedFile = scratch.path("plan.txt");
 writeFileSync(attachedFile, "the plan");
-const attachedFolder = scratch.path("drafts");
-mkdirSync(attachedFolder);
+const attachedFolder = scratch.folder("drafts");
 
 // A Monday morning; the interface's day (UTC) and the local day of this session agree at 09:00 UTC in most zones.
 const CLOCK = "2026-03-02T09:00:00Z";
@@ -329,7 +326,8 @@ try {
     await app.clickButton("Archive", inArea);
     await app.waitForView("command");
     await fileWhere(`archive/${UTC_TODAY}-area-${areaId}.md`, holding("name: Writing", "archiveType: area"), "archived area");
-    expectEqual(files("areas").includes(`${areaId}.md`), false, "area file removed");
+    // The area's own file goes once its archive file is written.
+    await app.waitUntil(() => expectEqual(files("areas").includes(`${areaId}.md`), false, "area file removed"));
   });
 
   await check("the project screens in the dark theme", async () => {

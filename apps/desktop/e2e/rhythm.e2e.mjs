@@ -6,12 +6,11 @@
 //   node rhythm.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { KEY, Program, TestRun, expectEqual, expectTrue, makeScratch, programOptions } from "./harness.mjs";
+import { KEY, Program, TestRun, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("rhythm.e2e.mjs");
 const run = new TestRun({ timeoutMs: 230000 });
-const scratch = makeScratch("velmora-rhythm-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-rhythm-e2e-");
 
 // A Saturday morning in every time zone.
 const CLOCK = "2026-03-07T10:00:00Z";
@@ -108,8 +107,7 @@ async function waitForStep(name) {
 try {
   // ---------------------------------------------------------------- the command center on a new vault
   await launch("install-a");
-  const dayDir = scratch.path("Day Vault");
-  mkdirSync(dayDir);
+  const dayDir = scratch.folder("Day Vault");
 
   await check("a new vault opens on the command center with its starter plan", async () => {
     await app.createVault(dayDir);

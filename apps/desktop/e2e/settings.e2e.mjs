@@ -3,17 +3,15 @@
 // of the top bar and of every Settings section in both themes.
 //
 //   node settings.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { KEY, Program, TestRun, expectEqual, expectTrue, makeScratch, programOptions } from "./harness.mjs";
+import { KEY, Program, TestRun, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("settings.e2e.mjs");
 const run = new TestRun({ timeoutMs: 220000 });
-const scratch = makeScratch("velmora-settings-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-settings-e2e-");
 const install = scratch.installation();
-const vaultDir = scratch.path("Settings Vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Settings Vault");
 
 const SECTIONS = ["profile", "appearance", "workflow", "vault", "sync", "shortcuts", "capture", "about"];
 

@@ -6,16 +6,14 @@
 //   node shell.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
 import { mkdirSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { KEY, Program, TestRun, expectEqual, makeScratch, programOptions } from "./harness.mjs";
+import { KEY, Program, TestRun, expectEqual, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("shell.e2e.mjs");
 const run = new TestRun({ timeoutMs: 170000 });
 // A fresh installation: its own data folders (local storage lives there) and a vault folder to create.
-const scratch = makeScratch("velmora-shell-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-shell-e2e-");
 const install = scratch.installation();
-const vaultDir = scratch.path("Vault One");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Vault One");
 
 let app;
 const launch = async (clock) => {

@@ -7,9 +7,9 @@
 //
 //   node sync-setup.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> --s3-server <moto state folder>
 //        [--screenshots <folder>]
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { KEY, Program, S3TestServer, TestRun, expectEqual, expectTrue, makeScratch, programOptions, sleep } from "./harness.mjs";
+import { KEY, Program, S3TestServer, TestRun, expectEqual, expectTrue, programOptions, sleep } from "./harness.mjs";
 
 const { binary, driverPath, shots, option } = programOptions("sync-setup.e2e.mjs");
 const serverDir = option("--s3-server");
@@ -19,8 +19,7 @@ if (!serverDir) {
 }
 const server = new S3TestServer(serverDir);
 const run = new TestRun({ timeoutMs: 380000 });
-const scratch = makeScratch("velmora-sync-e2e-");
-run.onCleanup(() => scratch.remove());
+const scratch = run.scratch("velmora-sync-e2e-");
 // Clean-up spares content younger than an hour (a pass may be about to commit it); this run's objects are all fresh.
 // Pairing offers bind the LAN address; the test-only setting keeps device A's offers on loopback.
 const PAIRING_ON_LOOPBACK = { VELMORA_TEST_PAIRING_LOOPBACK: "1" };
@@ -29,8 +28,7 @@ const install = scratch.installation("device-a", {
   VELMORA_TEST_GC_MIN_AGE_SECS: "0",
   ...PAIRING_ON_LOOPBACK,
 });
-const vaultDir = scratch.path("Synced Vault");
-mkdirSync(vaultDir);
+const vaultDir = scratch.folder("Synced Vault");
 
 const BUCKET = `e2e-sync-${process.pid}-${Date.now()}`;
 const ACCOUNT = "e2eaccount";
@@ -250,8 +248,7 @@ try {
  */
 async function pairSecondDevice() {
   const installB = scratch.installation("device-b", { ...server.programEnv(), ...PAIRING_ON_LOOPBACK });
-  const vaultB = scratch.path("Paired Vault");
-  mkdirSync(vaultB);
+  const vaultB = scratch.folder("Paired Vault");
   await openSync();
   await app.clickButton("Show pairing code");
   await app.find("[data-testid=pairing-offer]", 20000);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, render, settle } from "../testing/render";
+import { render, type Rendered, settle } from "../testing/render";
 import { App, reopenRememberedVault } from "./App";
 
 let host: FakeHost;

@@ -1,35 +1,20 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeHost } from "../bridge/testing/fakeHost";
+import { describe, expect, it } from "vitest";
+import type { FakeHost } from "../bridge/testing/fakeHost";
 import { insight } from "../shell/testing";
-import { type Rendered, settle } from "../testing/render";
+import { type Rendered, settle, settleAll } from "../testing/render";
+import { type MountedView, mountView } from "../testing/vaultView";
 import { archiveFilename, formatArchive, parseInsight } from "../vault/formats";
 import type { ArchiveRecord } from "../vault/formats/types";
 import type { VaultStore } from "../vault/store/vaultStore";
-import { MemoryVault } from "../vault/testing/memoryVault";
-import { renderInVault, settleVault } from "../vault/testing/renderInVault";
-import { openStore } from "../vault/testing/storeHarness";
+import type { MemoryVault } from "../vault/testing/memoryVault";
 import { ArchiveView } from "./ArchiveView";
 
-let view: Rendered | null = null;
+let mounted: MountedView | null = null;
+let view: Rendered;
 let vault: MemoryVault;
 let store: VaultStore;
 let host: FakeHost;
-let uninstall: () => void;
 let answers: boolean[];
-
-beforeEach(() => {
-  host = new FakeHost();
-  answers = [];
-  host.handle("dialog.message", () => answers.shift() ?? false);
-  uninstall = host.install();
-});
-
-afterEach(() => {
-  view?.unmount();
-  view = null;
-  store?.stop();
-  uninstall();
-});
 
 const records: ArchiveRecord[] = [
   { type: "area", archivedAt: "2026-01-01", item: { id: "a1", name: "Health", status: "green", activeProjects: [], lastReviewed: "", standards: [], purpose: "" } },
@@ -40,21 +25,20 @@ const records: ArchiveRecord[] = [
 const fileOf = (r: ArchiveRecord) => `archive/${archiveFilename(r.archivedAt, String(r.type), r.item.id)}`;
 
 async function open(list: ArchiveRecord[]) {
-  view?.unmount();
-  store?.stop();
-  vault = new MemoryVault();
-  for (const r of list) vault.put(fileOf(r), formatArchive(r));
-  ({ store } = await openStore(vault));
-  view = await renderInVault(store, <ArchiveView />);
+  mounted?.unmount();
+  mounted = await mountView(<ArchiveView />, (v) => {
+    for (const r of list) v.put(fileOf(r), formatArchive(r));
+  });
+  ({ view, vault, store, host, answers } = mounted);
 }
 
-const q = (selector: string) => view!.container.querySelector(selector) as HTMLElement | null;
-const rows = () => [...view!.container.querySelectorAll(".archive-row")] as HTMLElement[];
+const q = (selector: string) => view.container.querySelector(selector) as HTMLElement | null;
+const rows = () => [...view.container.querySelectorAll(".archive-row")] as HTMLElement[];
 const rowTexts = () => rows().map((r) => [r.querySelector(".archive-row-type")!.textContent, r.querySelector(".archive-row-name")!.textContent]);
 const rowButton = (row: HTMLElement, text: string) => [...row.querySelectorAll("button")].find((b) => b.textContent === text) as HTMLButtonElement;
-const chip = (text: string) => [...view!.container.querySelectorAll(".archive-chip")].find((b) => b.textContent === text) as HTMLButtonElement;
+const chip = (text: string) => [...view.container.querySelectorAll(".archive-chip")].find((b) => b.textContent === text) as HTMLButtonElement;
 
-describe("ArchiveView", { timeout: 30_000 }, () => {
+describe("ArchiveView", () => {
   it("lists every entry in file-name order with its type, name and date, and filters by type", async () => {
     await open(records);
     expect(q("[data-testid=archive-count]")?.textContent).toBe("4 archived items");
@@ -65,7 +49,7 @@ describe("ArchiveView", { timeout: 30_000 }, () => {
       ["Insight", "(untitled)"],
     ]);
     expect(rows()[0].querySelector(".archive-row-date")?.textContent).toBe("2026-01-01");
-    expect([...view!.container.querySelectorAll(".archive-chip")].map((c) => c.textContent)).toEqual(["All", "Area", "Insight", "spark"]);
+    expect([...view.container.querySelectorAll(".archive-chip")].map((c) => c.textContent)).toEqual(["All", "Area", "Insight", "spark"]);
     await settle(() => chip("Insight").click());
     expect(rowTexts().map((r) => r[1])).toEqual(["Deep work", "(untitled)"]);
   });
@@ -73,7 +57,7 @@ describe("ArchiveView", { timeout: 30_000 }, () => {
   it("restores at once: the item back in its folder under its id, the archive file gone", async () => {
     await open(records);
     await settle(() => rowButton(rows()[1], "Restore").click());
-    await settleVault();
+    await settleAll();
     expect(vault.has(fileOf(records[1]))).toBe(false);
     expect(parseInsight(vault.text("insights/i1.md")!)).toMatchObject({ id: "i1", title: "Deep work" });
     expect(store.getState().vault.insights.map((i) => i.id)).toEqual(["i1"]);
@@ -83,18 +67,18 @@ describe("ArchiveView", { timeout: 30_000 }, () => {
 
   it("deletes for good only after OK in the confirmation box", async () => {
     await open(records);
-    answers = [false];
+    answers.push(false);
     await settle(() => rowButton(rows()[1], "Delete").click());
-    await settleVault();
+    await settleAll();
     expect(host.callsOf("dialog.message")).toEqual([
       { message: 'Permanently delete "Deep work"? This cannot be undone.', title: "Delete forever", kind: "warning", buttons: "ok_cancel" },
     ]);
     expect(vault.has(fileOf(records[1]))).toBe(true);
     expect(rows()).toHaveLength(4);
 
-    answers = [true];
+    answers.push(true);
     await settle(() => rowButton(rows()[1], "Delete").click());
-    await settleVault();
+    await settleAll();
     expect(vault.has(fileOf(records[1]))).toBe(false);
     expect(vault.has("insights/i1.md")).toBe(false);
     expect(rowTexts().map((r) => r[1])).toEqual(["Health", "Odd one", "(untitled)"]);
@@ -104,9 +88,9 @@ describe("ArchiveView", { timeout: 30_000 }, () => {
     await open(records);
     const odd = rows()[2];
     expect(rowButton(odd, "Restore").disabled).toBe(true);
-    answers = [true];
+    answers.push(true);
     await settle(() => rowButton(odd, "Delete").click());
-    await settleVault();
+    await settleAll();
     expect(vault.has(fileOf(records[2]))).toBe(false);
     expect(chip("spark")).toBeUndefined();
   });
@@ -115,7 +99,7 @@ describe("ArchiveView", { timeout: 30_000 }, () => {
     await open([records[0]]);
     await settle(() => chip("Area").click());
     await settle(() => rowButton(rows()[0], "Restore").click());
-    await settleVault();
+    await settleAll();
     expect(q(".archive-empty")?.textContent).toBe("Archive is empty.");
     expect(q("[data-testid=archive-count]")?.textContent).toBe("0 archived items");
     expect(q(".archive-chips")).toBeNull();
@@ -124,7 +108,7 @@ describe("ArchiveView", { timeout: 30_000 }, () => {
     await open(records.slice(0, 2));
     await settle(() => chip("Area").click());
     await settle(() => rowButton(rows()[0], "Restore").click());
-    await settleVault();
+    await settleAll();
     expect(q(".archive-empty")?.textContent).toBe("No items match this filter.");
   });
 });

@@ -1,25 +1,14 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { area, insight, project } from "../shell/testing";
-import { buttonNamed, typeInto } from "../testing/domInput";
-import { keyDown } from "../testing/render";
+import { fakeClockPerTest } from "../testing/fakeClock";
+import { button, keyDown, typeInto } from "../testing/userInput";
 import { type MountedView, mountView, putItems } from "../testing/vaultView";
 import { formatInsight, parseArea, parseInsight } from "../vault/formats";
 import type { Area } from "../vault/formats/types";
 import { AreaDashboard } from "./AreaDashboard";
 
 let mounted: MountedView | null = null;
-vi.setConfig({ testTimeout: 20_000 });
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(Date.parse("2025-04-01T10:00:00Z"));
-});
-
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
+fakeClockPerTest(Date.parse("2025-04-01T10:00:00Z"), "date");
 
 async function openArea(fields: Partial<Area> = {}) {
   const it = area("A", { name: "Health", lastReviewed: "2025-03-01", activeProjects: ["P"], ...fields });
@@ -34,10 +23,10 @@ async function openArea(fields: Partial<Area> = {}) {
 const page = () => mounted!.view.container;
 const q = (css: string) => page().querySelector(css) as HTMLElement | null;
 const stored = () => parseArea(mounted!.vault.text("areas/A.md")!);
-const click = (label: string, root: ParentNode = page()) => mounted!.change(() => buttonNamed(root, label).click());
+const click = (label: string, root: ParentNode = page()) => mounted!.change(() => button(label, root).click());
 const addTo = async (placeholder: string, text: string) => {
   const field = () => page().querySelector(`[placeholder="${placeholder}"]`) as HTMLInputElement;
-  await mounted!.change(() => typeInto(field(), text));
+  await typeInto(field(), text);
   await mounted!.change(() => keyDown(field(), "Enter"));
 };
 
@@ -71,10 +60,22 @@ describe("AreaDashboard", () => {
     await openArea({ purpose: "Stay well" });
     await click('"Stay well"');
     const field = () => q("textarea[aria-label=Purpose]") as HTMLTextAreaElement;
-    await mounted!.change(() => typeInto(field(), "Stay strong"));
+    await typeInto(field(), "Stay strong");
     await mounted!.change(() => keyDown(field(), "Escape"));
     expect(stored().purpose).toBe("Stay well");
     await click('"Stay well"');
+    await typeInto(field(), "Stay strong");
+    await mounted!.change(() => keyDown(field(), "Enter"));
+    expect(stored().purpose).toBe("Stay strong");
+  });
+
+  it("keeps the purpose field open across a reload that brings another device's change", async () => {
+    await openArea({ purpose: "Stay well" });
+    await click('"Stay well"');
+    const field = () => q("textarea[aria-label=Purpose]") as HTMLTextAreaElement;
+    mounted!.vault.put("areas/A.md", mounted!.vault.text("areas/A.md")!.replace("Stay well", "Stay well and rested"));
+    await mounted!.change(() => void mounted!.store.reload());
+    expect(field().value).toBe("Stay well and rested");
     await mounted!.change(() => typeInto(field(), "Stay strong"));
     await mounted!.change(() => keyDown(field(), "Enter"));
     expect(stored().purpose).toBe("Stay strong");
@@ -85,10 +86,10 @@ describe("AreaDashboard", () => {
     await addTo("Search notes or paste URL…", "[Docs](https://example.com/docs)");
     await addTo("Search notes or paste URL…", "budget sheet");
     const search = () => q("[placeholder='Search notes or paste URL…']") as HTMLInputElement;
-    await mounted!.change(() => typeInto(search(), "https://example.com/plan"));
-    await mounted!.change(() => typeInto(q("[placeholder='Label (optional — leave blank to show URL)']"), "Plan"));
+    await typeInto(search(), "https://example.com/plan");
+    await typeInto(q("[placeholder='Label (optional — leave blank to show URL)']"), "Plan");
     await mounted!.change(() => keyDown(search(), "Enter"));
-    await mounted!.change(() => typeInto(search(), "sleep"));
+    await typeInto(search(), "sleep");
     const suggestion = q(".ar-suggestion")!;
     expect(suggestion.textContent).toBe("insight Sleep first");
     await mounted!.change(() => suggestion.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true })));

@@ -58,13 +58,12 @@ function AreaPage({ area }: { area: Area }) {
     // A reload that brings the same content (a file poll, a sync) changes nothing on the page.
     const same = shown.current === area || JSON.stringify(shown.current) === JSON.stringify(area);
     shown.current = area;
-    if (same) return;
-    if (edited.current) return;
+    if (same || edited.current) return;
+    // A field or review the user opened stays open: the store reloads after every save, and a reload that closed
+    // it would take the field away between the click and the first key.
     setCopies(copiesOf(area));
-    setChoice(healthOf(area.status));
-    setEditingPurpose(false);
-    setReviewing(false);
-  }, [area]);
+    if (!reviewing) setChoice(healthOf(area.status));
+  }, [area, reviewing]);
 
   const save = (changes: Partial<Area>) => {
     edited.current = false;
@@ -187,7 +186,7 @@ function AreaPage({ area }: { area: Area }) {
                 <strong>{capitalised(health)}</strong>
               </div>
               <div className="pj-inline ar-spread">
-                <span className="pj-label">Review cycle</span>
+                <span className="caps-label">Review cycle</span>
                 <span className="pj-mono" data-testid="review-days">
                   {days} / 30 days
                 </span>

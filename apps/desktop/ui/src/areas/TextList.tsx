@@ -1,7 +1,7 @@
 // A list of short texts of an area (standards, observations, open questions): rows with a mark and a remove
 // button, and a field whose Enter or "+" appends the trimmed text.
 
-import { useState } from "react";
+import { useTextToAdd } from "../app/useTextToAdd";
 import { asText } from "../vault/formats/fields";
 
 export interface TextListProps {
@@ -15,13 +15,7 @@ export interface TextListProps {
 }
 
 export function TextList({ title, hint, mark, empty, placeholder, items, onChange }: TextListProps) {
-  const [text, setText] = useState("");
-  const add = () => {
-    const trimmed = text.trim();
-    if (!trimmed) return;
-    onChange([...items, trimmed]);
-    setText("");
-  };
+  const { field, add } = useTextToAdd((text) => onChange([...items, text]));
   return (
     <section className="pj-card" data-testid={`list-${title}`}>
       <div className="pj-section-title">{title}</div>
@@ -37,18 +31,7 @@ export function TextList({ title, hint, mark, empty, placeholder, items, onChang
         </div>
       ))}
       <div className="pj-add">
-        <input
-          className="pj-input"
-          placeholder={placeholder}
-          value={text}
-          onChange={(e) => setText(e.target.value)}
-          onKeyDown={(e) => {
-            if (e.key === "Enter") {
-              e.preventDefault();
-              add();
-            }
-          }}
-        />
+        <input className="pj-input" placeholder={placeholder} {...field} />
         <button type="button" className="pj-btn pj-add-btn" aria-label={placeholder.replace(/…$/, "")} onClick={add}>
           +
         </button>

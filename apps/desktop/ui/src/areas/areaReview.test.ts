@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { TEST_ZONES, runInZone } from "../testing/timeZones";
+import { DATE_LINE_TIME_ZONES, inTimeZoneForBlock } from "../testing/timeZone";
 import { daysSinceReview, healthStatusLine, reviewCycle, reviewOverdue } from "./areaReview";
 
 const NOW = Date.parse("2025-04-01T15:00:00Z");
@@ -29,8 +29,8 @@ describe("area review cycle", () => {
     expect(healthStatusLine(status, lastReviewed, "en-US")).toBe(line);
   });
 
-  describe.each(TEST_ZONES)("the next review date in %s", (zone, offset) => {
-    runInZone(zone, offset);
+  describe.each(DATE_LINE_TIME_ZONES)("the next review date in %s", (zone) => {
+    inTimeZoneForBlock(zone);
     it("is the calendar date 30 days after the last review", () => {
       expect(healthStatusLine("green", "2025-03-01", "en-US")).toBe("Marked healthy at last review. Next review due Mar 31, 2025.");
       expect(healthStatusLine(undefined, "2024-12-15", "en-US")).toBe("Marked healthy at last review. Next review due Jan 14, 2025.");

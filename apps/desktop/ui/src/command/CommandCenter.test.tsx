@@ -1,68 +1,34 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { type Rendered, buttonIn, render, settle, typeInto } from "../testing/render";
-import { MemoryVault } from "../vault/testing/memoryVault";
-import { flush, insightFile, openStore } from "../vault/testing/storeHarness";
+import { beforeEach, describe, expect, it } from "vitest";
+import { fakeClockPerTest } from "../testing/fakeClock";
+import type { Rendered } from "../testing/render";
+import { inTimeZoneForBlock } from "../testing/timeZone";
+import { button, leave, typeInto } from "../testing/userInput";
+import { type MountedView, mountView } from "../testing/vaultView";
 import type { VaultStore } from "../vault/store/vaultStore";
-import { VaultProvider } from "../vault/store/VaultProvider";
+import type { MemoryVault } from "../vault/testing/memoryVault";
+import { insightFile } from "../vault/testing/storeHarness";
 import { CommandCenter } from "./CommandCenter";
 
 // Saturday 7 March 2026, 17:00 in the zone the tests run in.
 const NOW = Date.parse("2026-03-07T17:00:00.000Z");
 
-let view: Rendered | null = null;
+let view: Rendered;
 let store: VaultStore;
 let vault: MemoryVault;
+let change: MountedView["change"];
 
-beforeAll(() => {
-  process.env.TZ = "UTC";
-});
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(NOW);
-  localStorage.clear();
-});
-
-afterEach(() => {
-  view?.unmount();
-  view = null;
-  store?.stop();
-  vi.useRealTimers();
-});
+inTimeZoneForBlock("UTC");
+fakeClockPerTest(NOW, "date");
+beforeEach(() => localStorage.clear());
 
 async function open(setup: (v: MemoryVault) => void = () => {}) {
-  vault = new MemoryVault();
-  setup(vault);
-  ({ store } = await openStore(vault));
-  view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
-      <CommandCenter />
-    </VaultProvider>,
-  );
+  ({ view, store, vault, change } = await mountView(<CommandCenter />, setup));
 }
 
-async function change(fn: () => void = () => {}) {
-  await settle(fn);
-  await flush();
-  await settle();
-}
-
-const q = <T extends Element = HTMLElement>(selector: string) => view!.container.querySelector<T>(selector);
+const q = <T extends Element = HTMLElement>(selector: string) => view.container.querySelector<T>(selector);
 const textOf = (selector: string) => q(selector)?.textContent ?? null;
 const today = () => JSON.parse(vault.text(".velmora/today.json") ?? "null");
 
-const button = (label: string, within = "") => buttonIn(within ? q(within)! : view!.container, label);
-
-async function enter(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
-  await change(() => typeInto(field, text));
-}
-
-async function leave(field: HTMLElement) {
-  await change(() => {
-    field.focus();
-    field.blur();
-  });
-}
 
 describe("CommandCenter", () => {
   it("an empty vault: welcome card, zero counts, every empty text, the default indicators", async () => {
@@ -70,7 +36,7 @@ describe("CommandCenter", () => {
     expect(textOf(".cc-welcome h2")).toBe("Welcome to your vault");
     expect(textOf(".cc-greeting")).toBe("Good evening");
     expect(textOf(".cc-date")).toBe("Saturday, March 7");
-    expect([...view!.container.querySelectorAll(".cc-stage-count")].map((e) => e.textContent)).toEqual(["0", "0", "0", "0", "0"]);
+    expect([...view.container.querySelectorAll(".cc-stage-count")].map((e) => e.textContent)).toEqual(["0", "0", "0", "0", "0"]);
     for (const empty of [
       "No time blocks planned. Add one to structure your day.",
       "No urgent or high-priority active projects.",
@@ -79,11 +45,11 @@ describe("CommandCenter", () => {
       "No insights yet.",
       "No open questions yet.",
     ]) {
-      expect(view!.container.textContent).toContain(empty);
+      expect(view.container.textContent).toContain(empty);
     }
     expect(textOf(".cc-outcome-text")).toBe("Set your primary outcome for today…");
     await change(() => button("System HealthDaily Maintenance 0/38 indicators").click());
-    expect([...view!.container.querySelectorAll(".cc-indicator")].map((e) => e.getAttribute("data-status"))).toEqual([
+    expect([...view.container.querySelectorAll(".cc-indicator")].map((e) => e.getAttribute("data-status"))).toEqual([
       "green",
       "green",
       "amber",
@@ -104,7 +70,7 @@ describe("CommandCenter", () => {
   it("plans the day: locks the outcome, adds and ticks focus items, up to three", async () => {
     await open();
     await change(() => button("Edit").click());
-    await enter(q<HTMLInputElement>(".cc-outcome-input")!, "Ship the draft");
+    await typeInto(q<HTMLInputElement>(".cc-outcome-input")!, "Ship the draft");
     await change(() => button("Lock ↓").click());
     expect(textOf(".cc-confirm")).toContain("Lock for today?");
     await change(() => button("Yes, lock").click());
@@ -114,7 +80,7 @@ describe("CommandCenter", () => {
 
     for (const [n, text] of [[1, "Write"], [2, "Read"], [3, "Walk"]] as const) {
       const input = q<HTMLInputElement>(`input[placeholder="Focus area ${n}…"]`)!;
-      await enter(input, `  ${text} `);
+      await typeInto(input, `  ${text} `);
       await change(() => button("Add focus area").click());
     }
     expect(q(`input[placeholder^="Focus area"]`)).toBeNull();
@@ -129,13 +95,13 @@ describe("CommandCenter", () => {
     await open();
     const target = q<HTMLInputElement>("input[aria-label='Tasks target']")!;
     expect(target.value).toBe("3");
-    await enter(target, "6");
+    await typeInto(target, "6");
     await leave(target);
     expect(JSON.parse(localStorage.getItem("velmora-kpi-targets")!)).toEqual({ tasks: "6", focusMin: "240", notesProcessed: "5", insights: "1" });
     const actual = q<HTMLInputElement>("input[aria-label='Tasks actual']")!;
     const insights = q<HTMLInputElement>("input[aria-label='Insights actual']")!;
-    await enter(actual, "4");
-    await enter(insights, "many");
+    await typeInto(actual, "4");
+    await typeInto(insights, "many");
     await leave(insights);
     expect(today().kpi).toEqual({ tasks: 4, focusMin: 0, notesProcessed: 0, insights: 0 });
     expect(insights.value).toBe("");
@@ -151,7 +117,7 @@ describe("CommandCenter", () => {
     await change(() => button("end time").click());
     await change(() => button("10").click());
     await change(() => button(":30").click());
-    await enter(q<HTMLInputElement>("input[aria-label='Block label']")!, "Draft chapter");
+    await typeInto(q<HTMLInputElement>("input[aria-label='Block label']")!, "Draft chapter");
     await change(() => button("Add", ".cc-block-form").click());
     expect(today().timeBlocks).toEqual([{ time: "09:00–10:30", label: "Draft chapter", type: "deep", done: false }]);
     await change(() => q<HTMLButtonElement>(".cc-block-main")!.click());
@@ -182,8 +148,8 @@ describe("CommandCenter", () => {
     expect(q(".cc-badge--now")).not.toBeNull();
     await change(() => button("End-of-Day Check-In~5 minNOW").click());
     await change(() => button("Miss").click());
-    await enter(q<HTMLTextAreaElement>("textarea[name=moved]")!, "x");
-    await enter(q<HTMLTextAreaElement>("textarea[name=learned]")!, "y");
+    await typeInto(q<HTMLTextAreaElement>("textarea[name=moved]")!, "x");
+    await typeInto(q<HTMLTextAreaElement>("textarea[name=learned]")!, "y");
     expect(textOf(".cc-eod-note")).toBe("EOD entry will be saved to Feed.");
     await change(() => button("Log Check-In").click());
     expect(today()).toMatchObject({ outcomeMet: "miss", eod: { moved: "x", learned: "y", improve: "" } });
@@ -212,11 +178,11 @@ describe("CommandCenter", () => {
 
   it("lists: learning themes, incubator and open questions write their files", async () => {
     await open((v) => v.put("insights/i.md", insightFile("i", "Seen")));
-    await enter(q<HTMLInputElement>("input[placeholder='Add learning theme…']")!, "Rust");
+    await typeInto(q<HTMLInputElement>("input[placeholder='Add learning theme…']")!, "Rust");
     await change(() => button("Add learning theme").click());
-    await enter(q<HTMLInputElement>("input[placeholder='Add idea to incubate…']")!, "Podcast");
+    await typeInto(q<HTMLInputElement>("input[placeholder='Add idea to incubate…']")!, "Podcast");
     await change(() => button("Add idea to incubate").click());
-    await enter(q<HTMLInputElement>("input[placeholder='Add open question…']")!, "Why?");
+    await typeInto(q<HTMLInputElement>("input[placeholder='Add open question…']")!, "Why?");
     await change(() => button("Add open question").click());
     expect(JSON.parse(vault.text(".velmora/themes.json")!)).toMatchObject([{ topic: "Rust", since: "2026-03-07" }]);
     expect(JSON.parse(vault.text(".velmora/incubator.json")!)).toMatchObject([{ text: "Podcast", lastTouched: "2026-03-07" }]);

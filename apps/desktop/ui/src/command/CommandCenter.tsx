@@ -47,7 +47,7 @@ export function CommandCenter() {
       {empty && <WelcomeCard onStart={() => navigate("feed")} />}
       <header className="cc-header">
         <div className="cc-kicker cc-date">{headerDate(clock.date())}</div>
-        <h1 className="cc-page-title cc-greeting">{hello}</h1>
+        <h1 className="page-title cc-greeting">{hello}</h1>
       </header>
       <PipelineStrip vault={vault} navigate={navigate} />
       <NudgeList />

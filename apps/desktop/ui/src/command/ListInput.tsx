@@ -1,27 +1,12 @@
-import { type ReactNode, useState } from "react";
+import type { ReactNode } from "react";
+import { useTextToAdd } from "../app/useTextToAdd";
 
 /** A text input with a "+" button; Enter or "+" hands over the trimmed text when it is not blank and empties it. */
 export function ListInput({ placeholder, addLabel, onAdd }: { placeholder: string; addLabel: string; onAdd: (text: string) => void }) {
-  const [text, setText] = useState("");
-  const add = () => {
-    if (text.trim() === "") return;
-    onAdd(text.trim());
-    setText("");
-  };
+  const { field, add } = useTextToAdd(onAdd);
   return (
     <div className="cc-list-input">
-      <input
-        value={text}
-        placeholder={placeholder}
-        aria-label={placeholder}
-        onChange={(e) => setText(e.target.value)}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") {
-            e.preventDefault();
-            add();
-          }
-        }}
-      />
+      <input {...field} placeholder={placeholder} aria-label={placeholder} />
       <button type="button" className="cc-icon-button" aria-label={addLabel} title={addLabel} onClick={add}>
         +
       </button>

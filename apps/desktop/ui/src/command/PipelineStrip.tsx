@@ -41,7 +41,7 @@ export function PipelineStrip({ vault, navigate }: { vault: Vault; navigate: Nav
             </span>
           )}
           <button type="button" className="cc-stage" title={`Go to ${stage.label}`} onClick={stage.open}>
-            <span className="cc-stage-label">{stage.label}</span>
+            <span className="caps-label">{stage.label}</span>
             <span className="cc-stage-count">{stage.count}</span>
           </button>
         </Fragment>

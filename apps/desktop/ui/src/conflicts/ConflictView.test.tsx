@@ -1,31 +1,19 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, render, settle } from "../testing/render";
-import { flush, openStore } from "../vault/testing/storeHarness";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { FakeHost } from "../bridge/testing/fakeHost";
+import { settle, settleAll } from "../testing/render";
+import { mountView } from "../testing/vaultView";
 import type { VaultStore } from "../vault/store/vaultStore";
 import type { MemoryVault } from "../vault/testing/memoryVault";
-import { VaultProvider } from "../vault/store/VaultProvider";
 import { ConflictView } from "./ConflictView";
 
 const note = { original: "insights/a.md", copy: "insights/a (conflict, dev2, 2026-03-02).md" };
 const photo = { original: "assets/p.png", copy: "assets/p (conflict, dev2, 2026-03-02).png" };
 
 let host: FakeHost;
-let uninstall: () => void;
-let view: Rendered | null = null;
 let store: VaultStore;
 let vault: MemoryVault;
 
-beforeEach(() => {
-  host = new FakeHost();
-  host.handle("trigger_sync", () => null);
-  uninstall = host.install();
-});
-
 afterEach(() => {
-  view?.unmount();
-  view = null;
-  uninstall();
   vi.restoreAllMocks();
 });
 
@@ -36,27 +24,19 @@ function putFile(relative: string, text: string) {
   vault.put(relative, text);
 }
 
+/** The conflicting files appear after the store's first load, as a sync pass writes them. */
 async function mount(conflicts = [note, photo]) {
-  ({ store, vault } = await openStore());
+  const mounted = await mountView(<ConflictView vaultPath="/vault/" />, (_, h) => h.handle("trigger_sync", () => null), { vaultPath: "/vault/" });
+  ({ host, store, vault } = mounted);
   putFile(note.original, "mine");
   putFile(note.copy, "theirs");
-  store.actions.setPendingConflicts(conflicts);
-  view = await render(
-    <VaultProvider vaultPath="/vault/" store={store}>
-      <ConflictView vaultPath="/vault/" />
-    </VaultProvider>,
-  );
+  await mounted.change(() => store.actions.setPendingConflicts(conflicts));
 }
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement | null;
 const rows = () => [...document.body.querySelectorAll(".conflicts-row")] as HTMLButtonElement[];
 const button = (text: string) => [...document.body.querySelectorAll("button")].find((b) => b.textContent?.trim() === text) as HTMLButtonElement;
 const panes = () => [q("[data-testid=conflict-mine]")?.textContent, q("[data-testid=conflict-theirs]")?.textContent];
-const settled = async () => {
-  await settle();
-  await flush();
-  await settle();
-};
 
 describe("ConflictView", () => {
   it("lists the pending copies and shows both versions of the selected one", async () => {
@@ -65,7 +45,7 @@ describe("ConflictView", () => {
     expect(rows().map((r) => r.querySelector(".conflicts-row-name")?.textContent)).toEqual(["a.md", "p.png"]);
     expect(q(".conflicts-none")?.textContent).toBe("Select a conflict to review");
     await settle(() => rows()[0].click());
-    await settled();
+    await settleAll();
     expect(panes()).toEqual(["mine", "theirs"]);
     expect(rows()[0].classList.contains("conflicts-row--selected")).toBe(true);
     expect(host.callsOf("fs.read_text_file")).toEqual([{ path: "/vault/insights/a.md" }, { path: `/vault/${note.copy}` }]);
@@ -75,7 +55,7 @@ describe("ConflictView", () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     await mount();
     await settle(() => rows()[1].click());
-    await settled();
+    await settleAll();
     expect(panes()).toEqual(["(Failed to load file)", "(Failed to load file)"]);
     expect(error.mock.calls[0][0]).toBe("Failed to read conflict files:");
   });
@@ -83,9 +63,9 @@ describe("ConflictView", () => {
   it("Keep Theirs puts the copy's bytes in place and drops the copy; the selection goes with it", async () => {
     await mount();
     await settle(() => rows()[0].click());
-    await settled();
+    await settleAll();
     await settle(() => button("Keep Theirs").click());
-    await settled();
+    await settleAll();
     expect(vault.text("insights/a.md")).toBe("theirs");
     expect(vault.text(note.copy) !== undefined).toBe(false);
     expect(store.getState().pendingConflicts).toEqual([photo]);
@@ -96,9 +76,9 @@ describe("ConflictView", () => {
   it("resolving the selected conflict elsewhere clears the selection; Dismiss all empties the list", async () => {
     await mount();
     await settle(() => rows()[0].click());
-    await settled();
+    await settleAll();
     await settle(() => void store.actions.resolveConflict(note, true));
-    await settled();
+    await settleAll();
     expect(vault.text("insights/a.md")).toBe("mine");
     expect(q("[data-testid=conflict-mine]")).toBeNull();
     await settle(() => button("Dismiss all").click());

@@ -1,6 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import { keyDown, settle } from "../testing/render";
-import { blur, button, click, mountView, useFakeClockPerTest, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
+import { settle, settleAll } from "../testing/render";
+import { type MountedView, mountView } from "../testing/vaultView";
+import { button, click, keyDown, leave, richFields, typeInto, typeRich } from "../testing/userInput";
+import { fakeClockPerTest } from "../testing/fakeClock";
 import { newConnectionDraft } from "../shell/drafts";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { insightFile } from "../vault/testing/storeHarness";
@@ -8,7 +10,7 @@ import { ConnectionEditor, NEW_CONNECTION_GUARD } from "./ConnectionEditor";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 let mounted: MountedView | null = null;
-useFakeClockPerTest(T0);
+fakeClockPerTest(T0);
 
 const connectionFile = (id: string, sources: string[], bridge: string, tags: string[] = ["#linked"], body = "") =>
   `---\nid: ${id}\ntitle: Old title\nsources:\n${sources.map((s) => `  - ${s}\n`).join("")}bridge: ${bridge}\ncreated: '2026-01-10'\nupdated: '2026-01-10'\ntype: connection\ntags:\n${tags.map((t) => `  - '${t}'\n`).join("")}---\n\n${body}`;
@@ -75,7 +77,7 @@ describe("ConnectionEditor, a saved connection", () => {
     const m = await openEditor(stored);
     const [connectionField] = richFields(q("[data-testid=connection-editor]")).slice(-2);
     await typeRich(connectionField, " deeper");
-    await blur(connectionField);
+    await leave(connectionField);
     expect(writes(m)).toEqual(["write connections/k.md"]);
     expect(m.vault.text("connections/k.md")).toContain("Why deeper\n\n--- Possible Use ---\nUse it");
     const [, useField] = richFields(q("[data-testid=connection-editor]")).slice(-2);

@@ -7,6 +7,7 @@ import { NoteRightPanel, type OutgoingEntry } from "../notes/NoteRightPanel";
 import { askToArchive } from "../notes/askToArchive";
 import { useNewNoteGuard } from "../notes/useNewNoteGuard";
 import { SaveStatus } from "../notes/SaveStatus";
+import { NoteSection, NoteTextSection } from "../notes/NoteSection";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import { newConnectionDraft } from "../shell/drafts";
 import { firstChars } from "../vault/io/paths";
@@ -132,7 +133,7 @@ function Editor({ note }: { note: Connection }) {
     <div className="k-editor-layout velmora-view" data-testid="connection-editor" data-note-id={note.id}>
       <div className="k-editor-main">
         <header className="connection-header">
-          <span className="k-label connection-label">Connection Note</span>
+          <span className="caps-label-small connection-label">Connection Note</span>
           {draft.topics.map((t) => (
             <span key={t} className="connection-header-tag">
               #{t}
@@ -143,13 +144,17 @@ function Editor({ note }: { note: Connection }) {
           </h1>
         </header>
 
-        <section className="k-section" data-testid="connection-sources">
-          <h3 className="k-section-title">
-            Source Notes{" "}
-            <span className={enoughSources ? "connection-count--ok" : "connection-count--low"}>
-              ({draft.sources.length}/2 min)
-            </span>
-          </h3>
+        <NoteSection
+          testId="connection-sources"
+          title={
+            <>
+              Source Notes{" "}
+              <span className={enoughSources ? "connection-count--ok" : "connection-count--low"}>
+                ({draft.sources.length}/2 min)
+              </span>
+            </>
+          }
+        >
           {sources.map((s) => (
             <div key={s.id} className="connection-source" data-testid="connection-source">
               <button type="button" className="connection-source-open" onClick={() => navigate("editor", s as unknown as ActiveNote)}>
@@ -181,12 +186,16 @@ function Editor({ note }: { note: Connection }) {
               + Add source note
             </button>
           )}
-        </section>
+        </NoteSection>
 
-        <section className="k-section" data-testid="connection-bridge">
-          <h3 className="k-section-title">
-            The Bridge <span className="k-required">*required before body opens</span>
-          </h3>
+        <NoteSection
+          testId="connection-bridge"
+          title={
+            <>
+              The Bridge <span className="k-required">*required before body opens</span>
+            </>
+          }
+        >
           {draft.bridgeLocked ? (
             <div className="connection-bridge-locked">
               <span className="connection-bridge-sign">⟷</span>
@@ -212,12 +221,16 @@ function Editor({ note }: { note: Connection }) {
               </div>
             </>
           )}
-        </section>
+        </NoteSection>
 
-        <section className="k-section" data-testid="connection-tags">
-          <h3 className="k-section-title">
-            Topic Tags <span className="k-hint">— 3+ connections sharing a tag become a MOC candidate</span>
-          </h3>
+        <NoteSection
+          testId="connection-tags"
+          title={
+            <>
+              Topic Tags <span className="k-hint">— 3+ connections sharing a tag become a MOC candidate</span>
+            </>
+          }
+        >
           <div className="connection-tags">
             {draft.topics.map((t) => (
               <span key={t} className="connection-tag">
@@ -262,32 +275,30 @@ function Editor({ note }: { note: Connection }) {
               </div>
             )}
           </div>
-        </section>
+        </NoteSection>
 
         {draft.bridgeLocked && (
           <>
-            <section className="k-section" data-testid="connection-text">
-              <h3 className="k-section-title">The Connection</h3>
-              <RichTextarea
-                value={draft.connection}
-                onValueChange={(connection) => typed({ connection })}
-                onBlur={() => saveNow()}
-                onCtrlSSubmit={() => saveNow()}
-                placeholder="Explain the connection in depth — what do these ideas mean together, and why does it hold?"
-                minRows={3}
-              />
-            </section>
-            <section className="k-section" data-testid="connection-use">
-              <h3 className="k-section-title">Possible Use</h3>
-              <RichTextarea
-                value={draft.possibleUse}
-                onValueChange={(possibleUse) => typed({ possibleUse })}
-                onBlur={() => saveNow()}
-                onCtrlSSubmit={() => saveNow()}
-                placeholder="How could this connection be applied? What does it unlock — an essay, a framework, a project angle, a decision?"
-                minRows={3}
-              />
-            </section>
+            <NoteTextSection
+              title="The Connection"
+              testId="connection-text"
+              value={draft.connection}
+              onValueChange={(connection) => typed({ connection })}
+              onBlur={() => saveNow()}
+              onCtrlSSubmit={() => saveNow()}
+              placeholder="Explain the connection in depth — what do these ideas mean together, and why does it hold?"
+              minRows={3}
+            />
+            <NoteTextSection
+              title="Possible Use"
+              testId="connection-use"
+              value={draft.possibleUse}
+              onValueChange={(possibleUse) => typed({ possibleUse })}
+              onBlur={() => saveNow()}
+              onCtrlSSubmit={() => saveNow()}
+              placeholder="How could this connection be applied? What does it unlock — an essay, a framework, a project angle, a decision?"
+              minRows={3}
+            />
           </>
         )}
 

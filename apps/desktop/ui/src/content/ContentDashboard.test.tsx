@@ -1,25 +1,20 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeHost } from "../bridge/testing/fakeHost";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { CONTENT_REVIEW_KEY } from "../prefs/localPrefs";
+import { fakeClockPerTest } from "../testing/fakeClock";
+import { button, click, find, leave, typeInto } from "../testing/userInput";
+import { type MountedView, mountView } from "../testing/vaultView";
 import type { MemoryVault } from "../vault/testing/memoryVault";
 import { ContentDashboard } from "./ContentDashboard";
-import { calendarFile, leave, mountContent, typeInto, type MountedContent } from "./testing/mountContent";
+import { calendarFile } from "./testing/fixtures";
 
-// Each case renders the whole view many times; a busy machine needs more than the default time.
-vi.setConfig({ testTimeout: 20_000 });
-
-let host: FakeHost;
-let uninstall: () => void;
-let mounted: MountedContent | null = null;
+let mounted: MountedView | null = null;
 const writeText = vi.fn(async (_text: string) => {});
 const scrolled: Element[] = [];
 
+// Wednesday 4 March 2026, midday.
+fakeClockPerTest(new Date(2026, 2, 4, 12).getTime(), "date");
+
 beforeEach(() => {
-  // Wednesday 4 March 2026, midday.
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(new Date(2026, 2, 4, 12));
-  host = new FakeHost();
-  uninstall = host.install();
   localStorage.clear();
   writeText.mockClear();
   Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
@@ -29,24 +24,16 @@ beforeEach(() => {
   };
 });
 
-afterEach(() => {
-  mounted?.view.unmount();
-  mounted = null;
-  uninstall();
-  vi.useRealTimers();
-});
-
 async function openDashboard(setup: (v: MemoryVault) => void = () => {}) {
-  mounted = await mountContent(<ContentDashboard />, setup);
+  mounted = await mountView(<ContentDashboard />, setup);
   return mounted;
 }
 
-const section = (id: string) => mounted!.q(`[data-testid=${id}]`);
+const section = (id: string) => find(`[data-testid=${id}]`);
 const text = (id: string) => section(id).textContent ?? "";
 const content = () => mounted!.store.getState().vault.content;
 const files = (folder: string) => mounted!.vault.list(folder);
 const field = (within: Element, name: string) => within.querySelector(`[data-field=${name}]`) as HTMLInputElement;
-const click = (button: HTMLElement) => mounted!.act(() => button.click());
 
 describe("ContentDashboard on an empty vault", () => {
   it("shows the empty pipeline, the never-reviewed nudge and every empty text", async () => {
@@ -67,7 +54,7 @@ describe("ContentDashboard on an empty vault", () => {
     ]) {
       expect(page).toContain(expected);
     }
-    expect(mounted!.q(".content-section-title").textContent).toBe("Idea Pipeline Inventory");
+    expect(find(".content-section-title").textContent).toBe("Idea Pipeline Inventory");
     expect(section("north-star").querySelector("h2")!.textContent).toBe(" Content North Star");
   });
 });
@@ -78,9 +65,9 @@ describe("the north star", () => {
   it("saves audience and promise on leaving the field and marks the review date", async () => {
     await openDashboard();
     const audience = field(section("north-star"), "audience");
-    await mounted!.act(() => typeInto(audience, "  Solo builders "));
-    await mounted!.act(() => leave(audience));
-    await click(mounted!.button("Mark reviewed"));
+    await typeInto(audience, "  Solo builders ");
+    await leave(audience);
+    await click(button("Mark reviewed"));
     expect(mounted!.vault.text(".velmora/content/north-star.md")).toMatch(
       /^---\naudience: Solo builders\npromise: ''\nthemes: \[\]\nlastReviewedAt: '2026-03-04'\n---\n/,
     );
@@ -98,50 +85,50 @@ describe("the north star", () => {
     expect(labels()).toEqual(["One", "Two", "Three"]);
     // The first row's label is being edited when the second row goes.
     const first = rows()[0].querySelector("input") as HTMLInputElement;
-    await mounted!.act(() => typeInto(first, "One edited"));
-    await click(mounted!.button("Remove theme", rows()[1]));
+    await typeInto(first, "One edited");
+    await click(button("Remove theme", rows()[1]));
     expect(labels()).toEqual(["One edited", "Three"]);
-    await mounted!.act(() => leave(first));
+    await leave(first);
     const third = rows()[1].querySelector("input") as HTMLInputElement;
-    await mounted!.act(() => typeInto(third, "Third"));
-    await mounted!.act(() => leave(third));
-    await mounted!.act(() => typeInto(rows()[1].querySelector("select")!, "m2"));
+    await typeInto(third, "Third");
+    await leave(third);
+    await typeInto(rows()[1].querySelector("select")!, "m2");
     expect(content().northStar.themes).toEqual([{ label: "One edited" }, { label: "Third", mocId: "m2" }]);
     expect(mounted!.vault.text(".velmora/content/north-star.md")).toContain("themes:\n  - label: One edited\n  - label: Third\n    mocId: m2\n");
   });
 
   it("adds themes up to five", async () => {
     await openDashboard((v) => v.put(".velmora/content/north-star.md", northStar));
-    await click(mounted!.button("+ Add theme"));
-    await click(mounted!.button("+ Add theme"));
+    await click(button("+ Add theme"));
+    await click(button("+ Add theme"));
     expect(content().northStar.themes).toHaveLength(5);
-    expect(() => mounted!.button("+ Add theme")).toThrow();
+    expect(() => button("+ Add theme")).toThrow();
   });
 });
 
 describe("the content calendar", () => {
   it("adds an entry, publishes it once ready and deletes it with its performance entry", async () => {
     await openDashboard();
-    await click(mounted!.button("+ Add entry"));
+    await click(button("+ Add entry"));
     const form = section("calendar-add-form");
-    await mounted!.act(() => typeInto(field(form, "date"), "2026-03-05"));
-    await mounted!.act(() => typeInto(field(form, "hook"), "  Why systems win "));
-    await mounted!.act(() => typeInto(field(form, "channel"), "Substack"));
-    await mounted!.act(() => typeInto(form.querySelector("select[data-field=status]") as HTMLSelectElement, "ready"));
-    await click(mounted!.button("Add"));
+    await typeInto(field(form, "date"), "2026-03-05");
+    await typeInto(field(form, "hook"), "  Why systems win ");
+    await typeInto(field(form, "channel"), "Substack");
+    await typeInto(form.querySelector("select[data-field=status]") as HTMLSelectElement, "ready");
+    await click(button("Add"));
     const [entry] = content().calendar;
     expect(entry).toMatchObject({ date: "2026-03-05", hook: "Why systems win", format: "Short-form", status: "ready", stream: "knowledge" });
     expect(files(".velmora/content/calendar")).toEqual([`.velmora/content/calendar/${entry.id}.md`]);
     expect(text("this-week")).toContain("Why systems win");
 
-    await click(mounted!.button("✓ Publish", section("this-week")));
+    await click(button("✓ Publish", section("this-week")));
     expect(content().calendar[0].status).toBe("published");
     expect(content().performance).toEqual([
       { title: "Why systems win", date: "2026-03-04", platform: "Substack", opens: 0, clicks: 0, note: "", calendarId: entry.id },
     ]);
     expect(files(".velmora/content/performance")).toEqual([".velmora/content/performance/2026-03-04-Why-systems-win.md"]);
 
-    await click(mounted!.button("Delete entry", section("calendar")));
+    await click(button("Delete entry", section("calendar")));
     expect(content().calendar).toEqual([]);
     expect(content().performance).toEqual([]);
     expect(files(".velmora/content/calendar")).toEqual([]);
@@ -155,11 +142,11 @@ describe("the content calendar", () => {
     });
     const rows = [...section("calendar").querySelectorAll("tbody tr")];
     expect(rows.map((r) => r.querySelector(".content-badge")?.textContent)).toEqual(["LF", "DROP"]);
-    await mounted!.act(() => mounted!.button("Copy to clipboard", rows[0]).click());
-    await mounted!.act(() => mounted!.button("Copy to clipboard", rows[1]).click());
+    await mounted!.change(() => button("Copy to clipboard", rows[0]).click());
+    await mounted!.change(() => button("Copy to clipboard", rows[1]).click());
     expect(writeText.mock.calls.map((c) => c[0])).toEqual(["Line\n\nEnd", "Hook B"]);
     expect(rows[1].querySelector(".content-copied")).not.toBeNull();
-    await click(mounted!.button("● Stuck", rows[0]));
+    await click(button("● Stuck", rows[0]));
     expect(content().calendar[0].status).toBe("idea");
     expect(mounted!.store.getState().activeView).not.toBe("content-editor");
     await click(rows[1].querySelector(".content-row-hook") as HTMLElement);
@@ -175,12 +162,12 @@ describe("the pipeline columns", () => {
       v.put("sparks/s1.md", "---\nid: s1\ntitle: A spark\nangle: The angle\nsourceInsight: i1\ncreated: '2026-02-20'\n---\n");
     });
     const sparks = section("sparks");
-    await click(mounted!.button("↑ Promote", sparks));
-    const promote = mounted!.button("Promote to Idea Seed →", sparks);
+    await click(button("↑ Promote", sparks));
+    const promote = button("Promote to Idea Seed →", sparks);
     for (const box of sparks.querySelectorAll("input[type=checkbox]")) await click(box as HTMLElement);
-    await mounted!.act(() => typeInto(sparks.querySelector("input[aria-label=Audience]") as HTMLInputElement, " Makers "));
+    await typeInto(sparks.querySelector("input[aria-label=Audience]") as HTMLInputElement, " Makers ");
     expect(promote.disabled).toBe(true);
-    await mounted!.act(() => typeInto(sparks.querySelector("select") as HTMLSelectElement, "thread"));
+    await typeInto(sparks.querySelector("select") as HTMLSelectElement, "thread");
     expect(promote.disabled).toBe(false);
     await click(promote);
     expect(files("sparks")).toEqual([]);
@@ -189,12 +176,12 @@ describe("the pipeline columns", () => {
     expect(files("ideas")).toEqual([`ideas/${seed.id}.md`]);
 
     const seeds = section("seeds");
-    await click(mounted!.button("↑ Promote", seeds));
+    await click(button("↑ Promote", seeds));
     expect((seeds.querySelector("input[placeholder='Solo creators who...']") as HTMLInputElement).value).toBe("Makers");
     for (const box of seeds.querySelectorAll("input[type=checkbox]")) await click(box as HTMLElement);
-    const thesis = mounted!.button("Promote to Big Idea Thesis →", seeds);
+    const thesis = button("Promote to Big Idea Thesis →", seeds);
     expect(thesis.disabled).toBe(true);
-    await mounted!.act(() => typeInto(seeds.querySelector("input[aria-label='Resonant pieces']") as HTMLInputElement, "Two posts"));
+    await typeInto(seeds.querySelector("input[aria-label='Resonant pieces']") as HTMLInputElement, "Two posts");
     await click(thesis);
     const [big] = mounted!.store.getState().vault.bigIdeas;
     expect(big).toMatchObject({ title: "A spark", thesis: "The angle", whyItMatters: "Makers", audience: "Makers", status: "active" });
@@ -206,43 +193,42 @@ describe("the pipeline columns", () => {
 
 describe("the performance log", () => {
   async function logEntry(title: string, reach: string, notes = "") {
-    await click(mounted!.button("+ Log entry"));
+    await click(button("+ Log entry"));
     const form = section("log-form");
-    await mounted!.act(() => typeInto(field(form, "title"), title));
-    await mounted!.act(() => typeInto(field(form, "date"), "2026-03-03"));
-    await mounted!.act(() => typeInto(field(form, "channel"), "X"));
-    await mounted!.act(() => typeInto(field(form, "reach"), reach));
-    await mounted!.act(() => typeInto(field(form, "notes"), notes));
-    await click(mounted!.button("Log"));
+    await typeInto(field(form, "title"), title);
+    await typeInto(field(form, "date"), "2026-03-03");
+    await typeInto(field(form, "channel"), "X");
+    await typeInto(field(form, "reach"), reach);
+    await typeInto(field(form, "notes"), notes);
+    await click(button("Log"));
   }
 
   it("logs, edits, flags and deletes after confirmation", async () => {
-    const answers = [false, true];
-    host.handle("dialog.message", () => answers.shift()!);
     await openDashboard();
+    mounted!.answers.push(false, true);
     await logEntry("Why Systems Beat Willpower", "3.7");
     expect(content().performance).toEqual([{ title: "Why Systems Beat Willpower", date: "2026-03-03", platform: "X", opens: 3, clicks: 0, note: "" }]);
     const log = section("performance-log");
     expect(log.textContent).toContain("X · 3 reach · 0 engagement");
 
-    await click(mounted!.button("Edit", log));
-    await mounted!.act(() => typeInto(field(log, "edit-reach"), "1500"));
-    await mounted!.act(() => typeInto(field(log, "edit-engagement"), "30"));
-    await mounted!.act(() => typeInto(field(log, "edit-note"), " Hook landed "));
-    await click(mounted!.button("Save", log));
+    await click(button("Edit", log));
+    await typeInto(field(log, "edit-reach"), "1500");
+    await typeInto(field(log, "edit-engagement"), "30");
+    await typeInto(field(log, "edit-note"), " Hook landed ");
+    await click(button("Save", log));
     expect(content().performance[0]).toMatchObject({ opens: 1500, clicks: 30, note: "Hook landed" });
 
-    await click(mounted!.button("Flag signal as insight candidate →", log));
+    await click(button("Flag signal as insight candidate →", log));
     const [capture] = mounted!.store.getState().vault.feed;
     expect(capture).toMatchObject({ text: "Audience signal: Why Systems Beat Willpower got 1500 opens, 30 clicks.", reaction: "Hook landed", flagged: false });
     expect(mounted!.vault.text(`feed/${capture.id}.md`)).toContain("Audience signal: Why Systems Beat Willpower got 1500 opens, 30 clicks.\n\n→ Hook landed");
-    expect(mounted!.button("Flagged as insight ✓", log).disabled).toBe(true);
+    expect(button("Flagged as insight ✓", log).disabled).toBe(true);
     expect(mounted!.vault.text(".velmora/content/performance/2026-03-03-Why-Systems-Beat-Wil.md")).toContain("flaggedAsInsight: true");
 
-    await click(mounted!.button("Delete entry", log));
+    await click(button("Delete entry", log));
     expect(content().performance).toHaveLength(1);
-    await click(mounted!.button("Delete entry", log));
-    expect(host.callsOf("dialog.message")).toEqual([
+    await click(button("Delete entry", log));
+    expect(mounted!.boxes()).toEqual([
       { message: 'Delete performance log for "Why Systems Beat Willpower"?', title: "Delete", kind: "warning", buttons: "ok_cancel" },
       { message: 'Delete performance log for "Why Systems Beat Willpower"?', title: "Delete", kind: "warning", buttons: "ok_cancel" },
     ]);
@@ -265,25 +251,25 @@ describe("the content banks", () => {
   it("adds and removes a frame and a story", async () => {
     await openDashboard();
     const banks = section("content-banks");
-    await click(mounted!.button("frames", banks));
-    await click(mounted!.button("+ Add", banks));
-    await mounted!.act(() => typeInto(field(banks, "text"), " Systems beat goals "));
-    await mounted!.act(() => typeInto(field(banks, "extra"), "note-1"));
-    await click(mounted!.button("Add frame", banks));
+    await click(button("frames", banks));
+    await click(button("+ Add", banks));
+    await typeInto(field(banks, "text"), " Systems beat goals ");
+    await typeInto(field(banks, "extra"), "note-1");
+    await click(button("Add frame", banks));
     expect(content().banks.frames).toEqual([{ id: expect.any(String), text: "Systems beat goals", from: "", references: "note-1" }]);
     expect(banks.textContent).toContain("Ref: note-1");
     expect(files(".velmora/content/banks/frames")).toHaveLength(1);
-    await click(mounted!.button("Copy", banks));
+    await click(button("Copy", banks));
     expect(writeText).toHaveBeenLastCalledWith("Systems beat goals");
-    await click(mounted!.button("Remove", banks));
+    await click(button("Remove", banks));
     expect(files(".velmora/content/banks/frames")).toEqual([]);
 
-    await click(mounted!.button("stories", banks));
-    await click(mounted!.button("+ Add", banks));
+    await click(button("stories", banks));
+    await click(button("+ Add", banks));
     const editor = (banks.querySelector(".ProseMirror") as unknown as { editor: { commands: { insertContent(t: string): void } } }).editor;
-    await mounted!.act(() => editor.commands.insertContent("Once upon a time."));
-    await mounted!.act(() => typeInto(field(banks, "extra"), ", Newsletter 12,, Thread ,"));
-    await click(mounted!.button("Add story", banks));
+    await mounted!.change(() => editor.commands.insertContent("Once upon a time."));
+    await typeInto(field(banks, "extra"), ", Newsletter 12,, Thread ,");
+    await click(button("Add story", banks));
     expect(content().banks.stories[0]).toMatchObject({ text: "Once upon a time.", appearedIn: ["Newsletter 12", "Thread"] });
     expect(banks.textContent).toContain("In: Newsletter 12 · Thread");
   });
@@ -314,13 +300,13 @@ describe("the weekly content review", () => {
     });
     const review = section("content-review");
     expect(review.textContent).toContain("1 to prune · 1 to promote · 1 to spark");
-    await click(mounted!.button("↑ Promote", review));
-    const card = mounted!.q("[data-spark-id=ripe]");
+    await click(button("↑ Promote", review));
+    const card = find("[data-spark-id=ripe]");
     expect(card.textContent).toContain("→ Idea Seed — all 3 criteria");
     expect(scrolled).toContain(card);
-    await click(mounted!.button("+ Spark", review));
+    await click(button("+ Spark", review));
     expect(mounted!.store.getState().vault.sparks.find((s) => s.sourceInsight === "free")).toMatchObject({ title: "Free", age_weeks: 0, flag: null, created: "2026-03-04" });
-    await click(mounted!.button("Prune", review));
+    await click(button("Prune", review));
     expect(files("sparks").some((f) => f === "sparks/old.md")).toBe(false);
   });
 });

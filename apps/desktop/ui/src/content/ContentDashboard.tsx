@@ -27,7 +27,7 @@ export function ContentDashboard() {
     <div className="velmora-view content-view" data-testid="content-dashboard">
       <header className="content-header">
         <div className="content-kicker">Content Dashboard</div>
-        <h1 className="content-title">Your Content Engine</h1>
+        <h1 className="page-title">Your Content Engine</h1>
         <div className="content-meta">Cadence: 1 long-form/week · 5 short-form/week</div>
       </header>
       <PipelineInventory />

@@ -1,47 +1,31 @@
-import type { Editor } from "@tiptap/core";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeHost } from "../bridge/testing/fakeHost";
-import { keyDown } from "../testing/render";
+import { describe, expect, it, vi } from "vitest";
+import { fakeClockPerTest } from "../testing/fakeClock";
+import { button, editorOf, find, keyDown, leave, typeInto } from "../testing/userInput";
+import { type MountedView, mountView } from "../testing/vaultView";
 import { AUTOSAVE_MS, ContentEditor } from "./ContentEditor";
-import { calendarFile, leave, mountContent, typeInto, type MountedContent } from "./testing/mountContent";
+import { calendarFile } from "./testing/fixtures";
 
 const FILE = ".velmora/content/calendar/e1.md";
-// Each case renders the whole view many times; a busy machine needs more than the default time.
-vi.setConfig({ testTimeout: 20_000 });
 
-let host: FakeHost;
-let uninstall: () => void;
-let mounted: MountedContent | null = null;
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-  host = new FakeHost();
-  uninstall = host.install();
-});
-
-afterEach(() => {
-  mounted?.view.unmount();
-  mounted = null;
-  uninstall();
-  vi.useRealTimers();
-});
+let mounted: MountedView | null = null;
+fakeClockPerTest(Date.parse("2026-03-04T12:00:00Z"));
 
 async function openEditor(status = "drafting", extra: Record<string, string> = {}) {
-  mounted = await mountContent(<ContentEditor />, (v) =>
+  mounted = await mountView(<ContentEditor />, (v) =>
     v.put(...calendarFile("e1", { date: "2026-03-05", channel: "Substack", format: "Newsletter", status, stream: "knowledge", entryType: "short-form", ...extra }, "The hook")),
   );
   const entry = mounted.store.getState().vault.content.calendar[0];
-  await mounted.act(() => mounted!.store.navigate("content-editor", entry));
+  await mounted!.change(() => mounted!.store.navigate("content-editor", entry));
   return mounted;
 }
 
 const hookField = () => mounted!.view.container.querySelector<HTMLInputElement>("input[data-field=hook]");
-const saveState = () => mounted!.q("[data-testid=save-state]").textContent;
-const draftEditor = () => (mounted!.q(".ProseMirror") as unknown as { editor: Editor }).editor;
+const saveState = () => find("[data-testid=save-state]").textContent;
+const draftEditor = () => editorOf(find(".ProseMirror"));
 const stored = () => mounted!.store.getState().vault.content.calendar[0];
 
 async function typeDraft(text: string) {
-  await mounted!.act(() => {
+  await mounted!.change(() => {
     const editor = draftEditor();
     editor.commands.setTextSelection(editor.state.doc.content.size - 1);
     editor.commands.insertContent(text);
@@ -49,22 +33,22 @@ async function typeDraft(text: string) {
 }
 
 async function wait(ms: number) {
-  await mounted!.act(() => vi.advanceTimersByTime(ms));
+  await mounted!.change(() => vi.advanceTimersByTime(ms));
 }
 
 describe("ContentEditor", () => {
   it("shows the entry with its meta line, badge, word target and the saved state", async () => {
     await openEditor();
     expect(hookField()!.value).toBe("The hook");
-    expect(mounted!.q(".content-editor-meta").textContent).toBe("Newsletter · Substack · 2026-03-05Short-form");
-    expect(mounted!.q("[data-testid=content-editor-footer]").textContent).toContain("0 wordstarget ~280");
+    expect(find(".content-editor-meta").textContent).toBe("Newsletter · Substack · 2026-03-05Short-form");
+    expect(find("[data-testid=content-editor-footer]").textContent).toContain("0 wordstarget ~280");
     expect(saveState()).toBe("Auto-saved");
   });
 
   it("says when no entry is selected and leads back to the dashboard", async () => {
-    mounted = await mountContent(<ContentEditor />);
+    mounted = await mountView(<ContentEditor />);
     expect(mounted.view.container.textContent).toContain("No entry selected.");
-    await mounted.act(() => mounted!.button("← Back to Content").click());
+    await mounted!.change(() => button("← Back to Content").click());
     expect(mounted.store.getState().activeView).toBe("content");
   });
 
@@ -77,25 +61,25 @@ describe("ContentEditor", () => {
     await wait(1);
     expect(saveState()).toBe("Auto-saved");
     expect(mounted!.vault.text(FILE)).toContain("draft: one two three");
-    expect(mounted!.q("[data-testid=word-count]").textContent).toBe("3 words");
+    expect(find("[data-testid=word-count]").textContent).toBe("3 words");
   });
 
   it("keeps a draft typed just before the view closes", async () => {
     await openEditor();
     await typeDraft("last words");
     mounted!.view.unmount();
-    await mounted!.act();
+    await mounted!.change();
     expect(mounted!.vault.text(FILE)).toContain("draft: last words");
     mounted = null;
   });
 
   it("stores the hook trimmed, but never a blank one", async () => {
     await openEditor();
-    await mounted!.act(() => typeInto(hookField()!, "  New hook "));
+    await typeInto(hookField()!, "  New hook ");
     await wait(AUTOSAVE_MS);
     expect(stored().hook).toBe("New hook");
     expect(hookField()!.value).toBe("  New hook ");
-    await mounted!.act(() => typeInto(hookField()!, "   "));
+    await typeInto(hookField()!, "   ");
     await wait(AUTOSAVE_MS * 2);
     expect(stored().hook).toBe("New hook");
     expect(saveState()).toBe("Unsaved…");
@@ -104,13 +88,13 @@ describe("ContentEditor", () => {
 
   it("saves at once on leaving the hook and on Ctrl+S", async () => {
     await openEditor();
-    await mounted!.act(() => typeInto(hookField()!, "Left behind"));
-    await mounted!.act(() => leave(hookField()!));
+    await typeInto(hookField()!, "Left behind");
+    await leave(hookField()!);
     expect(stored().hook).toBe("Left behind");
     expect(saveState()).toBe("Auto-saved");
-    await mounted!.act(() => typeInto(hookField()!, "Saved by key"));
+    await typeInto(hookField()!, "Saved by key");
     let event: KeyboardEvent | undefined;
-    await mounted!.act(() => void (event = keyDown(hookField()!, "s", { ctrlKey: true })));
+    await mounted!.change(() => void (event = keyDown(hookField()!, "s", { ctrlKey: true })));
     expect(event!.defaultPrevented).toBe(true);
     expect(stored().hook).toBe("Saved by key");
     expect(stored().draft).toBe("");
@@ -119,32 +103,32 @@ describe("ContentEditor", () => {
   it("locks a ready entry until its status is advanced to stuck", async () => {
     await openEditor("ready");
     expect(hookField()).toBeNull();
-    expect(mounted!.q("h1.content-editor-hook").textContent).toBe("The hook");
-    expect(mounted!.q(".ProseMirror").getAttribute("contenteditable")).toBe("false");
+    expect(find("h1.content-editor-hook").textContent).toBe("The hook");
+    expect(find(".ProseMirror").getAttribute("contenteditable")).toBe("false");
     expect(saveState()).toBe("Draft locked — cycle status to edit");
-    await mounted!.act(() => mounted!.button("● Ready").click());
+    await mounted!.change(() => button("● Ready").click());
     expect(stored().status).toBe("stuck");
     expect(mounted!.vault.text(FILE)).toContain("status: stuck");
     expect(hookField()).not.toBeNull();
-    expect(mounted!.q(".ProseMirror").getAttribute("contenteditable")).toBe("true");
+    expect(find(".ProseMirror").getAttribute("contenteditable")).toBe("true");
   });
 
   it("takes a stored change into a field that has none of its own waiting", async () => {
     await openEditor();
     await typeDraft("mine");
     const entry = stored();
-    await mounted!.act(() => mounted!.store.actions.saveContent({ calendar: [{ ...entry, hook: "From sync", draft: "theirs" }] }));
+    await mounted!.change(() => mounted!.store.actions.saveContent({ calendar: [{ ...entry, hook: "From sync", draft: "theirs" }] }));
     expect(hookField()!.value).toBe("From sync");
     expect(draftEditor().getText()).toBe("mine");
   });
 
   it("leads to a linked project", async () => {
-    mounted = await mountContent(<ContentEditor />, (v) => {
+    mounted = await mountView(<ContentEditor />, (v) => {
       v.put(...calendarFile("e1", { date: "2026-03-05", status: "idea", stream: "project", entryType: "build-log", linkedProjectId: "p1" }, "Log"));
       v.put("projects/p1.md", "---\nid: p1\ntitle: Launch\nstatus: active\n---\n");
     });
-    await mounted.act(() => mounted!.store.navigate("content-editor", mounted!.store.getState().vault.content.calendar[0]));
-    await mounted.act(() => mounted!.button("◈ Launch").click());
+    await mounted!.change(() => mounted!.store.navigate("content-editor", mounted!.store.getState().vault.content.calendar[0]));
+    await mounted!.change(() => button("◈ Launch").click());
     expect(mounted.store.getState().activeView).toBe("project");
     expect(mounted.store.getState().activeNote?.id).toBe("p1");
   });

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { type Rendered, render } from "../testing/render";
+import { render, type Rendered } from "../testing/render";
 import { ExternalLink } from "./ExternalLink";
 
 let view: Rendered | null = null;

@@ -1,12 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { keyDown, settle } from "../testing/render";
-import { button, click, editorOf, mountView, useFakeClockPerTest, richFields, settleAll, typeRich, type MountedView } from "../testing/vaultView";
+import { settle, settleAll } from "../testing/render";
+import { type MountedView, mountView } from "../testing/vaultView";
+import { button, click, editorOf, keyDown, richFields, typeRich } from "../testing/userInput";
+import { fakeClockPerTest } from "../testing/fakeClock";
 import { FeedView } from "./FeedView";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 const hoursAgo = (h: number) => new Date(T0 - h * 3_600_000).toISOString();
 let mounted: MountedView | null = null;
-useFakeClockPerTest(T0);
+fakeClockPerTest(T0);
 
 const feedFile = (id: string, text: string, { flagged = false, hours = 1, type }: { flagged?: boolean; hours?: number; type?: string } = {}) =>
   `---\nid: ${id}\nflagged: ${flagged}\ncreated: '${hoursAgo(hours)}'\n${type ? `captureType: ${type}\n` : ""}---\n\n${text}\n`;

@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, render, settle, advanceTime, setFieldValue, useFakeClock } from "../testing/render";
+import { render, type Rendered, settle } from "../testing/render";
+import { typeInto } from "../testing/userInput";
+import { advanceTime, useFakeClock } from "../testing/fakeClock";
 import { FloatingCaptureApp } from "./FloatingCaptureApp";
 
 const NOW = Date.parse("2026-03-02T09:30:00.123Z");
@@ -77,10 +79,10 @@ describe("the floating capture window", () => {
     await expand();
     expect(document.activeElement).toBe(q(".capture-text"));
     expect(saveButton().disabled).toBe(true);
-    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "   ");
+    await typeInto(q(".capture-text") as HTMLTextAreaElement, "   ");
     expect(saveButton().disabled).toBe(true);
-    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "  Notes want a home  ");
-    await setFieldValue(q(".capture-reaction") as HTMLInputElement, "yes");
+    await typeInto(q(".capture-text") as HTMLTextAreaElement, "  Notes want a home  ");
+    await typeInto(q(".capture-reaction") as HTMLInputElement, "yes");
     await settle(() => ([...document.body.querySelectorAll(".capture-chip")][1] as HTMLButtonElement).click());
     await settle(() => saveButton().click());
     await settle();
@@ -106,7 +108,7 @@ describe("the floating capture window", () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     await open();
     await expand();
-    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "keep me");
+    await typeInto(q(".capture-text") as HTMLTextAreaElement, "keep me");
     await settle(() => saveButton().click());
     await settle();
     expect(q("[data-testid=capture-cover]")?.textContent).toBe("Save failed — check vault");
@@ -120,7 +122,7 @@ describe("the floating capture window", () => {
     localStorage.removeItem("velmora-vault-path");
     await open();
     await expand();
-    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "lost?");
+    await typeInto(q(".capture-text") as HTMLTextAreaElement, "lost?");
     await settle(() => saveButton().click());
     await settle();
     expect(host.callsOf("fs.write_text_file")).toEqual([]);
@@ -130,7 +132,7 @@ describe("the floating capture window", () => {
   it("✕ folds the card and cancels its pending timer", async () => {
     await open();
     await expand();
-    await setFieldValue(q(".capture-text") as HTMLTextAreaElement, "x");
+    await typeInto(q(".capture-text") as HTMLTextAreaElement, "x");
     await settle(() => saveButton().click());
     await settle();
     await settle(() => (q(".capture-close") as HTMLButtonElement).click());

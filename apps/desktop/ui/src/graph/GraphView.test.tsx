@@ -3,9 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { connection, idea, insight, project } from "../shell/testing";
 import { type Rendered, settle } from "../testing/render";
 import { formatConnection, formatIdea, formatInsight, formatProject } from "../vault/formats";
-import { MemoryVault } from "../vault/testing/memoryVault";
-import { renderInVault } from "../vault/testing/renderInVault";
-import { openStore } from "../vault/testing/storeHarness";
+import { mountView } from "../testing/vaultView";
 import { GraphView } from "./GraphView";
 
 let view: Rendered | null = null;
@@ -23,22 +21,20 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  view?.unmount();
-  view = null;
   vi.unstubAllGlobals();
 });
 
 async function showGraph() {
-  const vault = new MemoryVault();
-  vault.put("insights/i1.md", formatInsight(insight("i1", { title: "Raw thought", status: "raw", links: [{ id: "i2", reason: "r", direction: "lateral" }] })));
-  vault.put("insights/i2.md", formatInsight(insight("i2", { title: "A".repeat(40) })));
-  vault.put("connections/c1.md", formatConnection(connection("c1", { sources: ["i1", "i2"] })));
-  vault.put("ideas/d1.md", formatIdea(idea("d1")));
-  vault.put("projects/p1.md", formatProject(project("p1", "active")));
-  const { store } = await openStore(vault);
   const onOpenNote = vi.fn();
-  view = await renderInVault(store, <GraphView onOpenNote={onOpenNote} />);
-  return { onOpenNote, store, vault };
+  const mounted = await mountView(<GraphView onOpenNote={onOpenNote} />, (vault) => {
+    vault.put("insights/i1.md", formatInsight(insight("i1", { title: "Raw thought", status: "raw", links: [{ id: "i2", reason: "r", direction: "lateral" }] })));
+    vault.put("insights/i2.md", formatInsight(insight("i2", { title: "A".repeat(40) })));
+    vault.put("connections/c1.md", formatConnection(connection("c1", { sources: ["i1", "i2"] })));
+    vault.put("ideas/d1.md", formatIdea(idea("d1")));
+    vault.put("projects/p1.md", formatProject(project("p1", "active")));
+  });
+  view = mounted.view;
+  return { onOpenNote, store: mounted.store, vault: mounted.vault };
 }
 
 const q = (selector: string) => view!.container.querySelector(selector);
@@ -56,7 +52,7 @@ async function layoutDone() {
   throw new Error("layout never came to rest");
 }
 
-describe("GraphView", { timeout: 30_000 }, () => {
+describe("GraphView", () => {
   it("draws every node at a finite position with the counts, legend and labels of well-linked nodes", async () => {
     await showGraph();
     await layoutDone();
@@ -138,8 +134,7 @@ describe("GraphView", { timeout: 30_000 }, () => {
   });
 
   it("shows an empty drawing and zero counts for a vault without nodes", async () => {
-    const { store } = await openStore(new MemoryVault());
-    view = await renderInVault(store, <GraphView onOpenNote={() => {}} />);
+    ({ view } = await mountView(<GraphView onOpenNote={() => {}} />));
     expect(q("[data-testid=graph-counts]")?.textContent).toBe("0 nodes · 0 edges");
     expect(q(".graph-node")).toBeNull();
     expect(q("svg")?.getAttribute("data-layout")).toBe("done");

@@ -1,6 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import { settle, keyDown } from "../testing/render";
-import { blur, button, click, mountView, useFakeClockPerTest, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
+import { settle, settleAll } from "../testing/render";
+import { type MountedView, mountView } from "../testing/vaultView";
+import { button, click, keyDown, leave, richFields, typeInto, typeRich } from "../testing/userInput";
+import { fakeClockPerTest } from "../testing/fakeClock";
 import { newBigIdeaDraft, newIdeaDraft } from "../shell/drafts";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { insightFile } from "../vault/testing/storeHarness";
@@ -8,7 +10,7 @@ import { IdeaEditor } from "./IdeaEditor";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 let mounted: MountedView | null = null;
-useFakeClockPerTest(T0);
+fakeClockPerTest(T0);
 
 const ideaFile = (id: string, fields: string) => `---\nid: ${id}\ntitle: Stored idea\ntype: idea\n${fields}created: '2026-01-01'\nstatus: idea\ntags:\n  - '#idea'\n---\n\n## Idea\n\nBody text\n`;
 
@@ -34,7 +36,7 @@ describe("IdeaEditor", () => {
     const draft = newIdeaDraft();
     const m = await openEditor(() => draft as unknown as ActiveNote);
     expect(fileWrites(m)).toEqual([]);
-    await blur(q("input[aria-label=Title]"));
+    await leave(q("input[aria-label=Title]"));
     expect(m.vault.text(`ideas/${draft.id}.md`)).toBe(
       `---\nid: ${draft.id}\ntitle: ''\ntype: idea\npipelineStage: none\nformatTarget: none\nsourceConnections: []\npossibleOutputs: []\ncreated: '2026-03-02'\nstatus: idea\ntags:\n  - '#idea'\n---\n\n`,
     );
@@ -109,7 +111,7 @@ describe("IdeaEditor", () => {
     expect(q(".idea-label").textContent).toBe("Big Idea Note");
     await typeInto(q("input[aria-label=Title]"), "Small inputs win");
     await typeRich(richFields(document.body)[0], "My argument is that consistency compounds.");
-    await blur(richFields(document.body)[0]);
+    await leave(richFields(document.body)[0]);
     expect(m.vault.text(`big-ideas/${draft.id}.md`)).toContain("## Thesis\n\nMy argument is that consistency compounds.\n");
     m.answers.push(true);
     await click(button("Archive"));

@@ -1,12 +1,12 @@
 // The idea editor: an idea moves through the pipeline stages towards a format, a big idea states a thesis; both
 // collect the insights and connections they rest on and the outputs they could become.
 
-import { useMemo, useRef, type KeyboardEvent, type ReactNode } from "react";
-import { RichTextarea } from "../editor/RichTextarea";
+import { useMemo, useRef, type KeyboardEvent } from "react";
 import { handleFieldKey } from "../editor/fieldKeys";
 import { NoteRightPanel, type OutgoingEntry } from "../notes/NoteRightPanel";
 import { askToArchive } from "../notes/askToArchive";
 import { SaveStatus } from "../notes/SaveStatus";
+import { NoteSection, NoteTextSection } from "../notes/NoteSection";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import type { BigIdea, Connection, Idea, Insight } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
@@ -166,7 +166,7 @@ function Editor({ note }: { note: IdeaNote }) {
     <div className="k-editor-layout velmora-view" data-testid="idea-editor" data-note-id={note.id}>
       <div className="k-editor-main">
         <header className="idea-header">
-          <span className="k-label idea-label">{isIdea ? "Idea Note" : "Big Idea Note"}</span>
+          <span className="caps-label-small idea-label">{isIdea ? "Idea Note" : "Big Idea Note"}</span>
           {isIdea ? (
             <span className={`idea-stage idea-stage--${stage?.accent ?? "muted"}`}>{stage?.label ?? storedStage}</span>
           ) : (
@@ -192,27 +192,27 @@ function Editor({ note }: { note: IdeaNote }) {
 
         {isIdea ? (
           <>
-            <Section title="The Idea" hint="What is it? What problem does it solve?">
-              <RichTextarea
-                value={draft.body}
-                onValueChange={(body) => typed({ body })}
-                onBlur={() => saveNow()}
-                onCtrlSSubmit={() => saveNow()}
-                placeholder="Describe the idea — what it is, what it solves, why it matters here…"
-                minRows={4}
-              />
-            </Section>
-            <Section title="Context / Audience" hint="Who is this for? Where does it apply?">
-              <RichTextarea
-                value={draft.context}
-                onValueChange={(context) => typed({ context })}
-                onBlur={() => saveNow()}
-                onCtrlSSubmit={() => saveNow()}
-                placeholder="Remote knowledge workers · Solo founders · Anyone who…"
-                minRows={2}
-              />
-            </Section>
-            <Section title="Pipeline Stage">
+            <NoteTextSection
+              title="The Idea"
+              hint="What is it? What problem does it solve?"
+              value={draft.body}
+              onValueChange={(body) => typed({ body })}
+              onBlur={() => saveNow()}
+              onCtrlSSubmit={() => saveNow()}
+              placeholder="Describe the idea — what it is, what it solves, why it matters here…"
+              minRows={4}
+            />
+            <NoteTextSection
+              title="Context / Audience"
+              hint="Who is this for? Where does it apply?"
+              value={draft.context}
+              onValueChange={(context) => typed({ context })}
+              onBlur={() => saveNow()}
+              onCtrlSSubmit={() => saveNow()}
+              placeholder="Remote knowledge workers · Solo founders · Anyone who…"
+              minRows={2}
+            />
+            <NoteSection title="Pipeline Stage">
               <div className="idea-buttons" data-testid="idea-stages">
                 <button
                   type="button"
@@ -233,8 +233,8 @@ function Editor({ note }: { note: IdeaNote }) {
                   {canSeed ? "Idea Seed" : "Idea Seed — link insight first"}
                 </button>
               </div>
-            </Section>
-            <Section title="Format Target">
+            </NoteSection>
+            <NoteSection title="Format Target">
               <div className="idea-buttons" data-testid="idea-formats">
                 {FORMAT_TARGETS.map(({ value, label, icon: Icon }) => (
                   <button
@@ -250,34 +250,34 @@ function Editor({ note }: { note: IdeaNote }) {
                   </button>
                 ))}
               </div>
-            </Section>
+            </NoteSection>
           </>
         ) : (
           <>
-            <Section title="The Thesis" hint="Your perspective in 2–4 sentences. One clear, arguable claim.">
-              <RichTextarea
-                value={draft.thesis}
-                onValueChange={(thesis) => typed({ thesis })}
-                onBlur={() => saveNow()}
-                onCtrlSSubmit={() => saveNow()}
-                placeholder="My argument is that…"
-                minRows={4}
-              />
-            </Section>
-            <Section title="Why It Matters" hint="Who does this help? What changes for them?">
-              <RichTextarea
-                value={draft.whyItMatters}
-                onValueChange={(whyItMatters) => typed({ whyItMatters })}
-                onBlur={() => saveNow()}
-                onCtrlSSubmit={() => saveNow()}
-                placeholder="Reframes X as… Removes the shame of… Makes the solution tractable because…"
-                minRows={3}
-              />
-            </Section>
+            <NoteTextSection
+              title="The Thesis"
+              hint="Your perspective in 2–4 sentences. One clear, arguable claim."
+              value={draft.thesis}
+              onValueChange={(thesis) => typed({ thesis })}
+              onBlur={() => saveNow()}
+              onCtrlSSubmit={() => saveNow()}
+              placeholder="My argument is that…"
+              minRows={4}
+            />
+            <NoteTextSection
+              title="Why It Matters"
+              hint="Who does this help? What changes for them?"
+              value={draft.whyItMatters}
+              onValueChange={(whyItMatters) => typed({ whyItMatters })}
+              onBlur={() => saveNow()}
+              onCtrlSSubmit={() => saveNow()}
+              placeholder="Reframes X as… Removes the shame of… Makes the solution tractable because…"
+              minRows={3}
+            />
           </>
         )}
 
-        <Section title="Underlying Insights" hint="The insight and connection notes this idea is built on">
+        <NoteSection title="Underlying Insights" hint="The insight and connection notes this idea is built on">
           <div data-testid="idea-sources">
             {sources.length === 0 && <div className="k-muted">◎ No sources linked yet.</div>}
             {sources.map((s, i) => (
@@ -309,9 +309,9 @@ function Editor({ note }: { note: IdeaNote }) {
               + Link insight or connection
             </button>
           )}
-        </Section>
+        </NoteSection>
 
-        <Section title="Possible Outputs">
+        <NoteSection title="Possible Outputs">
           <div data-testid="idea-outputs">
             {draft.possibleOutputs.length === 0 && <div className="k-muted">None defined yet.</div>}
             {draft.possibleOutputs.map((output, i) => (
@@ -342,7 +342,7 @@ function Editor({ note }: { note: IdeaNote }) {
               +
             </button>
           </div>
-        </Section>
+        </NoteSection>
 
         <footer className="k-footer">
           <button type="button" className="k-btn k-btn--ghost" onClick={() => void archive()}>
@@ -352,16 +352,6 @@ function Editor({ note }: { note: IdeaNote }) {
       </div>
       <NoteRightPanel noteId={note.id} outgoing={outgoing} outgoingLabel="Sources" />
     </div>
-  );
-}
-
-function Section({ title, hint, children }: { title: string; hint?: string; children: ReactNode }) {
-  return (
-    <section className="k-section">
-      <h3 className="k-section-title">{title}</h3>
-      {hint && <div className="k-hint">{hint}</div>}
-      {children}
-    </section>
   );
 }
 

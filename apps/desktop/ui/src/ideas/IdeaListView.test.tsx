@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { settle } from "../testing/render";
-import { button, click, mountView, typeInto, useFakeClockPerTest, type MountedView } from "../testing/vaultView";
+import { type MountedView, mountView } from "../testing/vaultView";
+import { button, click, typeInto } from "../testing/userInput";
+import { fakeClockPerTest } from "../testing/fakeClock";
 import { IdeaListView } from "./IdeaListView";
 
 let mounted: MountedView | null = null;
-useFakeClockPerTest(Date.parse("2026-03-02T09:00:00.000Z"));
+fakeClockPerTest(Date.parse("2026-03-02T09:00:00.000Z"));
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement;
 const titles = () => [...document.querySelectorAll("[data-testid=note-card] .note-card-title")].map((t) => t.textContent);

@@ -1,12 +1,14 @@
 import { describe, expect, it, vi } from "vitest";
-import { settle } from "../testing/render";
-import { button, click, mountView, settleAll, useFakeClockPerTest, typeInto, type MountedView } from "../testing/vaultView";
+import { settle, settleAll } from "../testing/render";
+import { type MountedView, mountView } from "../testing/vaultView";
+import { button, click, typeInto } from "../testing/userInput";
+import { fakeClockPerTest } from "../testing/fakeClock";
 import { useVault } from "../vault/store/VaultProvider";
 import { insightFile } from "../vault/testing/storeHarness";
 import { LinkReasonModal } from "./LinkReasonModal";
 
 let mounted: MountedView | null = null;
-useFakeClockPerTest(Date.parse("2026-03-02T09:00:00.000Z"));
+fakeClockPerTest(Date.parse("2026-03-02T09:00:00.000Z"));
 
 function Modal({ onClose }: { onClose: () => void }) {
   const { handleLinkSave } = useVault();

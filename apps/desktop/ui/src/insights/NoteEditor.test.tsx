@@ -1,6 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import { keyDown, settle } from "../testing/render";
-import { blur, button, click, mountView, useFakeClockPerTest, richFields, settleAll, typeInto, typeRich, type MountedView } from "../testing/vaultView";
+import { settle, settleAll } from "../testing/render";
+import { type MountedView, mountView } from "../testing/vaultView";
+import { button, click, keyDown, leave, richFields, typeInto, typeRich } from "../testing/userInput";
+import { fakeClockPerTest } from "../testing/fakeClock";
 import { insightFile } from "../vault/testing/storeHarness";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { newInsightDraft } from "../shell/drafts";
@@ -8,7 +10,7 @@ import { NEW_INSIGHT_GUARD, NoteEditor } from "./NoteEditor";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 let mounted: MountedView | null = null;
-useFakeClockPerTest(T0);
+fakeClockPerTest(T0);
 
 const linkedFile = (id: string, title: string, target: string) =>
   insightFile(id, title, "")
@@ -50,12 +52,12 @@ describe("NoteEditor drafts", () => {
     const m = await openEditor();
     const field = richFields(document.body)[0];
     await typeRich(field, "Bold claim");
-    await blur(field);
+    await leave(field);
     await vi.advanceTimersByTimeAsync(2000);
     await settleAll();
     expect(writesOf(m, "insights/i1.md")).toBe(1);
     expect(m.vault.text("insights/i1.md")).toContain("Bold claim");
-    await blur(q("input[aria-label=Title]"));
+    await leave(q("input[aria-label=Title]"));
     expect(writesOf(m, "insights/i1.md")).toBe(2);
     expect(m.vault.text("insights/i1.md")).toContain("updated: '2026-03-02'");
   });
@@ -95,7 +97,7 @@ describe("NoteEditor drafts", () => {
     const m = await openEditor(() => draft as unknown as ActiveNote);
     const title = q("input[aria-label=Title]");
     await typeInto(title, "   ");
-    await blur(title);
+    await leave(title);
     await vi.advanceTimersByTimeAsync(1000);
     await settleAll();
     expect(m.vault.log).toEqual([]);

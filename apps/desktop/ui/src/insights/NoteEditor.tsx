@@ -4,7 +4,6 @@
 import { CircleCheck, Sparkles, TriangleAlert } from "lucide-react";
 import { type KeyboardEvent, useMemo, useState } from "react";
 import { messageBox } from "../bridge/windowBridge";
-import { RichTextarea } from "../editor/RichTextarea";
 import { handleFieldKey } from "../editor/fieldKeys";
 import { BacklinkList, PanelTabs } from "../notes/NoteRightPanel";
 import { EDITOR_BACKLINK_KINDS, collectBacklinks, directionArrow, resolveOutgoing, type OutgoingLink } from "../notes/backlinks";
@@ -14,6 +13,7 @@ import { StatusBadge } from "../notes/StatusBadge";
 import { askToArchive } from "../notes/askToArchive";
 import { useNewNoteGuard } from "../notes/useNewNoteGuard";
 import { SaveStatus } from "../notes/SaveStatus";
+import { NoteSection, NoteTextSection } from "../notes/NoteSection";
 import { useNoteDraft } from "../notes/useNoteDraft";
 import type { Insight } from "../vault/formats/types";
 import { randomId } from "../vault/io/ids";
@@ -177,20 +177,17 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
           </span>
         </div>
 
-        <section className="k-section">
-          <h3 className="k-section-title">The Insight</h3>
-          <RichTextarea
-            value={draft.preview}
-            onValueChange={(preview) => typed({ preview })}
-            onBlur={blurred}
-            onCtrlSSubmit={saveRequested}
-            placeholder="What does this change for you? State it boldly in your own words."
-            minRows={4}
-          />
-        </section>
+        <NoteTextSection
+          title="The Insight"
+          value={draft.preview}
+          onValueChange={(preview) => typed({ preview })}
+          onBlur={blurred}
+          onCtrlSSubmit={saveRequested}
+          placeholder="What does this change for you? State it boldly in your own words."
+          minRows={4}
+        />
 
-        <section className="k-section" data-testid="insight-connections">
-          <h3 className="k-section-title">Connections</h3>
+        <NoteSection title="Connections" testId="insight-connections">
           {outgoing.length === 0 ? (
             <div className="k-muted">No connections yet. Unlinked notes are invisible in the graph and won't feed synthesis.</div>
           ) : (
@@ -199,19 +196,17 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
           <button type="button" className="k-link-btn" onClick={onLinkAdd}>
             + Add connection [[ ]]
           </button>
-        </section>
+        </NoteSection>
 
-        <section className="k-section">
-          <h3 className="k-section-title">Possible Use</h3>
-          <RichTextarea
-            value={draft.possibleUse}
-            onValueChange={(possibleUse) => typed({ possibleUse })}
-            onBlur={blurred}
-            onCtrlSSubmit={saveRequested}
-            placeholder="Name the specific project, decision, content piece, or conversation where this applies. 'Might be useful' doesn't count."
-            minRows={2}
-          />
-        </section>
+        <NoteTextSection
+          title="Possible Use"
+          value={draft.possibleUse}
+          onValueChange={(possibleUse) => typed({ possibleUse })}
+          onBlur={blurred}
+          onCtrlSSubmit={saveRequested}
+          placeholder="Name the specific project, decision, content piece, or conversation where this applies. 'Might be useful' doesn't count."
+          minRows={2}
+        />
 
         <footer className="k-footer">
           {isNew ? (

@@ -1,11 +1,13 @@
 import { describe, expect, it, vi } from "vitest";
-import { keyDown, settle } from "../testing/render";
-import { button, click, mountView, useFakeClockPerTest, settleAll, typeInto, type MountedView } from "../testing/vaultView";
+import { settle, settleAll } from "../testing/render";
+import { type MountedView, mountView } from "../testing/vaultView";
+import { button, click, keyDown, typeInto } from "../testing/userInput";
+import { fakeClockPerTest } from "../testing/fakeClock";
 import { MOCView } from "./MOCView";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");
 let mounted: MountedView | null = null;
-useFakeClockPerTest(T0);
+fakeClockPerTest(T0);
 
 const connectionFile = (id: string, sources: string[] = []) =>
   `---\nid: ${id}\ntitle: Conn ${id}\nsources: [${sources.join(", ")}]\nbridge: Bridge ${id}\ncreated: '2026-01-10'\nupdated: '2026-01-10'\ntype: connection\ntags:\n  - '#linked'\n  - '#deep-work'\n---\n`;

@@ -1,10 +1,12 @@
 // Maps of content: clusters of connection notes that share a topic tag, from candidate to confirmed map to archive.
 
 import { useMemo, useState } from "react";
+import { useTextToAdd } from "../app/useTextToAdd";
 import type { Connection, Insight, Moc } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import { NOTES_SHOWN, contributingConnections, sourceInsights, staleBannerCount, staleMocs } from "./mocModel";
+import { NoteSection } from "../notes/NoteSection";
 import "../notes/notes.css";
 import "./mocs.css";
 
@@ -33,7 +35,7 @@ export function MOCView({ onOpenNote, onOpenInsight }: MOCViewProps) {
     <div className="k-view mocs-view velmora-view" data-testid="mocs-view">
       <header className="k-header">
         <div>
-          <div className="k-label mocs-label">Knowledge Architecture</div>
+          <div className="caps-label-small mocs-label">Knowledge Architecture</div>
           <h1 className="k-title">Maps of Content</h1>
         </div>
       </header>
@@ -51,8 +53,7 @@ export function MOCView({ onOpenNote, onOpenInsight }: MOCViewProps) {
       )}
 
       {candidates.length > 0 && (
-        <section className="k-section" data-testid="mocs-candidates">
-          <h3 className="k-section-title">Emerging Clusters</h3>
+        <NoteSection title="Emerging Clusters" testId="mocs-candidates">
           {candidates.map((c) => (
             <div key={c.id} className="mocs-candidate" data-testid="moc-candidate">
               <span className="mocs-hex">⬡</span>
@@ -68,7 +69,7 @@ export function MOCView({ onOpenNote, onOpenInsight }: MOCViewProps) {
               </button>
             </div>
           ))}
-        </section>
+        </NoteSection>
       )}
 
       {active.length === 0 && candidates.length === 0 && (
@@ -127,7 +128,7 @@ interface MocCardProps {
 function MocCard({ moc, connections, insights, questions, onQuestions, onArchive, onOpenNote, onOpenInsight }: MocCardProps) {
   const [open, setOpen] = useState(false);
   const [showAll, setShowAll] = useState(false);
-  const [question, setQuestion] = useState("");
+  const newQuestion = useTextToAdd((text) => onQuestions([...questions, text]));
   const notes = contributingConnections(moc, connections);
   const shown = showAll ? notes : notes.slice(0, NOTES_SHOWN);
 
@@ -172,21 +173,7 @@ function MocCard({ moc, connections, insights, questions, onQuestions, onArchive
               </button>
             </div>
           ))}
-          <input
-            className="k-input"
-            value={question}
-            placeholder="Add a question…"
-            aria-label="Add a question"
-            onChange={(e) => setQuestion(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key !== "Enter") return;
-              e.preventDefault();
-              const text = question.trim();
-              if (!text) return;
-              onQuestions([...questions, text]);
-              setQuestion("");
-            }}
-          />
+          <input className="k-input" {...newQuestion.field} placeholder="Add a question…" aria-label="Add a question" />
           <div className="mocs-card-actions">
             <button type="button" className="k-btn k-btn--ghost" onClick={onArchive}>
               Archive

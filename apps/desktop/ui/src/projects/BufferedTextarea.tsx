@@ -19,7 +19,7 @@ export function BufferedTextarea({ editing, stored, onCommit, label, title, hint
   const buffer = useTextBuffer(stored, editing, onCommit);
   return (
     <label className={className}>
-      <span className={title ? "pj-section-title" : "pj-label"}>{label}</span>
+      <span className={title ? "pj-section-title" : "caps-label"}>{label}</span>
       {hint && <span className="pj-hint">{hint}</span>}
       <textarea
         className="pj-input"

@@ -214,7 +214,7 @@ function PausedBanner({ editing }: { editing: ProjectEditing }) {
         placeholder="e.g., Waiting on external dependency. Will revisit once X is resolved."
       />
       <label className="pj-field pj-field-narrow">
-        <span className="pj-label">Revisit date — max 4 weeks</span>
+        <span className="caps-label">Revisit date — max 4 weeks</span>
         <input
           type="date"
           className="pj-input pj-date"

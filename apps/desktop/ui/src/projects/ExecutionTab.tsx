@@ -135,7 +135,7 @@ function CurrentSprint({ editing, sprint }: { editing: ProjectEditing; sprint: S
       />
       <div>
         <div className="pj-label-row">
-          <span className="pj-label">Progress</span>
+          <span className="caps-label">Progress</span>
           <span className="pj-mono pj-muted" data-testid="sprint-progress">
             {progress.done}/{progress.total} tasks · {progress.percent}%
           </span>
@@ -146,7 +146,7 @@ function CurrentSprint({ editing, sprint }: { editing: ProjectEditing; sprint: S
       </div>
       <div>
         <div className="pj-label-row">
-          <span className="pj-label">Sprint Tasks</span>
+          <span className="caps-label">Sprint Tasks</span>
           <span className="pj-count">{tasks.length}/5 max</span>
         </div>
         {tasks.map((task) => (

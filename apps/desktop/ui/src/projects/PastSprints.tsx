@@ -51,11 +51,11 @@ export function PastSprints({ sprints }: { sprints: readonly Sprint[] }) {
             </button>
             {open && (
               <div className="pj-past-detail">
-                <div className="pj-label">Outcome</div>
+                <div className="caps-label">Outcome</div>
                 <div>{asText(sprint.outcome) || "—"}</div>
                 {tasks.length > 0 && (
                   <>
-                    <div className="pj-label">Tasks</div>
+                    <div className="caps-label">Tasks</div>
                     {tasks.map((task, i) => (
                       <div key={i} className={task.done ? "pj-accent" : "pj-muted"}>
                         {task.done ? "✓" : "○"} {asText(task.text)}
@@ -65,13 +65,13 @@ export function PastSprints({ sprints }: { sprints: readonly Sprint[] }) {
                 )}
                 {asText(review?.blocked) && (
                   <>
-                    <div className="pj-label">Friction</div>
+                    <div className="caps-label">Friction</div>
                     <div className="pj-pre">{asText(review?.blocked)}</div>
                   </>
                 )}
                 {asText(review?.changes) && (
                   <>
-                    <div className="pj-label">Lessons</div>
+                    <div className="caps-label">Lessons</div>
                     <div className="pj-pre">{asText(review?.changes)}</div>
                   </>
                 )}

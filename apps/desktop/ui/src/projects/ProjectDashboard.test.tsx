@@ -1,28 +1,15 @@
-import type { Editor } from "@tiptap/core";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { area, project } from "../shell/testing";
-import { buttonNamed, leave, typeInto } from "../testing/domInput";
-import { keyDown } from "../testing/render";
+import { fakeClockPerTest } from "../testing/fakeClock";
+import { button, editorOf, keyDown, leave, richFields, typeInto } from "../testing/userInput";
 import { type MountedView, mountView, putItems } from "../testing/vaultView";
 import { parseProject } from "../vault/formats";
 import type { Project } from "../vault/formats/types";
 import { ProjectDashboard } from "./ProjectDashboard";
 
 let mounted: MountedView | null = null;
-// Rich-text fields make these tests slow on a busy machine.
-vi.setConfig({ testTimeout: 20_000 });
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(Date.parse("2025-03-13T10:00:00Z"));
-  localStorage.clear();
-});
-
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
+fakeClockPerTest(Date.parse("2025-03-13T10:00:00Z"), "date");
+beforeEach(() => localStorage.clear());
 
 const base = (id: string, fields: Partial<Project> = {}) =>
   project(id, "active", { title: `Project ${id}`, startDate: "2025-03-03", deadline: "2025-04-20", ...fields });
@@ -38,7 +25,7 @@ const q = <T extends Element = HTMLElement>(css: string) => page().querySelector
 const byPlaceholder = (text: string) => q<HTMLInputElement>(`[placeholder="${text}"]`);
 const stored = (id: string) => parseProject(mounted!.vault.text(`projects/${id}.md`)!);
 const selectedTab = () => q("[role=tab][aria-selected=true]")?.textContent;
-const click = (label: string) => mounted!.change(() => buttonNamed(page(), label).click());
+const click = (label: string) => mounted!.change(() => button(label, page()).click());
 
 describe("ProjectDashboard", () => {
   it("opens each project on the tab chosen last for it", async () => {
@@ -64,14 +51,14 @@ describe("ProjectDashboard", () => {
 
   it("extends the deadline up to the cap, pauses and resumes with the shift capped", async () => {
     await openProject([base("A")]);
-    const extend = buttonNamed(page(), "Extend");
+    const extend = button("Extend", page());
     expect(extend.title).toBe("Extend up to 2025-04-28 (8 weeks from start)");
     await mounted!.change(() => extend.click());
     const field = q<HTMLInputElement>("input[aria-label='New deadline']")!;
     expect([field.min, field.max]).toEqual(["2025-04-20", "2025-04-28"]);
-    await mounted!.change(() => typeInto(field, "2025-04-29"));
+    await typeInto(field, "2025-04-29");
     expect(stored("A").deadline).toBe("2025-04-20");
-    await mounted!.change(() => typeInto(field, "2025-04-22"));
+    await typeInto(field, "2025-04-22");
     expect(stored("A").deadline).toBe("2025-04-22");
 
     await click("On Hold");
@@ -88,11 +75,11 @@ describe("ProjectDashboard", () => {
   it("keeps typed text through a reload of the same project and saves it when the field is left", async () => {
     await openProject([base("A", { purpose: "old" })]);
     const purpose = () => page().querySelectorAll("textarea")[0] as HTMLTextAreaElement;
-    await mounted!.change(() => typeInto(purpose(), "Because it matters"));
+    await typeInto(purpose(), "Because it matters");
     // A reload (here a save from elsewhere) while the user types leaves the buffer alone.
     await mounted!.change(() => mounted!.store.actions.saveProject({ ...mounted!.store.getState().vault.projects[0], priority: "high" }));
     expect(purpose().value).toBe("Because it matters");
-    await mounted!.change(() => leave(purpose()));
+    await leave(purpose());
     expect(stored("A")).toMatchObject({ purpose: "Because it matters", priority: "high" });
   });
 
@@ -100,7 +87,7 @@ describe("ProjectDashboard", () => {
     await openProject([base("A")]);
     await click("Execution");
     const add = async (placeholder: string, text: string) => {
-      await mounted!.change(() => typeInto(byPlaceholder(placeholder), text));
+      await typeInto(byPlaceholder(placeholder), text);
       await mounted!.change(() => keyDown(byPlaceholder(placeholder)!, "Enter"));
     };
     for (let i = 1; i <= 11; i++) await add("Write, design, send, review…", `Action ${i}`);
@@ -130,11 +117,11 @@ describe("ProjectDashboard", () => {
     await click("Support & Review");
     const research = q("[data-testid=researchLog]")!;
     expect([...research.querySelectorAll(".pj-log-toggle")]).toHaveLength(5);
-    expect(buttonNamed(research, "Show 2 older entries")).toBeTruthy();
+    expect(button("Show 2 older entries", research)).toBeTruthy();
 
-    const editor = (root: Element, n = 0) => (root.querySelectorAll(".ProseMirror")[n] as unknown as { editor: Editor }).editor;
+    const editor = (root: Element, n = 0) => editorOf(richFields(root)[n]);
     await mounted!.change(() => editor(research).commands.insertContent("Found a pattern"));
-    await mounted!.change(() => editor(research).view.dom.dispatchEvent(new FocusEvent("blur")));
+    await leave(editor(research).view.dom);
     expect(stored("A").researchLog[0]).toEqual({ date: "2025-03-13", body: "Found a pattern" });
 
     // An older ideas entry keeps what is typed through a reload until it is left.
@@ -143,7 +130,7 @@ describe("ProjectDashboard", () => {
     await mounted!.change(() => editor(ideas, 1).commands.insertContent(" and a second"));
     await mounted!.change(() => mounted!.store.actions.saveProject({ ...mounted!.store.getState().vault.projects[0], priority: "low" }));
     expect(editor(ideas, 1).getText()).toContain("and a second");
-    await mounted!.change(() => editor(ideas, 1).view.dom.dispatchEvent(new FocusEvent("blur")));
+    await leave(editor(ideas, 1).view.dom);
     expect(stored("A").ideasLog[0].body).toContain("and a second");
     expect(stored("A").priority).toBe("low");
   });
@@ -160,7 +147,7 @@ describe("ProjectDashboard", () => {
     await click("Attach folder");
     await click("Attach folder");
     expect(stored("A").knowledge).toEqual([{ type: "localPath", id: expect.any(String), label: "Drafts", path: "/home/me/Drafts", pathType: "folder" }]);
-    const open = buttonNamed(page(), "Open Drafts");
+    const open = button("Open Drafts", page());
     expect(open.title).toBe("/home/me/Drafts");
     await mounted!.change(() => open.click());
     expect(opened).toEqual(["/home/me/Drafts"]);
@@ -169,7 +156,7 @@ describe("ProjectDashboard", () => {
   it("never asks the system to open a relative path from a file", async () => {
     await openProject([base("A", { knowledge: [{ type: "localPath", id: "l", label: "notes", path: "notes/a.txt", pathType: "file" }] })]);
     await click("Support & Review");
-    expect(buttonNamed(page(), "Open notes").disabled).toBe(true);
+    expect(button("Open notes", page()).disabled).toBe(true);
   });
 
   it("marks a build-log entry ready and moves its calendar entry with it", async () => {
@@ -177,13 +164,13 @@ describe("ProjectDashboard", () => {
     await click("Outputs");
     await click("+ Add entry");
     expect(q("[data-testid=entry-form] .pj-chip--on")!.textContent).toBe("Storyline");
-    await mounted!.change(() => typeInto(byPlaceholder("Entry title…"), "Week one"));
+    await typeInto(byPlaceholder("Entry title…"), "Week one");
     await click("Save");
     expect(stored("A").buildLog).toEqual([expect.objectContaining({ date: "2025-03-13", title: "Week one", structure: "storyline", ready: false })]);
 
     await mounted!.change(() => (q(".pj-output-main") as HTMLButtonElement).click());
     await click("→ Add to Calendar");
-    await mounted!.change(() => typeInto(byPlaceholder("Channel (e.g. Newsletter)"), "Newsletter"));
+    await typeInto(byPlaceholder("Channel (e.g. Newsletter)"), "Newsletter");
     await click("Add");
     const calendar = () => mounted!.store.getState().vault.content.calendar;
     expect(calendar()).toEqual([

@@ -4,7 +4,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { clock } from "../clock/clock";
 import { project } from "../shell/testing";
-import { TEST_ZONES, runInZone } from "../testing/timeZones";
+import { DATE_LINE_TIME_ZONES, inTimeZoneForBlock } from "../testing/timeZone";
 import { addDaysIso, localDateIso } from "../vault/state/dates";
 import {
   acceptsExtension,
@@ -20,8 +20,8 @@ import {
 
 const p = (fields: Parameters<typeof project>[2]) => project("p", "active", { startDate: "2025-03-03", ...fields });
 
-describe.each(TEST_ZONES)("project dates in %s", (zone, offsetMinutes) => {
-  runInZone(zone, offsetMinutes);
+describe.each(DATE_LINE_TIME_ZONES)("project dates in %s", (zone, offsetMinutes) => {
+  inTimeZoneForBlock(zone);
 
   it.each([
     ["2025-03-03", 56, "2025-04-28"],

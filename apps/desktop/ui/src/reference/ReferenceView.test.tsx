@@ -1,45 +1,32 @@
-import type { Editor } from "@tiptap/core";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { type Rendered, keyDown, settle } from "../testing/render";
+import { describe, expect, it, vi } from "vitest";
+import { fakeClockPerTest } from "../testing/fakeClock";
+import { type Rendered, settle, settleAll } from "../testing/render";
+import { button, click, editorOf, find, keyDown, leave, typeInto } from "../testing/userInput";
+import { mountView } from "../testing/vaultView";
 import { formatReference, parseArchive, parseReference } from "../vault/formats";
 import type { ReferenceItem } from "../vault/formats/types";
-import type { VaultStore } from "../vault/store/vaultStore";
-import { MemoryVault } from "../vault/testing/memoryVault";
-import { renderInVault, settleVault } from "../vault/testing/renderInVault";
-import { openStore } from "../vault/testing/storeHarness";
+import type { MemoryVault } from "../vault/testing/memoryVault";
 import { AUTOSAVE_DELAY_MS } from "./referenceDraft";
 import { ReferenceView } from "./ReferenceView";
 
 const TODAY = "2026-03-02";
-let view: Rendered | null = null;
+let view: Rendered;
 let vault: MemoryVault;
-let store: VaultStore;
 
 function ref(id: string, fields: Partial<ReferenceItem> = {}): ReferenceItem {
   return { id, title: `Ref ${id}`, category: "framework", url: "", tags: [], created: "2026-01-01", updated: "2026-01-01", content: "", ...fields };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date(`${TODAY}T09:00:00Z`));
-});
-
-afterEach(() => {
-  view?.unmount();
-  view = null;
-  store?.stop();
-  vi.useRealTimers();
-});
+fakeClockPerTest(Date.parse(`${TODAY}T09:00:00Z`));
 
 async function open(items: ReferenceItem[]) {
-  vault = new MemoryVault();
-  for (const item of items) vault.put(`reference/${item.id}.md`, formatReference(item));
-  ({ store } = await openStore(vault));
-  view = await renderInVault(store, <ReferenceView />);
+  ({ view, vault } = await mountView(<ReferenceView />, (v) => {
+    for (const item of items) v.put(`reference/${item.id}.md`, formatReference(item));
+  }));
 }
 
-const q = <E extends Element = HTMLElement>(selector: string) => view!.container.querySelector(selector) as E | null;
-const all = (selector: string) => [...view!.container.querySelectorAll(selector)];
+const q = <E extends Element = HTMLElement>(selector: string) => view.container.querySelector(selector) as E | null;
+const all = (selector: string) => [...view.container.querySelectorAll(selector)];
 const onDisk = (id: string) => {
   const text = vault.text(`reference/${id}.md`);
   return text === undefined ? undefined : parseReference(text);
@@ -49,40 +36,9 @@ const urlInput = () => q<HTMLInputElement>(".reference-url")!;
 const tagInput = () => q<HTMLInputElement>(".reference-tag-input")!;
 const rowTitles = () => all(".reference-row-title").map((e) => e.textContent);
 
-function button(text: string): HTMLButtonElement {
-  const found = all("button").find((b) => b.textContent?.trim() === text || b.getAttribute("aria-label") === text);
-  if (!found) throw new Error(`no button ${text}`);
-  return found as HTMLButtonElement;
-}
+const contentEditor = () => editorOf(find(".ProseMirror", view.container));
 
-async function typeInto(input: HTMLInputElement, value: string) {
-  await settle(() => {
-    input.focus();
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-    setter.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-}
-
-async function leave(element: HTMLElement) {
-  await settle(() => element.blur());
-  await settleVault();
-}
-
-async function click(element: HTMLElement) {
-  // A press moves the focus away from the field being edited, as in the window.
-  await settle(() => {
-    (document.activeElement as HTMLElement | null)?.blur();
-    element.click();
-  });
-  await settleVault();
-}
-
-function contentEditor(): Editor {
-  return (q(".ProseMirror") as unknown as { editor: Editor }).editor;
-}
-
-describe("ReferenceView", { timeout: 30_000 }, () => {
+describe("ReferenceView", () => {
   it("opens on the first item with the header, the filters and the rows; an unknown category shows as Other", async () => {
     await open([ref("a", { tags: ["#b", "#a", "#c"], content: "<p>Hello <b>there</b></p>", url: "https://www.example.com/x" }), ref("b", { category: "weird" }), ref("c", { category: "tool" })]);
     expect(q("[data-testid=reference-count]")?.textContent).toBe("3 items");
@@ -126,10 +82,10 @@ describe("ReferenceView", { timeout: 30_000 }, () => {
     await typeInto(titleInput(), "Typed title");
     expect(q("[data-testid=reference-save-status]")?.textContent).toBe("Unsaved…");
     await settle(() => vi.advanceTimersByTime(AUTOSAVE_DELAY_MS - 1));
-    await settleVault();
+    await settleAll();
     expect(onDisk("a")?.title).toBe("Ref a");
     await settle(() => vi.advanceTimersByTime(1));
-    await settleVault();
+    await settleAll();
     expect(onDisk("a")).toMatchObject({ title: "Typed title", content: "old body", category: "framework", updated: TODAY });
     expect(q("[data-testid=reference-save-status]")?.textContent).toBe("Auto-saved");
 
@@ -143,7 +99,7 @@ describe("ReferenceView", { timeout: 30_000 }, () => {
 
     await typeInto(titleInput(), "Saved by keys");
     await settle(() => void keyDown(titleInput(), "s", { ctrlKey: true }));
-    await settleVault();
+    await settleAll();
     expect(onDisk("a")?.title).toBe("Saved by keys");
 
     await settle(() => {
@@ -152,7 +108,7 @@ describe("ReferenceView", { timeout: 30_000 }, () => {
       editor.commands.insertContent(" and more");
     });
     await settle(() => void keyDown(q(".ProseMirror")!, "s", { metaKey: true }));
-    await settleVault();
+    await settleAll();
     expect(onDisk("a")?.content).toBe("old body and more");
   });
 
@@ -171,7 +127,7 @@ describe("ReferenceView", { timeout: 30_000 }, () => {
     for (const typed of ["design", "#design", "  ux "]) {
       await typeInto(tagInput(), typed);
       await settle(() => void keyDown(tagInput(), "Enter"));
-      await settleVault();
+      await settleAll();
       expect(tagInput().value).toBe("");
     }
     expect(onDisk("a")?.tags).toEqual(["#design", "#ux"]);
@@ -190,15 +146,14 @@ describe("ReferenceView", { timeout: 30_000 }, () => {
     const option = q(".reference-search-option")!;
     expect(option.textContent).toBe("Ref b");
     await settle(() => void option.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true })));
-    await settleVault();
+    await settleAll();
     expect(onDisk("a")?.title).toBe("Unsaved a");
     expect(titleInput().value).toBe("Ref b");
     expect(q<HTMLInputElement>(".reference-search-input")!.value).toBe("");
 
     await typeInto(titleInput(), "Unsaved b");
-    view!.unmount();
-    view = null;
-    await settleVault();
+    view.unmount();
+    await settleAll();
     expect(onDisk("b")?.title).toBe("Unsaved b");
   });
 

@@ -1,4 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeClockPerTest } from "../testing/fakeClock";
 import type { ReferenceItem } from "../vault/formats/types";
 import { todayIso } from "../vault/state/dates";
 import { AUTOSAVE_DELAY_MS, type DraftField, ReferenceDraft } from "./referenceDraft";
@@ -12,16 +13,12 @@ function ref(id: string, fields: Partial<ReferenceItem> = {}): ReferenceItem {
 let saved: ReferenceItem[];
 let draft: ReferenceDraft;
 
+fakeClockPerTest(Date.parse(`${TODAY}T10:00:00Z`));
 beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date(`${TODAY}T10:00:00Z`));
   saved = [];
   draft = new ReferenceDraft((item) => saved.push(item), () => todayIso());
 });
 
-afterEach(() => {
-  vi.useRealTimers();
-});
 
 const state = () => draft.snapshot();
 

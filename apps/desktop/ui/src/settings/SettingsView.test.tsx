@@ -1,7 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import type { Profile } from "../profile/profile";
-import { type Rendered, advanceTime, keyDown, render, settle, setFieldValue, useFakeClock } from "../testing/render";
+import { render, type Rendered, settle } from "../testing/render";
+import { keyDown, leave, typeInto } from "../testing/userInput";
+import { advanceTime, useFakeClock } from "../testing/fakeClock";
 import { SettingsView } from "./SettingsView";
 
 let host: FakeHost;
@@ -51,7 +53,6 @@ const q = (selector: string) => document.body.querySelector(selector) as HTMLEle
 const input = (label: string) => q(`[aria-label="${label}"]`) as HTMLInputElement;
 const section = (id: string) => settle(() => (q(`[data-section=${id}]`) as HTMLButtonElement).click());
 const savedFlash = () => q("[data-testid=settings-saved]");
-const blur = (element: HTMLElement) => settle(() => element.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
 
 describe("SettingsView", () => {
   it("opens on Profile with the name and the vault's folder in the rail", async () => {
@@ -73,15 +74,16 @@ describe("SettingsView", () => {
 
   it("saves the name only when it changed; a time zone saves with the name field's text", async () => {
     await open();
-    await blur(input("Your name"));
+    await leave(input("Your name"));
     expect(saved).toEqual([]);
-    await setFieldValue(input("Your name"), "Ada L.");
+    await typeInto(input("Your name"), "Ada L.");
+    // Enter leaves the field, which saves it.
     await settle(() => keyDown(input("Your name"), "Enter"));
-    await blur(input("Your name"));
+    expect(document.activeElement).not.toBe(input("Your name"));
     expect(saved).toEqual([{ name: "Ada L.", timezone: "Europe/Paris" }]);
     expect(savedFlash()?.textContent).toBe("✓ Saved");
-    await setFieldValue(input("Your name"), "Ada Lovelace");
-    await setFieldValue(q("select[aria-label=Timezone]") as unknown as HTMLSelectElement, "Asia/Tokyo");
+    await typeInto(input("Your name"), "Ada Lovelace");
+    await typeInto(q("select[aria-label=Timezone]") as unknown as HTMLSelectElement, "Asia/Tokyo");
     expect(saved.at(-1)).toEqual({ name: "Ada Lovelace", timezone: "Asia/Tokyo" });
     await advanceTime(1_799);
     expect(savedFlash()).not.toBeNull();
@@ -93,17 +95,17 @@ describe("SettingsView", () => {
     await open();
     await section("workflow");
     expect(["Tasks completed", "Focus minutes", "Notes processed", "Insights created"].map((l) => input(l).value)).toEqual(["3", "240", "5", "1"]);
-    await blur(input("Tasks completed"));
+    await leave(input("Tasks completed"));
     expect(localStorage.getItem("velmora-kpi-targets")).toBe('{"tasks":"3","focusMin":"240","notesProcessed":"5","insights":"1"}');
     expect(savedFlash()).not.toBeNull();
-    await setFieldValue(input("Focus minutes"), "");
-    await blur(input("Focus minutes"));
+    await typeInto(input("Focus minutes"), "");
+    await leave(input("Focus minutes"));
     expect(JSON.parse(localStorage.getItem("velmora-kpi-targets")!).focusMin).toBe("");
-    await setFieldValue(input("Work starts"), "07:30");
+    await typeInto(input("Work starts"), "07:30");
     expect(localStorage.getItem("velmora-working-hours")).toBe('{"start":"07:30","end":"18:00"}');
     for (const [typed, stored] of [["0", "30"], ["-5", "1"], ["1000", "1000"], ["2.5", "2"], ["", "30"]]) {
-      await setFieldValue(input("Daily log retention"), typed);
-      await blur(input("Daily log retention"));
+      await typeInto(input("Daily log retention"), typed);
+      await leave(input("Daily log retention"));
       expect(localStorage.getItem("velmora-daily-log-retention")).toBe(stored);
       expect(input("Daily log retention").value).toBe(stored);
     }

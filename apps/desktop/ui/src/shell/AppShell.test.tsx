@@ -1,55 +1,37 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, keyDown, render, settle } from "../testing/render";
-import { typeInto } from "../testing/vaultView";
-import { MemoryVault } from "../vault/testing/memoryVault";
-import { flush, insightFile, makeStore } from "../vault/testing/storeHarness";
+import type { FakeHost } from "../bridge/testing/fakeHost";
+import { type Rendered, settle } from "../testing/render";
+import { keyDown, typeInto } from "../testing/userInput";
+import { type MountedView, mountView } from "../testing/vaultView";
+import type { MemoryVault } from "../vault/testing/memoryVault";
+import { flush, insightFile } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
-import { VaultProvider } from "../vault/store/VaultProvider";
 import { AppShell } from "./AppShell";
 import { VIEW_IDS } from "./views";
 import { SAVE_FAILED } from "../vault/store/storeTypes";
 
 let host: FakeHost;
-let uninstall: () => void;
-let view: Rendered | null = null;
+let view: Rendered;
 let store: VaultStore;
 let vault: MemoryVault;
+let act: MountedView["change"];
 
-beforeEach(() => {
-  host = new FakeHost();
-  host.handle("try_auto_unlock", () => null);
-  host.handle("vault_size", () => ({ bytes: 0, files: 0 }));
-  host.handle("cancel_pairing", () => null);
-  uninstall = host.install();
-  localStorage.clear();
-});
+beforeEach(() => localStorage.clear());
+afterEach(() => document.documentElement.removeAttribute("data-theme"));
 
-afterEach(() => {
-  view?.unmount();
-  view = null;
-  uninstall();
-  document.documentElement.removeAttribute("data-theme");
-});
-
+/** Mounts the shell over a store that has not loaded yet: the shell starts it, as the app does. */
 async function openShell(setup: (v: MemoryVault) => void = () => {}) {
-  vault = new MemoryVault();
-  for (const folder of ["insights", "connections", "ideas", "projects", "areas", ".velmora"]) vault.mkdirs(`/vault/${folder}`);
-  setup(vault);
-  ({ store } = makeStore(vault));
-  view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
-      <AppShell vaultPath="/vault" />
-    </VaultProvider>,
-  );
-  await settle(() => {});
-  await act(flush);
-}
-
-async function act(fn: () => Promise<void> | void) {
-  await settle(() => void fn());
-  await flush();
-  await settle();
+  ({ view, store, vault, host, change: act } = await mountView(
+    <AppShell vaultPath="/vault" />,
+    (v, h) => {
+      h.handle("try_auto_unlock", () => null);
+      h.handle("vault_size", () => ({ bytes: 0, files: 0 }));
+      h.handle("cancel_pairing", () => null);
+      for (const folder of ["insights", "connections", "ideas", "projects", "areas", ".velmora"]) v.mkdirs(`/vault/${folder}`);
+      setup(v);
+    },
+    { loaded: false },
+  ));
 }
 
 /** Waits (for lazily loaded pieces) until the selector matches. */
@@ -74,7 +56,7 @@ async function waitForLoadedView(id: string): Promise<void> {
   expect(q(".velmora-error-panel")).toBeNull();
 }
 
-const q = (selector: string) => view!.container.querySelector(selector) ?? document.body.querySelector(selector);
+const q = (selector: string) => view.container.querySelector(selector) ?? document.body.querySelector(selector);
 const shownView = () => q("main.shell-view")?.getAttribute("data-view");
 const breadcrumb = () => q("[data-testid=breadcrumb]")?.textContent;
 
@@ -104,7 +86,8 @@ describe("AppShell", () => {
       await waitForLoadedView(id);
     }
     expect(breadcrumb()).toBe("Conflict View");
-  }, 30_000);
+    // Twenty views each load their code the first time: a busy machine needs minutes, an idle one seconds.
+  }, 120_000);
 
   it("moves through the sidebar and back and forward", async () => {
     await openShell((v) => v.put("insights/i1.md", insightFile("i1", "First note")));
@@ -148,11 +131,7 @@ describe("AppShell", () => {
       await openShell();
       await act(() => void keyDown(window, "k", { ctrlKey: true }));
       const search = (await waitFor(".palette-search")) as HTMLInputElement;
-      await act(() => {
-        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-        setter.call(search, "go to");
-        search.dispatchEvent(new Event("input", { bubbles: true }));
-      });
+      await typeInto(search, "go to");
       expect([...document.body.querySelectorAll(".palette-entry")].map((e) => e.textContent)).toEqual([
         "Go to Command Center",
         "Go to Capture",

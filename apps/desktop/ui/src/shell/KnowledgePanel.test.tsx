@@ -1,25 +1,12 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { type Rendered, settle } from "../testing/render";
+import { describe, expect, it } from "vitest";
+import { settle } from "../testing/render";
+import { mountView } from "../testing/vaultView";
 import { formatReference } from "../vault/formats";
-import type { VaultStore } from "../vault/store/vaultStore";
-import { MemoryVault } from "../vault/testing/memoryVault";
-import { renderInVault } from "../vault/testing/renderInVault";
-import { openStore } from "../vault/testing/storeHarness";
 import { KnowledgePanel } from "./KnowledgePanel";
 
-let view: Rendered | null = null;
-let store: VaultStore;
+const buttonWith = (text: string) => [...document.body.querySelectorAll("button")].find((b) => b.textContent?.includes(text)) as HTMLButtonElement;
 
-afterEach(() => {
-  view?.unmount();
-  view = null;
-  store?.stop();
-});
-
-const button = (text: string) =>
-  [...view!.container.querySelectorAll("button")].find((b) => b.textContent?.includes(text)) as HTMLButtonElement;
-
-describe("KnowledgePanel reference URLs", { timeout: 30_000 }, () => {
+describe("KnowledgePanel reference URLs", () => {
   it.each([
     ["https://example.com/a", "https://example.com/a"],
     ["mailto:me@example.com", "mailto:me@example.com"],
@@ -27,13 +14,10 @@ describe("KnowledgePanel reference URLs", { timeout: 30_000 }, () => {
     ["file:///etc/passwd", null],
     ["just words", null],
   ])("shows %j as a link only when it is http, https or mailto", async (url, href) => {
-    const vault = new MemoryVault();
     const item = { id: "r1", title: "Ref", category: "tool", url, tags: [], created: "2026-01-01", updated: "2026-01-01", content: "" };
-    vault.put("reference/r1.md", formatReference(item));
-    ({ store } = await openStore(vault));
-    view = await renderInVault(store, <KnowledgePanel onClose={() => {}} />);
-    await settle(() => button("Ref.").click());
-    await settle(() => (view!.container.querySelector(".knowledge-entry") as HTMLButtonElement).click());
+    const { view } = await mountView(<KnowledgePanel onClose={() => {}} />, (vault) => vault.put("reference/r1.md", formatReference(item)));
+    await settle(() => buttonWith("Ref.").click());
+    await settle(() => (view.container.querySelector(".knowledge-entry") as HTMLButtonElement).click());
     const field = [...view.container.querySelectorAll(".knowledge-field")].find((f) => f.textContent?.startsWith("URL"))!;
     expect(field.textContent).toBe(`URL${url}`);
     const link = field.querySelector("a");

@@ -52,7 +52,7 @@ export function KnowledgePanel({ onClose }: { onClose: () => void }) {
             .filter((d) => d.text.trim() !== "")
             .map((d) => (
               <div key={d.label} className="knowledge-field">
-                <div className="knowledge-field-label">{d.label}</div>
+                <div className="caps-label-small">{d.label}</div>
                 {d.link ? (
                   <ExternalLink url={d.text}>
                     {d.text}

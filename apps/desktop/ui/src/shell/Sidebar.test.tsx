@@ -1,49 +1,19 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, keyDown, render, settle } from "../testing/render";
-import { MemoryVault } from "../vault/testing/memoryVault";
-import { flush, makeStore } from "../vault/testing/storeHarness";
+import { describe, expect, it } from "vitest";
+import type { Rendered } from "../testing/render";
+import { keyDown, typeInto } from "../testing/userInput";
+import { type MountedView, mountView } from "../testing/vaultView";
 import type { VaultStore } from "../vault/store/vaultStore";
-import { VaultProvider } from "../vault/store/VaultProvider";
 import { Sidebar } from "./Sidebar";
 
-let host: FakeHost;
-let uninstall: () => void;
-let view: Rendered | null = null;
+let view: Rendered;
 let store: VaultStore;
-
-beforeEach(() => {
-  host = new FakeHost();
-  uninstall = host.install();
-});
-
-afterEach(() => {
-  view?.unmount();
-  view = null;
-  store?.stop();
-  uninstall();
-});
+let change: MountedView["change"];
 
 async function openSidebar() {
-  const vault = new MemoryVault();
-  for (const folder of ["insights", "projects", "areas", ".velmora"]) vault.mkdirs(`/vault/${folder}`);
-  ({ store } = makeStore(vault));
-  store.start();
-  await flush();
-  view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
-      <Sidebar />
-    </VaultProvider>,
-  );
+  ({ view, store, change } = await mountView(<Sidebar />));
 }
 
-async function change(fn: () => void) {
-  await settle(fn);
-  await flush();
-  await settle();
-}
-
-const labels = () => [...view!.container.querySelectorAll(".sidebar-item-label")].map((e) => e.textContent);
+const labels = () => [...view.container.querySelectorAll(".sidebar-item-label")].map((e) => e.textContent);
 
 function newProject(title: string) {
   store.actions.handleNewProject({ title, proof: "", startSmartWarning: "", deadline: "", area: "" } as never);
@@ -71,34 +41,28 @@ describe("Sidebar", () => {
 
   it("creates an area from the inline field with Enter, and cancels with Escape", async () => {
     await openSidebar();
-    const openAreas = [...view!.container.querySelectorAll(".sidebar-section-header")].find((b) => b.textContent === "Areas") as HTMLButtonElement;
+    const openAreas = [...view.container.querySelectorAll(".sidebar-section-header")].find((b) => b.textContent === "Areas") as HTMLButtonElement;
     expect(openAreas.getAttribute("aria-expanded")).toBe("false");
     await change(() => openAreas.click());
-    const newArea = () => [...view!.container.querySelectorAll("button")].find((b) => b.textContent?.includes("New area…")) as HTMLButtonElement;
+    const newArea = () => [...view.container.querySelectorAll("button")].find((b) => b.textContent?.includes("New area…")) as HTMLButtonElement;
     await change(() => newArea().click());
-    let field = view!.container.querySelector(".sidebar-new-area") as HTMLInputElement;
+    let field = view.container.querySelector(".sidebar-new-area") as HTMLInputElement;
     expect(field.placeholder).toBe("Area name…");
-    await change(() => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, "  Health  ");
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    await typeInto(field, "  Health  ");
     await change(() => void keyDown(field, "Enter"));
     expect(store.getState().vault.areas.map((a) => a.name)).toEqual(["Health"]);
     expect(store.getState().activeView).toBe("area");
     await change(() => newArea().click());
-    field = view!.container.querySelector(".sidebar-new-area") as HTMLInputElement;
-    await change(() => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, "Other");
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    field = view.container.querySelector(".sidebar-new-area") as HTMLInputElement;
+    await typeInto(field, "Other");
     await change(() => void keyDown(field, "Escape"));
     expect(store.getState().vault.areas).toHaveLength(1);
-    expect(view!.container.querySelector(".sidebar-new-area")).toBeNull();
+    expect(view.container.querySelector(".sidebar-new-area")).toBeNull();
   });
 
   it("says so when there are no insights yet", async () => {
     await openSidebar();
-    expect(view!.container.textContent).toContain("No insights yet.");
-    expect(view!.container.textContent).toContain("Flag a Capture item and convert it.");
+    expect(view.container.textContent).toContain("No insights yet.");
+    expect(view.container.textContent).toContain("Flag a Capture item and convert it.");
   });
 });

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, render, settle } from "../testing/render";
+import { render, type Rendered, settle } from "../testing/render";
 import { NOT_A_VAULT } from "./pickerActions";
 import { saveToHistory } from "./vaultHistory";
 import { VaultPickerScreen } from "./VaultPickerScreen";

@@ -137,16 +137,7 @@ function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
             <div className="settings-row-text">
               <div className="settings-label">Clean up R2 storage</div>
               <div className="settings-hint">Deletes orphaned blobs from previous file versions. Safe to run any time.</div>
-              {sync.cleanupResult && (
-                <div className="sync-success" data-testid="cleanup-result">
-                  {cleanupDoneText(sync.cleanupResult)}
-                </div>
-              )}
-              {!sync.cleanupResult && sync.cleanupError && (
-                <div className="sync-error" data-testid="cleanup-error">
-                  {sync.cleanupError}
-                </div>
-              )}
+              <ActionOutcome action="cleanup" done={sync.cleanupResult && cleanupDoneText(sync.cleanupResult)} error={sync.cleanupError} />
             </div>
             <button type="button" className="settings-button" disabled={sync.cleaning} onClick={() => void sync.cleanUp()}>
               {sync.cleaning ? "Cleaning…" : "Clean up"}
@@ -163,16 +154,7 @@ function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
             fails with a decryption error. This cannot be undone — your local notes are the source of truth. Mobile devices must re-pair
             afterward.
           </div>
-          {sync.resetResult && (
-            <div className="sync-success" data-testid="reset-result">
-              {resetDoneText(sync.resetResult)}
-            </div>
-          )}
-          {!sync.resetResult && sync.resetError && (
-            <div className="sync-error" data-testid="reset-error">
-              {sync.resetError}
-            </div>
-          )}
+          <ActionOutcome action="reset" done={sync.resetResult && resetDoneText(sync.resetResult)} error={sync.resetError} />
           <div className="sync-row">
             <input
               type="text"
@@ -194,6 +176,23 @@ function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
           </div>
         </Group>
       )}
+    </div>
+  );
+}
+
+/** How the last clean-up or reset went: what it did, or else the error it ended with. */
+function ActionOutcome({ action, done, error }: { action: "cleanup" | "reset"; done: string | null; error: string | null }) {
+  if (done) {
+    return (
+      <div className="sync-success" data-testid={`${action}-result`}>
+        {done}
+      </div>
+    );
+  }
+  if (!error) return null;
+  return (
+    <div className="sync-error" data-testid={`${action}-error`}>
+      {error}
     </div>
   );
 }

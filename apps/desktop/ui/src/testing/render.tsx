@@ -3,6 +3,7 @@
 import { act, type ReactNode } from "react";
 import { vi } from "vitest";
 import { type Root, createRoot } from "react-dom/client";
+import { flush } from "../vault/testing/storeHarness";
 
 (globalThis as unknown as { IS_REACT_ACT_ENVIRONMENT: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -40,41 +41,15 @@ export async function settle(change: () => void = () => {}): Promise<void> {
   });
 }
 
-export function keyDown(target: EventTarget, key: string, init: KeyboardEventInit = {}): KeyboardEvent {
-  const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init });
-  target.dispatchEvent(event);
-  return event;
-}
-
-/** Sets a text field's value as typing would, so React's change handler sees the new text. */
-export function typeInto(field: HTMLInputElement | HTMLTextAreaElement, text: string): void {
-  const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(field, text);
-  field.dispatchEvent(new Event("input", { bubbles: true }));
-}
-
-/** The first button under `root` whose trimmed text or accessible label is `label`; throws when there is none. */
-export function buttonIn(root: ParentNode, label: string): HTMLButtonElement {
-  const found = [...root.querySelectorAll("button")].find(
-    (b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label,
-  );
-  if (!found) throw new Error(`no button ${label}`);
-  return found;
-}
-
-/** Sets a field's value as typing or picking does: the native setter, then "input" ("change" for a drop-down). */
-export function setFieldValue(element: HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement, value: string): Promise<void> {
-  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(element), "value")!.set!.call(element, value);
-  return settle(() => void element.dispatchEvent(new Event(element instanceof HTMLSelectElement ? "change" : "input", { bubbles: true })));
-}
-
 /**
- * Fake timers and a fake clock (from `start` when given), while promises run as usual. `advanceTime` moves them and
- * lets React settle; `vi.useRealTimers()` ends it.
+ * Lets React, a store's writes and every pending promise settle (the in-memory vault settles on microtasks only).
+ * Under fake timers it also runs what is due now: a rich-text field takes its first value in a zero-delay timer.
  */
-export function useFakeClock(start?: number): void {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
-  if (start !== undefined) vi.setSystemTime(start);
+export async function settleAll(): Promise<void> {
+  await settle();
+  if (vi.isFakeTimers()) await vi.advanceTimersByTimeAsync(0);
+  await settle(() => void flush());
+  await flush();
+  await settle();
 }
 
-export const advanceTime = (ms: number) => settle(() => void vi.advanceTimersByTime(ms));

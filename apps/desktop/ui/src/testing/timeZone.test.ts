@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { inTimeZone } from "./timeZone";
+import { DATE_LINE_TIME_ZONES, inTimeZone, inTimeZoneForBlock } from "./timeZone";
 
 // The date tests rely on this: changing the zone inside one test run really moves local time.
 describe("inTimeZone", () => {
@@ -31,5 +31,12 @@ describe("inTimeZone", () => {
       expect(new Date(instant).getHours()).toBe(8);
     });
     expect(new Date(instant).getHours()).toBe(23);
+  });
+});
+
+describe.each(DATE_LINE_TIME_ZONES)("inTimeZoneForBlock(%s)", (zone, januaryOffsetMinutes) => {
+  inTimeZoneForBlock(zone);
+  it(`runs the block's tests at offset ${januaryOffsetMinutes} in January`, () => {
+    expect(new Date(Date.UTC(2025, 0, 1)).getTimezoneOffset()).toBe(januaryOffsetMinutes);
   });
 });

@@ -1,10 +1,9 @@
 // Mounts a view inside a vault store over an in-memory vault, with a fake host whose OK/Cancel boxes answer from a
-// queue (tests may handle more commands on `host`, e.g. pickers and opening paths); helpers drive inputs and
-// rich-text fields the way the user does.
+// queue (tests may handle more commands on `host`, e.g. pickers and opening paths). Whatever a test mounted is
+// unmounted, and its store stopped, once the test ends.
 
-import type { Editor } from "@tiptap/core";
 import type { ReactNode } from "react";
-import { afterEach, beforeEach, vi } from "vitest";
+import { afterEach } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
 import { formatArea, formatProject } from "../vault/formats";
 import type { Area, Project } from "../vault/formats/types";
@@ -12,8 +11,8 @@ import type { ActiveNote } from "../vault/store/storeTypes";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { VaultProvider } from "../vault/store/VaultProvider";
 import { MemoryVault } from "../vault/testing/memoryVault";
-import { flush, openStore } from "../vault/testing/storeHarness";
-import { type Rendered, render, settle } from "./render";
+import { flush, makeStore, openStore } from "../vault/testing/storeHarness";
+import { type Rendered, render, settle, settleAll } from "./render";
 
 export interface MountedView {
   view: Rendered;
@@ -32,7 +31,27 @@ export interface MountedView {
   unmount(): void;
 }
 
+export interface MountOptions {
+  /** The vault folder the provider hands the view (the store's own stays "/vault"). */
+  vaultPath?: string;
+  /**
+   * False: the view mounts over a store that has not opened the vault yet (nor made its folders), and sees the first
+   * load as the app's start does.
+   */
+  loaded?: boolean;
+}
+
+// jsdom does no layout: ranges get empty rectangles, as a rich-text field's scrolling after a focus asks for them.
+const rangeProto = Range.prototype as unknown as Record<string, unknown>;
+rangeProto.getClientRects ??= () => [];
+rangeProto.getBoundingClientRect ??= () => ({ top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, x: 0, y: 0 });
+
 const mountedViews = new Set<MountedView>();
+
+afterEach(() => {
+  // The last mounted goes first, so each fake host hands back the one it replaced.
+  for (const mounted of [...mountedViews].reverse()) mounted.unmount();
+});
 
 /** Writes projects and areas into the in-memory vault as their files. */
 export function putItems(vault: MemoryVault, items: { projects?: Project[]; areas?: Area[] }): void {
@@ -40,36 +59,25 @@ export function putItems(vault: MemoryVault, items: { projects?: Project[]; area
   for (const a of items.areas ?? []) vault.put(`areas/${a.id}.md`, formatArea(a));
 }
 
-/** A view test mounts a whole store and its editors; on a busy machine that takes longer than the default allows. */
-export const VIEW_TEST_TIMEOUT_MS = 20_000;
-
 /**
- * Runs every test of the file on fake timers that start at `start` (the interface's clock reads them too), with the
- * view tests' time limit, and unmounts what a test mounted once it ends.
+ * Mounts `ui` over a store on a new in-memory vault. `setup` writes the vault's files first, and may prepare the host
+ * (commands, or files a page reads through the host itself).
  */
-export function useFakeClockPerTest(start: number): void {
-  vi.setConfig({ testTimeout: VIEW_TEST_TIMEOUT_MS });
-  beforeEach(() => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-    vi.setSystemTime(start);
-  });
-  afterEach(() => {
-    for (const mounted of [...mountedViews]) mounted.unmount();
-    vi.useRealTimers();
-  });
-}
-
-export async function mountView(ui: ReactNode, setup: (vault: MemoryVault) => void = () => {}): Promise<MountedView> {
+export async function mountView(
+  ui: ReactNode,
+  setup: (vault: MemoryVault, host: FakeHost) => void = () => {},
+  { vaultPath = "/vault", loaded = true }: MountOptions = {},
+): Promise<MountedView> {
   const host = new FakeHost();
   const answers: boolean[] = [];
   host.handle("dialog.message", ({ buttons }) => (buttons === "ok_cancel" ? (answers.shift() ?? false) : true));
   host.handle("opener.open_url", () => null);
   const uninstall = host.install();
   const vault = new MemoryVault();
-  setup(vault);
-  const { store } = await openStore(vault);
+  setup(vault, host);
+  const { store } = loaded ? await openStore(vault) : makeStore(vault);
   const view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
+    <VaultProvider vaultPath={vaultPath} store={store}>
       {ui}
     </VaultProvider>,
   );
@@ -100,63 +108,4 @@ export async function mountView(ui: ReactNode, setup: (vault: MemoryVault) => vo
   };
   mountedViews.add(mounted);
   return mounted;
-}
-
-/**
- * Lets React, the store's writes and pending promises settle. Under fake timers it also runs what is due now: a
- * rich-text field takes its first value in a zero-delay timer.
- */
-export async function settleAll(): Promise<void> {
-  await settle();
-  if (vi.isFakeTimers()) await vi.advanceTimersByTimeAsync(0);
-  await settle(() => void flush());
-  await flush();
-  await settle();
-}
-
-export function byText(root: ParentNode, selector: string, text: string): HTMLElement {
-  const found = [...root.querySelectorAll<HTMLElement>(selector)].find((e) => e.textContent?.trim() === text);
-  if (!found) throw new Error(`no ${selector} reading ${JSON.stringify(text)}`);
-  return found;
-}
-
-export const button = (text: string, root: ParentNode = document.body) => byText(root, "button", text) as HTMLButtonElement;
-
-export async function click(element: Element): Promise<void> {
-  await settle(() => (element as HTMLElement).click());
-  await settleAll();
-}
-
-/** Types into an input or text area as React sees it (the whole new value). */
-export async function typeInto(element: Element, value: string): Promise<void> {
-  const proto = element instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  await settle(() => {
-    Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(element, value);
-    element.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-}
-
-export async function blur(element: Element): Promise<void> {
-  await settle(() => {
-    element.dispatchEvent(new FocusEvent("blur", { bubbles: false }));
-    element.dispatchEvent(new FocusEvent("focusout", { bubbles: true }));
-  });
-  await settleAll();
-}
-
-/** The rich-text fields below `root`, in document order. */
-export function richFields(root: ParentNode): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>(".ProseMirror")];
-}
-
-export function editorOf(field: HTMLElement): Editor {
-  return (field as unknown as { editor: Editor }).editor;
-}
-
-/** Types text at the end of a rich-text field, as one change. */
-export async function typeRich(field: HTMLElement, text: string): Promise<void> {
-  await settle(() => {
-    const editor = editorOf(field);
-    editor.commands.insertContentAt(editor.state.doc.content.size - 1, text);
-  });
 }

@@ -1,35 +1,28 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useState } from "react";
-import { FakeHost } from "../bridge/testing/fakeHost";
+import type { FakeHost } from "../bridge/testing/fakeHost";
 import type { SyncPollStatus, SyncResult } from "../bridge/hostCommands";
-import { type Rendered, keyDown, render, settle, advanceTime, setFieldValue, useFakeClock } from "../testing/render";
-import { openStore } from "../vault/testing/storeHarness";
+import { type Rendered, settle } from "../testing/render";
+import { keyDown, typeInto } from "../testing/userInput";
+import { advanceTime, fakeClockPerTest } from "../testing/fakeClock";
+import { mountView } from "../testing/vaultView";
 import type { VaultStore } from "../vault/store/vaultStore";
-import { VaultProvider } from "../vault/store/VaultProvider";
 import { TopBar } from "./TopBar";
 
 const START = Date.parse("2026-03-02T09:05:00Z");
 const PASSPHRASE = "correct horse battery";
 
 let host: FakeHost;
-let uninstall: () => void;
-let view: Rendered | null = null;
+let view: Rendered;
 let store: VaultStore;
 let locks: number;
 
+fakeClockPerTest(START);
 beforeEach(() => {
-  useFakeClock(START);
-  host = new FakeHost();
-  host.handle("trigger_sync", () => null);
-  uninstall = host.install();
   locks = 0;
 });
 
 afterEach(() => {
-  view?.unmount();
-  view = null;
-  uninstall();
-  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
@@ -54,12 +47,7 @@ function Shell({ unlocked: initial }: { unlocked: boolean }) {
 }
 
 async function mount(unlocked = true) {
-  ({ store } = await openStore());
-  view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
-      <Shell unlocked={unlocked} />
-    </VaultProvider>,
-  );
+  ({ view, store, host } = await mountView(<Shell unlocked={unlocked} />, (_, h) => h.handle("trigger_sync", () => null)));
 }
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement | null;
@@ -156,8 +144,7 @@ describe("the sync indicator", () => {
     await mount();
     expect(host.listenerCount("sync-poll-status")).toBe(1);
     expect(host.listenerCount("sync-keychain-status")).toBe(1);
-    view!.unmount();
-    view = null;
+    view.unmount();
     expect(host.listenerCount("sync-poll-status")).toBe(0);
     expect(host.listenerCount("sync-keychain-status")).toBe(0);
   });
@@ -169,38 +156,38 @@ describe("the sync button", () => {
     await settle(() => syncButton().click());
     expect(host.callsOf("trigger_sync")).toHaveLength(1);
     expect(q("[data-testid=passphrase-popover]")).toBeNull();
-    view!.unmount();
+    view.unmount();
     await mount(false);
     expect(syncButton().title).toBe("Click to unlock sync");
     expect(syncButton().style.color).toBe("var(--text-3)");
     await settle(() => syncButton().click());
     await settle(() => syncButton().click());
     expect(q("[data-testid=passphrase-popover]")).not.toBeNull();
-    expect(host.callsOf("trigger_sync")).toHaveLength(1);
+    expect(host.callsOf("trigger_sync")).toEqual([]);
   });
 
   it("a wrong passphrase keeps the text and shows the host's reason; a right one unlocks and forgets it", async () => {
     const console_ = [vi.spyOn(console, "log"), vi.spyOn(console, "warn"), vi.spyOn(console, "error"), vi.spyOn(console, "debug")];
     let attempts = 0;
+    await mount(false);
     host.handle("unlock_sync", ({ passphrase }) => {
       attempts++;
       if (passphrase !== PASSPHRASE) throw "crypto: decryption failed — wrong passphrase?";
       return null;
     });
-    await mount(false);
     await settle(() => syncButton().click());
     const field = q(".topbar-passphrase-field") as HTMLInputElement;
     expect(document.activeElement).toBe(field);
     const remember = q(".topbar-remember input") as HTMLInputElement;
     expect(remember.checked).toBe(true);
     expect(button("Unlock & Sync").disabled).toBe(true);
-    await setFieldValue(field, "wrong");
+    await typeInto(field, "wrong");
     await settle(() => keyDown(field, "Enter"));
     await settle();
     expect(q(".topbar-popover-error")?.textContent).toBe("decryption failed — wrong passphrase?");
     expect(field.value).toBe("wrong");
     // Typing clears the error; closing keeps the text for the next opening.
-    await setFieldValue(field, PASSPHRASE);
+    await typeInto(field, PASSPHRASE);
     expect(q(".topbar-popover-error")).toBeNull();
     await settle(() => keyDown(field, "Escape"));
     expect(q("[data-testid=passphrase-popover]")).toBeNull();
@@ -219,10 +206,10 @@ describe("the sync button", () => {
   });
 
   it("after a successful unlock the next popover starts empty and unticked", async () => {
-    host.handle("unlock_sync", () => null);
     await mount(false);
+    host.handle("unlock_sync", () => null);
     await settle(() => syncButton().click());
-    await setFieldValue(q(".topbar-passphrase-field") as HTMLInputElement, "pw");
+    await typeInto(q(".topbar-passphrase-field") as HTMLInputElement, "pw");
     await settle(() => button("Unlock & Sync").click());
     await settle();
     // Locked again by a decryption error: the popover opens afresh.
@@ -265,13 +252,8 @@ describe("the conflict list", () => {
   it("resolves with Keep mine and Keep theirs through the store; a failure is logged and the row stays", async () => {
     const resolve = vi.fn(async () => {});
     await mount();
+    // The bar takes the store's actions anew with the next change of its state, here the pass's conflicts.
     store.actions.resolveConflict = resolve;
-    view!.unmount();
-    view = await render(
-      <VaultProvider vaultPath="/vault" store={store}>
-        <Shell unlocked />
-      </VaultProvider>,
-    );
     await send(passes({ conflicts: [note, photo] }));
     const rows = () => [...document.body.querySelectorAll(".topbar-conflict-row")] as HTMLElement[];
     expect(rows().map((r) => r.querySelector(".topbar-conflict-name")?.textContent)).toEqual(["a.md", "p.png"]);

@@ -1,10 +1,12 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeHost } from "../bridge/testing/fakeHost";
-import { type Rendered, buttonIn, keyDown, render, settle, typeInto } from "../testing/render";
-import { MemoryVault } from "../vault/testing/memoryVault";
-import { flush, openStore } from "../vault/testing/storeHarness";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { FakeHost } from "../bridge/testing/fakeHost";
+import { fakeClockPerTest } from "../testing/fakeClock";
+import type { Rendered } from "../testing/render";
+import { inTimeZoneForBlock } from "../testing/timeZone";
+import { button, keyDown, typeInto } from "../testing/userInput";
+import { type MountedView, mountView } from "../testing/vaultView";
 import type { VaultStore } from "../vault/store/vaultStore";
-import { VaultProvider } from "../vault/store/VaultProvider";
+import type { MemoryVault } from "../vault/testing/memoryVault";
 import { WeeklyReview } from "./WeeklyReview";
 
 // Thursday 5 March 2026; the week began on Monday 2 March.
@@ -12,33 +14,19 @@ const NOW = Date.parse("2026-03-05T12:00:00.000Z");
 const DAY = 86_400_000;
 const ago = (days: number) => new Date(NOW - days * DAY).toISOString();
 
-let view: Rendered | null = null;
+let view: Rendered;
 let store: VaultStore;
 let vault: MemoryVault;
 let host: FakeHost;
-let uninstall: () => void;
+let change: MountedView["change"];
 const onComplete = vi.fn();
 const onClose = vi.fn();
 
-beforeAll(() => {
-  process.env.TZ = "UTC";
-});
-
+inTimeZoneForBlock("UTC");
+fakeClockPerTest(NOW, "date");
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(NOW);
-  host = new FakeHost();
-  uninstall = host.install();
   onComplete.mockReset();
   onClose.mockReset();
-});
-
-afterEach(() => {
-  view?.unmount();
-  view = null;
-  store?.stop();
-  uninstall();
-  vi.useRealTimers();
 });
 
 const log = (date: string, outcomeMet: string | null, tasks: number, improve = "") =>
@@ -46,30 +34,15 @@ const log = (date: string, outcomeMet: string | null, tasks: number, improve = "
 
 const spark = (id: string, title: string, created: string) => `---\nid: ${id}\ntitle: ${title}\ncreated: '${created}'\nage_weeks: 0\n---\n`;
 
-async function open(setup: (v: MemoryVault) => void = () => {}) {
-  vault = new MemoryVault();
-  setup(vault);
-  ({ store } = await openStore(vault));
-  store.actions.navigate("weekly-review");
-  view = await render(
-    <VaultProvider vaultPath="/vault" store={store}>
-      <WeeklyReview vaultPath="/vault" onComplete={onComplete} onClose={onClose} />
-    </VaultProvider>,
-  );
-  await change();
+async function open(setup: (v: MemoryVault, host: FakeHost) => void = () => {}) {
+  ({ view, store, vault, host, change } = await mountView(<WeeklyReview vaultPath="/vault" onComplete={onComplete} onClose={onClose} />, setup));
+  await change(() => store.actions.navigate("weekly-review"));
 }
 
-async function change(fn: () => void = () => {}) {
-  await settle(fn);
-  await flush();
-  await settle();
-}
-
-const q = <T extends Element = HTMLElement>(selector: string) => view!.container.querySelector<T>(selector);
+const q = <T extends Element = HTMLElement>(selector: string) => view.container.querySelector<T>(selector);
 const textOf = (selector: string) => q(selector)?.textContent ?? null;
 const step = () => q("[data-testid=weekly-review]")!.getAttribute("data-step");
 
-const button = (label: string, within = "") => buttonIn(within ? q(within)! : view!.container, label);
 
 async function goTo(name: string) {
   while (step() !== name) await change(() => button("Next →").click());
@@ -77,19 +50,20 @@ async function goTo(name: string) {
 
 describe("WeeklyReview", () => {
   it("harvests the week's daily logs, skipping missing and unreadable ones", async () => {
-    host.fs.mkdirp("/vault/.velmora/daily-logs");
-    host.fs.put("/vault/.velmora/daily-logs/2026-03-01.json", log("2026-03-01", "hit", 50));
-    host.fs.put("/vault/.velmora/daily-logs/2026-03-02.json", log("2026-03-02", "hit", 2, "sleep earlier"));
-    host.fs.put("/vault/.velmora/daily-logs/2026-03-03.json", log("2026-03-03", "miss", 1));
-    host.fs.put("/vault/.velmora/daily-logs/2026-03-04.json", "{");
-    await open();
+    await open((_, host) => {
+      host.fs.mkdirp("/vault/.velmora/daily-logs");
+      host.fs.put("/vault/.velmora/daily-logs/2026-03-01.json", log("2026-03-01", "hit", 50));
+      host.fs.put("/vault/.velmora/daily-logs/2026-03-02.json", log("2026-03-02", "hit", 2, "sleep earlier"));
+      host.fs.put("/vault/.velmora/daily-logs/2026-03-03.json", log("2026-03-03", "miss", 1));
+      host.fs.put("/vault/.velmora/daily-logs/2026-03-04.json", "{");
+    });
     expect(textOf(".wr-kicker")).toBe("Weekly Review — 2026-03-02");
     expect(step()).toBe("Harvest");
     expect(q("[data-testid=review-banner]")).toBeNull();
     expect(textOf("[data-testid=harvest-warning]")).toBe("Only 2 of 7 days had a logged check-in. KPI totals may be incomplete.");
     expect(textOf("[data-testid=harvest-outcomes]")).toBe("Outcome: 1 hit / 0 partial / 1 miss across 2 days logged");
     expect(textOf(".wr-friction li")).toBe("2026-03-02 sleep earlier");
-    const totals = [...view!.container.querySelectorAll<HTMLInputElement>(".wr-metrics input")].map((i) => [i.getAttribute("aria-label"), i.value]);
+    const totals = [...view.container.querySelectorAll<HTMLInputElement>(".wr-metrics input")].map((i) => [i.getAttribute("aria-label"), i.value]);
     expect(totals).toEqual([["tasks", "3"], ["focus Min", "60"], ["notes Processed", "2"], ["insights", "0"]]);
     expect(textOf("[data-testid=review-progress]")).toBe("Step 1 of 5 — all steps required");
   });
@@ -122,7 +96,7 @@ describe("WeeklyReview", () => {
     await change(() => button("→ Insight", "[data-feed=f1]").click());
     await change(() => button("Archive", "[data-feed=f2]").click());
     expect(textOf(".wr-subheading")).toBe("⚑ Flagged Feed — All clear");
-    expect(view!.container.textContent).toContain("No flagged items.");
+    expect(view.container.textContent).toContain("No flagged items.");
     expect(step()).toBe("Knowledge Review");
     expect(store.getState().vault.insights.map((i) => [i.title, i.status])).toEqual([["Why now?", "raw"]]);
     expect(vault.has("feed/f1.md") || vault.has("feed/f2.md")).toBe(false);
@@ -131,8 +105,8 @@ describe("WeeklyReview", () => {
   });
 
   it("pruning promotes and deletes sparks and archives a raw note and a seed without leaving the step", async () => {
-    host.handle("dialog.message", () => true);
-    await open((v) => {
+    await open((v, host) => {
+      host.handle("dialog.message", () => true);
       v.put("sparks/s1.md", spark("s1", "Tiny habits", ago(35).slice(0, 10)));
       v.put("sparks/s2.md", spark("s2", "Loud idea", ago(40).slice(0, 10)));
       v.put("sparks/s3.md", spark("s3", "Fresh", ago(3).slice(0, 10)));
@@ -152,7 +126,7 @@ describe("WeeklyReview", () => {
     expect(q("[data-testid=prune-sparks]")).toBeNull();
     await change(() => button("Archive", "[data-insight=r]").click());
     await change(() => button("Archive", "[data-idea=seed]").click());
-    expect(view!.container.textContent).toContain("Nothing to prune this week.");
+    expect(view.container.textContent).toContain("Nothing to prune this week.");
     expect(step()).toBe("Pruning");
     expect(store.getState().activeView).toBe("weekly-review");
     expect(vault.has("insights/r.md") || vault.has("ideas/seed.md")).toBe(false);
@@ -161,8 +135,10 @@ describe("WeeklyReview", () => {
   });
 
   it("a spark whose deletion is cancelled stays", async () => {
-    host.handle("dialog.message", () => false);
-    await open((v) => v.put("sparks/s.md", spark("s", "Keep me", "2026-01-01")));
+    await open((v, host) => {
+      host.handle("dialog.message", () => false);
+      v.put("sparks/s.md", spark("s", "Keep me", "2026-01-01"));
+    });
     await goTo("Pruning");
     await change(() => button("Delete", "[data-spark=s]").click());
     expect(vault.has("sparks/s.md")).toBe(true);
@@ -177,7 +153,7 @@ describe("WeeklyReview", () => {
     });
     await goTo("Project Review");
     expect(textOf("[data-project=a] .wr-project-outcome")).toBe("No sprint outcome set");
-    expect([...view!.container.querySelectorAll("[data-project=a] .wr-chip")].map((c) => c.textContent)).toEqual([
+    expect([...view.container.querySelectorAll("[data-project=a] .wr-chip")].map((c) => c.textContent)).toEqual([
       "No next actions",
       "No sprint tasks",
       "Deadline passed",

@@ -104,7 +104,7 @@ export function WeeklyReview({ onComplete, onClose, vaultPath }: WeeklyReviewPro
             Weekly Review — {getMondayOfCurrentWeek(now)}
             {name ? ` · ${name}` : ""}
           </div>
-          <h1 className="cc-page-title wr-title">{step}</h1>
+          <h1 className="page-title wr-title">{step}</h1>
         </div>
         <button type="button" className="wr-close" aria-label="Close review" title="Close" onClick={onClose}>
           <X size={16} aria-hidden="true" />

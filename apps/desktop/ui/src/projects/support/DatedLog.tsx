@@ -53,7 +53,7 @@ export function DatedLog({ editing, field, title, hint, placeholder }: DatedLogP
     <section className="pj-card pj-log" data-testid={field}>
       <div className="pj-section-title">{title}</div>
       <div className="pj-hint">{hint}</div>
-      <div className="pj-label">Today</div>
+      <div className="caps-label">Today</div>
       <RichTextarea
         value={valueFor(today)}
         onValueChange={(text) => change(today, text)}

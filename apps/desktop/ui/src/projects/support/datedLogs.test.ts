@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { TEST_ZONES, runInZone } from "../../testing/timeZones";
+import { DATE_LINE_TIME_ZONES, inTimeZoneForBlock } from "../../testing/timeZone";
 import { olderButtonLabel, logDateLabel, olderEntries, withLogText } from "./datedLogs";
 
 const log = [
@@ -32,8 +32,8 @@ describe("dated logs", () => {
     expect(olderButtonLabel(hidden, showing)).toBe(label);
   });
 
-  describe.each(TEST_ZONES)("log dates in %s", (zone, offset) => {
-    runInZone(zone, offset);
+  describe.each(DATE_LINE_TIME_ZONES)("log dates in %s", (zone) => {
+    inTimeZoneForBlock(zone);
     it("read a date as that calendar day", () => {
       expect(["2025-01-06", "2025-03-09", "2025-12-31"].map(logDateLabel)).toEqual(["Mon, Jan 6", "Sun, Mar 9", "Wed, Dec 31"]);
     });

@@ -85,7 +85,7 @@ export function ProjectClosureModal({ project, onClose }: ProjectClosureModalPro
                 ))}
               </div>
               <label className="wz-field">
-                <span className="wz-label">Notes on what exists:</span>
+                <span className="caps-label">Notes on what exists:</span>
                 <textarea className="pj-input" rows={3} placeholder="Optional notes…" value={notes} onChange={(e) => setNotes(e.target.value)} />
               </label>
             </div>
@@ -105,7 +105,7 @@ export function ProjectClosureModal({ project, onClose }: ProjectClosureModalPro
               <p className="wz-muted">Reusable artifacts produced during this project — templates, frameworks, checklists, resources.</p>
               {drops.length > 0 && (
                 <div>
-                  <p className="wz-label">Already documented in Outputs ({drops.length})</p>
+                  <p className="caps-label">Already documented in Outputs ({drops.length})</p>
                   {drops.map((d, i) => (
                     <div key={d.id ?? i} className="wz-drop">
                       <span className="wz-ok">✓</span> {asText(d.title)} <span className="wz-muted pj-mono">{asText(d.template)}</span>
@@ -113,7 +113,7 @@ export function ProjectClosureModal({ project, onClose }: ProjectClosureModalPro
                   ))}
                 </div>
               )}
-              <p className="wz-label">{drops.length > 0 ? "Add any final drops:" : "List every reusable artifact this project produced:"}</p>
+              <p className="caps-label">{drops.length > 0 ? "Add any final drops:" : "List every reusable artifact this project produced:"}</p>
               {newDrops.map((value, i) => (
                 <div key={i} className="pj-add">
                   <input

@@ -82,7 +82,7 @@ export function StartSmartWizard({ onComplete, onClose }: Pick<ShellViewProps, "
                 </button>
               </div>
               <label className="wz-field">
-                <span className="wz-label">Project name</span>
+                <span className="caps-label">Project name</span>
                 <input
                   className="pj-input"
                   placeholder="Project name…"
@@ -163,7 +163,7 @@ function FinishableStep({ proof, deadline, onChange }: { proof: string; deadline
       <p className="wz-muted">Filter 3 — Finishable. Set a deadline that creates real constraint.</p>
       <blockquote className="wz-quote">"{quoted}"</blockquote>
       <label className="wz-field">
-        <span className="wz-label">Deadline</span>
+        <span className="caps-label">Deadline</span>
         <input type="date" className="pj-input pj-date" min={earliestDeadline(now)} value={deadline} onChange={(e) => onChange(e.target.value)} />
       </label>
       {weeks !== null && (

@@ -1,7 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { area, project } from "../../shell/testing";
-import { buttonNamed, typeInto } from "../../testing/domInput";
-import { keyDown } from "../../testing/render";
+import { fakeClockPerTest } from "../../testing/fakeClock";
+import { button, keyDown, typeInto } from "../../testing/userInput";
 import { type MountedView, mountView, putItems } from "../../testing/vaultView";
 import { parseArchive, parseArea, parseProject } from "../../vault/formats";
 import type { Project } from "../../vault/formats/types";
@@ -10,24 +10,12 @@ import { SprintReviewModal } from "./SprintReviewModal";
 import { StartSmartWizard } from "./StartSmartWizard";
 
 let mounted: MountedView | null = null;
-vi.setConfig({ testTimeout: 20_000 });
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["Date"] });
-  vi.setSystemTime(Date.parse("2025-03-03T10:00:00Z"));
-});
-
-afterEach(() => {
-  mounted?.unmount();
-  mounted = null;
-  vi.useRealTimers();
-});
+fakeClockPerTest(Date.parse("2025-03-03T10:00:00Z"), "date");
 
 const page = () => mounted!.view.container;
 const q = <T extends HTMLElement = HTMLElement>(css: string) => page().querySelector(css) as T | null;
-const button = (label: string) => buttonNamed(page(), label);
 const click = (label: string) => mounted!.change(() => button(label).click());
-const type = (css: string, text: string) => mounted!.change(() => typeInto(q(css), text));
+const type = (css: string, text: string) => typeInto(q(css), text);
 
 describe("StartSmartWizard", () => {
   it("passes the three filters and hands over the answers", async () => {

@@ -5,7 +5,9 @@ import { mkdtempSync, rmSync } from "node:fs";
 import * as fs from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { ConflictRecord, SyncPollStatus, TimedPath, VaultHost } from "../io/vaultIO";
+import { conflictOriginalName } from "../../bridge/hostBridge";
+import type { ConflictRecord, TimedPath, VaultHost } from "../io/vaultIO";
+import { FakeSyncSide } from "./fakeSyncSide";
 
 function osText(e: unknown): string {
   const err = e as NodeJS.ErrnoException;
@@ -20,21 +22,16 @@ async function wrap<T>(run: () => Promise<T>): Promise<T> {
   }
 }
 
-export class FolderVault implements VaultHost {
+export class FolderVault extends FakeSyncSide implements VaultHost {
   readonly root: string;
-  triggerCount = 0;
-  private listeners = new Set<(status: SyncPollStatus) => void>();
 
   constructor() {
+    super();
     this.root = mkdtempSync(join(tmpdir(), "velmora-vault-"));
   }
 
   dispose(): void {
     rmSync(this.root, { recursive: true, force: true });
-  }
-
-  emitSyncStatus(status: SyncPollStatus): void {
-    for (const listener of [...this.listeners]) listener(status);
   }
 
   readFile = (path: string) => wrap(async () => (await fs.readFile(path, "utf8")).replace(/^\ufeff/, ""));
@@ -94,24 +91,12 @@ export class FolderVault implements VaultHost {
           await walk(`${folder}/${entry.name}`, rel);
           continue;
         }
-        const at = entry.name.indexOf(" (conflict,");
-        if (at < 0) continue;
-        const close = entry.name.indexOf(").", at);
-        const original = close < 0 ? entry.name.slice(0, at) : `${entry.name.slice(0, at)}.${entry.name.slice(close + 2)}`;
+        const original = conflictOriginalName(entry.name);
+        if (original === null) continue;
         found.push({ original: relative ? `${relative}/${original}` : original, copy: rel });
       }
     };
     await walk(vaultPath, "");
     return found;
-  }
-
-  async triggerSync(): Promise<null> {
-    this.triggerCount++;
-    return null;
-  }
-
-  onSyncPollStatus(handler: (status: SyncPollStatus) => void): () => void {
-    this.listeners.add(handler);
-    return () => this.listeners.delete(handler);
   }
 }

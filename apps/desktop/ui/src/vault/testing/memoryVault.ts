@@ -2,7 +2,9 @@
 // demand, and a log of every write and deletion. Folder listings come back in reverse name order, as a reminder
 // that the host promises no order.
 
-import type { ConflictRecord, SyncPollStatus, TimedPath, VaultHost } from "../io/vaultIO";
+import { conflictOriginalName } from "../../bridge/hostBridge";
+import type { ConflictRecord, TimedPath, VaultHost } from "../io/vaultIO";
+import { FakeSyncSide } from "./fakeSyncSide";
 
 function parentOf(path: string): string {
   const at = path.lastIndexOf("/");
@@ -20,7 +22,7 @@ export interface FileEntry {
   mtime: number;
 }
 
-export class MemoryVault implements VaultHost {
+export class MemoryVault extends FakeSyncSide implements VaultHost {
   readonly files = new Map<string, FileEntry>();
   readonly dirs = new Set<string>(["/"]);
   /** Every completed write and deletion, in order: "write <path>" or "delete <path>". */
@@ -30,10 +32,9 @@ export class MemoryVault implements VaultHost {
   failDeletes = new Set<string>();
   /** Extra milliseconds each write or deletion waits before it settles (0: settles at the next turn). */
   latency = 0;
-  triggerCount = 0;
-  private listeners = new Set<(status: SyncPollStatus) => void>();
 
   constructor(readonly root = "/vault") {
+    super();
     this.mkdirs(root);
   }
 
@@ -73,14 +74,6 @@ export class MemoryVault implements VaultHost {
   list(folder = ""): string[] {
     const prefix = folder ? `${this.root}/${folder}/` : `${this.root}/`;
     return [...this.files.keys()].filter((p) => p.startsWith(prefix)).map((p) => p.slice(this.root.length + 1)).sort();
-  }
-
-  emitSyncStatus(status: SyncPollStatus): void {
-    for (const listener of [...this.listeners]) listener(status);
-  }
-
-  get listenerCount(): number {
-    return this.listeners.size;
   }
 
   // ---- the host's calls
@@ -183,24 +176,11 @@ export class MemoryVault implements VaultHost {
     for (const path of [...this.files.keys()].sort()) {
       if (!path.startsWith(`${vaultPath}/`)) continue;
       const relative = path.slice(vaultPath.length + 1);
-      const name = nameOf(relative);
-      const at = name.indexOf(" (conflict,");
-      if (at < 0) continue;
-      const close = name.indexOf(").", at);
-      const original = close < 0 ? name.slice(0, at) : `${name.slice(0, at)}.${name.slice(close + 2)}`;
+      const original = conflictOriginalName(nameOf(relative));
+      if (original === null) continue;
       const folder = relative.includes("/") ? relative.slice(0, relative.lastIndexOf("/") + 1) : "";
       found.push({ original: folder + original, copy: relative });
     }
     return found;
-  }
-
-  async triggerSync(): Promise<null> {
-    this.triggerCount++;
-    return null;
-  }
-
-  onSyncPollStatus(handler: (status: SyncPollStatus) => void): () => void {
-    this.listeners.add(handler);
-    return () => this.listeners.delete(handler);
   }
 }

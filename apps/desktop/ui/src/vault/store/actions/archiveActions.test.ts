@@ -1,16 +1,13 @@
 // @vitest-environment node
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { fakeClockPerTest } from "../../../testing/fakeClock";
 import { MemoryVault } from "../../testing/memoryVault";
 import { flush, insightFile, openStore } from "../../testing/storeHarness";
 
 const T0 = Date.parse("2025-03-14T10:00:00.000Z");
 
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-  vi.setSystemTime(T0);
-});
+fakeClockPerTest(T0);
 afterEach(() => {
-  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 

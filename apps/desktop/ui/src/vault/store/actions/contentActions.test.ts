@@ -1,14 +1,11 @@
 // @vitest-environment node
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
+import { fakeClockPerTest } from "../../../testing/fakeClock";
 import { formatContentEntry } from "../../state/contentFiles";
 import { MemoryVault } from "../../testing/memoryVault";
 import { flush, openStore } from "../../testing/storeHarness";
 
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-  vi.setSystemTime(Date.parse("2025-03-14T10:00:00.000Z"));
-});
-afterEach(() => vi.useRealTimers());
+fakeClockPerTest(Date.parse("2025-03-14T10:00:00.000Z"));
 
 const perf = (title: string, opens: number) => ({ title, date: "2025-03-14", platform: "X", opens, clicks: 0, note: "" });
 

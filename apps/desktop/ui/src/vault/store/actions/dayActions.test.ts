@@ -1,15 +1,12 @@
 // @vitest-environment node
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { fakeClockPerTest } from "../../../testing/fakeClock";
 import { MemoryVault } from "../../testing/memoryVault";
 import { flush, openStore } from "../../testing/storeHarness";
 
 const T0 = Date.parse("2025-03-14T10:00:00.000Z");
 
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-  vi.setSystemTime(T0);
-});
-afterEach(() => vi.useRealTimers());
+fakeClockPerTest(T0);
 
 const todayFile = (extra: object = {}) =>
   JSON.stringify({ date: "2025-03-14", primaryOutcome: "Ship", top3: [], kpi: { tasks: 0, focusMin: 0, notesProcessed: 0, insights: 0 }, ...extra });

@@ -1,16 +1,13 @@
 // @vitest-environment node
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
+import { fakeClockPerTest } from "../../../testing/fakeClock";
 import { MemoryVault } from "../../testing/memoryVault";
 import { flush, openStore } from "../../testing/storeHarness";
 import { PROJECT_LIMIT } from "../storeTypes";
 
 const T0 = Date.parse("2025-03-14T10:00:00.000Z");
 
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
-  vi.setSystemTime(T0);
-});
-afterEach(() => vi.useRealTimers());
+fakeClockPerTest(T0);
 
 function withProjects(active: number, paused: number) {
   const vault = new MemoryVault();
