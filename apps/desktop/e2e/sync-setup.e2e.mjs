@@ -1,8 +1,9 @@
 // End-to-end checks of the Sync section and the sync button on the real program against a loopback moto server:
 // the new-bucket wizard writes sync-config.json and sync.key; the host's texts show for a missing bucket and a wrong
 // passphrase; a remembered key unlocks by itself after a restart and is forgotten again; clean-up and reset report
-// their results on data that sync_now put in the bucket. The checks that need background sync's events or pairing
-// run once the host has them (see `hostHas` below) and say so while it does not.
+// their results on data that sync_now put in the bucket; a second instance joins by the pairing code the first one
+// shows. The checks that need background sync's events run once the host has them (see `hostHas` below) and say so
+// while it does not.
 //
 //   node sync-setup.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> --s3-server <moto state folder>
 //        [--screenshots <folder>]
@@ -20,7 +21,13 @@ const server = new S3TestServer(serverDir);
 const run = new TestRun({ timeoutMs: 380000 });
 const scratch = run.scratch("velmora-sync-e2e-");
 // Clean-up spares content younger than an hour (a pass may be about to commit it); this run's objects are all fresh.
-const install = scratch.installation("device-a", { ...server.programEnv(), VELMORA_TEST_GC_MIN_AGE_SECS: "0" });
+// Pairing offers bind the LAN address; the test-only setting keeps device A's offers on loopback.
+const PAIRING_ON_LOOPBACK = { VELMORA_TEST_PAIRING_LOOPBACK: "1" };
+const install = scratch.installation("device-a", {
+  ...server.programEnv(),
+  VELMORA_TEST_GC_MIN_AGE_SECS: "0",
+  ...PAIRING_ON_LOOPBACK,
+});
 const vaultDir = scratch.folder("Synced Vault");
 
 const BUCKET = `e2e-sync-${process.pid}-${Date.now()}`;
@@ -247,21 +254,9 @@ try {
     await app.setTheme("light");
   });
 
-  if (await hostHas("generate_pairing_payload", { vaultPath: vaultDir })) {
-    await app.invoke("cancel_pairing");
-    await check("two instances pair: the code shown on one configures the other, and a note follows", async () => {
-      await pairSecondDevice();
-    });
-  } else {
-    await check("until pairing exists, Show pairing code shows the host's text", async () => {
-      await app.clickButton("Show pairing code");
-      await app.eventually(async () =>
-        expectEqual(await app.textOf("[data-testid=pairing-error]"), "Command generate_pairing_payload is not available yet", "pairing error"),
-      );
-      expectEqual(await app.exists("[data-testid=pairing-offer]"), false, "no offer");
-    });
-    pending("two instances pair: the code shown on one configures the other, and a note follows", "generate_pairing_payload is not available yet");
-  }
+  await check("two instances pair: the code shown on one configures the other, and a note follows", async () => {
+    await pairSecondDevice();
+  });
 } catch (error) {
   run.fail("session", error);
 } finally {
@@ -273,9 +268,7 @@ try {
  * into its pairing form, gets the bucket settings, and receives a note that A writes afterwards.
  */
 async function pairSecondDevice() {
-  // Pairing offers bind the LAN address; the test-only setting keeps them on loopback.
-  const loopback = { VELMORA_TEST_PAIRING_LOOPBACK: "1" };
-  const installB = scratch.installation("device-b", { ...server.programEnv(), ...loopback });
+  const installB = scratch.installation("device-b", { ...server.programEnv(), ...PAIRING_ON_LOOPBACK });
   const vaultB = scratch.folder("Paired Vault");
   await openSync();
   await app.clickButton("Show pairing code");

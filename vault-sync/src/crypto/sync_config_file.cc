@@ -10,6 +10,7 @@
 #include "crypto/private_file.h"
 #include "crypto/secret_bytes.h"
 #include "crypto/vault_key_file.h"
+#include "records/utf8.h"
 
 namespace vault_sync {
 namespace {
@@ -65,6 +66,10 @@ Result<void, std::string> write_sync_config(const std::filesystem::path& vault, 
 Result<SyncConfig, SyncConfigReadError> read_sync_config(const std::filesystem::path& vault) {
   auto text = read_text(sync_config_path(vault));
   if (!text) return SyncConfigReadError{SyncConfigReadError::Unreadable, os_text(text.error())};
+  if (!is_valid_utf8(*text)) {
+    secure_zero(*text);
+    return SyncConfigReadError{SyncConfigReadError::Unreadable, "stream did not contain valid UTF-8"};
+  }
   auto config = sync_config_from_json(*text);
   secure_zero(*text);
   if (!config) return SyncConfigReadError{SyncConfigReadError::Malformed, std::move(config).error()};
@@ -73,6 +78,13 @@ Result<SyncConfig, SyncConfigReadError> read_sync_config(const std::filesystem::
 
 Result<void, std::string> replace_sync_config(const std::filesystem::path& vault, const SyncConfig& config) {
   if (auto removed = remove_if_present(sync_key_path(vault)); !removed) return removed;
+  if (auto removed = remove_if_present(vault / ".velmora" / "sync-state.json"); !removed) return removed;
+  return write_sync_config(vault, config);
+}
+
+Result<void, std::string> write_received_sync_files(const std::filesystem::path& vault, const WrappedKey& wrapped,
+                                                    const SyncConfig& config) {
+  if (auto written = write_vault_key_file(vault, wrapped); !written) return written;
   if (auto removed = remove_if_present(vault / ".velmora" / "sync-state.json"); !removed) return removed;
   return write_sync_config(vault, config);
 }

@@ -68,6 +68,12 @@ TEST(SyncConfigFile, ReadTellsMissingFromMalformed) {
   EXPECT_EQ(missing.error().kind, SyncConfigReadError::Unreadable);
   EXPECT_EQ(missing.error().message, "No such file or directory");
 
+  write_text(scratch.path() / ".velmora" / "sync-config.json", "\xff\xfe{}");
+  auto not_text = read_sync_config(scratch.path());
+  ASSERT_FALSE(not_text.ok());
+  EXPECT_EQ(not_text.error().kind, SyncConfigReadError::Unreadable);
+  EXPECT_EQ(not_text.error().message, "stream did not contain valid UTF-8");
+
   write_text(scratch.path() / ".velmora" / "sync-config.json", "{\"bucket\": \"b\"}");
   auto malformed = read_sync_config(scratch.path());
   ASSERT_FALSE(malformed.ok());
@@ -107,6 +113,52 @@ TEST(SyncConfigFile, ReplaceStopsAtTheFirstFailedRemoval) {
   EXPECT_EQ(replaced.error(), "Is a directory");
   EXPECT_TRUE(fs::exists(dir / "sync-state.json"));
   EXPECT_EQ(*read_sync_config(scratch.path()), old);
+}
+
+TEST(SyncConfigFile, ReceivedFilesReplaceKeyDropStateAndWriteSettingsInThatOrder) {
+  WrappedKey received;
+  received.argon2_salt.fill(1);
+  received.nonce.fill(2);
+  received.ciphertext.assign(48, 3);
+  SyncConfig old = kConfig;
+  old.bucket = "old";
+  const struct {
+    const char* blocked;  // a non-empty folder in this file's place
+    const char* error;
+    bool new_key;         // what each file holds afterwards
+    bool state_kept;
+    bool new_settings;
+  } cases[] = {
+      {nullptr, nullptr, true, false, true},
+      {"sync.key", "Is a directory", false, true, false},
+      {"sync-state.json", "Is a directory", true, true, false},
+      {"sync-config.json", "Is a directory", true, false, false},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder scratch;
+    const fs::path dir = scratch.path() / ".velmora";
+    ASSERT_TRUE(write_sync_config(scratch.path(), old).ok());
+    write_text(dir / "sync.key", "old key");
+    write_text(dir / "sync-state.json", "{}");
+    if (c.blocked != nullptr) {
+      fs::remove(dir / c.blocked);
+      write_text(dir / c.blocked / "inside", "");
+    }
+    auto written = write_received_sync_files(scratch.path(), received, kConfig);
+    const std::string label = c.blocked ? c.blocked : "nothing blocked";
+    if (c.error == nullptr) {
+      EXPECT_TRUE(written.ok()) << written.error();
+    } else {
+      ASSERT_FALSE(written.ok()) << label;
+      EXPECT_EQ(written.error(), c.error) << label;
+    }
+    EXPECT_EQ(fs::is_regular_file(dir / "sync.key") && read_text(dir / "sync.key") == serialize_wrapped_key(received),
+              c.new_key)
+        << label;
+    EXPECT_EQ(fs::exists(dir / "sync-state.json"), c.state_kept) << label;
+    const auto settings = read_sync_config(scratch.path());
+    EXPECT_EQ(settings.ok() && *settings == kConfig, c.new_settings) << label;
+  }
 }
 
 }  // namespace

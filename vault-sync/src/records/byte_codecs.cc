@@ -71,6 +71,14 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::string base64url_encode_unpadded(std::span<const std::uint8_t> bytes) {
+  const std::size_t size = sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  std::string out(size, '\0');
+  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  out.resize(size - 1);
+  return out;
+}
+
 Result<Bytes, std::string> base64_decode(std::string_view text) {
   // "=" may only fill the end of the text; a character outside the alphabet fails at once.
   std::size_t symbols = text.size();

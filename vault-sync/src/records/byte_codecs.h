@@ -1,5 +1,6 @@
 #pragma once
-// Byte fields as text: fixed-size bytes as hexadecimal, variable bytes as standard base64 with padding. The
+// Byte fields as text: fixed-size bytes as hexadecimal, variable bytes as standard base64 with padding, and text
+// meant for a URL or a QR code as URL-safe base64 without padding. The
 // decoders are strict and fail with the texts other devices' readers give, so a record that one device refuses
 // is refused everywhere.
 
@@ -32,5 +33,9 @@ std::string base64_encode(std::span<const std::uint8_t> bytes);
 // "Invalid symbol {byte}, offset {n}.", "Invalid input length: {n}", "Invalid padding",
 // "Invalid last symbol {byte}, offset {n}.". The empty text gives no bytes.
 Result<Bytes, std::string> base64_decode(std::string_view text);
+
+// URL-safe alphabet (A–Z a–z 0–9 - _), no "=" padding, no line breaks: n bytes give ceil(4n/3) characters. The
+// result is written into storage reserved once, so a caller that zeroes it leaves no other copy behind.
+std::string base64url_encode_unpadded(std::span<const std::uint8_t> bytes);
 
 }  // namespace vault_sync

@@ -42,6 +42,15 @@ TEST(Base64, DecodesStrictly) {
   }
 }
 
+TEST(Base64Url, UsesTheUrlSafeAlphabetWithoutPadding) {
+  // RFC 4648 vectors with the padding dropped, and the two symbols where the alphabets differ.
+  const std::pair<std::string, std::string> vectors[] = {{"", ""},          {"f", "Zg"},         {"fo", "Zm8"},
+                                                         {"foo", "Zm9v"},   {"foob", "Zm9vYg"},  {"fooba", "Zm9vYmE"},
+                                                         {"foobar", "Zm9vYmFy"}};
+  for (const auto& [plain, encoded] : vectors) EXPECT_EQ(base64url_encode_unpadded(bytes_of(plain)), encoded);
+  EXPECT_EQ(base64url_encode_unpadded(Bytes{0xFB, 0xFF}), "-_8");
+}
+
 TEST(Hex, EncodesLowerAndDecodesEitherCase) {
   EXPECT_EQ(hex_encode(Bytes{0x00, 0xAB, 0xff, 0x10}), "00abff10");
   EXPECT_EQ(hex_decode("00AbfF10").value(), (Bytes{0x00, 0xAB, 0xFF, 0x10}));

@@ -36,6 +36,10 @@ struct PairingPayload {
 
 // Compact text with the keys in field order (what the QR data encodes).
 std::string serialize_pairing_payload(const PairingPayload& payload);
+// Compact text with the keys sorted at both levels: the text of pairing_payload_to_value(payload).dump(), which
+// the pairing endpoint answers. Both writers reserve their whole result at once, so zeroing the returned text
+// leaves no other copy of the secrets behind.
+std::string serialize_pairing_payload_sorted(const PairingPayload& payload);
 
 // JSON values (objects with sorted keys, as the pairing endpoint sends them).
 nlohmann::json pairing_r2_config_to_value(const PairingR2Config& config);

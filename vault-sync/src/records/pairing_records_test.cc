@@ -25,6 +25,18 @@ TEST(PairingRecords, CompactTextAndSortedValueBothReadBack) {
   EXPECT_EQ(array_r2->r2, kPayload.r2);
 }
 
+TEST(PairingRecords, TheSortedTextIsTheValueFormWritten) {
+  PairingPayload odd = kPayload;
+  odd.vaultName = "Notes \"quoted\" \\ tab\t line\n bell\x07 caf\xC3\xA9 \xE2\x9C\x93";
+  odd.r2.secretKey = "/+=\x1f";
+  odd.noteCount = UINT64_MAX;
+  odd.expiresAt = INT64_MIN;
+  for (const PairingPayload& p : {kPayload, odd}) {
+    EXPECT_EQ(serialize_pairing_payload_sorted(p), pairing_payload_to_value(p).dump());
+    EXPECT_EQ(pairing_payload_from_json(serialize_pairing_payload_sorted(p)).value(), p);
+  }
+}
+
 TEST(PairingRecords, FailsWithTheReaderMessages) {
   const auto with = [](std::string_view key, std::string_view value) {
     nlohmann::json v = pairing_payload_to_value(kPayload);

@@ -65,6 +65,9 @@ struct HttpClientOptions {
   std::string ca_file;
   // Bypass any proxy from the environment (loopback endpoints).
   bool no_proxy = false;
+  // The whole exchange, connecting included, ends after this long with a transport failure (or `transfer_error`
+  // once the status line has arrived). 0: no limit beyond the stall rule above.
+  std::chrono::milliseconds total_timeout{0};
 };
 
 class HttpClient {

@@ -101,6 +101,21 @@ TEST_F(HttpClientTest, AStalledAnswerEndsInATransportFailure) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
+TEST_F(HttpClientTest, TheTotalTimeLimitEndsAnAnswerThatNeverComes) {
+  HttpClient client({.connect_timeout = 2000ms,
+                     .low_speed_bytes = 1,
+                     .low_speed_time = 30s,
+                     .allow_plain_http = true,
+                     .ca_file = {},
+                     .no_proxy = true,
+                     .total_timeout = 500ms});
+  const auto start = std::chrono::steady_clock::now();
+  auto response = client.send({"GET", server_.endpoint() + "/stall", {}, {}}, never_);
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().kind(), SyncError::Store);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
 TEST_F(HttpClientTest, CancellingAbortsARunningRequest) {
   auto client = loopback_client();
   CancelSignal cancel;

@@ -61,6 +61,14 @@ std::optional<TaskHandle> FileWatcherState::take_watcher_task() {
   return handle;
 }
 
+StopSender& StopSender::operator=(StopSender&& other) noexcept {
+  if (this != &other) {
+    std::move(*this).fire();
+    stop_ = std::exchange(other.stop_, nullptr);
+  }
+  return *this;
+}
+
 void StopSender::fire() && {
   auto stop = std::move(stop_);
   stop_ = nullptr;

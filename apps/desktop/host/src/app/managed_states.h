@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/notification.h"
 #include "app/sync_lock.h"
@@ -85,12 +86,15 @@ class FileWatcherState {
   std::optional<TaskHandle> watcher_task_;
 };
 
-// Stops a pairing server once. Move-only.
+// Stops a pairing server once: when fired, and equally when dropped (destroyed or assigned over) without having
+// been fired. The stop runs on the caller's thread and must not wait for the server. Move-only; a moved-from
+// sender stops nothing.
 class StopSender {
  public:
   explicit StopSender(std::function<void()> stop) : stop_(std::move(stop)) {}
-  StopSender(StopSender&&) = default;
-  StopSender& operator=(StopSender&&) = default;
+  StopSender(StopSender&& other) noexcept : stop_(std::exchange(other.stop_, nullptr)) {}
+  StopSender& operator=(StopSender&& other) noexcept;
+  ~StopSender() { std::move(*this).fire(); }
   void fire() &&;
 
  private:
@@ -103,7 +107,8 @@ class PairingState {
   void clear_pairing_token();
   std::optional<std::string> pairing_token() const;
 
-  // Stores the stop sender of a new offer's server; returns the previous one (the caller fires it).
+  // Stores the stop sender of a new offer's server; returns the previous one (which stops its server when the
+  // caller fires or drops it).
   std::optional<StopSender> replace_server_stop(StopSender stop);
   std::optional<StopSender> take_server_stop();
 

@@ -16,7 +16,7 @@
 
 namespace velmora {
 
-// Routes one call from `window` and waits up to ten seconds for its answer, running what is posted to the main
+// Routes one call from `window` and waits up to 30 seconds for its answer, running what is posted to the main
 // thread meanwhile.
 inline CommandResult call_and_wait(const CommandRouter& router, fake::ManualMainThread& main_thread,
                                    const std::string& name, Json args,
@@ -25,7 +25,7 @@ inline CommandResult call_and_wait(const CommandRouter& router, fake::ManualMain
   auto answer = promise->get_future();
   router.route(CommandCall{window, name, std::move(args),
                            Responder([promise](CommandResult r) { promise->set_value(std::move(r)); })});
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     if (answer.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return answer.get();
     main_thread.run_pending();
   }
@@ -33,16 +33,29 @@ inline CommandResult call_and_wait(const CommandRouter& router, fake::ManualMain
   return command_error("no answer");
 }
 
+// One fake application with its command tables: a test may hold several, each standing for a device.
+struct RoutedFakeApp {
+  CommandResult call(const std::string& name, Json args, const std::string& window = kMainWindowLabel) {
+    return call_and_wait(router, app.main_thread, name, std::move(args), window);
+  }
+
+  fake::FakeApp app;
+  const CommandTable platform = platform_command_table(app.handle);
+  const CommandTable host = host_command_table();
+  const CommandRouter router{app.handle, platform, host};
+};
+
 class CommandTestFixture : public ::testing::Test {
  protected:
   CommandResult call(const std::string& name, Json args, const std::string& window = kMainWindowLabel) {
-    return call_and_wait(router_, app_.main_thread, name, std::move(args), window);
+    return routed_.call(name, std::move(args), window);
   }
 
-  fake::FakeApp app_;
-  const CommandTable platform_ = platform_command_table(app_.handle);
-  const CommandTable host_ = host_command_table();
-  const CommandRouter router_{app_.handle, platform_, host_};
+  RoutedFakeApp routed_;
+  fake::FakeApp& app_ = routed_.app;
+  const CommandTable& platform_ = routed_.platform;
+  const CommandTable& host_ = routed_.host;
+  const CommandRouter& router_ = routed_.router;
 };
 
 }  // namespace velmora

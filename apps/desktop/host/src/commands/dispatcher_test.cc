@@ -120,7 +120,8 @@ TEST_F(DispatcherTest, ValidArgumentsReachTheBodyAndExtraKeysAreIgnored) {
       {"check_vault", R"({"path":"/v","extra":true})"},
       {"save_sync_config", save_text.c_str()},
       {"set_auto_sync", R"({"vaultPath":"/v","intervalSecs":18446744073709551615})"},
-      {"receive_pairing", R"({"vaultPath":"/v","ip":"10.0.0.2","port":65535,"token":"ABC123","passphrase":"p"})"},
+      // The largest port passes the check; nothing listens there on loopback, so the fetch fails at once.
+      {"receive_pairing", R"({"vaultPath":"/v","ip":"127.0.0.1","port":65535,"token":"ABC123","passphrase":"p"})"},
       {"pick_folder", "null"},
   };
   for (const auto& [name, args] : calls) {

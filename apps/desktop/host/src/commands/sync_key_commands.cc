@@ -22,11 +22,11 @@ void put_master_key(const AppHandle& app, const vault_sync::MasterKey& key) {
   app.state<SyncKeyState>().set_master_key(key);
 }
 
-// The vault path as sent is joined to `.velmora`: an empty or relative one would put the key and the settings in
-// whatever folder the process happens to run in.
-constexpr const char* kRelativeVaultPath = "vault path must be an absolute folder path";
+}  // namespace
 
 bool is_absolute_vault_path(const std::string& vault_path) { return std::filesystem::path(vault_path).is_absolute(); }
+
+namespace {
 
 void send_keychain_status(const AppHandle& app, const char* status) {
   app.events().emit("sync-keychain-status", Json{{"status", status}});

@@ -21,6 +21,11 @@ void stop_background_sync(const AppHandle& app);
 // in SyncKeyState already.
 void start_background_sync(const AppHandle& app, const std::string& vault_path);
 
+// The answer to a vault path that is empty or relative: joined to `.velmora` it would put the key and the settings
+// in whatever folder the process happens to run in.
+inline constexpr const char* kRelativeVaultPath = "vault path must be an absolute folder path";
+bool is_absolute_vault_path(const std::string& vault_path);
+
 // Stops background sync and clears the key held in memory (zeroed) before the settings are replaced, since a
 // running poller or watcher would otherwise go on with the old key and settings, and deletes the key remembered for
 // `vault_path` in the credential store (a failure there is one "[keychain] delete failed: …" line on standard

@@ -9,6 +9,7 @@
 #include <future>
 #include <random>
 
+#include "commands/background_stand_ins_for_test.h"
 #include "commands/command_router.h"
 #include "commands/host_commands.h"
 #include "commands/platform_commands.h"
@@ -73,27 +74,6 @@ class SyncKeyCommands : public ::testing::Test {
     return statuses;
   }
 
-  // Puts running stand-ins for the poller and the debounce task into their states; they end when aborted.
-  std::pair<TaskHandle, TaskHandle> start_stand_in_tasks() {
-    auto wait_for_abort = [](const CancelToken& token) {
-      while (!token.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    TaskHandle poller = app_.runtime.spawn(wait_for_abort);
-    TaskHandle watcher = app_.runtime.spawn(wait_for_abort);
-    app_.states.get<SyncPollerState>().put_poller_task(poller);
-    app_.states.get<SyncPollerState>().set_wake_signal(std::make_shared<Notification>());
-    app_.states.get<FileWatcherState>().put_watcher_task(watcher);
-    return {poller, watcher};
-  }
-
-  bool background_tasks_stopped(const std::pair<TaskHandle, TaskHandle>& tasks) {
-    tasks.first.join();
-    tasks.second.join();
-    return !app_.states.get<SyncPollerState>().take_poller_task() &&
-           !app_.states.get<SyncPollerState>().wake_signal() &&
-           !app_.states.get<FileWatcherState>().take_watcher_task();
-  }
-
   fs::path velmora_dir() const { return fs::path(vault_) / ".velmora"; }
 
   fake::FakeApp app_;
@@ -135,11 +115,11 @@ TEST_F(SyncKeyCommands, RememberStoresTheKeyAndForgetRemovesItButNotTheKeyFile) 
   ASSERT_EQ(unlock("pass", /*remember=*/false).value(), Json(nullptr));
   EXPECT_EQ(app_.credentials.peek("velmora-sync", vault_), secret);
 
-  const auto tasks = start_stand_in_tasks();
+  const auto tasks = start_background_stand_ins(app_);
   ASSERT_EQ(call("forget_keychain_key", {{"vaultPath", vault_}}).value(), Json(nullptr));
   EXPECT_FALSE(app_.credentials.peek("velmora-sync", vault_).has_value());
   EXPECT_FALSE(held_key().has_value());
-  EXPECT_TRUE(background_tasks_stopped(tasks));
+  EXPECT_TRUE(background_stand_ins_stopped(app_, tasks));
   EXPECT_TRUE(fs::exists(velmora_dir() / "sync.key"));
 
   // Forgetting again, with nothing remembered, still succeeds; the passphrase still unlocks.
@@ -224,14 +204,14 @@ TEST_F(SyncKeyCommands, TryAutoUnlockReportsAStoreFailureAndAnswersNull) {
 
 TEST_F(SyncKeyCommands, ForgetFailureChangesNothing) {
   ASSERT_EQ(unlock("pass", true).value(), Json(nullptr));
-  const auto tasks = start_stand_in_tasks();
+  const auto tasks = start_background_stand_ins(app_);
   app_.credentials.fail_with("Platform secure storage failure: locked");
   const auto result = call("forget_keychain_key", {{"vaultPath", vault_}});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "Platform secure storage failure: locked");
   EXPECT_TRUE(held_key().has_value());
-  EXPECT_FALSE(tasks.first.finished());
-  EXPECT_FALSE(tasks.second.finished());
+  EXPECT_FALSE(tasks.poller.finished());
+  EXPECT_FALSE(tasks.watcher.finished());
   app_.states.get<SyncPollerState>().take_poller_task()->abort();
   app_.states.get<FileWatcherState>().take_watcher_task()->abort();
 }
@@ -245,7 +225,7 @@ TEST_F(SyncKeyCommands, SaveWritesTheSettingsAndStartsTheVaultAfreshUnderANewKey
   ASSERT_EQ(unlock("pass").value(), Json(nullptr));
   const auto old_key = held_key();
   write_file(velmora_dir() / "sync-state.json", "{}");
-  const auto tasks = start_stand_in_tasks();
+  const auto tasks = start_background_stand_ins(app_);
 
   ASSERT_EQ(call("save_sync_config", config_args(vault_, "notes")).value(), Json(nullptr));
   EXPECT_EQ(read_file(velmora_dir() / "sync-config.json"),
@@ -257,7 +237,7 @@ TEST_F(SyncKeyCommands, SaveWritesTheSettingsAndStartsTheVaultAfreshUnderANewKey
   EXPECT_FALSE(fs::exists(velmora_dir() / "sync-state.json"));
   // Nothing goes on syncing or sealing under the key whose file is gone.
   EXPECT_FALSE(held_key().has_value());
-  EXPECT_TRUE(background_tasks_stopped(tasks));
+  EXPECT_TRUE(background_stand_ins_stopped(app_, tasks));
 
   ASSERT_EQ(unlock("pass").value(), Json(nullptr));
   EXPECT_NE(held_key(), old_key) << "the next unlock makes a new master key";

@@ -2,24 +2,18 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <memory>
-#include <set>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/os_error.h"
+#include "local/folder_walk.h"
 #include "vault/vault_layout.h"
 
 namespace velmora::vault {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 using VoidResult = vault_sync::Result<void, std::string>;
 
@@ -52,32 +46,6 @@ bool write_new_file(const std::string& path, const std::string& bytes) {
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   return ::close(fd) == 0;
-}
-
-using FolderId = std::pair<dev_t, ino_t>;
-
-void measure_vault(const std::string& folder, VaultSize& size, std::set<FolderId>& visited) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) return;
-  for (;;) {
-    const dirent* entry = ::readdir(dir.get());
-    if (!entry) break;
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string full = join(folder, name);
-    struct stat info;
-    if (::stat(full.c_str(), &info) != 0) {
-      // A dangling link (or an entry we may not inspect): a file of 0 bytes.
-      ++size.files;
-      continue;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      if (visited.insert({info.st_dev, info.st_ino}).second) measure_vault(full, size, visited);
-      continue;
-    }
-    ++size.files;
-    size.bytes += static_cast<std::uint64_t>(info.st_size);
-  }
 }
 
 }  // namespace
@@ -115,8 +83,11 @@ VaultSize vault_size(std::string_view path) {
   if (!usable_path(path)) return size;
   struct stat info;
   if (::stat(std::string(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return size;
-  std::set<FolderId> visited{{info.st_dev, info.st_ino}};
-  measure_vault(std::string(path), size, visited);
+  vault_sync::walk_folder_entries(std::string(path), [&size](const vault_sync::WalkedEntry& entry) {
+    // A dangling link (or an entry we may not inspect) counts as a file of 0 bytes.
+    ++size.files;
+    if (entry.metadata != nullptr) size.bytes += static_cast<std::uint64_t>(entry.metadata->st_size);
+  });
   return size;
 }
 

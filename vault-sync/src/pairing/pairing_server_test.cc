@@ -1,0 +1,198 @@
+#include "pairing/pairing_server.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "pairing/lan_address.h"
+#include "pairing/pairing_payload.h"
+#include "support/stderr_watch.h"
+
+namespace vault_sync {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::int64_t kExpiresAt = 1'700'000'600;
+const PairingPayload kPayload{1, std::string(64, 'c'), {"bkt", "acct", "AKID", "SECRET-ACCESS"}, "Vault", 3, kExpiresAt};
+const std::string kCode = "QRS567";
+
+class PairingServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv(kTestPairingLoopbackVariable, "1", 1); }
+  void TearDown() override {
+    if (server_) server_->stop();
+    if (serving_.joinable()) serving_.join();
+    unsetenv(kTestPairingLoopbackVariable);
+    stderr_.expect_none_of({kPayload.masterKey, kPayload.r2.secretKey, encode_pairing_payload(kPayload)});
+  }
+
+  // Starts an offer's server on loopback and serves it on a thread of the test's.
+  void start(PairingServerOptions options = {}) {
+    options.clock = [now = now_] { return now->load(); };
+    options.expiry_check_interval = 20ms;
+    auto started = start_pairing_server(kPayload, kCode, std::move(options));
+    ASSERT_TRUE(started.ok()) << started.error();
+    server_ = std::move(started).value();
+    serving_ = std::thread([server = server_] { server->run(); });
+  }
+
+  httplib::Client client() const {
+    httplib::Client c(server_->address(), server_->port());
+    c.set_connection_timeout(2, 0);
+    c.set_read_timeout(5, 0);
+    return c;
+  }
+
+  testing::StderrWatch stderr_;
+  std::shared_ptr<std::atomic<std::int64_t>> now_ = std::make_shared<std::atomic<std::int64_t>>(kExpiresAt - 600);
+  std::shared_ptr<PairingServer> server_;
+  std::thread serving_;
+};
+
+TEST_F(PairingServerTest, AnswersTheOneRouteAsJson) {
+  start();
+  EXPECT_EQ(server_->address(), "127.0.0.1");
+  auto c = client();
+  const struct {
+    const char* method;
+    std::string target;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"GET", "/pair", 404, R"({"error":"invalid token"})"},
+      {"GET", "/pair?token=qrs567", 404, R"({"error":"invalid token"})"},
+      {"GET", "/other?token=" + kCode, 404, ""},
+      {"POST", "/pair?token=" + kCode, 405, ""},
+      {"GET", "/pair?other=1&token=" + kCode, 200, serialize_pairing_payload_sorted(kPayload)},
+      {"GET", "/pair?token=" + kCode, 410, R"({"error":"token already used"})"},
+      {"GET", "/pair?token=WRONG2", 404, R"({"error":"invalid token"})"},
+  };
+  for (const auto& k : cases) {
+    const auto result = std::string(k.method) == "POST" ? c.Post(k.target, "", "text/plain") : c.Get(k.target);
+    ASSERT_TRUE(result) << k.target << ": " << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, k.status) << k.method << " " << k.target;
+    if (k.status == 200 || k.status == 410 || (k.status == 404 && k.target.starts_with("/pair"))) {
+      EXPECT_EQ(result->body, k.body) << k.target;
+      EXPECT_EQ(result->get_header_value("Content-Type"), "application/json") << k.target;
+    }
+  }
+  EXPECT_FALSE(server_->endpoint().holds_payload());
+}
+
+TEST_F(PairingServerTest, OnlyRefusedCodesOnTheRouteCountTowardTheLimit) {
+  start();
+  auto c = client();
+  // Other paths and other methods are no guesses at the code.
+  for (int i = 0; i < PairingEndpointState::kWrongCodeLimit; ++i) {
+    ASSERT_TRUE(c.Get("/other?token=WRONG2"));
+    ASSERT_TRUE(c.Post("/pair?token=WRONG2", "", "text/plain"));
+  }
+  const auto status_of = [&c](const std::string& target) {
+    const auto result = c.Get(target);
+    return result ? result->status : -1;
+  };
+  for (int i = 1; i < PairingEndpointState::kWrongCodeLimit; ++i) ASSERT_EQ(status_of("/pair?token=WRONG2"), 404);
+  EXPECT_TRUE(server_->endpoint().holds_payload());
+  ASSERT_EQ(status_of("/pair"), 404);
+  EXPECT_FALSE(server_->endpoint().holds_payload());
+  const auto after = c.Get("/pair?token=" + kCode);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 410);
+  EXPECT_EQ(after->body, R"({"error":"token already used"})");
+}
+
+TEST_F(PairingServerTest, AHeadRequestUsesTheOfferUpWithoutABody) {
+  start();
+  auto c = client();
+  const auto head = c.Head("/pair?token=" + kCode);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->body, "");
+  const auto after = c.Get("/pair?token=" + kCode);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 410);
+  EXPECT_EQ(after->body, R"({"error":"token already used"})");
+}
+
+TEST_F(PairingServerTest, ManySimultaneousRightCodesHaveExactlyOneWinner) {
+  std::promise<void> go;
+  std::shared_future<void> start_together = go.get_future().share();
+  start();
+  std::vector<std::future<int>> answers;
+  for (int i = 0; i < 16; ++i) {
+    answers.push_back(std::async(std::launch::async, [&, start_together] {
+      auto c = client();
+      start_together.wait();
+      const auto result = c.Get("/pair?token=" + kCode);
+      return result ? result->status : -1;
+    }));
+  }
+  go.set_value();
+  int served = 0, refused = 0;
+  for (auto& answer : answers) {
+    const int status = answer.get();
+    served += status == 200;
+    refused += status == 410;
+  }
+  EXPECT_EQ(served, 1);
+  EXPECT_EQ(refused, 15);
+}
+
+TEST_F(PairingServerTest, AnExpiredOfferIsWipedByTheTimerAlone) {
+  start();
+  now_->store(kExpiresAt + 1);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (server_->endpoint().holds_payload() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(server_->endpoint().holds_payload());
+  const auto result = client().Get("/pair?token=" + kCode);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 410);
+  EXPECT_EQ(result->body, R"({"error":"expired"})");
+}
+
+TEST_F(PairingServerTest, AStopWhileAnAnswerIsHeldStillSendsItInFullAndClosesThePort) {
+  std::promise<void> decided, release;
+  std::shared_future<void> released = release.get_future().share();
+  PairingServerOptions options;
+  options.answer_decided_hook = [&decided, released] {
+    decided.set_value();
+    released.wait();
+  };
+  start(std::move(options));
+  auto held = std::async(std::launch::async, [this] { return client().Get("/pair?token=" + kCode); });
+  decided.get_future().wait();
+  server_->stop();
+  const auto refused = client().Get("/pair?token=" + kCode);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), httplib::Error::Connection);
+  release.set_value();
+  const auto answer = held.get();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->body, serialize_pairing_payload_sorted(kPayload));
+  serving_.join();  // run() ends once the held connection has closed
+}
+
+TEST_F(PairingServerTest, AStopBeforeServingBeginsEndsTheServerToo) {
+  auto started = start_pairing_server(kPayload, kCode);
+  ASSERT_TRUE(started.ok()) << started.error();
+  server_ = std::move(started).value();
+  server_->stop();
+  EXPECT_FALSE(server_->endpoint().holds_payload());
+  serving_ = std::thread([server = server_] { server->run(); });
+  serving_.join();  // returns at once
+  const auto refused = client().Get("/pair?token=" + kCode);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), httplib::Error::Connection);
+}
+
+}  // namespace
+}  // namespace vault_sync
