@@ -274,6 +274,35 @@ TEST_F(PairingCommandsOnMoto, TheJoinedDeviceSyncsTheOfferingVault) {
   EXPECT_EQ(b_.read("inbox/from-a.md"), "# Written on A\n");
 }
 
+// The pairing restarts B's background sync under the received key and settings: without anyone asking, B's
+// poller fetches A's vault and sends B's own note up, where A finds it.
+TEST_F(PairingCommandsOnMoto, TheJoinedDevicesBackgroundSyncRunsUnderTheReceivedKey) {
+  a_.set_up_sync(bucket_, kPassphraseA);
+  stop_background_sync(a_.app.handle);  // A syncs only when asked below
+  a_.write("inbox/from-a.md", "# Written on A\n");
+  ASSERT_TRUE(a_.call("sync_now", {{"vaultPath", a_.path()}}).ok());
+  b_.write("inbox/from-b.md", "# Written on B\n");
+
+  const Json offer = offer_from_a();
+  ASSERT_FALSE(offer.empty());
+  ASSERT_EQ(b_.receive(offer["ip"].get<std::string>(), offer["port"].get<int>(), offer["token"].get<std::string>())
+                .value(),
+            Json(nullptr));
+  EXPECT_TRUE(b_.app.states.get<SyncPollerState>().wake_signal()) << "no poller runs on B";
+  for (int i = 0; i < 300 && !fs::exists(b_.vault / "inbox" / "from-a.md"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(b_.read("inbox/from-a.md"), "# Written on A\n");
+  for (const auto& event : b_.app.events.events()) {
+    if (event.name == "sync-poll-status") EXPECT_NE(event.payload["status"], "error") << event.payload.dump();
+  }
+  for (int i = 0; i < 300 && !fs::exists(a_.vault / "inbox" / "from-b.md"); ++i) {
+    ASSERT_TRUE(a_.call("sync_now", {{"vaultPath", a_.path()}}).ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(a_.read("inbox/from-b.md"), "# Written on B\n");
+}
+
 // An offering device that answers as each test scripts it.
 class ReceivePairing : public PairingCommands {
  protected:
