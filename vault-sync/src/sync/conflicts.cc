@@ -109,7 +109,7 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::sp
   // The remote note is this device's own merge of the unchanged local note, committed by a pass that was cut short
   // before it wrote the note here: it is the result already, and merging into it again would nest its clash block.
   if (state.pending_merges.is_own_merge(conflict.path, local_hash, conflict.remote_entry.content_hash))
-    return remote_wins(state, conflict, std::move(remote));
+    return remote_wins(state, conflict, sealed);
   const bool local_newer = local_is_newer(state, conflict);
 
   const std::string* base_key = base_key_for(state, conflict.path);
