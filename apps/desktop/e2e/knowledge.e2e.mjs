@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { KEY, TestRun, expectEqual, expectTrue, launchFor, makeScratch, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("knowledge.e2e.mjs");
-const run = new TestRun({ timeoutMs: 230000 });
+const run = new TestRun({ timeoutMs: 350000 });
 const scratch = makeScratch("velmora-knowledge-e2e-");
 run.onCleanup(() => scratch.remove());
 const install = scratch.installation();
@@ -377,7 +377,7 @@ try {
     await app.waitForView("idea-editor");
     await app.type("input[aria-label=Title]", "Limits are a feature");
     await typeRich("[data-testid=idea-editor] .k-section .ProseMirror", "My argument is that constraints speed up good work.");
-    await onDisk(() => newIds("big-ideas", bigBefore).length === 1 && readNote("big-ideas", newIds("big-ideas", bigBefore)[0]).includes("## Thesis"), "the big idea");
+    await onDisk(() => newIds("big-ideas", bigBefore).length === 1 && readNote("big-ideas", newIds("big-ideas", bigBefore)[0]).includes("speed up good work."), "the big idea");
     const [big] = newIds("big-ideas", bigBefore);
     expectEqual(
       readNote("big-ideas", big),

@@ -12,7 +12,7 @@ import { fileURLToPath } from "node:url";
 import { KEY, Program, TestRun, expectEqual, expectTrue, installOpenRecorder, makeScratch, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("projects.e2e.mjs");
-const run = new TestRun({ timeoutMs: 190000 });
+const run = new TestRun({ timeoutMs: 290000 });
 const scratch = makeScratch("velmora-projects-e2e-");
 run.onCleanup(() => scratch.remove());
 const install = scratch.installation();

@@ -171,8 +171,11 @@ try {
     await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"), 20000);
     await app.quit();
     await launch();
-    await app.find("[data-testid=keychain-notice]", 15000);
-    expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice");
+    // The notice shows for a few seconds only: read it while it is there.
+    await app.eventually(
+      async () => expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice"),
+      15000,
+    );
     await app.eventually(async () => expectEqual(await app.attribute("[data-testid=sync-button]", "title"), "Synced", "tooltip"));
     await openSync();
     expectEqual(await statusLine(), `Connected — ${BUCKET}`, "Settings status");
