@@ -40,7 +40,9 @@ class TransferBudget {
     std::size_t bytes_ = 0;
   };
 
-  explicit TransferBudget(std::size_t capacity) : capacity_(capacity) {}
+  // Also makes freed large blocks leave the process (return_large_blocks_when_freed), so that what the shares
+  // hold is what the transfers keep resident.
+  explicit TransferBudget(std::size_t capacity);
   TransferBudget(const TransferBudget&) = delete;
   TransferBudget& operator=(const TransferBudget&) = delete;
 
