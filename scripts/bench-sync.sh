@@ -6,7 +6,9 @@
 #   first download          a new empty device's first pass           vs  rclone copy into an empty folder
 #   nothing changed         a pass with nothing to do                 vs  rclone bisync
 #   one note edited         a pass after one edited note              vs  rclone bisync
-# with the requests each side sent, peak memory, and Velmora's pass CPU time per 1,000 files.
+# with the requests each side sent, peak memory, and Velmora's pass CPU time per 1,000 files. Then the speed of
+# hashing the first vault's files against `openssl dgst -sha256`, and of opening stored objects of random bytes
+# against the bare cipher.
 #
 #   scripts/bench-sync.sh [--latency-ms MS] [--runs N] [NOTES ...]
 #     --latency-ms   delay of every request on its way to the server (default 20; 0 talks to moto directly)
@@ -30,7 +32,8 @@ while (($#)); do
 done
 ((${#sizes[@]})) || sizes=(10000)
 bench="$root/build/vault-sync/tests/sync_pass_bench"
-[[ -x "$bench" ]] || { echo "build first: $bench is missing" >&2; exit 1; }
+crypto_bench="$root/build/vault-sync/tests/crypto_speed_bench"
+[[ -x "$bench" && -x "$crypto_bench" ]] || { echo "build first: $bench or $crypto_bench is missing" >&2; exit 1; }
 command -v rclone >/dev/null || { echo "rclone is missing: run scripts/install-deps.sh" >&2; exit 1; }
 
 work="$(mktemp -d /tmp/velmora-bench-XXXXXX)"
@@ -204,3 +207,27 @@ print("peak memory bound: 64 MB + 3 x 5 MB = %d MB; ratios compare medians" % bo
 for line in failed:
     print("target missed: " + line)
 PY
+
+# Hashing: the files of the first vault (at most 5,000 notes and the attachments), best of five, both ways.
+mapfile -t hashed < <(find "$work/source-${sizes[0]}" -type f | sort | head -n 5003)
+velmora_hash="$("$crypto_bench" hash "${hashed[@]}")" || fail "hashing failed"
+hashed_bytes="$(sed -n 's/.*bytes=\([0-9]*\).*/\1/p' <<<"$velmora_hash")"
+openssl_best=1e9
+for _ in 1 2 3 4 5; do
+  start=$(date +%s.%N)
+  openssl dgst -sha256 "${hashed[@]}" >/dev/null || fail "openssl dgst failed"
+  end=$(date +%s.%N)
+  openssl_best="$(python3 -c "print(min($openssl_best, $end - $start))")"
+done
+python3 - "$velmora_hash" "$hashed_bytes" "$openssl_best" "${#hashed[@]}" <<'PY'
+import sys
+line, size, openssl_seconds, files = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+velmora = float(line.split("gbps=")[1])
+openssl = size / openssl_seconds / 1e9
+print("hashing %s files (%.1f MB): velmora %.2f GB/s, openssl dgst -sha256 %.2f GB/s, ratio %.2f (target >= 0.8)"
+      % (files, size / 1e6, velmora, openssl, velmora / openssl))
+PY
+for mib in 1 16 64; do
+  line="$("$crypto_bench" open "$mib")" || fail "opening failed"
+  printf 'opening %2d MiB of random bytes: %s (target ratio >= 0.6)\n' "$mib" "$line"
+done

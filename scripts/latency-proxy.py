@@ -16,6 +16,13 @@ import sys
 
 async def delayed_pump(reader, writer, delay):
     """Forwards `reader` to `writer`, each piece `delay` seconds after it arrived, in order."""
+    if delay <= 0:
+        while piece := await reader.read(256 * 1024):
+            writer.write(piece)
+            await writer.drain()
+        if writer.can_write_eof():
+            writer.write_eof()
+        return
     loop = asyncio.get_running_loop()
     queue = asyncio.Queue()
 
@@ -42,17 +49,6 @@ async def delayed_pump(reader, writer, delay):
     await asyncio.gather(receive(), send())
 
 
-async def pump(reader, writer):
-    while True:
-        piece = await reader.read(256 * 1024)
-        if not piece:
-            if writer.can_write_eof():
-                writer.write_eof()
-            return
-        writer.write(piece)
-        await writer.drain()
-
-
 async def main():
     upstream_port, delay_ms, port_file = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
     delay = delay_ms / 1000.0
@@ -64,7 +60,7 @@ async def main():
             client_writer.close()
             return
         directions = [asyncio.ensure_future(delayed_pump(client_reader, upstream_writer, delay)),
-                      asyncio.ensure_future(pump(upstream_reader, client_writer))]
+                      asyncio.ensure_future(delayed_pump(upstream_reader, client_writer, 0))]
         try:
             # Once one side has closed, what is still on its way in the other direction gets a few seconds.
             _, pending = await asyncio.wait(directions, return_when=asyncio.FIRST_COMPLETED)

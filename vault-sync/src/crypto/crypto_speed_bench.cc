@@ -4,11 +4,12 @@
 //   crypto_speed_bench open MIB       opening a stored object of MIB MiB of random (incompressible) bytes against
 //                                     opening its bare cipher payload; prints
 //                                     "open_gbps=<GB/s> cipher_gbps=<GB/s> ratio=<open/cipher>"
-// Each figure is the best of several runs, so a busy machine's pauses count as little as possible.
+// Each figure is the best of several runs, timed in processor time of this process, so that a machine busy with
+// other work slows it as little as possible.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,9 +27,9 @@ using namespace vault_sync;
 double best_seconds(int runs, const std::function<void()>& work) {
   double best = 1e30;
   for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
   }
   return best;
 }
