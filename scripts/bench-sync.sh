@@ -208,16 +208,16 @@ for line in failed:
     print("target missed: " + line)
 PY
 
-# Hashing: the files of the first vault (at most 5,000 notes and the attachments), best of five, both ways.
+# Hashing: the files of the first vault (at most 5,000 notes and the attachments), best of five each way.
 mapfile -t hashed < <(find "$work/source-${sizes[0]}" -type f | sort | head -n 5003)
 velmora_hash="$("$crypto_bench" hash "${hashed[@]}")" || fail "hashing failed"
 hashed_bytes="$(sed -n 's/.*bytes=\([0-9]*\).*/\1/p' <<<"$velmora_hash")"
+# Both in processor time (user and system), as the pass runner measures its own.
 openssl_best=1e9
 for _ in 1 2 3 4 5; do
-  start=$(date +%s.%N)
-  openssl dgst -sha256 "${hashed[@]}" >/dev/null || fail "openssl dgst failed"
-  end=$(date +%s.%N)
-  openssl_best="$(python3 -c "print(min($openssl_best, $end - $start))")"
+  /usr/bin/time -f '%U %S' -o "$work/openssl.time" openssl dgst -sha256 "${hashed[@]}" >/dev/null ||
+    fail "openssl dgst failed"
+  openssl_best="$(python3 -c "print(min($openssl_best, sum(map(float, open('$work/openssl.time').read().split()))))")"
 done
 python3 - "$velmora_hash" "$hashed_bytes" "$openssl_best" "${#hashed[@]}" <<'PY'
 import sys

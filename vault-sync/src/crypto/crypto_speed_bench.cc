@@ -5,7 +5,11 @@
 //                                     opening its bare cipher payload; prints
 //                                     "open_gbps=<GB/s> cipher_gbps=<GB/s> ratio=<open/cipher>"
 // Each figure is the best of several runs, timed in processor time of this process, so that a machine busy with
-// other work slows it as little as possible.
+// other work slows it as little as possible. Freed memory stays with the process between runs, so every run
+// works in memory already mapped and the figures compare the work itself, not the cost of mapping fresh pages
+// (which depends on the machine: under a hypervisor it can exceed the work).
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +90,8 @@ int open_object(std::size_t mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "hash" && argc > 2) return hash_files(argc - 2, argv + 2);
   if (mode == "open" && argc == 3) return open_object(std::strtoul(argv[2], nullptr, 10));
