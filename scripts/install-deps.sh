@@ -11,7 +11,7 @@ PACKAGES=(
   # embedded interface files
   brotli libbrotli-dev
   # sync library
-  nlohmann-json3-dev libsodium-dev libargon2-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
+  nlohmann-json3-dev libsodium-dev libargon2-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libpugixml-dev libdtl-dev
   # tests
   libgtest-dev libgmock-dev librapidcheck-dev

@@ -18,35 +18,44 @@ constexpr std::size_t kLegacyHeader = kXChaChaNonceSize;
 }  // namespace
 
 Result<std::vector<std::uint8_t>> encrypt_blob(MasterKeyView key, std::span<const std::uint8_t> plaintext) {
-  std::vector<std::uint8_t> compressed;
-  std::span<const std::uint8_t> payload = plaintext;
-  std::uint8_t version = kBlobVersionPlain;
+  // The payload is laid out in the object itself (compressed straight into it, or copied), then sealed in place:
+  // one allocation, and no second copy of a large payload.
+  std::vector<std::uint8_t> object(kVersionedHeader);
   if (plaintext.size() > kBlobCompressionThreshold) {
-    auto gzip = gzip_compress(plaintext);
-    if (!gzip) return SyncError::crypto(std::move(gzip).error());
-    compressed = std::move(gzip).value();
-    payload = compressed;
-    version = kBlobVersionGzip;
+    auto compressed = gzip_append(plaintext, object, kXChaChaTagSize);
+    if (!compressed) return SyncError::crypto(std::move(compressed).error());
+    object[0] = kBlobVersionGzip;
+  } else {
+    object.reserve(kVersionedHeader + plaintext.size() + kXChaChaTagSize);
+    object.insert(object.end(), plaintext.begin(), plaintext.end());
+    object[0] = kBlobVersionPlain;
   }
+  const std::size_t payload_size = object.size() - kVersionedHeader;
+  object.resize(object.size() + kXChaChaTagSize);  // within the room already taken
 
   std::array<std::uint8_t, kXChaChaNonceSize> nonce;
   fill_random(nonce);
-  const MasterKey local_key(key);  // zeroed when it goes out of scope
-
-  std::vector<std::uint8_t> object(kVersionedHeader + payload.size() + kXChaChaTagSize);
-  object[0] = version;
   std::copy(nonce.begin(), nonce.end(), object.begin() + 1);
-  xchacha20poly1305_seal(local_key, nonce, payload, {}, std::span(object).subspan(kVersionedHeader));
+  const MasterKey local_key(key);  // zeroed when it goes out of scope
+  const std::span<std::uint8_t> sealed = std::span(object).subspan(kVersionedHeader);
+  xchacha20poly1305_seal(local_key, nonce, sealed.first(payload_size), {}, sealed);
   return object;
 }
 
-Result<void> decrypt_blob_into(MasterKeyView key, std::span<const std::uint8_t> object, const ByteSink& sink) {
+namespace {
+
+// The authenticated payload of a stored object of either form, and whether it is a gzip stream.
+struct OpenedPayload {
+  std::vector<std::uint8_t> bytes;
+  bool compressed = false;
+};
+
+Result<OpenedPayload> open_payload(MasterKeyView key, std::span<const std::uint8_t> object) {
   if (object.size() <= 1) return SyncError::crypto("ciphertext too short");
 
   const bool versioned = object[0] == kBlobVersionPlain || object[0] == kBlobVersionGzip;
   const std::size_t header = versioned ? kVersionedHeader : kLegacyHeader;
   if (object.size() < header + kXChaChaTagSize) return SyncError::crypto("ciphertext too short");
-  const bool compressed = object[0] == kBlobVersionGzip;
 
   const std::span<const std::uint8_t, kXChaChaNonceSize> nonce(object.data() + (header - kXChaChaNonceSize),
                                                                kXChaChaNonceSize);
@@ -56,10 +65,18 @@ Result<void> decrypt_blob_into(MasterKeyView key, std::span<const std::uint8_t> 
     payload = xchacha20poly1305_open(local_key, nonce, object.subspan(header), {});
   }
   if (!payload) return SyncError::crypto("decryption failed \u2014 data corrupted or wrong key");
-  if (!compressed) return sink(*payload);
+  return OpenedPayload{std::move(*payload), object[0] == kBlobVersionGzip};
+}
+
+}  // namespace
+
+Result<void> decrypt_blob_into(MasterKeyView key, std::span<const std::uint8_t> object, const ByteSink& sink) {
+  auto payload = open_payload(key, object);
+  if (!payload) return std::move(payload).error();
+  if (!payload->compressed) return sink(payload->bytes);
 
   std::optional<SyncError> sink_error;
-  auto inflated = gzip_decompress_into(*payload, [&](std::span<const std::uint8_t> piece) {
+  auto inflated = gzip_decompress_into(payload->bytes, [&](std::span<const std::uint8_t> piece) {
     auto taken = sink(piece);
     if (!taken) sink_error = std::move(taken).error();
     return taken.ok();
@@ -75,13 +92,16 @@ Result<std::vector<std::uint8_t>> decrypt_blob(MasterKeyView key, std::span<cons
 
 Result<std::vector<std::uint8_t>> decrypt_blob_at_most(MasterKeyView key, std::span<const std::uint8_t> object,
                                                        std::size_t max_plaintext, const SyncError& too_large) {
-  std::vector<std::uint8_t> plaintext;
-  auto opened = decrypt_blob_into(key, object, [&](std::span<const std::uint8_t> piece) -> Result<void> {
-    if (!append_within(plaintext, piece, max_plaintext)) return too_large;
-    return {};
-  });
-  if (!opened) return std::move(opened).error();
-  return plaintext;
+  auto payload = open_payload(key, object);
+  if (!payload) return std::move(payload).error();
+  if (!payload->compressed) {
+    if (payload->bytes.size() > max_plaintext) return too_large;
+    return std::move(payload->bytes);
+  }
+  auto inflated = gzip_decompress(payload->bytes, max_plaintext);
+  if (!inflated) return SyncError::crypto("decompression failed: " + std::move(inflated).error());
+  if (!inflated->has_value()) return too_large;
+  return std::move(**inflated);
 }
 
 }  // namespace vault_sync

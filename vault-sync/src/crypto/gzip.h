@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ namespace vault_sync {
 // The whole of `data` as one gzip member. Failure (zlib refusing to start, which only a lack of memory causes):
 // zlib's own text.
 Result<std::vector<std::uint8_t>, std::string> gzip_compress(std::span<const std::uint8_t> data);
+
+// Appends the gzip member of `data` to `out` and returns its length. `out` is grown once, to room for the largest
+// member `data` can give and `room_after` bytes beyond it, so a caller can add what follows the member without
+// another allocation. On failure `out` is as it was.
+Result<std::size_t, std::string> gzip_append(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out,
+                                             std::size_t room_after);
 
 // Receives decompressed bytes piece by piece, in order; returning false stops the decompression.
 using InflateSink = std::function<bool(std::span<const std::uint8_t>)>;
@@ -32,7 +39,11 @@ inline constexpr std::size_t kInflatePieceBytes = 64 * 1024;
 Result<bool, std::string> gzip_decompress_into(std::span<const std::uint8_t> stream, const InflateSink& sink);
 
 // The content of the first gzip member of `stream`, held whole; the checks and failures of
-// `gzip_decompress_into`.
-Result<std::vector<std::uint8_t>, std::string> gzip_decompress(std::span<const std::uint8_t> stream);
+// `gzip_decompress_into`. The content is inflated straight into one buffer, sized once from the length the
+// member's trailer states; the buffer grows only when that length is wrong (a member of 4 GiB or more, whose
+// trailer holds the length modulo 2^32, or a damaged stream, which then fails its checks). None when the content
+// is longer than `limit`: decompression stops there, having held no more than `limit` bytes of it.
+Result<std::optional<std::vector<std::uint8_t>>, std::string> gzip_decompress(
+    std::span<const std::uint8_t> stream, std::size_t limit = static_cast<std::size_t>(-1));
 
 }  // namespace vault_sync

@@ -39,7 +39,7 @@ TEST(Gzip, HeaderIsFixedAndTrailerHoldsSize) {
     EXPECT_EQ(std::vector(gz.end() - 4, gz.end()), le32(static_cast<std::uint32_t>(size))) << size;
     auto back = gzip_decompress(gz);
     ASSERT_TRUE(back.ok()) << back.error();
-    EXPECT_EQ(*back, data);
+    EXPECT_EQ(back->value_or(std::vector<std::uint8_t>{}), data);
   }
 }
 
@@ -50,14 +50,14 @@ TEST(Gzip, LargeCompressibleInputRoundTrips) {
   EXPECT_LT(gz.size(), data.size() / 100);
   auto back = gzip_decompress(gz);
   ASSERT_TRUE(back.ok()) << back.error();
-  EXPECT_EQ(*back, data);
+  EXPECT_EQ(back->value_or(std::vector<std::uint8_t>{}), data);
 }
 
 // Python's gzip module wrote the fixture: we read theirs.
 TEST(Gzip, ReadsPythonsStream) {
   auto back = gzip_decompress(read_fixture("plain-long.gz"));
   ASSERT_TRUE(back.ok()) << back.error();
-  EXPECT_EQ(*back, read_fixture("plain-long.txt"));
+  EXPECT_EQ(back->value_or(std::vector<std::uint8_t>{}), read_fixture("plain-long.txt"));
 }
 
 // And Python reads ours.
@@ -114,7 +114,31 @@ TEST(Gzip, BytesAfterTheFirstMemberAreIgnored) {
   gz.insert(gz.end(), second.begin(), second.end());
   auto back = gzip_decompress(gz);
   ASSERT_TRUE(back.ok()) << back.error();
-  EXPECT_EQ(*back, plain);
+  EXPECT_EQ(back->value_or(std::vector<std::uint8_t>{}), plain);
+}
+
+// Content up to the limit comes back whole; one byte more gives none. A trailer that misstates the length (here
+// a second member's) only costs a growth of the buffer.
+TEST(Gzip, DecompressionStopsPastItsLimit) {
+  std::vector<std::uint8_t> data(300000);
+  fill_random(std::span(data).first(1000));
+  const auto gz = compress(data);
+  for (const std::size_t limit : {data.size(), data.size() + 1, std::size_t(0) - 1}) {
+    auto back = gzip_decompress(gz, limit);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->value_or(std::vector<std::uint8_t>{}), data) << limit;
+  }
+  for (const std::size_t limit : {data.size() - 1, std::size_t(0), std::size_t(70000)}) {
+    auto back = gzip_decompress(gz, limit);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_FALSE(back->has_value()) << limit;
+  }
+  auto misstated = gz;
+  const auto small = compress(testdata::bytes_of("short"));
+  misstated.insert(misstated.end(), small.begin(), small.end());
+  auto back = gzip_decompress(misstated);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->value_or(std::vector<std::uint8_t>{}), data);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256 digests (through libsodium). Pure and thread-safe.
+// SHA-256 digests through OpenSSL's libcrypto, which uses the processor's SHA instructions where it has them (the
+// content hash of every scanned file and every upload goes through here). Pure and thread-safe.
 
 #include <array>
 #include <cstdint>

@@ -18,8 +18,8 @@ using XChaChaKeyView = std::span<const std::uint8_t, kXChaChaKeySize>;
 using XChaChaNonceView = std::span<const std::uint8_t, kXChaChaNonceSize>;
 
 // Seals `plaintext` under `key` and `nonce`, authenticating `associated_data` too, and writes the ciphertext with
-// its tag (plaintext.size() + 16 bytes) to `out`. Precondition: out.size() == plaintext.size() + 16. The buffers
-// may not overlap. Cannot fail for in-memory buffers.
+// its tag (plaintext.size() + 16 bytes) to `out`. Precondition: out.size() == plaintext.size() + 16, and the
+// buffers either do not overlap or start at the same byte (sealing in place). Cannot fail for in-memory buffers.
 void xchacha20poly1305_seal(XChaChaKeyView key, XChaChaNonceView nonce, std::span<const std::uint8_t> plaintext,
                             std::span<const std::uint8_t> associated_data, std::span<std::uint8_t> out);
 

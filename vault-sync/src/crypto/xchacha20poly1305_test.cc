@@ -42,6 +42,11 @@ TEST(XChaCha20Poly1305, DraftVectorSealsAndOpens) {
   std::vector<std::uint8_t> sealed(plaintext.size() + kXChaChaTagSize);
   xchacha20poly1305_seal(key, nonce, plaintext, aad, sealed);
   EXPECT_EQ(sealed, expected);
+  // Sealed in place: the plaintext at the start of the output buffer.
+  std::vector<std::uint8_t> in_place(plaintext.begin(), plaintext.end());
+  in_place.resize(plaintext.size() + kXChaChaTagSize);
+  xchacha20poly1305_seal(key, nonce, std::span(in_place).first(plaintext.size()), aad, in_place);
+  EXPECT_EQ(in_place, expected);
 
   const auto opened = xchacha20poly1305_open(key, nonce, expected, aad);
   ASSERT_TRUE(opened.has_value());

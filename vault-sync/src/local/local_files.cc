@@ -188,19 +188,26 @@ Result<std::vector<fs::path>> list_local_files(const fs::path& folder) {
 Result<std::string> read_local_file(const fs::path& path) {
   UniqueFd fd(open_path(path, O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return io_error_with_path(last_error(), path);
+  // Read straight into a buffer of the file's size (one more byte shows the end without another round); a file
+  // that grows meanwhile is read on into a buffer grown by half.
+  constexpr std::size_t kStep = 65536;
   std::string out;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  const std::size_t expected =
+      ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  out.resize(expected + 1);
+  std::size_t filled = 0;
   while (true) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (filled == out.size()) out.resize(out.size() + std::max(kStep, out.size() / 2));
+    const ssize_t n = ::read(fd.get(), out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       return io_error_with_path(last_error(), path);
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
   }
+  out.resize(filled);
   return out;
 }
 

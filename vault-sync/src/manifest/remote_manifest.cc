@@ -1,7 +1,12 @@
 #include "manifest/remote_manifest.h"
 
+#include <array>
+#include <functional>
+
 #include "crypto/blob.h"
+#include "store/concurrent_requests.h"
 #include "store/object_requests.h"
+#include "store/transfer_budget.h"
 
 namespace vault_sync {
 
@@ -10,11 +15,41 @@ Result<std::vector<std::uint8_t>> encode_manifest_shard(const Manifest& manifest
   return encrypt_blob(key, std::span(reinterpret_cast<const std::uint8_t*>(plaintext.data()), plaintext.size()));
 }
 
+namespace {
+
+// The answers to one request per shard, sent together; each slot is written by its own request.
+template <class Answer>
+using ShardAnswers = std::array<std::optional<Result<Answer>>, kManifestShardCount>;
+
+template <class Answer>
+ShardAnswers<Answer> ask_every_shard(const R2Store& store,
+                                     const std::function<Result<Answer>(const std::string& key, unsigned n)>& ask) {
+  ShardAnswers<Answer> answers;
+  // Every answer is kept, failures included, and read in shard order afterwards: the outcome is the one of
+  // asking shard after shard.
+  (void)run_concurrently(kManifestShardCount, store.requests_in_flight(), [&](std::size_t n) -> Result<void> {
+    answers[n].emplace(ask(manifest_shard_key(static_cast<unsigned>(n)), static_cast<unsigned>(n)));
+    return {};
+  });
+  return answers;
+}
+
+}  // namespace
+
 Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key) {
+  // The shard bodies held at once, together; one body alone may still reach its own limit.
+  TransferBudget budget(kMaxResponseBodyBytes);
+  std::array<TransferBudget::Share, kManifestShardCount> shares;
+  ShardAnswers<ObjectBytes> bodies =
+      ask_every_shard<ObjectBytes>(store, [&](const std::string& shard_key, unsigned n) {
+        return get_object_within(store, shard_key, kMaxResponseBodyBytes, BodyBudget{budget, shares[n]});
+      });
+
   Manifest merged;
   bool found = false;
   for (unsigned n = 0; n < kManifestShardCount; ++n) {
-    auto body = get_object(store, manifest_shard_key(n));
+    Result<ObjectBytes> body = std::move(*bodies[n]);
+    bodies[n].reset();
     if (!body) {
       if (body.error().kind() == SyncError::NotFound) continue;
       return std::move(body).error();
@@ -22,24 +57,31 @@ Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyVie
     auto plaintext = decrypt_blob_at_most(
         key, *body, kMaxShardPlaintextBytes,
         SyncError::manifest("shard " + manifest_shard_key(n) + " opens to more than 64 MiB"));
+    body = ObjectBytes();
+    shares[n].release();
     if (!plaintext) return std::move(plaintext).error();
     auto shard = manifest_from_json(
         std::string_view(reinterpret_cast<const char*>(plaintext->data()), plaintext->size()));
     if (!shard) return SyncError::json(std::move(shard).error());
     found = true;
-    for (auto& [map_key, entry] : shard->files) merged.files.insert_or_assign(map_key, std::move(entry));
+    if (merged.files.empty()) {
+      merged = std::move(*shard);
+    } else {
+      for (auto& [map_key, entry] : shard->files) merged.files.insert_or_assign(map_key, std::move(entry));
+    }
   }
   if (!found) return std::optional<Manifest>();
   return std::optional<Manifest>(std::move(merged));
 }
 
 Result<ShardEtagMap> head_manifest_shards(const R2Store& store) {
+  ShardAnswers<std::optional<std::string>> heads = ask_every_shard<std::optional<std::string>>(
+      store, [&](const std::string& shard_key, unsigned) { return head_object(store, shard_key); });
   ShardEtagMap etags;
   for (unsigned n = 0; n < kManifestShardCount; ++n) {
-    const std::string key = manifest_shard_key(n);
-    auto head = head_object(store, key);
+    auto& head = *heads[n];
     if (!head) return std::move(head).error();
-    if (head->has_value()) etags.emplace(key, **head);
+    if (head->has_value()) etags.emplace(manifest_shard_key(n), std::move(**head));
   }
   return etags;
 }

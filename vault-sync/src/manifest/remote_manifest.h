@@ -2,8 +2,10 @@
 // The remote manifest lives in the bucket as eight encrypted shard objects, "manifests/m0" to "manifests/m7"; an
 // entry belongs to the shard that `manifest_shard_index` gives for its `path` (never its map key). This file reads
 // the shards back into one manifest, reads their etags, and encodes one shard for the compare-and-swap write of a
-// pass's commit. Every operation here sends one request at a time, in shard order, makes each request once (no
-// retry) and holds no lock: callers hold the sync lock; between devices the shard puts' preconditions are the guard.
+// pass's commit. The eight requests of a read go out together (as many at once as the store allows) and their
+// answers are taken in shard order, so the outcome, failures included, is that of asking shard after shard. Each
+// request is made once (no retry); nothing here locks: callers hold the sync lock; between devices the shard puts'
+// preconditions are the guard.
 
 #include <cstddef>
 #include <cstdint>

@@ -37,6 +37,11 @@ std::string slash_form(std::string_view path) {
 
 std::string slash_form(const std::filesystem::path& path) { return slash_form(std::string_view(path.native())); }
 
+std::string_view slash_form_view(std::string_view path, std::deque<std::string>& copies) {
+  if (path.find('\\') == std::string_view::npos && is_valid_utf8(path)) return path;
+  return copies.emplace_back(slash_form(path));
+}
+
 Zone zone_for_path(std::string_view path) {
   std::vector<std::string_view> names;
   for (const auto c : components(path)) {
@@ -68,8 +73,10 @@ bool is_in_sync_scope(std::string_view path, const std::vector<std::string>& sco
 }
 
 bool base_path_missing_locally(const Manifest& manifest, const std::vector<LocalFileEntry>& local) {
-  std::unordered_set<std::string> local_paths;
-  for (const auto& e : local) local_paths.insert(slash_form(e.path));
+  std::deque<std::string> copies;
+  std::unordered_set<std::string_view> local_paths;
+  local_paths.reserve(local.size());
+  for (const auto& e : local) local_paths.insert(slash_form_view(e.path.native(), copies));
   return std::any_of(manifest.files.begin(), manifest.files.end(),
                      [&](const auto& item) { return !local_paths.contains(item.second.path); });
 }

@@ -3,6 +3,7 @@
 // pure functions: no state, no disk access, no failure; safe on any thread.
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ namespace vault_sync {
 // replaced by U+FFFD and every "\" replaced by "/". Nothing else changes (case, ".", "..", repeated separators).
 std::string slash_form(std::string_view path);
 std::string slash_form(const std::filesystem::path& path);
+
+// The slash form of `path` without a copy when its text already is its slash form (the usual case): a view of
+// that text, or else of a copy appended to `copies` (whose elements never move). Valid while `path` and `copies`
+// are.
+std::string_view slash_form_view(std::string_view path, std::deque<std::string>& copies);
 
 // AppendOnly when the first plain name component is "daily-logs", "sparks" or "feed", or the first three are
 // ".velmora", "content", "calendar"; Mutable otherwise. Components split at "/" and "\"; empty, "." and ".."

@@ -36,6 +36,12 @@ void append_manifest_entry(std::string& out, const ManifestEntry& e) {
 }
 
 void append_manifest(std::string& out, const Manifest& m) {
+  // Room for the whole text at once, so that a large manifest's text is not copied while it grows: each entry's
+  // texts and more than its fixed part (names, quotes, zone, time and version take under 140 bytes).
+  std::size_t room = 16;
+  for (const auto& [key, entry] : m.files)
+    room += key.size() + entry.path.size() + entry.content_hash.size() + entry.device_id.size() + 160;
+  out.reserve(out.size() + room);
   out += "{\"files\":{";
   bool first = true;
   for (const auto& [key, entry] : m.files) {

@@ -16,8 +16,16 @@ std::string new_uuid_v4() {
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
   const std::string hex = hex_encode(b);
-  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-         hex.substr(20);
+  // Built at its exact length: every manifest entry keeps one.
+  std::string text;
+  text.reserve(36);
+  std::size_t at = 0;
+  for (const std::size_t group : {8u, 4u, 4u, 4u, 12u}) {
+    if (at > 0) text += '-';
+    text.append(hex, at, group);
+    at += group;
+  }
+  return text;
 }
 
 }  // namespace vault_sync

@@ -4,10 +4,11 @@ namespace vault_sync {
 
 std::string content_object_key(std::string_view content_hash) { return "content/" + std::string(content_hash); }
 
-Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key) {
+Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key, const BodyBudget* within) {
   SyncError last_error;
   for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
-    auto bytes = get_object(store, key, kNoBodyLimit);
+    auto bytes = within != nullptr ? get_object_within(store, key, kNoBodyLimit, *within)
+                                   : get_object(store, key, kNoBodyLimit);
     if (bytes.ok()) return bytes;
     if (bytes.error().kind() == SyncError::NotFound) return SyncError::not_found(std::string(key));
     last_error = std::move(bytes).error();
@@ -27,10 +28,11 @@ Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std
   return last_error;
 }
 
-Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key) {
-  auto content = get_with_retry(store, content_object_key(content_hash));
+Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
+                               const BodyBudget* within) {
+  auto content = get_with_retry(store, content_object_key(content_hash), within);
   if (content.ok() || content.error().kind() != SyncError::NotFound) return content;
-  return get_with_retry(store, legacy_key);
+  return get_with_retry(store, legacy_key, within);
 }
 
 }  // namespace vault_sync

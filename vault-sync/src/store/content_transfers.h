@@ -16,6 +16,7 @@
 #include "records/result.h"
 #include "store/object_requests.h"
 #include "store/r2_store.h"
+#include "store/transfer_budget.h"
 
 namespace vault_sync {
 
@@ -26,9 +27,10 @@ constexpr std::chrono::milliseconds transfer_retry_pause(int attempt) { return s
 // "content/" followed by the content hash as given ("sha256:" and 64 hex digits): no check, no case change.
 std::string content_object_key(std::string_view content_hash);
 
-// The object's bytes, however large (a content object is as large as its file). A 404 is final at once: SyncError::NotFound carrying `key`, after one request and no wait.
-// Every other error is retried; after the third failure that error is returned.
-Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key);
+// The object's bytes, however large (a content object is as large as its file). A 404 is final at once:
+// SyncError::NotFound carrying `key`, after one request and no wait. Every other error is retried; after the third
+// failure that error is returned. With `within`, the body is held within that budget (`get_object_within`).
+Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key, const BodyBudget* within = nullptr);
 
 // Writes `bytes` under `key` (Content-Type "application/octet-stream"); every attempt is a freshly signed PUT with
 // its own copy of the body. Every failure is retried, a 404 included; after the third the last error is returned
@@ -38,7 +40,8 @@ Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std
 // The stored (still encrypted) bytes of the content with `content_hash`: the content object if it exists, else the
 // older per-entry object under `legacy_key`. Any error of the content read other than NotFound is returned as it is
 // and the legacy key is not tried; when both are missing the result is SyncError::NotFound carrying `legacy_key`.
-// The caller decrypts.
-Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key);
+// The caller decrypts. With `within`, each body is held within that budget.
+Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
+                               const BodyBudget* within = nullptr);
 
 }  // namespace vault_sync

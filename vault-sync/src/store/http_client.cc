@@ -36,7 +36,39 @@ struct Exchange {
   const CancelSignal* cancel = nullptr;
   CURL* handle = nullptr;
   std::size_t max_success_body = kMaxResponseBodyBytes;
+  const std::function<bool(std::size_t)>* grant_body = nullptr;
+  bool body_started = false;
+  std::size_t granted = 0;
 };
+
+// Before a 2xx body's bytes are kept: its buffer sized from the announced length, and its bytes granted. False
+// when the grant is refused, or when the announced length is over the limit (`body_too_large` set).
+bool admit_success_body(Exchange& exchange, std::size_t arriving) {
+  auto& body = exchange.response.body;
+  std::size_t needed = body.size() + arriving;
+  if (!exchange.body_started) {
+    exchange.body_started = true;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > 0 && static_cast<std::uint64_t>(announced) > exchange.max_success_body) {
+      exchange.response.body_too_large = true;  // not worth reading up to the limit
+      return false;
+    }
+    if (announced > 0) {
+      needed = std::max(needed, static_cast<std::size_t>(announced));
+      if (exchange.grant_body == nullptr || (*exchange.grant_body)(needed)) {
+        exchange.granted = needed;
+        body.reserve(static_cast<std::size_t>(announced));
+        return true;
+      }
+      return false;
+    }
+  }
+  if (exchange.grant_body == nullptr || needed <= exchange.granted) return true;
+  if (!(*exchange.grant_body)(needed)) return false;
+  exchange.granted = needed;
+  return true;
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
@@ -56,8 +88,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   auto& body = exchange.response.body;
   long status = 0;
   curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
-  const std::size_t limit = status >= 200 && status <= 299 ? exchange.max_success_body : kMaxResponseBodyBytes;
+  const bool success = status >= 200 && status <= 299;
+  const std::size_t limit = success ? exchange.max_success_body : kMaxResponseBodyBytes;
   const std::size_t n = size * count;
+  if (success && !admit_success_body(exchange, n)) {
+    exchange.response.body_refused = !exchange.response.body_too_large;
+    return 0;  // ends the exchange with a write error
+  }
   if (!append_within(body, std::span(reinterpret_cast<const std::uint8_t*>(data), n), limit)) {
     exchange.response.body_too_large = true;
     return 0;  // ends the exchange with a write error
@@ -136,6 +173,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   exchange.cancel = &cancel;
   exchange.handle = handle;
   exchange.max_success_body = request.max_success_body;
+  if (request.grant_body) exchange.grant_body = &request.grant_body;
   char error_text[CURL_ERROR_SIZE] = {};
   HeaderList headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);

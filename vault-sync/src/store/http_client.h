@@ -5,11 +5,16 @@
 // abort end a stalled exchange; a cancelled `CancelSignal` aborts a running request. Nothing is logged: no verbose
 // output and no header dumps.
 //
-// Thread-safety: one `HttpClient` may send any number of requests at once from different threads.
+// Thread-safety: one `HttpClient` may send any number of requests at once from different threads; each keeps its
+// connection for the next request sent from whichever thread.
+//
+// A 2xx answer that announces its length gets a body buffer of that length at once (within the request's limit),
+// so a large object is never copied while it arrives.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,6 +42,10 @@ struct HttpRequest {
   std::optional<std::span<const std::uint8_t>> body;  // PUT only; borrowed for the call
   // The most of a 2xx answer's body taken; any other answer's body is cut at kMaxResponseBodyBytes.
   std::size_t max_success_body = kMaxResponseBodyBytes;
+  // When set, asked how much of a 2xx answer's body may be held: before its first bytes are kept, with the length
+  // the answer announces (or what has arrived, when it announces none), and again whenever the body outgrows what
+  // was granted. False drops the body there and ends the exchange; the response then has `body_refused` set.
+  std::function<bool(std::size_t)> grant_body{};
 };
 
 struct HttpResponse {
@@ -45,9 +54,11 @@ struct HttpResponse {
   std::vector<std::uint8_t> body;
   // Set when the exchange broke after the status line had arrived (the body is then incomplete): the client's text.
   std::optional<std::string> transfer_error;
-  // Set when the body ran over its limit: the exchange was ended there, `transfer_error` is set and `body` holds
-  // no more than the limit.
+  // Set when the body ran over its limit, or announced a length over it: the exchange was ended there,
+  // `transfer_error` is set and `body` holds no more than the limit.
   bool body_too_large = false;
+  // Set when `grant_body` refused the body: the exchange was ended there and `transfer_error` is set.
+  bool body_refused = false;
 
   // The first header named `name` (ASCII case-insensitive), if any.
   std::optional<std::string_view> header(std::string_view name) const;

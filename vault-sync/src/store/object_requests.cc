@@ -1,5 +1,7 @@
 #include "store/object_requests.h"
 
+#include <algorithm>
+
 #include "store/signed_request.h"
 #include "store/sigv4.h"
 #include "store/store_names.h"
@@ -47,7 +49,8 @@ std::string trim_etag_quotes(std::string_view text) {
   return std::string(text);
 }
 
-Result<ObjectBytes> get_object(const R2Store& store, std::string_view key, std::size_t max_bytes) {
+Result<ObjectBytes> get_object(const R2Store& store, std::string_view key, std::size_t max_bytes,
+                               const std::function<bool(std::size_t)>& grant_body) {
   auto uri = object_uri(store, key);
   if (!uri) return std::move(uri).error();
   auto response = send_signed(store, {.method = "GET",
@@ -55,13 +58,35 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key, std::
                                       .query = "",
                                       .body = {},
                                       .unsigned_headers = {},
-                                      .max_success_body = max_bytes});
+                                      .max_success_body = max_bytes,
+                                      .grant_body = grant_body});
   if (!response) return std::move(response).error();
   if (response->status == 404) return SyncError::not_found(std::string(key));
   if (!is_success(response->status)) return status_error(response->status, "GET", key);
+  if (response->body_refused) return SyncError::store("response body not taken: GET /" + std::string(key));
   if (response->body_too_large) return body_too_large_error(max_bytes, "GET /" + std::string(key));
   if (response->transfer_error) return SyncError::store(*response->transfer_error);
   return std::move(response->body);
+}
+
+Result<ObjectBytes> get_object_within(const R2Store& store, std::string_view key, std::size_t max_bytes,
+                                      const BodyBudget& within) {
+  // Every refusal needs another share holding bytes; after the second this share waits until it is alone, and a
+  // share alone is never refused.
+  constexpr int kMaxRefusals = 3;
+  for (int refusals = 0;; ++refusals) {
+    std::size_t wanted = 0;
+    const auto grant = [&](std::size_t body) {
+      wanted = body * within.bytes_per_body_byte;
+      return within.budget.try_grow(within.share, wanted);
+    };
+    auto bytes = get_object(store, key, max_bytes, grant);
+    if (bytes.ok() || wanted <= within.share.bytes() || refusals == kMaxRefusals) return bytes;
+    // Hold nothing while waiting, so that waiters never stand in each other's way. A cancel fails the next GET.
+    within.share.release();
+    within.budget.acquire(within.share, refusals == 0 ? wanted : std::max(wanted, within.budget.capacity() + 1),
+                          store.cancel_signal());
+  }
 }
 
 Result<void> put_object(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes) {

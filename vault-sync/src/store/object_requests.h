@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include "records/result.h"
 #include "store/http_client.h"
 #include "store/r2_store.h"
+#include "store/transfer_budget.h"
 
 namespace vault_sync {
 
@@ -27,8 +29,20 @@ using ObjectBytes = std::vector<std::uint8_t>;
 // "HTTP <status>: GET /<key>". A body longer than `max_bytes` is not read on: SyncError::Store
 // "response body over 64 MiB: GET /<key>" (the limit in MiB). A body that breaks off: SyncError::Store with the
 // client's text. Only content objects, which may be as large as a file, are read with a larger limit.
+// `grant_body`, when set, is asked how much of the body may be held (HttpRequest::grant_body); a body it refuses
+// ends the request with SyncError::Store "response body not taken: GET /<key>" (its caller knows why and may ask
+// again later).
 Result<ObjectBytes> get_object(const R2Store& store, std::string_view key,
-                               std::size_t max_bytes = kMaxResponseBodyBytes);
+                               std::size_t max_bytes = kMaxResponseBodyBytes,
+                               const std::function<bool(std::size_t)>& grant_body = {});
+
+// `get_object` with the body held within `within`: the share grows as the answer shows the body's size. A body
+// that does not fit beside the other shares is dropped unread; the share then waits until it fits (after a second
+// such refusal, until no other share holds anything, when nothing can refuse it any more) and the GET is sent
+// again. A refusal is not an answer: only the answer to the GET that was taken is returned. The share holds the
+// body's bytes on return.
+Result<ObjectBytes> get_object_within(const R2Store& store, std::string_view key, std::size_t max_bytes,
+                                      const BodyBudget& within);
 
 // Writes `bytes` under `key`. Any non-2xx, 404 included: SyncError::Store "HTTP <status>: PUT /<key>".
 Result<void> put_object(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes);

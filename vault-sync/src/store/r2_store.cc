@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -55,7 +56,8 @@ R2Store::R2Store(std::string account_id, std::string bucket, std::string access_
       bucket_(std::move(bucket)),
       access_key_id_(std::move(access_key_id)),
       secret_key_(std::move(secret_key)),
-      cancel_(std::move(options.cancel)) {
+      cancel_(std::move(options.cancel)),
+      requests_in_flight_(std::max<std::size_t>(options.requests_in_flight, 1)) {
   HttpClientOptions http{.connect_timeout = options.connect_timeout,
                          .low_speed_bytes = 1,
                          .low_speed_time = options.stall_timeout,

@@ -10,6 +10,7 @@
 // besides the system's; certificate and host verification stay on either way.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct StoreOptions {
   std::chrono::milliseconds connect_timeout{10'000};
   // A request slower than one byte per second for this long fails with a transport failure.
   std::chrono::seconds stall_timeout{30};
+  // How many requests the store's users send at once where the order of the answers does not matter (a pass's
+  // content transfers, the reads of the manifest shards); 1 sends one request at a time.
+  std::size_t requests_in_flight = 8;
 };
 
 class R2Store {
@@ -62,6 +66,7 @@ class R2Store {
 
   const HttpClient& client() const { return *client_; }
   const CancelSignal& cancel_signal() const { return cancel_; }
+  std::size_t requests_in_flight() const { return requests_in_flight_; }
 
  private:
   std::string account_id_;
@@ -70,6 +75,7 @@ class R2Store {
   std::string secret_key_;
   std::unique_ptr<HttpClient> client_;
   CancelSignal cancel_;
+  std::size_t requests_in_flight_ = 1;
   std::string host_;
   std::string url_base_;
   bool uses_test_endpoint_ = false;

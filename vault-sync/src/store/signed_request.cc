@@ -34,6 +34,7 @@ Result<HttpResponse> send_signed(const R2Store& store, const SignedRequest& requ
   for (const auto& header : request.unsigned_headers) http.headers.push_back(header);
   http.body = request.body;
   http.max_success_body = request.max_success_body;
+  http.grant_body = request.grant_body;
   return store.client().send(http, store.cancel_signal());
 }
 

@@ -3,6 +3,7 @@
 // payload hash, Authorization header, then the headers in their fixed order. Sent once, never retried.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -23,6 +24,7 @@ struct SignedRequest {
   std::optional<std::span<const std::uint8_t>> body;
   HttpHeaders unsigned_headers;    // appended after the signed ones ("If-Match", "If-None-Match")
   std::size_t max_success_body = kMaxResponseBodyBytes;  // see HttpRequest
+  std::function<bool(std::size_t)> grant_body{};          // see HttpRequest
 };
 
 // The store's settings error if it has one; otherwise the response or the transport's SyncError::Store.

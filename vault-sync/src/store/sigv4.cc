@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "crypto/sha256.h"
+
 namespace vault_sync {
 namespace {
 
@@ -71,9 +73,7 @@ std::string canonical_uri(std::string_view path) {
 }
 
 std::string sha256_hex(std::span<const std::uint8_t> bytes) {
-  std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
-  return signature_hex(digest);
+  return signature_hex(sha256(bytes));
 }
 
 std::string sha256_hex(std::string_view bytes) { return sha256_hex(as_bytes(bytes)); }

@@ -1,6 +1,7 @@
 #include "sync/commit.h"
 
 #include <set>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -59,23 +60,30 @@ bool may_hold_entry_object(const std::string& key) {
   return !key.starts_with("content/") && !key.starts_with("manifests/");
 }
 
-Result<void> delete_unneeded_objects(const PassState& state) {
-  std::unordered_set<std::string> referenced_hashes, map_keys;
+// The objects the pass left without use, judged against the manifest as written: replaced entries' own objects
+// and content that no entry names any more. Only the candidates are looked up, in one walk over the manifest.
+std::vector<std::string> unneeded_objects(const PassState& state) {
+  std::unordered_set<std::string_view> candidate_keys, candidate_hashes;
+  for (const std::string& key : state.replaced_entry_objects)
+    if (may_hold_entry_object(key)) candidate_keys.insert(key);
+  for (const std::string& hash : state.released_content_hashes) candidate_hashes.insert(hash);
+  if (candidate_keys.empty() && candidate_hashes.empty()) return {};
   for (const auto& [key, entry] : state.new_manifest.files) {
-    referenced_hashes.insert(entry.content_hash);
-    map_keys.insert(key);
+    candidate_keys.erase(key);
+    candidate_hashes.erase(entry.content_hash);
   }
-  std::unordered_set<std::string> sent;
-  for (const std::string& key : state.replaced_entry_objects) {
-    if (!may_hold_entry_object(key) || map_keys.contains(key) || !sent.insert(key).second) continue;
+  std::vector<std::string> objects;
+  std::unordered_set<std::string> listed;
+  for (const std::string& key : state.replaced_entry_objects)
+    if (candidate_keys.contains(key) && listed.insert(key).second) objects.push_back(key);
+  for (const std::string& hash : state.released_content_hashes)
+    if (candidate_hashes.contains(hash) && listed.insert("content/" + hash).second) objects.push_back("content/" + hash);
+  return objects;
+}
+
+Result<void> delete_objects(const PassState& state, const std::vector<std::string>& objects) {
+  for (const std::string& key : objects)
     if (auto deleted = delete_object(state.engine.store, key); !deleted) return deleted;
-  }
-  for (const std::string& hash : state.released_content_hashes) {
-    if (referenced_hashes.contains(hash)) continue;
-    const std::string key = "content/" + hash;
-    if (!sent.insert(key).second) continue;
-    if (auto deleted = delete_object(state.engine.store, key); !deleted) return deleted;
-  }
   return {};
 }
 
@@ -95,7 +103,10 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
   for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);
   if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;
 
-  sync_state.last_synced_manifest = state.held.keep_base(state.new_manifest, state.base_manifest);
+  // The manifest as written becomes the new base (moved, not copied); what it made unneeded is noted first.
+  const std::vector<std::string> unneeded = unneeded_objects(state);
+  sync_state.last_synced_manifest = state.held.keep_base(std::move(state.new_manifest), state.base_manifest);
+  state.base_manifest = Manifest{};
   sync_state.shard_etags = std::move(*shard_etags);
   sync_state.last_sync_time = UtcTime::now();
   if (auto saved = save_sync_state(state.engine.vault, sync_state); !saved) return saved;
@@ -107,7 +118,7 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
   // matches only a remote note that is this device's own merge) and goes with the next completed pass.
   if (!state.pending_merges.merges.empty()) (void)clear_pending_merges(state.engine.vault);
 
-  return delete_unneeded_objects(state);
+  return delete_objects(state, unneeded);
 }
 
 }  // namespace vault_sync

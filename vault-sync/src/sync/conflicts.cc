@@ -30,14 +30,14 @@ std::uint32_t next_version(std::uint32_t version) {
 // Files the version that wins at the conflicted path under a fresh key.
 void file_fresh_entry(PassState& state, const ConflictEntry& conflict, const std::string& content_hash) {
   state.mark(conflict.path);
-  state.new_manifest.files.emplace(
-      new_uuid_v4(), ManifestEntry{conflict.path, conflict.remote_entry.zone, content_hash, UtcTime::now(),
-                                   state.device_id, next_version(conflict.remote_entry.version)});
+  state.file_entry(new_uuid_v4(), ManifestEntry{conflict.path, conflict.remote_entry.zone, content_hash,
+                                                UtcTime::now(), state.device_id,
+                                                next_version(conflict.remote_entry.version)});
 }
 
 void drop_remote_entry(PassState& state, const ConflictEntry& conflict) {
   state.mark(conflict.path);
-  state.new_manifest.files.erase(conflict.remote_key);
+  state.drop_entry(conflict.remote_key);
 }
 
 // Reads the local file and stores its content. The object and the entry are filed under the hash of the bytes
@@ -58,13 +58,6 @@ Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, std::s
   return state.stage_sealed_write(conflict.path, sealed);
 }
 
-const std::string* base_key_for(const PassState& state, const std::string& path) {
-  const std::string* found = nullptr;
-  for (const auto& [key, entry] : state.base_manifest.files)
-    if (entry.path == path && (found == nullptr || key < *found)) found = &key;
-  return found;
-}
-
 bool local_is_newer(const PassState& state, const ConflictEntry& conflict) {
   auto meta = local_file_metadata(state.absolute(conflict.path));
   if (!meta) return false;
@@ -76,19 +69,16 @@ bool local_is_newer(const PassState& state, const ConflictEntry& conflict) {
 Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
   const std::string copy = unique_conflict_copy_path(
       conflict.path, conflict.remote_entry.device_id, [&](const std::string& candidate) {
-        for (const auto& [_, entry] : state.new_manifest.files)
-          if (entry.path == candidate) return true;
+        if (state.first_new_key_at(candidate) != nullptr) return true;
         auto exists = local_path_exists(state.absolute(candidate));
         return !exists || *exists;
       });
   if (copy.empty()) return unsafe_remote_path(conflict.path);
 
-  auto moved = state.new_manifest.files.find(conflict.remote_key);
-  if (moved != state.new_manifest.files.end()) {
-    const unsigned from = manifest_shard_index(moved->second.path), to = manifest_shard_index(copy);
+  if (const auto former = state.repath_entry(conflict.remote_key, copy)) {
+    const unsigned from = manifest_shard_index(*former), to = manifest_shard_index(copy);
     if (from != to) state.shard_moves.emplace_back(from, to);
-    state.mark(moved->second.path);
-    moved->second.path = copy;
+    state.mark(*former);
     state.mark(copy);
   }
   if (auto staged = state.stage_sealed_write(copy, sealed); !staged) return staged;
@@ -112,7 +102,7 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::sp
     return remote_wins(state, conflict, sealed);
   const bool local_newer = local_is_newer(state, conflict);
 
-  const std::string* base_key = base_key_for(state, conflict.path);
+  const std::string* base_key = state.first_base_key_at(conflict.path);
   if (base_key == nullptr) return conflict_copy(state, conflict, sealed);
   auto base_sealed =
       fetch_blob(state.engine.store, state.base_manifest.files.at(*base_key).content_hash, *base_key);
@@ -162,7 +152,7 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
   if (in_app_folder && path.ends_with(".json")) return remote_wins(state, conflict, *sealed);
   if (is_markdown_path(path)) return merge_note(state, conflict, *sealed);
   // A file added on both sides: inside ".velmora/" the remote version wins; elsewhere both versions are kept.
-  if (base_key_for(state, path) == nullptr && in_app_folder) return remote_wins(state, conflict, *sealed);
+  if (state.first_base_key_at(path) == nullptr && in_app_folder) return remote_wins(state, conflict, *sealed);
   return conflict_copy(state, conflict, *sealed);
 }
 

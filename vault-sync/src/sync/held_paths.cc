@@ -4,7 +4,13 @@
 
 namespace vault_sync {
 
-bool HeldPaths::holds(std::string_view path) const { return is_in_sync_scope(path, paths_); }
+bool HeldPaths::holds(std::string_view path) const {
+  if (paths_.empty()) return false;
+  // The path itself, and every folder above it (the text before each "/").
+  for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1))
+    if (paths_.contains(std::string(path.substr(0, slash)))) return true;
+  return paths_.contains(std::string(path));
+}
 
 Manifest HeldPaths::without(const Manifest& manifest) const {
   if (paths_.empty()) return manifest;

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "records/local_file_entry.h"
@@ -16,9 +17,10 @@ namespace vault_sync {
 class HeldPaths {
  public:
   // Holds `path` ("/" form): a file, or a folder with everything below it.
-  void hold(std::string path) { paths_.push_back(std::move(path)); }
+  void hold(std::string path) { paths_.insert(std::move(path)); }
   bool empty() const { return paths_.empty(); }
-  // Whether `path` is held: it equals a held path or lies below one.
+  // Whether `path` is held: it equals a held path or lies below one. Costs a lookup per folder level of `path`,
+  // however many paths are held.
   bool holds(std::string_view path) const;
 
   // `manifest` without the entries at held paths.
@@ -29,7 +31,7 @@ class HeldPaths {
   Manifest keep_base(Manifest next, const Manifest& base) const;
 
  private:
-  std::vector<std::string> paths_;
+  std::unordered_set<std::string> paths_;
 };
 
 }  // namespace vault_sync

@@ -1,5 +1,7 @@
 #include "sync/local_work.h"
 
+#include <deque>
+#include <string_view>
 #include <unordered_map>
 
 #include "paths/vault_paths.h"
@@ -15,13 +17,15 @@ Manifest without_private_files(const Manifest& manifest) {
 }
 
 std::vector<std::string> unsynced_local_paths(const std::vector<LocalFileEntry>& local_files, const Manifest& base) {
-  std::unordered_map<std::string, const std::string*> base_hash;
+  std::unordered_map<std::string_view, const std::string*> base_hash;
+  base_hash.reserve(base.files.size());
   for (const auto& [_, entry] : base.files) base_hash[entry.path] = &entry.content_hash;
+  std::deque<std::string> copies;
   std::vector<std::string> paths;
   for (const LocalFileEntry& file : local_files) {
-    std::string path = slash_form(file.path);
+    const std::string_view path = slash_form_view(file.path.native(), copies);
     auto it = base_hash.find(path);
-    if (it == base_hash.end() || *it->second != file.hash) paths.push_back(std::move(path));
+    if (it == base_hash.end() || *it->second != file.hash) paths.emplace_back(path);
   }
   return paths;
 }

@@ -1,5 +1,6 @@
-// The memory a pass takes when the bucket serves hostile objects: a content object that expands a
-// thousandfold, a manifest shard that opens to more than any vault needs, an answer body without end. Each pass
+// The memory a pass takes over a few large files, uploaded and downloaded several at a time, and when the bucket
+// serves hostile objects: a content object that expands a thousandfold, a manifest shard that opens to more than
+// any vault needs, an answer body without end. Each pass
 // runs in a child process (the sync benchmark's pass runner), and the test asserts the child's peak resident
 // memory as the kernel counts it. No timing is measured.
 
@@ -124,6 +125,34 @@ class PassMemoryOnMoto : public testing::MotoBucketTest {
 
   testing::TempVault root_;
 };
+
+TEST_F(PassMemoryOnMoto, AFewLargeFilesGoUpAndComeDownWithinTheBound) {
+  // Incompressible files, more of them than fit the bytes that transfers may hold at once.
+  constexpr std::size_t kFileSize = 16 * kMiB;
+  constexpr int kFileCount = 5;
+  constexpr double kBoundMiB = 64.0 + 3.0 * kFileSize / kMiB;
+  std::vector<std::uint8_t> bytes(kFileSize);
+  for (int i = 0; i < kFileCount; ++i) {
+    fill_random(bytes);
+    root_.write("vault/attachments/large-" + std::to_string(i) + ".bin",
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+
+  const ChildPass up = pass(server_.endpoint);
+  ASSERT_EQ(up.exit_code, 0) << up.output;
+  EXPECT_NE(up.output.find("uploaded=" + std::to_string(kFileCount)), std::string::npos) << up.output;
+  EXPECT_LT(up.peak_mib, kBoundMiB) << "peak resident memory of the first upload, MiB";
+
+  fs::create_directories(root_.path("joining"));
+  const ChildPass down =
+      run_child_pass(root_.path("joining"), bucket_, key_, server_.endpoint, root_.path("child-output.txt"));
+  std::printf("peak resident memory of the download: %.1f MiB\n", down.peak_mib);
+  ASSERT_EQ(down.exit_code, 0) << down.output;
+  EXPECT_NE(down.output.find("downloaded=" + std::to_string(kFileCount)), std::string::npos) << down.output;
+  EXPECT_LT(down.peak_mib, kBoundMiB) << "peak resident memory of the first download, MiB";
+  for (int i = 0; i < kFileCount; ++i)
+    EXPECT_EQ(fs::file_size(root_.path("joining/attachments/large-" + std::to_string(i) + ".bin")), kFileSize);
+}
 
 TEST_F(PassMemoryOnMoto, AContentObjectThatExpandsAThousandfoldIsWrittenInBoundedMemory) {
   constexpr std::size_t kPlaintext = 256 * kMiB;

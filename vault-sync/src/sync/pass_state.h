@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "state/pending_merges.h"
 #include "local/vault_writer.h"
 #include "sync/diff.h"
+#include "store/transfer_budget.h"
 #include "sync/held_paths.h"
+#include "sync/manifest_path_index.h"
 #include "sync/sync_engine.h"
 #include "sync/write_spool.h"
 
@@ -27,6 +30,10 @@ namespace vault_sync {
 // The most of one file's content a pass holds in memory (a note it merges, the day plan it compares); anything
 // else is written through the spool.
 inline constexpr std::size_t kMaxContentInMemoryBytes = 64 * 1024 * 1024;
+
+// What the content transfers running side by side may hold in memory together (a file with its sealed object, a
+// downloaded object with its opened payload); one transfer alone may hold more.
+inline constexpr std::size_t kMaxTransferBytesInFlight = 16 * 1024 * 1024;
 
 // A vault file the commit writes: its content lies in the pass's spool (`spooled` names the spool file) or, when
 // the vault offers no spool folder, in `bytes`.
@@ -48,10 +55,12 @@ struct PassState {
 
   const SyncEngine& engine;
   std::string device_id;
-  // The last completed pass's manifest, and the shard etags read at the opening (the preconditions of the puts).
+  // The last completed pass's manifest (as far as the phases after the plan need it: the entries at the paths the
+  // plan settles), and the shard etags read at the opening (the preconditions of the puts).
   Manifest base_manifest;
   ShardEtagMap opening_etags;
-  // The copy of the remote manifest that the phases edit and the commit writes.
+  // The copy of the remote manifest that the phases edit and the commit writes. The phases change its entries
+  // only through `file_entry`, `drop_entry` and `repath_entry`, which keep its index by path.
   Manifest new_manifest;
   std::set<unsigned> changed_shards;
   // Entries this pass moves from one shard to another (source, destination): the destination must be written
@@ -76,6 +85,8 @@ struct PassState {
   HeldPaths held;
   // Opened on first use, to look for symbolic links on the way to a vault path.
   std::optional<VaultWriter> writer;
+  // Shared by the content transfers that run side by side.
+  TransferBudget transfer_budget{kMaxTransferBytesInFlight};
 
   std::filesystem::path absolute(const std::string& vault_path) const { return engine.vault / vault_path; }
   // Adds the shard of `path` to the shards the commit rewrites.
@@ -87,15 +98,34 @@ struct PassState {
   // straight into the spool (never whole in memory). Failure: the opening's SyncError::Crypto or the spool's
   // SyncError::Io.
   Result<void> stage_sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed);
+  // The same write, made ready but not staged: the caller stages it (`staged_writes`) in its own order. Safe to
+  // call from several threads at once.
+  Result<StagedWrite> sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed);
   // The plaintext of `sealed`, the content of `vault_path`, for a step that needs it in memory (a note to merge,
   // the day plan's date). Failure: the opening's SyncError::Crypto, or SyncError::Crypto
   // "content of <vault_path> opens to more than 64 MiB" (kMaxContentInMemoryBytes).
   Result<std::vector<std::uint8_t>> open_in_memory(const std::string& vault_path,
                                                    std::span<const std::uint8_t> sealed) const;
+  // Edits of `new_manifest`. `file_entry` adds an entry under a key not yet used (a fresh one); `drop_entry`
+  // removes the entry under `key` and returns it (none when there is no such entry); `repath_entry` gives the
+  // entry under `key` the path `path` and returns its former path (none when there is no such entry). None of
+  // them marks a shard.
+  void file_entry(std::string key, ManifestEntry entry);
+  std::optional<ManifestEntry> drop_entry(const std::string& key);
+  std::optional<std::string> repath_entry(const std::string& key, std::string path);
+  // The smallest map key among the entries of `new_manifest` (or of `base_manifest`) at `path`; null when none.
+  const std::string* first_new_key_at(std::string_view path);
+  const std::string* first_base_key_at(std::string_view path);
+
   // Whether a symbolic link stands on the local way to `vault_path`, so that a remote change there must not be
   // applied; then the path is held (its base entry kept, so the next pass tries again) and one line goes to
   // standard error. Failure: SyncError::Io of a folder on the way that cannot be looked into.
   Result<bool> hold_if_linked(const std::string& vault_path);
+
+ private:
+  // Built on first use; kept in step with `new_manifest` by the edits above. `base_manifest` never changes.
+  std::optional<ManifestPathIndex> new_paths_;
+  std::optional<ManifestPathIndex> base_paths_;
 };
 
 }  // namespace vault_sync

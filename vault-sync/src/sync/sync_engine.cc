@@ -1,8 +1,13 @@
 #include "sync/sync_engine.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "crypto/blob.h"
 #include "scan/local_scan.h"
@@ -21,52 +26,6 @@
 
 namespace vault_sync {
 
-void PassState::mark(const std::string& path) { changed_shards.insert(manifest_shard_index(path)); }
-
-Result<void> PassState::stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes) {
-  auto spooled = spool.put(bytes);
-  if (!spooled) return std::move(spooled).error();
-  if (spooled->has_value()) {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled});
-  } else {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}});
-  }
-  return {};
-}
-
-Result<void> PassState::stage_sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed) {
-  auto spooled = spool.put_from(
-      [&](const ByteSink& sink) { return decrypt_blob_into(engine.master_key, sealed, sink); });
-  if (!spooled) return std::move(spooled).error();
-  if (spooled->has_value()) {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled});
-    return {};
-  }
-  auto plaintext = open_in_memory(vault_path, sealed);
-  if (!plaintext) return std::move(plaintext).error();
-  staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(*plaintext), {}});
-  return {};
-}
-
-Result<std::vector<std::uint8_t>> PassState::open_in_memory(const std::string& vault_path,
-                                                            std::span<const std::uint8_t> sealed) const {
-  return decrypt_blob_at_most(engine.master_key, sealed, kMaxContentInMemoryBytes,
-                              SyncError::crypto("content of " + vault_path + " opens to more than 64 MiB"));
-}
-
-Result<bool> PassState::hold_if_linked(const std::string& vault_path) {
-  if (!writer) {
-    auto opened = VaultWriter::open(engine.vault);
-    if (!opened) return std::move(opened).error();
-    writer.emplace(std::move(*opened));
-  }
-  auto linked = writer->runs_through_link(vault_path);
-  if (!linked || !*linked) return linked;
-  held.hold(vault_path);
-  std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n", vault_path.c_str());
-  return true;
-}
-
 namespace {
 
 constexpr int kMaxPassRuns = 5;
@@ -82,6 +41,18 @@ std::string no_shards_message(std::size_t base_entries) {
 Result<void> not_cancelled(const SyncEngine& engine) {
   if (engine.store.cancel_signal().cancelled()) return SyncError::store(kPassCancelledText);
   return {};
+}
+
+// The entries of `manifest` that `keep` accepts: `manifest` itself when it accepts them all (the usual case, which
+// then costs no copy), else a copy of those entries made in `kept`.
+template <class Keep>
+const Manifest& kept_entries(const Manifest& manifest, const Keep& keep, std::optional<Manifest>& kept) {
+  if (std::all_of(manifest.files.begin(), manifest.files.end(), [&](const auto& item) { return keep(item.second); }))
+    return manifest;
+  kept.emplace();
+  for (const auto& [key, entry] : manifest.files)
+    if (keep(entry)) kept->files.emplace(key, entry);
+  return *kept;
 }
 
 // A remote path is used only in its canonical spelling: an entry in any other (a second spelling of a private
@@ -106,9 +77,18 @@ HeldPaths held_unreadable(const std::vector<UnreadablePath>& unreadable) {
   return held;
 }
 
-Manifest scoped(Manifest manifest, const std::optional<std::vector<std::string>>& scope) {
-  if (scope) retain_listed_paths(manifest, *scope);
-  return manifest;
+// The base entries the phases after the plan can still ask for: those at the paths the plan settles (downloads,
+// local deletions and conflicts, where a path may be held or a merge needs its base) and those held because they
+// could not be read. The rest of the base is not needed again, and at many files it is a large share of memory.
+Manifest base_for_settling(Manifest base, const SyncPlan& plan, const HeldPaths& unreadable) {
+  std::unordered_set<std::string_view> paths;
+  for (const DownloadItem& item : plan.downloads) paths.insert(item.path);
+  for (const std::string& path : plan.local_deletes) paths.insert(path);
+  for (const ConflictEntry& conflict : plan.conflict_entries) paths.insert(conflict.path);
+  std::erase_if(base.files, [&](const auto& item) {
+    return !paths.contains(item.second.path) && !unreadable.holds(item.second.path);
+  });
+  return base;
 }
 
 }  // namespace
@@ -143,8 +123,13 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   std::vector<LocalFileEntry> local_files = std::move(scanned->files);
   if (engine.sync_scope) local_files = keep_listed_entries(std::move(local_files), *engine.sync_scope);
 
-  const Manifest& base_full = sync_state->last_synced_manifest;
-  const Manifest base = scoped(base_full, engine.sync_scope);
+  Manifest& base_full = sync_state->last_synced_manifest;
+  // Copies are made only where something is left out; in the usual pass every view is the manifest itself.
+  std::optional<Manifest> scoped_base;
+  const Manifest& base =
+      engine.sync_scope ? kept_entries(base_full, [&](const ManifestEntry& entry) {
+        return is_in_sync_scope(entry.path, *engine.sync_scope);
+      }, scoped_base) : base_full;
   bool local_changed = !hash_cache->touched.empty() || !applied->empty();
   for (const auto& path : hash_cache->touched) journal->changed.insert(path);
   for (auto& path : unsynced_local_paths(local_files, base)) {
@@ -157,17 +142,29 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   if (auto saved = save_hash_cache(*hash_cache, vault); !saved) return std::move(saved).error();
   if (auto saved = save_change_journal(*journal, vault); !saved) return std::move(saved).error();
   if (auto going = not_cancelled(engine); !going) return std::move(going).error();
+  // Saved, the cache is not needed again until the commit, which reads it back: its memory is free meanwhile.
+  *hash_cache = FileHashCache{};
 
   auto loaded = load_manifest(engine.store, engine.master_key);
   if (!loaded) return std::move(loaded).error();
   if (!loaded->has_value() && !base_full.files.empty())
     return SyncError::manifest(no_shards_message(base_full.files.size()));
-  const Manifest remote_full = loaded->has_value() ? std::move(**loaded) : Manifest{};
+  Manifest remote_full = loaded->has_value() ? std::move(**loaded) : Manifest{};
+  loaded = std::optional<Manifest>();
   if (auto checked = check_remote_paths(remote_full); !checked) return std::move(checked).error();
-  const Manifest remote = scoped(remote_full, engine.sync_scope);
+  std::optional<Manifest> scoped_remote;
+  const Manifest& remote =
+      engine.sync_scope ? kept_entries(remote_full, [&](const ManifestEntry& entry) {
+        return is_in_sync_scope(entry.path, *engine.sync_scope);
+      }, scoped_remote) : remote_full;
 
-  // What cannot be read is left out of the plan on every side: neither uploaded, nor deleted, nor overwritten.
-  const Manifest base_view = unreadable.without(without_private_files(base));
+  // The planner sees neither this device's private files nor what cannot be read: what cannot be read is neither
+  // uploaded, nor deleted, nor overwritten.
+  const auto plannable = [&](const ManifestEntry& entry) {
+    return !is_device_private_path(slash_form(std::string_view(entry.path))) && !unreadable.holds(entry.path);
+  };
+  std::optional<Manifest> base_kept, remote_kept;
+  const Manifest& base_view = kept_entries(base, plannable, base_kept);
   if (!local_changed && !base_path_missing_locally(base_view, local_files) && remote_full == base_full) {
     sync_state->last_sync_time = UtcTime::now();
     // The etags read before the shards were: what this pass has seen, never newer than it.
@@ -178,18 +175,28 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
     return SyncResult{};
   }
 
-  const SyncPlan plan = plan_sync(unreadable.without(std::move(local_files)), base_view,
-                                  unreadable.without(without_private_files(remote)), journal->changed);
-  PassState state(engine, *device_id, base_full, std::move(*opening_etags), remote_full);
-  state.pending_merges = load_pending_merges(vault);
-  state.held = std::move(unreadable);
+  std::optional<PassState> state;
+  {
+    const SyncPlan plan = plan_sync(unreadable.without(std::move(local_files)), base_view,
+                                    kept_entries(remote, plannable, remote_kept), journal->changed);
+    base_kept.reset();
+    remote_kept.reset();
+    scoped_base.reset();
+    scoped_remote.reset();
+    state.emplace(engine, *device_id, base_for_settling(std::move(base_full), plan, unreadable),
+                  std::move(*opening_etags), std::move(remote_full));
+    state->pending_merges = load_pending_merges(vault);
+    state->held = std::move(unreadable);
+    if (auto going = not_cancelled(engine); !going) return std::move(going).error();
+    if (auto done = run_transfers(*state, plan); !done) return std::move(done).error();
+    if (auto going = not_cancelled(engine); !going) return std::move(going).error();
+    if (auto done = settle_conflicts(*state, plan.conflict_entries); !done) return std::move(done).error();
+  }
   if (auto going = not_cancelled(engine); !going) return std::move(going).error();
-  if (auto done = run_transfers(state, plan); !done) return std::move(done).error();
-  if (auto going = not_cancelled(engine); !going) return std::move(going).error();
-  if (auto done = settle_conflicts(state, plan.conflict_entries); !done) return std::move(done).error();
-  if (auto going = not_cancelled(engine); !going) return std::move(going).error();
-  if (auto done = commit_pass(state, *hash_cache, *sync_state, *journal); !done) return std::move(done).error();
-  return std::move(state.result);
+  hash_cache = load_hash_cache(vault);
+  if (!hash_cache) return std::move(hash_cache).error();
+  if (auto done = commit_pass(*state, *hash_cache, *sync_state, *journal); !done) return std::move(done).error();
+  return std::move(state->result);
 }
 
 Result<SyncResult> sync_with_retry(const SyncEngine& engine) {

@@ -1,10 +1,16 @@
 #include "sync/transfers.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <unordered_map>
+#include <variant>
+
 #include "crypto/blob.h"
 #include "local/local_files.h"
-#include "records/uuid.h"
 #include "paths/vault_paths.h"
 #include "records/json_date_field.h"
+#include "records/uuid.h"
+#include "store/concurrent_requests.h"
 #include "store/content_transfers.h"
 #include "sync/content_publish.h"
 #include "sync/unsafe_path.h"
@@ -12,72 +18,199 @@
 namespace vault_sync {
 namespace {
 
-// The first entry of `manifest` whose path is `path`, in map-key order so the choice is stable.
-const std::string* first_key_with_path(const Manifest& manifest, const std::string& path) {
-  const std::string* found = nullptr;
-  for (const auto& [key, entry] : manifest.files)
-    if (entry.path == path && (found == nullptr || key < *found)) found = &key;
-  return found;
-}
+// Bytes a transfer holds per byte of its content: the content itself and its sealed form (an upload's file and
+// object, a download's object and opened payload).
+constexpr std::size_t kHeldPerContentByte = 2;
 
-Result<void> upload(PassState& state, const UploadItem& item) {
-  auto bytes = read_local_file(state.absolute(item.path));
+// What publishing an upload's content came to.
+enum class Published { Pending, Stored, FileChanged };
+
+// The uploads' shared record of which content each has published, so that one content held by several files is
+// stored once: the first upload of a hash publishes it, the others with that hash wait for its outcome.
+class PublishedContent {
+ public:
+  explicit PublishedContent(const std::vector<UploadItem>& uploads) : outcome_(uploads.size(), Published::Pending) {
+    std::unordered_map<std::string_view, std::size_t> first;
+    first_with_hash_.reserve(uploads.size());
+    for (std::size_t i = 0; i < uploads.size(); ++i)
+      first_with_hash_.push_back(first.try_emplace(uploads[i].local_hash, i).first->second);
+  }
+
+  // The earlier upload whose publishing stands for upload `i`'s, if there is one.
+  std::optional<std::size_t> earlier_with_same_hash(std::size_t i) const {
+    return first_with_hash_[i] == i ? std::nullopt : std::optional<std::size_t>(first_with_hash_[i]);
+  }
+  void settle(std::size_t i, Published outcome) {
+    {
+      std::lock_guard lock(mutex_);
+      outcome_[i] = outcome;
+    }
+    settled_.notify_all();
+  }
+  // Waits until upload `i` has settled; Pending when it failed (the run stops at the earliest failure anyway).
+  Published wait_for(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    settled_.wait(lock, [&] { return outcome_[i] != Published::Pending || failed_; });
+    return outcome_[i];
+  }
+  void fail() {
+    {
+      std::lock_guard lock(mutex_);
+      failed_ = true;
+    }
+    settled_.notify_all();
+  }
+
+ private:
+  std::vector<std::size_t> first_with_hash_;
+  std::mutex mutex_;
+  std::condition_variable settled_;
+  std::vector<Published> outcome_;
+  bool failed_ = false;
+};
+
+// Reads upload `item`'s file and makes sure its content object exists: the part of an upload that waits on the
+// disk and the store, run side by side with other uploads.
+Result<Published> publish_upload(PassState& state, const UploadItem& item, std::optional<Published> earlier) {
+  const auto path = state.absolute(item.path);
+  TransferBudget::Share share(state.transfer_budget);
+  // The file's size as it stands now, to hold room for it and its sealed object; a file that cannot be examined
+  // fails at the read below, with the read's own error.
+  if (auto metadata = local_file_metadata(path))
+    state.transfer_budget.acquire(share, metadata->size * kHeldPerContentByte, state.engine.store.cancel_signal());
+  auto bytes = read_local_file(path);
   if (!bytes) return std::move(bytes).error();
   // The file changed after the scan: leave it to the next pass, which hashes it again.
-  if (content_hash(*bytes) != item.local_hash) return {};
-  if (auto published = publish_content(state, *bytes, item.local_hash); !published) return published;
+  if (content_hash(*bytes) != item.local_hash) return Published::FileChanged;
+  if (earlier == Published::Stored) return Published::Stored;
+  if (auto published = publish_content(state, *bytes, item.local_hash); !published) return std::move(published).error();
+  return Published::Stored;
+}
 
-  state.mark(item.path);
-  if (const std::string* replaced = first_key_with_path(state.new_manifest, item.path)) {
-    const std::string replaced_key = *replaced;
-    state.mark(state.new_manifest.files.at(replaced_key).path);
-    state.new_manifest.files.erase(replaced_key);
-    state.replaced_entry_objects.push_back(replaced_key);
+// Uploads, in two steps: every file is read and its content published, several at a time; then, in plan order,
+// each published file gets its manifest entry.
+Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& uploads) {
+  PublishedContent published(uploads);
+  const auto run = run_concurrently(uploads.size(), state.engine.store.requests_in_flight(), [&](std::size_t i) {
+    std::optional<Published> earlier;
+    if (const auto first = published.earlier_with_same_hash(i)) {
+      earlier = published.wait_for(*first);
+      if (earlier == Published::Pending) return Result<void>();  // an earlier upload failed: the run ends anyway
+    }
+    auto outcome = publish_upload(state, uploads[i], earlier);
+    if (!outcome) {
+      published.fail();
+      return Result<void>(std::move(outcome).error());
+    }
+    published.settle(i, *outcome);
+    return Result<void>();
+  });
+  if (!run) return run;
+
+  for (std::size_t i = 0; i < uploads.size(); ++i) {
+    if (published.wait_for(i) != Published::Stored) continue;
+    const UploadItem& item = uploads[i];
+    state.mark(item.path);
+    if (const std::string* replaced = state.first_new_key_at(item.path)) {
+      const std::string replaced_key = *replaced;
+      const auto entry = state.drop_entry(replaced_key);
+      state.mark(entry->path);
+      state.replaced_entry_objects.push_back(replaced_key);
+    }
+    state.file_entry(new_uuid_v4(),
+                     ManifestEntry{item.path, item.zone, item.local_hash, UtcTime::now(), state.device_id, 1});
+    ++state.result.uploaded;
   }
-  state.new_manifest.files.emplace(
-      new_uuid_v4(), ManifestEntry{item.path, item.zone, item.local_hash, UtcTime::now(), state.device_id, 1});
-  ++state.result.uploaded;
   return {};
 }
 
-Result<void> download(PassState& state, const DownloadItem& item) {
-  auto linked = state.hold_if_linked(item.path);
-  if (!linked) return std::move(linked).error();
-  if (*linked) return {};
-  auto sealed = fetch_blob(state.engine.store, item.remote_entry.content_hash, item.remote_key);
-  if (!sealed) {
-    if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
-    // Neither object exists: the entry cannot be served and leaves the manifest.
-    state.mark(item.path);
-    state.new_manifest.files.erase(item.remote_key);
-    return {};
-  }
-  if (is_today_plan(item.path)) {
-    auto plaintext = state.open_in_memory(item.path, *sealed);
-    if (!plaintext) return std::move(plaintext).error();
-    const auto local_path = state.absolute(item.path);
-    auto exists = local_path_exists(local_path);
-    if (exists && *exists) {
-      auto local = read_local_file(local_path);
-      if (!local) return std::move(local).error();
-      if (local_day_plan_is_later(*local, *plaintext)) return {};
+// What fetching one download came to.
+struct Missing {};                                // neither object exists
+struct Held {};                                   // a symbolic link stands on the way; nothing was fetched
+using Fetched = std::variant<Missing, Held,
+                             StagedWrite,                 // the content, ready to be staged
+                             std::vector<std::uint8_t>>;  // the stored object, for the day plan's rule
+
+// Downloads, in two steps: every object is fetched (and written to the spool) several at a time; then, in plan
+// order, each outcome is staged or settled. A step's failure ends the phase with the failure the plan-ordered
+// pass would have met first.
+Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& downloads) {
+  // Where a symbolic link stands on the way, nothing is fetched; looking costs no request. The first failure to
+  // look ends the downloads there, after the downloads before it have run.
+  std::vector<bool> held(downloads.size(), false);
+  std::size_t count = downloads.size();
+  std::optional<SyncError> look_failure;
+  for (std::size_t i = 0; i < downloads.size(); ++i) {
+    auto linked = state.hold_if_linked(downloads[i].path);
+    if (!linked) {
+      count = i;
+      look_failure = std::move(linked).error();
+      break;
     }
-    if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
-  } else if (auto staged = state.stage_sealed_write(item.path, *sealed); !staged) {
-    return staged;
+    held[i] = *linked;
   }
-  state.local_changed_paths.push_back(item.path);
-  ++state.result.downloaded;
+
+  // Each download's outcome, a failure included, in a slot of its own: a failure stops further fetches, and the
+  // outcomes before it are settled first, as the plan-ordered pass would have.
+  std::vector<std::optional<Result<Fetched>>> fetched(count);
+  const auto fetch = [&](const DownloadItem& item) -> Result<Fetched> {
+    TransferBudget::Share share(state.transfer_budget);
+    const BodyBudget within{state.transfer_budget, share, kHeldPerContentByte};
+    auto sealed = fetch_blob(state.engine.store, item.remote_entry.content_hash, item.remote_key, &within);
+    if (!sealed) {
+      if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
+      return Fetched(Missing{});
+    }
+    if (is_today_plan(item.path)) return Fetched(std::move(*sealed));
+    auto write = state.sealed_write(item.path, *sealed);
+    if (!write) return std::move(write).error();
+    return Fetched(std::move(*write));
+  };
+  (void)run_concurrently(count, state.engine.store.requests_in_flight(), [&](std::size_t i) -> Result<void> {
+    auto& slot = fetched[i].emplace(held[i] ? Result<Fetched>(Fetched(Held{})) : fetch(downloads[i]));
+    if (!slot) return slot.error();
+    return {};
+  });
+
+  for (std::size_t i = 0; i < count; ++i) {
+    const DownloadItem& item = downloads[i];
+    Result<Fetched>& result = *fetched[i];  // every slot up to the first failure is filled
+    if (!result) return std::move(result).error();
+    Fetched& outcome = *result;
+    if (std::holds_alternative<Held>(outcome)) continue;
+    if (std::holds_alternative<Missing>(outcome)) {
+      // Neither object exists: the entry cannot be served and leaves the manifest.
+      state.mark(item.path);
+      state.drop_entry(item.remote_key);
+      continue;
+    }
+    if (auto* write = std::get_if<StagedWrite>(&outcome)) {
+      state.staged_writes.push_back(std::move(*write));
+    } else {
+      const auto& sealed = std::get<std::vector<std::uint8_t>>(outcome);
+      auto plaintext = state.open_in_memory(item.path, sealed);
+      if (!plaintext) return std::move(plaintext).error();
+      const auto local_path = state.absolute(item.path);
+      auto exists = local_path_exists(local_path);
+      if (exists && *exists) {
+        auto local = read_local_file(local_path);
+        if (!local) return std::move(local).error();
+        if (local_day_plan_is_later(*local, *plaintext)) continue;
+      }
+      if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
+    }
+    state.local_changed_paths.push_back(item.path);
+    ++state.result.downloaded;
+  }
+  if (look_failure) return std::move(*look_failure);
   return {};
 }
 
 void remote_delete(PassState& state, const std::string& key) {
-  auto it = state.new_manifest.files.find(key);
-  if (it != state.new_manifest.files.end()) {
+  if (auto entry = state.drop_entry(key)) {
     // Whether the content is still needed is decided at the commit, against the manifest as written.
-    state.released_content_hashes.push_back(it->second.content_hash);
-    state.mark(it->second.path);
-    state.new_manifest.files.erase(it);
+    state.released_content_hashes.push_back(std::move(entry->content_hash));
+    state.mark(entry->path);
   }
   ++state.result.deleted_remote;
 }
@@ -95,13 +228,11 @@ bool local_day_plan_is_later(std::string_view local_bytes, std::span<const std::
 }
 
 Result<void> run_transfers(PassState& state, const SyncPlan& plan) {
-  for (const UploadItem& item : plan.uploads)
-    if (auto done = upload(state, item); !done) return done;
+  if (auto done = run_uploads(state, plan.uploads); !done) return done;
 
   for (const DownloadItem& item : plan.downloads)
     if (!is_safe_relative_path(item.path)) return unsafe_remote_path(item.path);
-  for (const DownloadItem& item : plan.downloads)
-    if (auto done = download(state, item); !done) return done;
+  if (auto done = run_downloads(state, plan.downloads); !done) return done;
 
   for (const std::string& path : plan.local_deletes) {
     if (!is_safe_relative_path(path)) return unsafe_remote_path(path);

@@ -68,10 +68,14 @@ Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Resu
   }
   const std::filesystem::path shown = vault_ / ".velmora" / name;
   if (!out.valid()) return io_error(errno, shown);
-  pending_.insert(name);
+  {
+    std::lock_guard lock(pending_mutex_);
+    pending_.insert(name);
+  }
   const auto drop = [&](SyncError error) {
     out.reset();
     ::unlinkat(folder_, name.c_str(), 0);
+    std::lock_guard lock(pending_mutex_);
     pending_.erase(name);
     return Result<std::optional<std::string>>(std::move(error));
   };
@@ -100,6 +104,7 @@ Result<void> WriteSpool::place(const std::string& name, const VaultFileTarget& t
   if (::fchmod(file.get(), target.mode) != 0 || ::fsync(file.get()) != 0) return io_error(errno, shown);
   file.reset();
   if (::renameat(folder_, name.c_str(), target.folder.get(), target.name.c_str()) != 0) return io_error(errno, shown);
+  std::lock_guard lock(pending_mutex_);
   pending_.erase(name);
   return {};
 }

@@ -3,10 +3,13 @@
 // vault needs memory for one file at a time. Spool files lie in the vault's own ".velmora" folder (the same file
 // system as the vault, so placing one is a rename) under names of the form ".sync-staged.tmp-<8 hex digits>",
 // which the scan never lists. Files not placed by the commit are removed when the spool goes; one left by a crash
-// is removed by the next spool of the vault. Not thread-safe: one pass owns its spool.
+// is removed by the next spool of the vault. `put` and `put_from` may run on several threads at once (a pass's
+// downloads); `place` and the spool's end belong to the pass's own thread.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -44,6 +47,7 @@ class WriteSpool {
 
   std::filesystem::path vault_;
   int folder_ = -1;
+  std::mutex pending_mutex_;
   std::set<std::string> pending_;
 };
 

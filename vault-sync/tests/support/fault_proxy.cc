@@ -94,6 +94,11 @@ std::vector<RecordedRequest> FaultProxy::requests() const {
   return requests_;
 }
 
+int FaultProxy::most_at_once() const {
+  std::lock_guard lock(mutex_);
+  return most_at_once_;
+}
+
 std::optional<Fault> FaultProxy::take_fault(const std::string& method, const std::string& target) {
   std::lock_guard lock(mutex_);
   for (auto& fault : faults_) {
@@ -112,7 +117,15 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(recorded);
+    most_at_once_ = std::max(most_at_once_, ++at_once_);
   }
+  struct Answered {
+    FaultProxy& proxy;
+    ~Answered() {
+      std::lock_guard lock(proxy.mutex_);
+      --proxy.at_once_;
+    }
+  } answered{*this};
   const std::optional<Fault> fault = take_fault(request.method, request.target);
   if (fault && fault->delay.count() > 0) {
     std::unique_lock lock(mutex_);

@@ -57,6 +57,8 @@ class FaultProxy {
 
   void script(Fault fault);
   std::vector<RecordedRequest> requests() const;
+  // The most requests that were being handled at one moment (arrived, not yet answered).
+  int most_at_once() const;
   std::string endpoint() const { return server_.endpoint(); }
 
  private:
@@ -69,6 +71,8 @@ class FaultProxy {
   bool stopping_ = false;
   std::vector<Fault> faults_;
   std::vector<RecordedRequest> requests_;
+  int at_once_ = 0;
+  int most_at_once_ = 0;
   LoopbackHttpServer server_;
 };
 
