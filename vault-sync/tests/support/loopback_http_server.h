@@ -12,9 +12,11 @@ namespace vault_sync::testing {
 
 class LoopbackHttpServer {
  public:
-  LoopbackHttpServer() : server_(std::make_unique<httplib::Server>()) {}
+  LoopbackHttpServer() : server_(std::make_unique<httplib::Server>()) { widen(); }
   LoopbackHttpServer(const std::string& cert_file, const std::string& key_file)
-      : server_(std::make_unique<httplib::SSLServer>(cert_file.c_str(), key_file.c_str())), https_(true) {}
+      : server_(std::make_unique<httplib::SSLServer>(cert_file.c_str(), key_file.c_str())), https_(true) {
+    widen();
+  }
   ~LoopbackHttpServer() { stop(); }
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -39,6 +41,13 @@ class LoopbackHttpServer {
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
 
  private:
+  // A client sending several requests at once keeps each connection open for the next: with the library's default
+  // of eight threads, a held request and seven idle connections would leave none to serve a new one.
+  void widen() {
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  }
+  static constexpr std::size_t kThreads = 64;
+
   std::unique_ptr<httplib::Server> server_;
   bool https_ = false;
   std::thread thread_;
