@@ -126,8 +126,15 @@ class BackgroundSyncTest : public vault_sync::testing::MotoBucketTest {
     return app_.file_watcher.running() == count;
   }
 
-  // Whether the sync lock is free right now (taken and given back at once).
-  bool sync_lock_free() { return app_.states.get<SyncKeyState>().sync_lock.try_acquire().has_value(); }
+  // Whether the sync lock comes free within ten seconds (taken and given back at once): a pass sends its event
+  // while it still holds the lock and lets it go a moment later.
+  bool sync_lock_free() {
+    for (int i = 0; i < 2000; ++i) {
+      if (app_.states.get<SyncKeyState>().sync_lock.try_acquire().has_value()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
 
   static constexpr const char* kNothingDone =
       R"({"result":{"conflicts":[],"deleted_local":0,"deleted_remote":0,"downloaded":0,"uploaded":0},)"
