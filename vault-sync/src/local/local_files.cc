@@ -221,18 +221,27 @@ Result<void> write_local_file(const fs::path& path, std::string_view bytes) {
 }
 
 Result<void> write_local_file_atomic(const fs::path& path, std::string_view bytes, mode_t mode) {
+  return write_local_file_atomic(path, [&](const TextPieces& emit) { emit(bytes); }, mode);
+}
+
+Result<void> write_local_file_atomic(const fs::path& path, const std::function<void(const TextPieces&)>& write_text,
+                                     mode_t mode) {
   if (auto parent = create_parent(path); !parent.ok()) return parent;
   const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".tmp-" + new_uuid_v4().substr(0, 8));
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!fd.valid()) return io_error_with_path(last_error(), path);
-  const auto fail = [&] {
-    const std::error_code ec = last_error();
+  const auto fail = [&](std::error_code ec) {
     fd.reset();
     ::unlink(temp.c_str());
     return Result<void>(io_error_with_path(ec, path));
   };
-  if (!write_all(fd.get(), bytes)) return fail();
-  if (::fsync(fd.get()) != 0) return fail();
+  // The first failed piece is remembered and the rest of the text is passed over.
+  std::error_code write_error;
+  write_text([&](std::string_view piece) {
+    if (!write_error && !write_all(fd.get(), piece)) write_error = last_error();
+  });
+  if (write_error) return fail(write_error);
+  if (::fsync(fd.get()) != 0) return fail(last_error());
   if (fd.reset() != 0) {
     const std::error_code ec = last_error();
     ::unlink(temp.c_str());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "records/result.h"
+#include "records/text_pieces.h"
 #include "records/utc_time.h"
 
 namespace vault_sync {
@@ -64,6 +66,9 @@ Result<void> write_local_file(const std::filesystem::path& path, std::string_vie
 // The temporary file is named ".<name>.tmp-<8 hex digits>"; one left behind by a crash is recognised by
 // `is_atomic_write_leftover`.
 Result<void> write_local_file_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0666);
+// The same, for a text that `write_text` hands on in pieces, each written as it comes.
+Result<void> write_local_file_atomic(const std::filesystem::path& path,
+                                     const std::function<void(const TextPieces&)>& write_text, mode_t mode = 0666);
 
 // Whether `file_name` has the form of the temporary files of `write_local_file_atomic`.
 bool is_atomic_write_leftover(std::string_view file_name);

@@ -76,14 +76,14 @@ bool base_path_missing_locally(const Manifest& manifest, const std::vector<Local
   std::deque<std::string> copies;
   std::unordered_set<std::string_view> local_paths;
   local_paths.reserve(local.size());
-  for (const auto& e : local) local_paths.insert(slash_form_view(e.path.native(), copies));
+  for (const auto& e : local) local_paths.insert(slash_form_view(e.path, copies));
   return std::any_of(manifest.files.begin(), manifest.files.end(),
                      [&](const auto& item) { return !local_paths.contains(item.second.path); });
 }
 
 std::vector<LocalFileEntry> keep_listed_entries(std::vector<LocalFileEntry> entries,
                                                 const std::vector<std::string>& scope) {
-  std::erase_if(entries, [&](const LocalFileEntry& e) { return !is_in_sync_scope(e.path.string(), scope); });
+  std::erase_if(entries, [&](const LocalFileEntry& e) { return !is_in_sync_scope(e.path, scope); });
   return entries;
 }
 

@@ -2,13 +2,14 @@
 // One file found by the local scan: the local side of the three-way plan.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace vault_sync {
 
 struct LocalFileEntry {
-  std::filesystem::path path;  // relative to the vault root, as the listing gave it (not normalised)
+  // Relative to the vault root, in the system's spelling as the listing gave it (not normalised). A plain string:
+  // a vault of many files holds one entry per file through the whole plan.
+  std::string path;
   std::string hash;            // "sha256:" + 64 lower-case hex digits
   std::uint64_t size = 0;
 

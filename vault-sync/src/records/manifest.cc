@@ -53,6 +53,19 @@ void append_manifest(std::string& out, const Manifest& m) {
   out += "}}";
 }
 
+void write_manifest(PieceBuffer& out, const Manifest& m) {
+  out.text() += "{\"files\":{";
+  bool first = true;
+  for (const auto& [key, entry] : m.files) {
+    if (!first) out.text() += ',';
+    first = false;
+    append_key(out.text(), key);
+    append_manifest_entry(out.text(), entry);
+    out.flush_if_full();
+  }
+  out.text() += "}}";
+}
+
 Zone zone_from_json(JsonReader& r) {
   const auto variant = [&](const std::string& name) {
     if (name == "AppendOnly") return Zone::AppendOnly;

@@ -11,6 +11,7 @@
 
 #include "records/json_reader.h"
 #include "records/result.h"
+#include "records/text_pieces.h"
 #include "records/utc_time.h"
 
 namespace vault_sync {
@@ -52,6 +53,8 @@ void append_zone(std::string& out, Zone zone);
 void append_utc_time(std::string& out, UtcTime time);
 void append_manifest_entry(std::string& out, const ManifestEntry& entry);
 void append_manifest(std::string& out, const Manifest& manifest);
+// The same text as `append_manifest`, handed on in pieces as it grows.
+void write_manifest(PieceBuffer& out, const Manifest& manifest);
 Zone zone_from_json(JsonReader& reader);
 UtcTime utc_time_from_json(JsonReader& reader);
 ManifestEntry manifest_entry_from_json(JsonReader& reader);

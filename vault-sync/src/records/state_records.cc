@@ -105,8 +105,10 @@ void hash_cache_mark_unsettled(FileHashCache& cache, const std::string& key) {
 
 void clear_touched_paths(FileHashCache& cache) { cache.touched.clear(); }
 
-std::string serialize_file_hash_cache(const FileHashCache& cache) {
-  std::string out = "{\"entries\":{";
+void write_file_hash_cache(const FileHashCache& cache, const TextPieces& emit) {
+  PieceBuffer pieces(emit);
+  std::string& out = pieces.text();
+  out += "{\"entries\":{";
   bool first = true;
   for (const auto& [key, e] : cache.entries) {
     if (cache.unsettled.contains(key)) continue;
@@ -120,9 +122,14 @@ std::string serialize_file_hash_cache(const FileHashCache& cache) {
     out += ",\"size\":";
     json::append_u64(out, e.size);
     out += '}';
+    pieces.flush_if_full();
   }
   out += "}}";
-  return out;
+  pieces.finish();
+}
+
+std::string serialize_file_hash_cache(const FileHashCache& cache) {
+  return whole_text([&](const TextPieces& emit) { write_file_hash_cache(cache, emit); });
 }
 
 std::string serialize_change_journal(const ChangeJournal& journal) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/result.h"
+#include "records/text_pieces.h"
 #include "records/utc_time.h"
 
 namespace vault_sync {
@@ -73,6 +74,8 @@ void hash_cache_mark_unsettled(FileHashCache& cache, const std::string& key);
 
 // Compact JSON. The hash cache writes only its entries, leaving out the unsettled ones. `content` is an array of byte values.
 std::string serialize_file_hash_cache(const FileHashCache& cache);
+// The hash cache's text handed on in pieces.
+void write_file_hash_cache(const FileHashCache& cache, const TextPieces& emit);
 std::string serialize_change_journal(const ChangeJournal& journal);
 std::string serialize_session_queue(const SessionQueue& queue);
 

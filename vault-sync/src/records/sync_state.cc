@@ -28,29 +28,34 @@ SyncState read_sync_state(json::JsonReader& reader) {
 
 }  // namespace
 
-std::string serialize_sync_state(const SyncState& s) {
-  std::string out = "{";
-  json::append_key(out, "device_id");
-  json::append_string(out, s.device_id);
-  out += ',';
-  json::append_key(out, "last_synced_manifest");
-  json::append_manifest(out, s.last_synced_manifest);
-  out += ',';
-  json::append_key(out, "last_sync_time");
-  if (s.last_sync_time) json::append_utc_time(out, *s.last_sync_time);
-  else out += "null";
-  out += ',';
-  json::append_key(out, "shard_etags");
-  out += '{';
+void write_sync_state(const SyncState& s, const TextPieces& emit) {
+  PieceBuffer out(emit);
+  out.text() += '{';
+  json::append_key(out.text(), "device_id");
+  json::append_string(out.text(), s.device_id);
+  out.text() += ',';
+  json::append_key(out.text(), "last_synced_manifest");
+  json::write_manifest(out, s.last_synced_manifest);
+  out.text() += ',';
+  json::append_key(out.text(), "last_sync_time");
+  if (s.last_sync_time) json::append_utc_time(out.text(), *s.last_sync_time);
+  else out.text() += "null";
+  out.text() += ',';
+  json::append_key(out.text(), "shard_etags");
+  out.text() += '{';
   bool first = true;
   for (const auto& [key, etag] : s.shard_etags) {
-    if (!first) out += ',';
+    if (!first) out.text() += ',';
     first = false;
-    json::append_key(out, key);
-    json::append_string(out, etag);
+    json::append_key(out.text(), key);
+    json::append_string(out.text(), etag);
   }
-  out += "}}";
-  return out;
+  out.text() += "}}";
+  out.finish();
+}
+
+std::string serialize_sync_state(const SyncState& s) {
+  return whole_text([&](const TextPieces& emit) { write_sync_state(s, emit); });
 }
 
 Result<SyncState, std::string> sync_state_from_json(std::string_view text) {

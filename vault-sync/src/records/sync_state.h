@@ -9,6 +9,7 @@
 
 #include "records/manifest.h"
 #include "records/result.h"
+#include "records/text_pieces.h"
 #include "records/utc_time.h"
 
 namespace vault_sync {
@@ -25,6 +26,8 @@ struct SyncState {
 
 // Compact JSON: device_id, last_synced_manifest, last_sync_time (time text or null), shard_etags.
 std::string serialize_sync_state(const SyncState& state);
+// The same text, handed on in pieces (a large vault's state is never whole in memory while it is saved).
+void write_sync_state(const SyncState& state, const TextPieces& emit);
 
 // Reads a whole text holding one sync state. In the object form `last_sync_time` (also null) and `shard_etags`
 // may be absent; in the array form the first three elements are required and the fourth may be left out.

@@ -78,7 +78,11 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
     if (is_internal(*relative) || !is_syncable_name(*relative)) continue;
     out.unreadable.push_back({slash_form(*relative), entry.error.message()});
   }
-  for (const fs::path& file : listed->files) {
+  // The listing's paths are let go one by one as the scan's own entries are made, so a vault of many files never
+  // holds both lists whole.
+  out.files.reserve(listed->files.size());
+  for (fs::path& listed_file : listed->files) {
+    const fs::path file = std::move(listed_file);
     auto relative = relative_of(file);
     if (!relative) return std::move(relative).error();
     if (is_internal(*relative)) continue;
@@ -110,7 +114,7 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
       hash_cache_insert(cache, key, second, hash, metadata->size);
       if (scanned_at.seconds <= metadata->modified.seconds) hash_cache_mark_unsettled(cache, key);
     }
-    out.files.push_back({std::move(*relative), std::move(hash), metadata->size});
+    out.files.push_back({std::move(*relative).native(), std::move(hash), metadata->size});
   }
   return out;
 }

@@ -21,7 +21,7 @@ UtcTime fixed_clock() { return {1'700'000'000, 0}; }
 
 std::map<std::string, LocalFileEntry> by_path(const std::vector<LocalFileEntry>& entries) {
   std::map<std::string, LocalFileEntry> out;
-  for (const auto& e : entries) out[e.path.string()] = e;
+  for (const auto& e : entries) out[e.path] = e;
   return out;
 }
 

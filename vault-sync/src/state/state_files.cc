@@ -19,10 +19,11 @@ Result<std::optional<std::string>> read_probed(const fs::path& path) {
   return std::optional<std::string>(std::move(bytes).value());
 }
 
+// Moves the parsed record out: a sync state holds a whole manifest, too large to copy at many files.
 template <class T>
-Result<T> parse_state(const Result<T, std::string>& parsed) {
+Result<T> parse_state(Result<T, std::string> parsed) {
   if (!parsed.ok()) return SyncError::json(parsed.error());
-  return parsed.value();
+  return std::move(parsed).value();
 }
 
 }  // namespace
@@ -49,7 +50,8 @@ Result<SyncState> load_sync_state(const fs::path& vault) {
 }
 
 Result<void> save_sync_state(const fs::path& vault, const SyncState& state) {
-  return write_local_file_atomic(vault / kSyncStateFile, serialize_sync_state(state));
+  return write_local_file_atomic(vault / kSyncStateFile,
+                                 [&](const TextPieces& emit) { write_sync_state(state, emit); });
 }
 
 Result<FileHashCache> load_hash_cache(const fs::path& vault) {
@@ -59,7 +61,8 @@ Result<FileHashCache> load_hash_cache(const fs::path& vault) {
 }
 
 Result<void> save_hash_cache(const FileHashCache& cache, const fs::path& vault) {
-  return write_local_file_atomic(vault / kHashCacheFile, serialize_file_hash_cache(cache));
+  return write_local_file_atomic(vault / kHashCacheFile,
+                                 [&](const TextPieces& emit) { write_file_hash_cache(cache, emit); });
 }
 
 Result<ChangeJournal> load_change_journal(const fs::path& vault) {

@@ -25,7 +25,7 @@ struct ManifestSide {
 std::vector<LocalSide> sorted_local(const std::vector<LocalFileEntry>& files, std::deque<std::string>& copies) {
   std::vector<LocalSide> sides;
   sides.reserve(files.size());
-  for (const LocalFileEntry& file : files) sides.push_back({slash_form_view(file.path.native(), copies), &file});
+  for (const LocalFileEntry& file : files) sides.push_back({slash_form_view(file.path, copies), &file});
   std::stable_sort(sides.begin(), sides.end(), [](const LocalSide& a, const LocalSide& b) { return a.path < b.path; });
   // Keep the last of each run of equal paths.
   std::vector<LocalSide> kept;
@@ -103,7 +103,7 @@ SyncPlan plan_sync(const std::vector<LocalFileEntry>& local_files, const Manifes
     const std::string path_text(path);
 
     auto upload = [&] { plan.uploads.push_back(UploadItem{path_text, *lh, zone_for_path(path)}); };
-    auto download = [&] { plan.downloads.push_back(DownloadItem{path_text, *r->key, *r->entry}); };
+    auto download = [&] { plan.downloads.push_back(DownloadItem{path_text, *r->key, r->entry->content_hash}); };
     auto conflict = [&] {
       ConflictEntry entry{path_text, lh ? *lh : std::string(), {}, {}};
       if (r) {

@@ -22,11 +22,12 @@ struct UploadItem {
   friend bool operator==(const UploadItem&, const UploadItem&) = default;
 };
 
-// A remote entry to bring into the vault; `remote_key` is its map key in the remote manifest.
+// A remote entry to bring into the vault; `remote_key` is its map key in the remote manifest and `content_hash`
+// the content it names. (Not the whole entry: a new device's first download holds one item per file.)
 struct DownloadItem {
   std::string path;
   std::string remote_key;
-  ManifestEntry remote_entry;
+  std::string content_hash;
   friend bool operator==(const DownloadItem&, const DownloadItem&) = default;
 };
 

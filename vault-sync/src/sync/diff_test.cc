@@ -102,7 +102,7 @@ TEST(PlanSync, ItemsCarryNormalisedPathsKeysEntriesAndZones) {
   ASSERT_EQ(plan.downloads.size(), 1u);
   EXPECT_EQ(plan.downloads[0].path, "daily-logs/d.json");
   EXPECT_EQ(plan.downloads[0].remote_key, "k-down");
-  EXPECT_EQ(plan.downloads[0].remote_entry, remote.files["k-down"]);
+  EXPECT_EQ(plan.downloads[0].content_hash, remote.files["k-down"].content_hash);
   EXPECT_EQ(plan.remote_deletes, std::vector<std::string>{"K-Gone-As-Stored"});
   EXPECT_TRUE(plan.local_deletes.empty());
   ASSERT_EQ(plan.conflict_entries.size(), 1u);

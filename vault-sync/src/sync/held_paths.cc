@@ -21,7 +21,7 @@ Manifest HeldPaths::without(const Manifest& manifest) const {
 }
 
 std::vector<LocalFileEntry> HeldPaths::without(std::vector<LocalFileEntry> files) const {
-  if (!paths_.empty()) std::erase_if(files, [&](const LocalFileEntry& file) { return holds(slash_form(file.path)); });
+  if (!paths_.empty()) std::erase_if(files, [&](const LocalFileEntry& file) { return holds(slash_form(std::string_view(file.path))); });
   return files;
 }
 

@@ -23,7 +23,7 @@ std::vector<std::string> unsynced_local_paths(const std::vector<LocalFileEntry>&
   std::deque<std::string> copies;
   std::vector<std::string> paths;
   for (const LocalFileEntry& file : local_files) {
-    const std::string_view path = slash_form_view(file.path.native(), copies);
+    const std::string_view path = slash_form_view(file.path, copies);
     auto it = base_hash.find(path);
     if (it == base_hash.end() || *it->second != file.hash) paths.emplace_back(path);
   }

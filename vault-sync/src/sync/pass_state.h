@@ -38,7 +38,7 @@ inline constexpr std::size_t kMaxTransferBytesInFlight = 16 * 1024 * 1024;
 // A vault file the commit writes: its content lies in the pass's spool (`spooled` names the spool file) or, when
 // the vault offers no spool folder, in `bytes`.
 struct StagedWrite {
-  std::filesystem::path path;  // absolute
+  std::string path;  // absolute (a plain string: a first download stages one write per file)
   std::vector<std::uint8_t> bytes;
   std::string spooled;
 };

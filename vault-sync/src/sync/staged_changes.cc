@@ -23,7 +23,7 @@ Result<void> apply_staged_changes(const fs::path& vault, const std::vector<Stage
   auto writer = VaultWriter::open(vault);
   if (!writer) return std::move(writer).error();
   for (const StagedWrite& write : writes) {
-    const fs::path relative = write.path.lexically_relative(vault);
+    const fs::path relative = fs::path(write.path).lexically_relative(vault);
     if (relative.empty()) return invalid_target(write.path);
     if (write.spooled.empty()) {
       if (auto done = writer->write(relative, write.bytes); !done) return done;

@@ -166,6 +166,13 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   std::optional<Manifest> base_kept, remote_kept;
   const Manifest& base_view = kept_entries(base, plannable, base_kept);
   if (!local_changed && !base_path_missing_locally(base_view, local_files) && remote_full == base_full) {
+    // What was read for the comparison is not needed while the state is saved; at many files it is most of the
+    // pass's memory.
+    base_kept.reset();
+    scoped_base.reset();
+    scoped_remote.reset();
+    local_files = std::vector<LocalFileEntry>();
+    remote_full = Manifest{};
     sync_state->last_sync_time = UtcTime::now();
     // The etags read before the shards were: what this pass has seen, never newer than it.
     sync_state->shard_etags = std::move(*opening_etags);

@@ -131,8 +131,40 @@ using Fetched = std::variant<Missing, Held,
                              StagedWrite,                 // the content, ready to be staged
                              std::vector<std::uint8_t>>;  // the stored object, for the day plan's rule
 
-// Downloads, in two steps: every object is fetched (and written to the spool) several at a time; then, in plan
-// order, each outcome is staged or settled. A step's failure ends the phase with the failure the plan-ordered
+// Settles one download's fetched outcome, in plan order: its write is staged, an entry whose object is gone
+// leaves the manifest, the day plan follows its own rule.
+Result<void> settle_download(PassState& state, const DownloadItem& item, Result<Fetched>& result) {
+  if (!result) return std::move(result).error();
+  Fetched& outcome = *result;
+  if (std::holds_alternative<Held>(outcome)) return {};
+  if (std::holds_alternative<Missing>(outcome)) {
+    // Neither object exists: the entry cannot be served and leaves the manifest.
+    state.mark(item.path);
+    state.drop_entry(item.remote_key);
+    return {};
+  }
+  if (auto* write = std::get_if<StagedWrite>(&outcome)) {
+    state.staged_writes.push_back(std::move(*write));
+  } else {
+    const auto& sealed = std::get<std::vector<std::uint8_t>>(outcome);
+    auto plaintext = state.open_in_memory(item.path, sealed);
+    if (!plaintext) return std::move(plaintext).error();
+    const auto local_path = state.absolute(item.path);
+    auto exists = local_path_exists(local_path);
+    if (exists && *exists) {
+      auto local = read_local_file(local_path);
+      if (!local) return std::move(local).error();
+      if (local_day_plan_is_later(*local, *plaintext)) return {};
+    }
+    if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
+  }
+  state.local_changed_paths.push_back(item.path);
+  ++state.result.downloaded;
+  return {};
+}
+
+// Downloads, batch by batch in two steps: every object is fetched (and written to the spool) several at a time;
+// then, in plan order, each outcome is settled. A step's failure ends the phase with the failure the plan-ordered
 // pass would have met first.
 Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& downloads) {
   // Where a symbolic link stands on the way, nothing is fetched; looking costs no request. The first failure to
@@ -150,13 +182,18 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
     held[i] = *linked;
   }
 
-  // Each download's outcome, a failure included, in a slot of its own: a failure stops further fetches, and the
-  // outcomes before it are settled first, as the plan-ordered pass would have.
-  std::vector<std::optional<Result<Fetched>>> fetched(count);
+  // The downloads go in batches: a batch is fetched several at a time, then its outcomes are settled in plan
+  // order. Each outcome, a failure included, has a slot of its own: a failure stops further fetches, and the
+  // outcomes before it are settled first, as the plan-ordered pass would have. Batches keep the slots of a vault's
+  // first download from all being held at once.
+  constexpr std::size_t kBatch = 1024;
+  state.staged_writes.reserve(state.staged_writes.size() + count);
+  state.local_changed_paths.reserve(state.local_changed_paths.size() + count);
+  std::vector<std::optional<Result<Fetched>>> fetched;
   const auto fetch = [&](const DownloadItem& item) -> Result<Fetched> {
     TransferBudget::Share share(state.transfer_budget);
     const BodyBudget within{state.transfer_budget, share, kHeldPerContentByte};
-    auto sealed = fetch_blob(state.engine.store, item.remote_entry.content_hash, item.remote_key, &within);
+    auto sealed = fetch_blob(state.engine.store, item.content_hash, item.remote_key, &within);
     if (!sealed) {
       if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
       return Fetched(Missing{});
@@ -166,41 +203,18 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
     if (!write) return std::move(write).error();
     return Fetched(std::move(*write));
   };
-  (void)run_concurrently(count, state.engine.store.requests_in_flight(), [&](std::size_t i) -> Result<void> {
-    auto& slot = fetched[i].emplace(held[i] ? Result<Fetched>(Fetched(Held{})) : fetch(downloads[i]));
-    if (!slot) return slot.error();
-    return {};
-  });
-
-  for (std::size_t i = 0; i < count; ++i) {
-    const DownloadItem& item = downloads[i];
-    Result<Fetched>& result = *fetched[i];  // every slot up to the first failure is filled
-    if (!result) return std::move(result).error();
-    Fetched& outcome = *result;
-    if (std::holds_alternative<Held>(outcome)) continue;
-    if (std::holds_alternative<Missing>(outcome)) {
-      // Neither object exists: the entry cannot be served and leaves the manifest.
-      state.mark(item.path);
-      state.drop_entry(item.remote_key);
-      continue;
-    }
-    if (auto* write = std::get_if<StagedWrite>(&outcome)) {
-      state.staged_writes.push_back(std::move(*write));
-    } else {
-      const auto& sealed = std::get<std::vector<std::uint8_t>>(outcome);
-      auto plaintext = state.open_in_memory(item.path, sealed);
-      if (!plaintext) return std::move(plaintext).error();
-      const auto local_path = state.absolute(item.path);
-      auto exists = local_path_exists(local_path);
-      if (exists && *exists) {
-        auto local = read_local_file(local_path);
-        if (!local) return std::move(local).error();
-        if (local_day_plan_is_later(*local, *plaintext)) continue;
-      }
-      if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
-    }
-    state.local_changed_paths.push_back(item.path);
-    ++state.result.downloaded;
+  for (std::size_t start = 0; start < count; start += kBatch) {
+    const std::size_t end = std::min(count, start + kBatch);
+    fetched.clear();
+    fetched.resize(end - start);
+    (void)run_concurrently(end - start, state.engine.store.requests_in_flight(), [&](std::size_t n) -> Result<void> {
+      const std::size_t i = start + n;
+      auto& slot = fetched[n].emplace(held[i] ? Result<Fetched>(Fetched(Held{})) : fetch(downloads[i]));
+      if (!slot) return slot.error();
+      return {};
+    });
+    for (std::size_t i = start; i < end; ++i)
+      if (auto settled = settle_download(state, downloads[i], *fetched[i - start]); !settled) return settled;
   }
   if (look_failure) return std::move(*look_failure);
   return {};
