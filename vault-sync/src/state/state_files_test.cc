@@ -58,6 +58,28 @@ TEST(SyncStateFile, MissingEmptyBrokenAndRoundTrip) {
   EXPECT_TRUE(unreadable.error().display().ends_with("(path: " + v.path(kSyncStateFile).string() + ")"));
 }
 
+// Large states are written piece by piece: the pieces must join into exactly the whole text.
+TEST(SyncStateFile, LargeStatesWrittenInPiecesReadBackWhole) {
+  TempVault v;
+  SyncState state;
+  state.device_id = "device-a";
+  state.last_sync_time = UtcTime{1'700'000'000, 5};
+  state.shard_etags["manifests/m0"] = "etag-0";
+  FileHashCache cache;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string path = "notes/note \"" + std::to_string(i) + "\".md";
+    state.last_synced_manifest.files["key-" + std::to_string(i)] =
+        ManifestEntry{path, Zone::Mutable, "sha256:" + std::string(64, 'a' + i % 6), {1'700'000'000 + i, 0}, "d", 1};
+    cache.entries[path] = CachedEntry{static_cast<std::uint64_t>(i), "sha256:" + std::string(64, 'b'), 10};
+  }
+  ASSERT_GT(serialize_sync_state(state).size(), 4u * 64 * 1024);
+  ASSERT_TRUE(save_sync_state(v.root(), state).ok());
+  EXPECT_EQ(read_local_file(v.path(kSyncStateFile)).value(), serialize_sync_state(state));
+  EXPECT_EQ(load_sync_state(v.root()).value(), state);
+  ASSERT_TRUE(save_hash_cache(cache, v.root()).ok());
+  EXPECT_EQ(load_hash_cache(v.root())->entries, cache.entries);
+}
+
 TEST(HashCacheAndJournalFiles, UnreadableGivesEmptyButCorruptFails) {
   TempVault v;
   EXPECT_TRUE(load_hash_cache(v.root())->entries.empty());
