@@ -1,6 +1,6 @@
 // A pass's content transfers running several at a time against moto: the number of requests in flight never goes
-// beyond the setting, a fault at any early request of an upload batch commits nothing and the next pass converges,
-// and a cancel stops every request in flight.
+// beyond the setting, a fault at any early request of an upload batch or in a later batch of downloads commits
+// nothing and the next pass converges, and a cancel stops every request in flight.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
 #include "sync/sync_engine.h"
+#include "sync/transfers.h"
 
 namespace vault_sync {
 namespace {
@@ -118,6 +119,39 @@ TEST_F(ConcurrentTransfersOnMoto, AFaultAtAnyEarlyRequestOfAnUploadBatchCommitsN
     ASSERT_TRUE(joined) << joined.error().display();
     EXPECT_EQ(other->files(), before);
   }
+}
+
+TEST_F(ConcurrentTransfersOnMoto, AFaultInALaterDownloadBatchCommitsNothingAndTheNextPassConverges) {
+  auto writer = device("writer", server_.endpoint);
+  const int files = static_cast<int>(kDownloadBatch) + 8;
+  for (int i = 0; i < files; ++i) writer->write("notes/n" + std::to_string(i) + ".md", "note " + std::to_string(i));
+  ASSERT_TRUE(writer->sync());
+
+  testing::InterceptingProxy proxy(server_.endpoint);
+  auto reader = device("reader", proxy.endpoint());
+  // The first batch's downloads all answer; from the second batch's third request on, every request fails.
+  int opening = 0;
+  {
+    testing::FaultProxy recorder(server_.endpoint);
+    auto clean = device("clean", recorder.endpoint());
+    ASSERT_TRUE(clean->sync());
+    const auto requests = recorder.requests();
+    while (opening < static_cast<int>(requests.size()) && requests[opening].target.find("/content/") == std::string::npos)
+      ++opening;
+    ASSERT_LT(opening, static_cast<int>(requests.size()));
+  }
+  proxy.fail_from(opening + static_cast<int>(kDownloadBatch) + 3);
+  auto failed = reader->sync_once();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind(), SyncError::Store) << failed.error().display();
+  EXPECT_TRUE(reader->files().empty()) << "the first batch reached the vault of a failed pass";
+  EXPECT_TRUE(reader->sync_state().last_synced_manifest.files.empty());
+
+  proxy.fail_from(0);
+  auto healed = reader->sync();
+  ASSERT_TRUE(healed) << healed.error().display();
+  EXPECT_EQ(healed->downloaded, static_cast<std::uint64_t>(files));
+  EXPECT_EQ(reader->files(), writer->files());
 }
 
 TEST_F(ConcurrentTransfersOnMoto, ACancelStopsEveryRequestInFlight) {

@@ -186,7 +186,6 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
   // order. Each outcome, a failure included, has a slot of its own: a failure stops further fetches, and the
   // outcomes before it are settled first, as the plan-ordered pass would have. Batches keep the slots of a vault's
   // first download from all being held at once.
-  constexpr std::size_t kBatch = 1024;
   state.staged_writes.reserve(state.staged_writes.size() + count);
   state.local_changed_paths.reserve(state.local_changed_paths.size() + count);
   std::vector<std::optional<Result<Fetched>>> fetched;
@@ -203,8 +202,8 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
     if (!write) return std::move(write).error();
     return Fetched(std::move(*write));
   };
-  for (std::size_t start = 0; start < count; start += kBatch) {
-    const std::size_t end = std::min(count, start + kBatch);
+  for (std::size_t start = 0; start < count; start += kDownloadBatch) {
+    const std::size_t end = std::min(count, start + kDownloadBatch);
     fetched.clear();
     fetched.resize(end - start);
     (void)run_concurrently(end - start, state.engine.store.requests_in_flight(), [&](std::size_t n) -> Result<void> {

@@ -3,6 +3,7 @@
 // in this order. Content objects are written at once; manifest edits stay in `state.new_manifest`, vault changes
 // are only staged, and objects that become unneeded are only listed, for the commit.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace vault_sync {
 // first one). Not failures: a file changed since the scan (its upload is skipped), a download whose content is
 // gone from the bucket (its entry is dropped from the manifest).
 Result<void> run_transfers(PassState& state, const SyncPlan& plan);
+
+// Downloads go in batches of this many: a batch is fetched several at a time, then settled in plan order.
+inline constexpr std::size_t kDownloadBatch = 1024;
 
 // Is `path` (normalised) ".velmora/today.json", whose versions are settled by their "date" member?
 bool is_today_plan(const std::string& path);
