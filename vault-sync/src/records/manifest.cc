@@ -42,15 +42,10 @@ void append_manifest(std::string& out, const Manifest& m) {
   for (const auto& [key, entry] : m.files)
     room += key.size() + entry.path.size() + entry.content_hash.size() + entry.device_id.size() + 160;
   out.reserve(out.size() + room);
-  out += "{\"files\":{";
-  bool first = true;
-  for (const auto& [key, entry] : m.files) {
-    if (!first) out += ',';
-    first = false;
-    append_key(out, key);
-    append_manifest_entry(out, entry);
-  }
-  out += "}}";
+  const TextPieces append = [&](std::string_view piece) { out += piece; };
+  PieceBuffer pieces(append);
+  write_manifest(pieces, m);
+  pieces.finish();
 }
 
 void write_manifest(PieceBuffer& out, const Manifest& m) {
