@@ -88,7 +88,9 @@ try {
     await app.eventually(async () => expectEqual(await rowCopies(), [], "rows left"));
     expectEqual(Buffer.compare(readFileSync(file(IMAGE.original)), IMAGE_THEIRS), 0, "original now holds their bytes");
     expectEqual(existsSync(file(IMAGE.copy)), false, "copy removed");
-    expectEqual(await app.textOf(".conflicts-none"), "No conflicts to review", "empty view");
+    await app.eventually(async () =>
+      expectEqual(await app.textOf(".conflicts-none"), "No conflicts to review", "empty view"),
+    );
   });
 
   await check("a pass that reports conflicts opens the sync button's list; Keep theirs and Keep mine resolve from there", async () => {

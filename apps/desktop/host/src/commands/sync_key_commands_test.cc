@@ -45,7 +45,13 @@ class SyncKeyCommands : public ::testing::Test {
     fs::create_directories(root_);
     vault_ = (root_ / "vault").string();
   }
-  ~SyncKeyCommands() override { fs::remove_all(root_); }
+  // An unlock starts the vault's background sync: it stops before the vault folder goes, or a pass it began would
+  // write into the folder being removed.
+  ~SyncKeyCommands() override {
+    stop_background_sync(app_.handle);
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
 
   CommandResult call(const std::string& name, Json args) {
     auto promise = std::make_shared<std::promise<CommandResult>>();
