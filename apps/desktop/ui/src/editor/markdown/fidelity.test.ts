@@ -155,17 +155,17 @@ describe("a changed block keeps what it can", () => {
 });
 
 describe("what the field cannot edit is shown, read-only", () => {
-  it("draws a table from its cells' text", () => {
-    editor = createTestEditor("| Key | Value |\n|:----|------:|\n| `a` | <b>1</b> |\n");
+  it("draws a table from its cells' text: code and emphasis as such, links as text, HTML as its source", () => {
+    editor = createTestEditor("| Key | *Value* |\n|:----|------:|\n| `a` | <b>1</b> [x](https://example.org) |\n");
     const block = editor.view.dom.querySelector(".rich-source-block")!;
     expect(block.getAttribute("contenteditable")).toBe("false");
     expect(block.querySelector(".rich-source-label")?.textContent).toBe("Table");
-    const cells = [...block.querySelectorAll("th, td")].map((c) => [c.tagName, c.textContent, (c as HTMLElement).style.textAlign]);
+    const cells = [...block.querySelectorAll("th, td")].map((c) => [c.tagName, c.innerHTML, (c as HTMLElement).style.textAlign]);
     expect(cells).toEqual([
       ["TH", "Key", "left"],
-      ["TH", "Value", "right"],
-      ["TD", "`a`", "left"],
-      ["TD", "<b>1</b>", "right"],
+      ["TH", "<em>Value</em>", "right"],
+      ["TD", "<code>a</code>", "left"],
+      ["TD", "&lt;b&gt;1&lt;/b&gt; x", "right"],
     ]);
     expect(block.querySelector("b")).toBeNull();
   });

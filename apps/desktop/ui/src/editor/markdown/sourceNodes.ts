@@ -5,7 +5,9 @@
 
 import { Node } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
+import type { Token } from "markdown-it";
 import type { SourceKind } from "./blockSegments";
+import { inlineSource } from "./inlineSource";
 import { SOURCE_INLINE_ATTRIBUTE, markdownReader } from "./markdownReader";
 
 export const SOURCE_BLOCK_ATTRIBUTE = "data-source-block";
@@ -34,6 +36,26 @@ function element<K extends keyof HTMLElementTagNameMap>(tag: K, className?: stri
   return el;
 }
 
+const CELL_MARKS: Record<string, keyof HTMLElementTagNameMap> = { strong_open: "strong", em_open: "em", s_open: "s" };
+
+/**
+ * A cell's inline content: text, code and emphasis as elements made from text; links show their text only, and
+ * anything else (HTML, images) shows its source text.
+ */
+function fillCell(cell: HTMLElement, children: Token[]): void {
+  const stack: HTMLElement[] = [cell];
+  const top = () => stack[stack.length - 1];
+  for (const token of children) {
+    const mark = CELL_MARKS[token.type];
+    if (mark) stack.push(top().appendChild(element(mark)));
+    else if (token.nesting === -1 && stack.length > 1 && token.type !== "link_close") stack.pop();
+    else if (token.type === "code_inline") top().appendChild(element("code", undefined, token.content));
+    else if (token.type === "softbreak" || token.type === "hardbreak") top().appendChild(document.createTextNode(" "));
+    else if (token.type === "image") top().appendChild(document.createTextNode(inlineSource(token) ?? token.content));
+    else if (token.nesting === 0) top().appendChild(document.createTextNode(token.content));
+  }
+}
+
 /** A table drawn from its cells' source text; null when the source does not read as one table. */
 function tableView(source: string): HTMLTableElement | null {
   const tokens = markdownReader.parse(source, {});
@@ -46,7 +68,8 @@ function tableView(source: string): HTMLTableElement | null {
     else if (token.type === "tbody_open") section = table.appendChild(element("tbody"));
     else if (token.type === "tr_open") row = (section ?? table).appendChild(element("tr"));
     else if (token.type === "inline" && row) {
-      const cell = row.appendChild(element(section?.tagName === "THEAD" ? "th" : "td", undefined, token.content));
+      const cell = row.appendChild(element(section?.tagName === "THEAD" ? "th" : "td"));
+      fillCell(cell, token.children ?? []);
       const align = /text-align:(left|right|center)/.exec(tokens[i - 1]?.attrGet("style") ?? "");
       if (align) cell.style.textAlign = align[1];
     }
