@@ -2,7 +2,7 @@ import type { Editor } from "@tiptap/core";
 import { TextSelection } from "@tiptap/pm/state";
 import { afterEach, describe, expect, it } from "vitest";
 import { docToMarkdown } from "../markdownIO";
-import { measureNote } from "../testing/markdownFidelity";
+import { TYPED_WORD, isExact, measureNote } from "../testing/markdownFidelity";
 import { createTestEditor, typeText } from "../testing/testEditor";
 import { keptWriter } from "./sourceRecord";
 
@@ -33,6 +33,30 @@ let editor: Editor | null = null;
 afterEach(() => {
   editor?.destroy();
   editor = null;
+});
+
+describe("notes written elsewhere, inside lists and quotes", () => {
+  /** Ends of the paragraphs that sit inside another block (list items, quotes). */
+  function nestedParagraphEnds(e: Editor): number[] {
+    const ends: number[] = [];
+    e.state.doc.descendants((node, pos) => {
+      if (node.type.name === "paragraph" && node.content.size > 0 && e.state.doc.resolve(pos).depth > 0) ends.push(pos + node.nodeSize - 1);
+      return true;
+    });
+    return ends;
+  }
+
+  it.each(fixtures.filter(([, text]) => /^\s*([-*+]|\d+[.)]|>)\s/m.test(text)))("%s: a word typed into an item changes only that word", (_name, text) => {
+    editor = createTestEditor(text);
+    const before = editor.state;
+    for (const end of nestedParagraphEnds(editor)) {
+      editor.view.dispatch(before.tr.setSelection(TextSelection.create(before.doc, end)));
+      typeText(editor, TYPED_WORD);
+      const written = docToMarkdown(editor);
+      expect({ at: end, exact: isExact(text, written, TYPED_WORD) }).toEqual({ at: end, exact: true });
+      editor.view.updateState(before);
+    }
+  });
 });
 
 /** The document position just after the first occurrence of `text` in a paragraph or heading. */

@@ -8,15 +8,15 @@ import { diffChars } from "diff";
 /** Beyond this many differing characters between a block and its writing, the block is written anew instead. */
 const MAX_ALIGNMENT_EDITS = 4000;
 
+/** A run of text that is the same in both: [offset in the written form, offset in the source, length]. */
+type Run = [number, number, number];
+
 /** Runs of text that are the same in the written form and in the source, in order. */
 export interface Alignment {
-  /** [offset in written form, offset in source, length] */
-  runs: [number, number, number][];
+  runs: Run[];
   writtenLength: number;
   sourceLength: number;
 }
-
-type Run = [number, number, number];
 
 /** The lengths of what differs between the end of `before` (or the start) and `after` (or the ends). */
 function gapBetween(before: Run | undefined, after: Run | undefined, ends: [number, number]): [number, number] {

@@ -47,7 +47,7 @@ function isConfined(text: string, written: string, from: number, to: number): bo
 }
 
 /** Whether `written` is `text` with `typed` added at one place and nothing else changed. */
-function isExact(text: string, written: string, typed: string): boolean {
+export function isExact(text: string, written: string, typed: string): boolean {
   if (written.length !== text.length + typed.length) return false;
   let at = 0;
   while (at < text.length && text[at] === written[at]) at++;
