@@ -75,6 +75,8 @@ describe("ConnectionEditor, a saved connection", () => {
 
   it("a blank bridge is held unsaved; the body saves on blur; closing saves a dirty connection", async () => {
     const m = await openEditor(stored);
+    for (const field of richFields(q("[data-testid=connection-editor]"))) await leave(field);
+    expect(writes(m)).toEqual([]);
     const [connectionField] = richFields(q("[data-testid=connection-editor]")).slice(-2);
     await typeRich(connectionField, " deeper");
     await leave(connectionField);

@@ -83,6 +83,10 @@ function Editor({ note }: { note: Connection }) {
     edit(patch);
     restartTimer();
   };
+  // Leaving a field writes what was typed; a connection only looked at is never written.
+  const saveTyped = () => {
+    if (latest.current.dirty) saveNow();
+  };
 
   const sources = useMemo(
     () => draft.sources.map((id) => vault.insights.find((i) => i.id === id)).filter((i): i is Insight => i !== undefined),
@@ -284,7 +288,7 @@ function Editor({ note }: { note: Connection }) {
               testId="connection-text"
               value={draft.connection}
               onValueChange={(connection) => typed({ connection })}
-              onBlur={() => saveNow()}
+              onBlur={saveTyped}
               onCtrlSSubmit={() => saveNow()}
               placeholder="Explain the connection in depth — what do these ideas mean together, and why does it hold?"
               minRows={3}
@@ -294,7 +298,7 @@ function Editor({ note }: { note: Connection }) {
               testId="connection-use"
               value={draft.possibleUse}
               onValueChange={(possibleUse) => typed({ possibleUse })}
-              onBlur={() => saveNow()}
+              onBlur={saveTyped}
               onCtrlSSubmit={() => saveNow()}
               placeholder="How could this connection be applied? What does it unlock — an essay, a framework, a project angle, a decision?"
               minRows={3}

@@ -102,6 +102,28 @@ describe("RichTextarea", () => {
     expect(view.container.querySelectorAll(".rich-textarea-inner p")).toHaveLength(4);
   });
 
+  it("emits nothing while the user only looks, and only the changed paragraph when typing", async () => {
+    const value = "* one\n* two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nPress <kbd>Ctrl</kbd> and see [there](../x.md).\n\nLast   line\nwrapped.\n";
+    const onValueChange = vi.fn();
+    view = await render(field({ value, onValueChange }));
+    const editor = editorOf();
+    await settle(() => {
+      editor.commands.focus("end", { scrollIntoView: false });
+      editor.commands.selectAll();
+      editor.commands.setTextSelection(3);
+      editor.commands.blur();
+    });
+    expect(onValueChange).not.toHaveBeenCalled();
+    expect(view.container.querySelector(".rich-source-block table")).not.toBeNull();
+
+    const last = editor.state.doc.child(editor.state.doc.childCount - 1);
+    await settle(() => {
+      editor.commands.setTextSelection(editor.state.doc.content.size - last.nodeSize + 1);
+      editor.commands.insertContent("First ");
+    });
+    expect(onValueChange).toHaveBeenLastCalledWith(value.replace("Last", "First Last"));
+  });
+
   it("gives Enter, Escape and Ctrl+S to the host when it asks for them", async () => {
     const onEnterSubmit = vi.fn();
     const onEscape = vi.fn();
@@ -136,7 +158,12 @@ describe("RichTextarea", () => {
 
     it("open web and mail addresses with the system from a read-only field, never navigating", async () => {
       view = await render(field({ value: md, readOnly: true }));
-      const clicks = [clickLink("site"), clickLink("mail"), clickLink("file")];
+      const clicks = [clickLink("site"), clickLink("mail")];
+      // Another address stays in the note as written and is shown as its text, never as a link.
+      const kept = view.container.querySelector(".rich-source-inline")!;
+      expect(kept.textContent).toBe("[file](ftp://example.com/x)");
+      expect(kept.closest("a")).toBeNull();
+      kept.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, button: 0 }));
       await settle();
       expect(clicks.every((c) => c.defaultPrevented)).toBe(true);
       expect(host.callsOf("opener.open_url")).toEqual([

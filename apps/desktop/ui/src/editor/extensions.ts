@@ -7,6 +7,9 @@ import TaskList from "@tiptap/extension-task-list";
 import { Placeholder } from "@tiptap/extensions";
 import StarterKit from "@tiptap/starter-kit";
 import { Markdown } from "tiptap-markdown";
+import { MarkerAttributes } from "./markdown/markerAttributes";
+import { SourceKeeping } from "./markdown/sourceRecord";
+import { SourceBlock, SourceInline } from "./markdown/sourceNodes";
 import { MarkdownParagraph } from "./markdownParagraph";
 import { type SlashController, slashCommand } from "./slashCommand";
 import { taskListInputRules } from "./taskListInputRules";
@@ -61,5 +64,9 @@ export function buildExtensions(placeholder: string | (() => string), slash: Sla
     Highlight.configure({ multicolor: false }),
     taskListInputRules,
     slashCommand.configure({ controller: slash }),
+    SourceBlock,
+    SourceInline,
+    MarkerAttributes,
+    SourceKeeping,
   ];
 }

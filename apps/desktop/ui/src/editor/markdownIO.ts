@@ -1,14 +1,16 @@
-// Markdown in and out of the editor. Notes come from disk and may hold anything, so markdown is turned into editor
-// content only through an inert document (one made by DOMParser: no script in it runs and nothing it names is
-// fetched) and then through the editor's schema, which keeps only the nodes and marks the field knows. Raw HTML in
-// a note therefore never reaches the live page; a link survives only with an address the link mark accepts.
+// Markdown in and out of the editor. Notes come from disk, were often written elsewhere and may hold anything: what
+// the field can edit becomes editor content through an inert document (one made by DOMParser: no script in it runs
+// and nothing it names is fetched) and the editor's schema; everything else (tables, HTML, images, footnotes, links
+// the field does not open, ...) is kept as its source text, shown read-only. Raw HTML therefore never reaches the live
+// page. Writing gives back the text of every block the user did not change byte for byte.
 
 import { type Editor, type JSONContent, elementFromString } from "@tiptap/core";
 import { DOMParser as PmDOMParser, type ResolvedPos, type Slice } from "@tiptap/pm/model";
+import { readDoc } from "./markdown/readDoc";
+import { writeDoc } from "./markdown/writeDoc";
 
 interface MarkdownStorage {
   parser: { parse(content: string, options?: { inline?: boolean }): string };
-  getMarkdown(): string;
 }
 
 function markdownStorage(editor: Editor): MarkdownStorage {
@@ -21,9 +23,12 @@ function inertBody(editor: Editor, markdown: string, inline = false): HTMLElemen
   return elementFromString(html);
 }
 
-/** The editor document that the markdown describes. */
+/**
+ * The editor document that the markdown describes. The editor keeps what each block was read from, so this content
+ * is meant to be set into the same editor.
+ */
 export function markdownToDoc(editor: Editor, markdown: string): JSONContent {
-  return PmDOMParser.fromSchema(editor.schema).parse(inertBody(editor, markdown)).toJSON();
+  return readDoc(editor, markdown).toJSON();
 }
 
 /** A slice of pasted markdown in the context of the caret, white space kept. */
@@ -34,11 +39,12 @@ export function markdownToSlice(editor: Editor, markdown: string, context: Resol
   });
 }
 
-/** The editor's document as markdown; an emptied field (one empty paragraph) is empty text. */
+/**
+ * The editor's document as markdown: blocks the user did not change as they were read, changed ones with only the
+ * change made. An emptied field (one empty paragraph) is empty text.
+ */
 export function docToMarkdown(editor: Editor): string {
-  const { doc } = editor.state;
-  if (doc.childCount === 1 && doc.firstChild?.type.name === "paragraph" && doc.firstChild.content.size === 0) return "";
-  return markdownStorage(editor).getMarkdown();
+  return writeDoc(editor, editor.state.doc);
 }
 
 /** Characters that suggest pasted text is markdown; text without any is pasted as it is. */

@@ -35,7 +35,8 @@ function FeedItemCardView({ item, onConvert, onArchive, onUpdateReaction, onFlag
   const saveReaction = () => {
     if (ended.current) return;
     ended.current = true;
-    onUpdateReaction(item.id, draft.trim());
+    // A reaction only looked at is not written again.
+    if (draft !== (item.reaction ?? "")) onUpdateReaction(item.id, draft.trim());
     setEditing(false);
   };
   const abandon = () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { settle, settleAll } from "../testing/render";
 import { type MountedView, mountView } from "../testing/vaultView";
-import { button, click, editorOf, keyDown, richFields, typeRich } from "../testing/userInput";
+import { button, click, editorOf, keyDown, leave, richFields, typeRich } from "../testing/userInput";
 import { fakeClockPerTest } from "../testing/fakeClock";
 import { FeedView } from "./FeedView";
 
@@ -79,6 +79,11 @@ describe("FeedView", () => {
 
   it("edits a reaction: Enter saves it trimmed, Escape restores it, blank removes it", async () => {
     const m = await openFeed({ a: feedFile("a", "Thought") });
+    // Opened and left without typing: nothing is written.
+    await click(button("Click to add reaction…"));
+    await leave(richFields(q("[data-testid=feed-card]"))[0]);
+    await settleAll();
+    expect(m.vault.log.filter((l) => l.startsWith("write feed/"))).toEqual([]);
     await click(button("Click to add reaction…"));
     const field = richFields(q("[data-testid=feed-card]"))[0];
     await typeRich(field, " first take ");

@@ -44,6 +44,14 @@ describe("IdeaEditor", () => {
     expect(JSON.parse(m.vault.text(".velmora/workspace.json")!)).toMatchObject({ activeView: "idea-editor", activeNoteId: draft.id, activeNoteType: "idea" });
   });
 
+  it("a stored idea only looked at is never written: leaving its fields without typing writes nothing", async () => {
+    const m = await openEditor((v) => v.store.getState().vault.ideas.find((i) => i.id === "s") as unknown as ActiveNote);
+    for (const field of [q("input[aria-label=Title]"), ...richFields(document.body)]) await leave(field);
+    await settle(() => m.unmount());
+    await settleAll();
+    expect(fileWrites(m).filter((l) => l.startsWith("write ideas/"))).toEqual([]);
+  });
+
   it("typing saves 500 ms later; Ctrl+S at once; closing saves a dirty draft without moving", async () => {
     const draft = newIdeaDraft();
     const m = await openEditor(() => draft as unknown as ActiveNote);

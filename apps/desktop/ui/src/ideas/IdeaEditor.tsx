@@ -111,6 +111,12 @@ function Editor({ note }: { note: IdeaNote }) {
     edit(patch);
     restartTimer();
   };
+  // Leaving a field writes what was typed, and writes a new note for the first time; a stored note only looked at is
+  // never written.
+  const left = () => {
+    const stored = (isIdea ? vault.ideas : vault.bigIdeas).some((n) => n.id === noteRef.current.id);
+    if (latest.current.dirty || !stored) saveNow();
+  };
   const keys = (event: KeyboardEvent) => void handleFieldKey(event, { onCtrlSSubmit: () => saveNow() });
 
   const storedSources = Array.isArray(note.sourceConnections) ? note.sourceConnections : [];
@@ -183,7 +189,7 @@ function Editor({ note }: { note: IdeaNote }) {
           placeholder={isIdea ? "The idea in one line…" : "Opinionated thesis statement…"}
           aria-label="Title"
           onChange={(e) => typed({ title: e.target.value })}
-          onBlur={() => saveNow()}
+          onBlur={left}
           onKeyDown={keys}
         />
         <div className="k-props">
@@ -197,7 +203,7 @@ function Editor({ note }: { note: IdeaNote }) {
               hint="What is it? What problem does it solve?"
               value={draft.body}
               onValueChange={(body) => typed({ body })}
-              onBlur={() => saveNow()}
+              onBlur={left}
               onCtrlSSubmit={() => saveNow()}
               placeholder="Describe the idea — what it is, what it solves, why it matters here…"
               minRows={4}
@@ -207,7 +213,7 @@ function Editor({ note }: { note: IdeaNote }) {
               hint="Who is this for? Where does it apply?"
               value={draft.context}
               onValueChange={(context) => typed({ context })}
-              onBlur={() => saveNow()}
+              onBlur={left}
               onCtrlSSubmit={() => saveNow()}
               placeholder="Remote knowledge workers · Solo founders · Anyone who…"
               minRows={2}
@@ -259,7 +265,7 @@ function Editor({ note }: { note: IdeaNote }) {
               hint="Your perspective in 2–4 sentences. One clear, arguable claim."
               value={draft.thesis}
               onValueChange={(thesis) => typed({ thesis })}
-              onBlur={() => saveNow()}
+              onBlur={left}
               onCtrlSSubmit={() => saveNow()}
               placeholder="My argument is that…"
               minRows={4}
@@ -269,7 +275,7 @@ function Editor({ note }: { note: IdeaNote }) {
               hint="Who does this help? What changes for them?"
               value={draft.whyItMatters}
               onValueChange={(whyItMatters) => typed({ whyItMatters })}
-              onBlur={() => saveNow()}
+              onBlur={left}
               onCtrlSSubmit={() => saveNow()}
               placeholder="Reframes X as… Removes the shame of… Makes the solution tractable because…"
               minRows={3}

@@ -48,8 +48,11 @@ describe("NoteEditor drafts", () => {
     expect(status()).toBe("Auto-saved");
   });
 
-  it("leaving a field within 500 ms writes once, on blur; a blur without typing still saves and dates the note", async () => {
+  it("leaving a field within 500 ms writes once, on blur; leaving fields without typing writes nothing", async () => {
     const m = await openEditor();
+    for (const untouched of [q("input[aria-label=Title]"), ...richFields(document.body)]) await leave(untouched);
+    await settleAll();
+    expect(writesOf(m, "insights/i1.md")).toBe(0);
     const field = richFields(document.body)[0];
     await typeRich(field, "Bold claim");
     await leave(field);
@@ -57,9 +60,9 @@ describe("NoteEditor drafts", () => {
     await settleAll();
     expect(writesOf(m, "insights/i1.md")).toBe(1);
     expect(m.vault.text("insights/i1.md")).toContain("Bold claim");
-    await leave(q("input[aria-label=Title]"));
-    expect(writesOf(m, "insights/i1.md")).toBe(2);
     expect(m.vault.text("insights/i1.md")).toContain("updated: '2026-03-02'");
+    await leave(q("input[aria-label=Title]"));
+    expect(writesOf(m, "insights/i1.md")).toBe(1);
   });
 
   it("Ctrl+S saves at once; closing the editor saves a dirty draft", async () => {

@@ -84,8 +84,9 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
     edit(patch);
     if (!isNew) restartTimer();
   };
+  // Leaving a field writes what was typed; a note only looked at is never written.
   const blurred = () => {
-    if (!isNew && alive.current) saveNow();
+    if (!isNew && alive.current && latest.current.dirty) saveNow();
   };
   const saveRequested = () => {
     if (isNew && latest.current.draft.title.trim() === "") {

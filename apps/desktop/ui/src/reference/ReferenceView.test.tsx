@@ -79,6 +79,10 @@ describe("ReferenceView", () => {
 
   it("saves all four drafts 500 ms after typing, and a left field or Ctrl+S at once", async () => {
     await open([ref("a", { content: "old body" })]);
+    // Fields left without typing write nothing.
+    for (const field of [titleInput(), urlInput(), find(".ProseMirror", view.container)]) await leave(field);
+    await settleAll();
+    expect(onDisk("a")?.updated).toBe("2026-01-01");
     await typeInto(titleInput(), "Typed title");
     expect(q("[data-testid=reference-save-status]")?.textContent).toBe("Unsaved…");
     await settle(() => vi.advanceTimersByTime(AUTOSAVE_DELAY_MS - 1));

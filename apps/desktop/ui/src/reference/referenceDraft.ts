@@ -91,8 +91,12 @@ export class ReferenceDraft {
     }, AUTOSAVE_DELAY_MS);
   }
 
-  /** Saves the stored item with only the named drafts replaced (leaving a field, Ctrl/Cmd+S). */
+  /**
+   * Saves the stored item with only the named drafts replaced (leaving a field, Ctrl/Cmd+S); nothing when nothing was
+   * typed, so an item only looked at is never written.
+   */
   saveFields(fields: readonly DraftField[]): void {
+    if (!this.state.dirty) return;
     const changes: Partial<ReferenceDrafts> = {};
     for (const field of fields) changes[field] = this.state.drafts[field];
     this.saveNow(changes, this.state.drafts);

@@ -6,7 +6,8 @@ import { markdownToDoc } from "../markdownIO";
 
 export function createTestEditor(markdown = ""): Editor {
   const editor = new Editor({ extensions: buildExtensions("", null), content: "", injectCSS: false });
-  editor.commands.setContent(markdownToDoc(editor, markdown), { emitUpdate: false });
+  // Like the field: loading the note is not a step the user can undo.
+  editor.chain().setMeta("addToHistory", false).setContent(markdownToDoc(editor, markdown), { emitUpdate: false }).run();
   return editor;
 }
 

@@ -1,0 +1,143 @@
+// End-to-end check that a note written elsewhere survives the rich-text field in the real program: a reference item
+// whose text holds a table, an image, a <kbd> tag, a relative link, an HTML block and a footnote is opened, looked at without typing (nothing is
+// written), then edited in one paragraph through the window; on disk only that paragraph changes. Screenshots of the
+// read-only pieces in both themes go to --screenshots when given.
+//
+//   node notes-fidelity.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
+import { readFileSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { TestRun, expectEqual, expectTrue, launchFor, programOptions, sleep } from "./harness.mjs";
+
+const { binary, driverPath, shots } = programOptions("notes-fidelity.e2e.mjs");
+const run = new TestRun({ timeoutMs: 150000 });
+const scratch = run.scratch("velmora-notes-fidelity-e2e-");
+const install = scratch.installation();
+const vaultDir = scratch.folder("Fidelity Vault");
+const check = (name, fn) => run.check(name, fn);
+
+const TODAY = "2026-03-02";
+const NOTE = "reference/r-md.md";
+const file = (relative) => join(vaultDir, relative);
+const read = (relative) => readFileSync(file(relative), "utf8");
+
+const TABLE = "| Step | Command |\n|:-----|--------:|\n| 1    | `make`  |\n| 2    | `make install` |";
+const IMAGE = "![diagram](images/flow.png)";
+const KBD = "<kbd>Ctrl</kbd>";
+const LINK = "[setup](../guides/setup.md)";
+const HTML = '<div align="center">\n  <b>Made with care</b>\n</div>';
+const FOOTNOTE = "[^1]: Copied in 2024.";
+const BODY = [
+  "Notes copied from the *old wiki*, with a line wrapped\nby hand and a word_with_underscores.",
+  "",
+  TABLE,
+  "",
+  `Press ${KBD}+<kbd>S</kbd> to save; see ${LINK} and ${IMAGE}.`,
+  "",
+  "* first step\n* second step",
+  "",
+  "Checked twice[^1].",
+  "",
+  HTML,
+  "",
+  FOOTNOTE,
+  "",
+].join("\n");
+const FRONT = `---\nid: r-md\ntitle: Setup notes\ncategory: checklist\nurl: ''\ntags: []\ncreated: '2026-02-01'\nupdated: '2026-02-01'\n---\n\n`;
+
+/** The body of a note file: what follows its front matter. */
+const bodyOf = (text) => text.slice(text.indexOf("\n---\n") + 5).replace(/^\n/, "");
+
+let app;
+
+async function screenshots(name) {
+  await app.setTheme("light");
+  await app.screenshot(`${name}-light`);
+  await app.setTheme("dark");
+  await app.screenshot(`${name}-dark`);
+  await app.setTheme("light");
+}
+
+/** Opens a sidebar section unless it is open. */
+async function openSection(label) {
+  const open = await app.execute(
+    "const b = [...document.querySelectorAll('nav .sidebar-section-header')].find((h) => h.textContent.trim() === arguments[0]); return b ? b.getAttribute('aria-expanded') : null;",
+    [label],
+  );
+  if (open !== "true") await app.clickButton(label, { within: "nav" });
+}
+
+/** Puts the caret at the end of the field's paragraph that starts with `start`, focused. */
+async function caretAtEndOf(start) {
+  const placed = await app.execute(
+    `const editor = document.querySelector(".reference-editor .ProseMirror").editor;
+     let target = -1;
+     editor.state.doc.descendants((node, pos) => {
+       if (target === -1 && node.type.name === "paragraph" && node.textContent.startsWith(arguments[0])) target = pos + node.nodeSize - 1;
+     });
+     if (target !== -1) editor.chain().focus().setTextSelection(target).run();
+     return target;`,
+    [start],
+  );
+  expectTrue(placed > 0, `a paragraph starting "${start}"`);
+}
+
+/** Types text key by key, as a keyboard does. */
+async function typeKeys(text) {
+  const actions = [...text].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+  await app.session.cmd("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+}
+
+try {
+  app = await launchFor(run, { binary, driverPath, env: install.env, shots, clock: `${TODAY}T09:00:00Z` });
+
+  await check("a vault holding a note written elsewhere opens on that note", async () => {
+    await app.find(".picker-screen", 20000);
+    expectEqual(await app.invoke("init_vault", { path: vaultDir }), { value: null }, "init_vault");
+    writeFileSync(file(NOTE), FRONT + BODY);
+    await app.openVault(vaultDir);
+    await openSection("Assets");
+    await app.goTo("Reference", "reference");
+    await app.click('[data-reference-id="r-md"]');
+    await app.waitUntil(async () => expectEqual(await app.execute("return document.querySelector('.reference-title').value;"), "Setup notes", "selected"));
+  });
+
+  await check("what the field cannot edit is shown read-only, inert, and never as a link", async () => {
+    const field = ".reference-editor .ProseMirror";
+    await app.find(`${field} .rich-source-block table`);
+    expectEqual(await app.textsOf(`${field} .rich-source-block th`), ["Step", "Command"], "table head");
+    expectEqual(await app.textsOf(`${field} .rich-source-inline`), [KBD, "<kbd>S</kbd>", LINK, IMAGE, "[^1]"], "kept inline pieces");
+    expectEqual(await app.textsOf(`${field} .rich-source-text`), [HTML, FOOTNOTE], "kept blocks as their text");
+    const live = await app.execute(
+      `const root = document.querySelector(arguments[0]);
+       return { tags: root.querySelectorAll("kbd, b, div[align]").length, images: root.querySelectorAll("img[src]").length, links: root.querySelectorAll("a").length };`,
+      [field],
+    );
+    expectEqual(live, { tags: 0, images: 0, links: 0 }, "no live HTML, image or link");
+    await screenshots("notes-fidelity");
+  });
+
+  await check("a note only looked at is never written", async () => {
+    const before = statSync(file(NOTE)).mtimeMs;
+    await caretAtEndOf("Press");
+    await app.keys("\uE012"); // arrow left
+    await app.click(".reference-title");
+    await app.click('[data-reference-id="r-md"]');
+    await sleep(1500);
+    expectEqual(read(NOTE), FRONT + BODY, "bytes on disk");
+    expectEqual(statSync(file(NOTE)).mtimeMs, before, "modification time");
+  });
+
+  await check("typing in one paragraph changes only that paragraph on disk", async () => {
+    await caretAtEndOf("Notes copied");
+    await typeKeys(" Checked.");
+    const expected = BODY.replace("word_with_underscores.", "word_with_underscores. Checked.");
+    await app.waitUntil(async () => expectEqual(bodyOf(read(NOTE)), expected, "body on disk"), 15000);
+    const text = read(NOTE);
+    for (const kept of [TABLE, IMAGE, KBD, LINK, HTML, FOOTNOTE, "* first step\n* second step"]) expectTrue(text.includes(kept), `kept ${kept}`);
+    expectTrue(text.includes(`updated: '${TODAY}'`), "the note is dated");
+  });
+} catch (error) {
+  run.fail("session", error);
+} finally {
+  await run.finish(app ? [app] : []);
+}

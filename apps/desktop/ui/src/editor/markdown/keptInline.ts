@@ -1,0 +1,160 @@
+// Inline pieces the field cannot hold are turned into one `source_inline` token each, which the field shows as its
+// source text and writes back unchanged: images, inline HTML (except the field's own highlight and underline tags),
+// links whose address the field does not open or whose text holds more than formatted text, footnote references
+// and inline math.
+
+import type MarkdownIt from "markdown-it";
+import type { StateCore, StateInline, Token } from "markdown-it";
+import { openableUrl } from "../externalLinks";
+import { inlineSource } from "./inlineSource";
+
+export const SOURCE_INLINE = "source_inline";
+
+/** Tags the field reads as its own marks (highlight, underline) when they come in matching pairs. */
+const HELD_TAGS = new Set(["mark", "u"]);
+
+/** Tokens a link may hold and still be edited as a link: formatted text only. */
+const LINK_TEXT_TOKENS = new Set(["text", "softbreak", "em_open", "em_close", "strong_open", "strong_close", "s_open", "s_close"]);
+
+/** Tokens that may stand between an HTML tag and its closing tag for the pair to be kept as one piece. */
+const PLAIN_TOKENS = new Set(["text", "softbreak"]);
+
+function sourceToken(state: StateCore, source: string, level: number): Token {
+  const token = new state.Token(SOURCE_INLINE, "", 0);
+  token.content = source;
+  token.level = level;
+  return token;
+}
+
+function tagOf(html: string): { name: string; closing: boolean; selfClosing: boolean } | null {
+  const match = /^<(\/?)([A-Za-z][A-Za-z0-9-]*)/.exec(html);
+  return match ? { name: match[2].toLowerCase(), closing: match[1] === "/", selfClosing: html.endsWith("/>") } : null;
+}
+
+/** The index of the token closing the link opened at `open`. */
+function linkClose(children: Token[], open: number): number {
+  for (let i = open + 1; i < children.length; i++) if (children[i].type === "link_close") return i;
+  return -1;
+}
+
+function linkIsHeld(children: Token[], open: number, close: number): boolean {
+  if (!openableUrl(children[open].attrGet("href"))) return false;
+  const inner = children.slice(open + 1, close);
+  return inner.every((t) => LINK_TEXT_TOKENS.has(t.type)) && inner.some((t) => t.type === "text" && t.content !== "");
+}
+
+/** The index of the matching closing tag after `open` with only plain text between, or -1. */
+function plainClosingTag(children: Token[], open: number, name: string): number {
+  for (let i = open + 1; i < children.length; i++) {
+    const token = children[i];
+    if (token.type === "html_inline") {
+      const tag = tagOf(token.content);
+      return tag?.closing && tag.name === name && inlineSource(token) !== undefined ? i : -1;
+    }
+    if (!PLAIN_TOKENS.has(token.type)) return -1;
+  }
+  return -1;
+}
+
+/** A held tag counts only with its partner: an opening tag with a later closing one, or the other way round. */
+function heldPairs(children: Token[]): Set<number> {
+  const held = new Set<number>();
+  const open = new Map<string, number[]>();
+  children.forEach((token, i) => {
+    if (token.type !== "html_inline" || inlineSource(token) === undefined) return;
+    const tag = tagOf(token.content);
+    if (!tag || !HELD_TAGS.has(tag.name) || token.content !== (tag.closing ? `</${tag.name}>` : `<${tag.name}>`)) return;
+    const stack = open.get(tag.name) ?? [];
+    if (!tag.closing) stack.push(i);
+    else if (stack.length > 0) {
+      held.add(stack.pop()!);
+      held.add(i);
+    }
+    open.set(tag.name, stack);
+  });
+  return held;
+}
+
+function keepInlineChildren(state: StateCore, children: Token[]): Token[] {
+  const held = heldPairs(children);
+  const out: Token[] = [];
+  for (let i = 0; i < children.length; i++) {
+    const token = children[i];
+    const source = inlineSource(token);
+    if (token.type === "link_open" && source !== undefined) {
+      const close = linkClose(children, i);
+      if (close > i && !linkIsHeld(children, i, close)) {
+        out.push(sourceToken(state, source, token.level));
+        i = close;
+        continue;
+      }
+    } else if (token.type === "image" && source !== undefined) {
+      out.push(sourceToken(state, source, token.level));
+      continue;
+    } else if (token.type === "html_inline" && source !== undefined && !held.has(i)) {
+      const tag = tagOf(token.content);
+      const close = tag && !tag.closing && !tag.selfClosing ? plainClosingTag(children, i, tag.name) : -1;
+      if (close > i) {
+        out.push(sourceToken(state, children.slice(i, close + 1).map((t) => inlineSource(t) ?? rawText(t)).join(""), token.level));
+        i = close;
+      } else out.push(sourceToken(state, source, token.level));
+      continue;
+    }
+    out.push(token);
+  }
+  return out;
+}
+
+/** The source of plain text between a tag pair: its text, a soft break as the line break it was. */
+function rawText(token: Token): string {
+  return token.type === "softbreak" ? "\n" : token.content;
+}
+
+function keepInline(state: StateCore): void {
+  for (const token of state.tokens) {
+    if (token.type === "inline" && token.children) token.children = keepInlineChildren(state, token.children);
+  }
+}
+
+/** `[^label]`: a footnote reference, kept as written. */
+function footnoteReference(state: StateInline, silent: boolean): boolean {
+  const { src, pos } = state;
+  if (src.charCodeAt(pos) !== 0x5b /* [ */ || src.charCodeAt(pos + 1) !== 0x5e /* ^ */) return false;
+  const match = /^\[\^[^\s\]]+\]/.exec(src.slice(pos, state.posMax));
+  if (!match || src.charCodeAt(pos + match[0].length) === 0x3a /* : */) return false;
+  if (!silent) state.push(SOURCE_INLINE, "", 0).content = match[0];
+  state.pos += match[0].length;
+  return true;
+}
+
+const isSpace = (code: number) => code === 0x20 || code === 0x09 || code === 0x0a;
+const isDigit = (code: number) => code >= 0x30 && code <= 0x39;
+
+/**
+ * `$…$` and `$$…$$`: inline math, kept as written. Like the common math extensions, an opening `$` is followed by a
+ * non-space and a closing one preceded by a non-space and not followed by a digit, so prices stay text.
+ */
+function inlineMath(state: StateInline, silent: boolean): boolean {
+  const { src, pos, posMax } = state;
+  if (src.charCodeAt(pos) !== 0x24 /* $ */) return false;
+  const fence = src.charCodeAt(pos + 1) === 0x24 ? "$$" : "$";
+  const start = pos + fence.length;
+  if (start >= posMax || isSpace(src.charCodeAt(start))) return false;
+  let at = src.indexOf(fence, start);
+  while (at !== -1 && at < posMax) {
+    const escaped = src.charCodeAt(at - 1) === 0x5c; /* \ */
+    if (!escaped && !isSpace(src.charCodeAt(at - 1)) && !isDigit(src.charCodeAt(at + fence.length))) break;
+    at = src.indexOf(fence, at + 1);
+  }
+  if (at === -1 || at >= posMax || at === start) return false;
+  const end = at + fence.length;
+  if (!silent) state.push(SOURCE_INLINE, "", 0).content = src.slice(pos, end);
+  state.pos = end;
+  return true;
+}
+
+export function keptInlinePlugin(md: MarkdownIt): void {
+  md.inline.ruler.before("link", "footnote_reference", footnoteReference);
+  md.inline.ruler.after("text", "inline_math", inlineMath);
+  md.core.ruler.push("kept_inline", keepInline);
+}
