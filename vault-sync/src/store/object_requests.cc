@@ -69,6 +69,24 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key, std::
   return std::move(response->body);
 }
 
+Result<void> get_object_into(const R2Store& store, std::string_view key, const ByteSink& sink) {
+  auto uri = object_uri(store, key);
+  if (!uri) return std::move(uri).error();
+  auto response = send_signed(store, {.method = "GET",
+                                      .canonical_uri = *uri,
+                                      .query = "",
+                                      .body = {},
+                                      .unsigned_headers = {},
+                                      .max_success_body = kNoBodyLimit,
+                                      .take_body = sink});
+  if (!response) return std::move(response).error();
+  if (response->status == 404) return SyncError::not_found(std::string(key));
+  if (!is_success(response->status)) return status_error(response->status, "GET", key);
+  if (response->body_sink_error) return std::move(*response->body_sink_error);
+  if (response->transfer_error) return SyncError::store(*response->transfer_error);
+  return {};
+}
+
 Result<ObjectBytes> get_object_within(const R2Store& store, std::string_view key, std::size_t max_bytes,
                                       const BodyBudget& within) {
   // Every refusal needs another share holding bytes; after the second this share waits until it is alone, and a

@@ -234,5 +234,24 @@ TEST_F(PassMemoryOnMoto, LargeShardBodiesEndThePassWithTheErrorOfReadingThemInTu
   }
 }
 
+TEST_F(PassMemoryOnMoto, AContentAnswerOfAGibibyteGoesThroughTheSpoolInBoundedMemory) {
+  // The bucket answers a content object's read with a body of 1 GiB (of bytes that do not open): it is held in
+  // the pass's spool folder, never in memory, and the pass fails on opening it, leaving no spool file behind.
+  const std::string hash = "sha256:" + std::string(64, '1');
+  Manifest manifest;
+  manifest.files["big"] = ManifestEntry{"attachments/big.bin", Zone::Mutable, hash, UtcTime::now(), "peer", 1};
+  ASSERT_TRUE(testing::put_raw_manifest(store(), manifest, key_));
+  testing::FaultProxy proxy(server_.endpoint);
+  proxy.script(testing::Fault::flood("/" + bucket_ + "/content/", 1024 * kMiB));
+
+  const ChildPass run = pass(proxy.endpoint());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "pass failed: crypto: decryption failed \u2014 data corrupted or wrong key\n");
+  EXPECT_LT(run.peak_mib, 100.0) << "peak resident memory of the pass, MiB";
+  EXPECT_FALSE(fs::exists(root_.path("vault/attachments/big.bin")));
+  for (const auto& entry : fs::directory_iterator(root_.path("vault/.velmora")))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staged")) << entry.path();
+}
+
 }  // namespace
 }  // namespace vault_sync
