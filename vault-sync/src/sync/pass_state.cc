@@ -4,6 +4,7 @@
 
 #include "crypto/blob.h"
 #include "manifest/shard_index.h"
+#include "records/quoted_text.h"
 #include "store/content_transfers.h"
 
 namespace vault_sync {
@@ -60,7 +61,7 @@ Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, const
 Result<std::vector<std::uint8_t>> PassState::open_in_memory(const std::string& vault_path,
                                                             const FetchedObject& sealed) const {
   return sealed.open_at_most(engine.master_key, kMaxContentInMemoryBytes,
-                             SyncError::crypto("content of " + vault_path + " opens to more than 64 MiB"));
+                             SyncError::crypto("content of " + quoted_value(vault_path) + " opens to more than 64 MiB"));
 }
 
 void PassState::file_entry(std::string key, ManifestEntry entry) {
@@ -106,7 +107,7 @@ Result<bool> PassState::hold_if_linked(const std::string& vault_path) {
   if (!linked || !*linked) return linked;
   held.hold(vault_path);
   std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n",
-               vault_path.c_str());
+               quoted_value(vault_path).c_str());
   return true;
 }
 
