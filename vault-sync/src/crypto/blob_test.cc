@@ -275,8 +275,8 @@ TEST(Blob, AnObjectReadInPiecesOpensAsItDoesInMemory) {
   objects.push_back({kBlobVersionGzip});
   objects.push_back(std::vector<std::uint8_t>(40, kBlobVersionPlain));
   const auto fixture = fixture_key();
-  const std::vector<std::vector<std::uint8_t>> fixtures = {read_fixture("object-legacy.bin"),
-                                                           read_fixture("object-v1.bin"), read_fixture("object-v2.bin")};
+  const std::vector<std::vector<std::uint8_t>> fixtures = {
+      read_fixture("object-legacy.bin"), read_fixture("object-v1.bin"), read_fixture("object-v2.bin")};
 
   const auto open_both = [](const MasterKey& k, const std::vector<std::uint8_t>& object) {
     std::vector<std::uint8_t> whole, pieces;

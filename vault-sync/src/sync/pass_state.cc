@@ -35,9 +35,9 @@ Result<FetchedObject> PassState::fetch_object(const std::string& content_hash, c
   }
   if (share != nullptr) transfer_budget.acquire(*share, kStreamedTransferBytes, engine.store.cancel_signal());
   FetchedObjectWriter writer((*file)->get(), spool.folder_path());
-  auto fetched = fetch_blob_into(engine.store, content_hash, legacy_key,
-                                 BodyDestination{[&] { return writer.restart(); },
-                                                 [&](std::span<const std::uint8_t> bytes) { return writer.take(bytes); }});
+  const BodyDestination to_file{[&] { return writer.restart(); },
+                                [&](std::span<const std::uint8_t> bytes) { return writer.take(bytes); }};
+  auto fetched = fetch_blob_into(engine.store, content_hash, legacy_key, to_file);
   if (!fetched) return std::move(fetched).error();
   return FetchedObject(std::move(**file), writer.written(), spool.folder_path());
 }
@@ -60,8 +60,9 @@ Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, const
 
 Result<std::vector<std::uint8_t>> PassState::open_in_memory(const std::string& vault_path,
                                                             const FetchedObject& sealed) const {
-  return sealed.open_at_most(engine.master_key, kMaxContentInMemoryBytes,
-                             SyncError::crypto("content of " + quoted_value(vault_path) + " opens to more than 64 MiB"));
+  return sealed.open_at_most(
+      engine.master_key, kMaxContentInMemoryBytes,
+      SyncError::crypto("content of " + quoted_value(vault_path) + " opens to more than 64 MiB"));
 }
 
 void PassState::file_entry(std::string key, ManifestEntry entry) {
