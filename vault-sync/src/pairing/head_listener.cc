@@ -58,15 +58,19 @@ void HeadListener::stop() {
   ready_changed_.notify_all();
 }
 
-void HeadListener::accept_all(std::deque<Waiting>& waiting) {
+bool HeadListener::accept_all(std::deque<Waiting>& waiting) {
   // A bounded number per round, so that a flood of connections cannot keep the heads already waiting unread.
   for (std::size_t taken = 0; taken < options_.max_waiting; ++taken) {
     UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!connection.valid()) return;
+    if (!connection.valid()) {
+      // Out of descriptors or memory: the connection stays queued, and looking again at once would only spin.
+      return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
+    }
     if (waiting.size() >= options_.max_waiting) waiting.pop_front();  // the oldest has had the longest
     waiting.push_back(Waiting{std::move(connection), RequestHeadReader(options_.limits),
                               Clock::now() + options_.head_time});
   }
+  return true;
 }
 
 void HeadListener::hand_over(UniqueFd connection, std::string head) {
@@ -112,6 +116,7 @@ void HeadListener::run() {
   std::vector<pollfd> polled;
   char buffer[4096];
   Clock::time_point next_tick = Clock::now() + options_.tick;
+  Clock::time_point accept_again{};  // after a failure to accept for want of resources
   for (;;) {
     {
       std::lock_guard lock(mutex_);
@@ -119,10 +124,12 @@ void HeadListener::run() {
     }
     Clock::time_point wake_at = next_tick;
     for (const Waiting& w : waiting) wake_at = std::min(wake_at, w.deadline);
+    const bool accepting = Clock::now() >= accept_again;
+    if (!accepting) wake_at = std::min(wake_at, accept_again);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake_at - Clock::now());
     polled.clear();
     polled.push_back({wake_.get(), POLLIN, 0});
-    polled.push_back({listener_.get(), POLLIN, 0});
+    polled.push_back({accepting ? listener_.get() : -1, POLLIN, 0});
     for (const Waiting& w : waiting) polled.push_back({w.connection.get(), POLLIN, 0});
     const int timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count() + 1, 0, 60'000));
     if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) break;
@@ -162,7 +169,7 @@ void HeadListener::run() {
       }
     }
     waiting = std::move(still);
-    if (polled[1].revents != 0) accept_all(waiting);
+    if (polled[1].revents != 0 && !accept_all(waiting)) accept_again = Clock::now() + std::chrono::milliseconds(100);
     if (Clock::now() >= next_tick) {
       if (on_tick_) on_tick_();
       next_tick = Clock::now() + options_.tick;

@@ -65,7 +65,8 @@ class HeadListener {
     std::string head;
   };
 
-  void accept_all(std::deque<Waiting>& waiting);
+  // False when accepting failed for want of resources.
+  bool accept_all(std::deque<Waiting>& waiting);
   void hand_over(UniqueFd connection, std::string head);
   void answer_loop();
 
