@@ -37,6 +37,7 @@ struct Exchange {
   CURL* handle = nullptr;
   std::size_t max_success_body = kMaxResponseBodyBytes;
   const std::function<bool(std::size_t)>* grant_body = nullptr;
+  const ByteSink* take_body = nullptr;
   bool body_started = false;
   std::size_t granted = 0;
 };
@@ -89,6 +90,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   long status = 0;
   curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
   const bool success = status >= 200 && status <= 299;
+  if (success && exchange.take_body != nullptr) {
+    auto taken = (*exchange.take_body)(std::span(reinterpret_cast<const std::uint8_t*>(data), size * count));
+    if (taken) return size * count;
+    exchange.response.body_sink_error = std::move(taken).error();
+    return 0;  // ends the exchange with a write error
+  }
   const std::size_t limit = success ? exchange.max_success_body : kMaxResponseBodyBytes;
   const std::size_t n = size * count;
   if (success && !admit_success_body(exchange, n)) {
@@ -174,6 +181,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   exchange.handle = handle;
   exchange.max_success_body = request.max_success_body;
   if (request.grant_body) exchange.grant_body = &request.grant_body;
+  if (request.take_body) exchange.take_body = &request.take_body;
   char error_text[CURL_ERROR_SIZE] = {};
   HeaderList headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/byte_sink.h"
 #include "records/result.h"
 #include "store/cancel_signal.h"
 
@@ -46,6 +47,10 @@ struct HttpRequest {
   // the answer announces (or what has arrived, when it announces none), and again whenever the body outgrows what
   // was granted. False drops the body there and ends the exchange; the response then has `body_refused` set.
   std::function<bool(std::size_t)> grant_body{};
+  // When set, a 2xx answer's body is handed to it piece by piece as it arrives instead of being kept in `body`
+  // (no limit then applies, and `grant_body` is not asked). An error it returns ends the exchange; the response
+  // then carries that error in `body_sink_error`.
+  ByteSink take_body{};
 };
 
 struct HttpResponse {
@@ -59,6 +64,8 @@ struct HttpResponse {
   bool body_too_large = false;
   // Set when `grant_body` refused the body: the exchange was ended there and `transfer_error` is set.
   bool body_refused = false;
+  // The error `take_body` returned: the exchange was ended there and `transfer_error` is set.
+  std::optional<SyncError> body_sink_error;
 
   // The first header named `name` (ASCII case-insensitive), if any.
   std::optional<std::string_view> header(std::string_view name) const;

@@ -36,6 +36,11 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key,
                                std::size_t max_bytes = kMaxResponseBodyBytes,
                                const std::function<bool(std::size_t)>& grant_body = {});
 
+// `get_object` for a body that is not held, of any length: a 2xx answer's body goes to `sink` piece by piece as it
+// arrives. The failures of `get_object` (but no body limit), and the error `sink` returned, unchanged; `sink` may
+// have had part of the body when the request fails.
+Result<void> get_object_into(const R2Store& store, std::string_view key, const ByteSink& sink);
+
 // `get_object` with the body held within `within`: the share grows as the answer shows the body's size. A body
 // that does not fit beside the other shares is dropped unread; the share then waits until it fits (after a second
 // such refusal, until no other share holds anything, when nothing can refuse it any more) and the GET is sent

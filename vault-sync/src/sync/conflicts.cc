@@ -53,7 +53,7 @@ Result<std::string> publish_local_file(PassState& state, const ConflictEntry& co
 }
 
 // The remote version replaces the local file; `sealed` is the stored remote object.
-Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
+Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, const FetchedObject& sealed) {
   state.local_changed_paths.push_back(conflict.path);
   return state.stage_sealed_write(conflict.path, sealed);
 }
@@ -66,7 +66,7 @@ bool local_is_newer(const PassState& state, const ConflictEntry& conflict) {
   return local_secs > conflict.remote_entry.modified.seconds;
 }
 
-Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
+Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, const FetchedObject& sealed) {
   const std::string copy = unique_conflict_copy_path(
       conflict.path, conflict.remote_entry.device_id, [&](const std::string& candidate) {
         if (state.first_new_key_at(candidate) != nullptr) return true;
@@ -92,7 +92,7 @@ Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std:
 }
 
 // The three-way merge of a note; falls back to a conflict copy when the merge base cannot be read.
-Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
+Result<void> merge_note(PassState& state, const ConflictEntry& conflict, const FetchedObject& sealed) {
   auto local = read_local_file(state.absolute(conflict.path));
   if (!local) return std::move(local).error();
   const std::string local_hash = content_hash(*local);
@@ -105,7 +105,7 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::sp
   const std::string* base_key = state.first_base_key_at(conflict.path);
   if (base_key == nullptr) return conflict_copy(state, conflict, sealed);
   auto base_sealed =
-      fetch_blob(state.engine.store, state.base_manifest.files.at(*base_key).content_hash, *base_key);
+      state.fetch_object(state.base_manifest.files.at(*base_key).content_hash, *base_key);
   if (!base_sealed) return conflict_copy(state, conflict, sealed);
   auto base = state.open_in_memory(conflict.path, *base_sealed);
   if (!base) return conflict_copy(state, conflict, sealed);
@@ -125,7 +125,7 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::sp
 
 Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict) {
   if (conflict.local_hash == conflict.remote_entry.content_hash) return {};
-  auto sealed = fetch_blob(state.engine.store, conflict.remote_entry.content_hash, conflict.remote_key);
+  auto sealed = state.fetch_object(conflict.remote_entry.content_hash, conflict.remote_key);
   if (!sealed) {
     if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
     drop_remote_entry(state, conflict);
@@ -183,7 +183,7 @@ Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>
       file_fresh_entry(state, conflict, *hash);
     } else if (conflict.local_hash.empty()) {
       // Deleted here, changed remotely: the remote version comes back.
-      auto sealed = fetch_blob(state.engine.store, conflict.remote_entry.content_hash, conflict.remote_key);
+      auto sealed = state.fetch_object(conflict.remote_entry.content_hash, conflict.remote_key);
       if (!sealed) {
         if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
         drop_remote_entry(state, conflict);

@@ -20,6 +20,7 @@
 #include "local/vault_writer.h"
 #include "sync/diff.h"
 #include "store/transfer_budget.h"
+#include "sync/fetched_object.h"
 #include "sync/held_paths.h"
 #include "sync/manifest_path_index.h"
 #include "sync/sync_engine.h"
@@ -30,6 +31,14 @@ namespace vault_sync {
 // The most of one file's content a pass holds in memory (a note it merges, the day plan it compares); anything
 // else is written through the spool.
 inline constexpr std::size_t kMaxContentInMemoryBytes = 64 * 1024 * 1024;
+
+// Bytes a transfer holds in memory per byte of its content: the content itself and its sealed form (an upload's
+// file and object, a download's object and opened payload, when it is not streamed through a file).
+inline constexpr std::size_t kHeldPerContentByte = 2;
+
+// The working memory of one content transfer that streams its object through a spool file (the buffers of the
+// download, the opening and the decompression), which is all it holds.
+inline constexpr std::size_t kStreamedTransferBytes = 2 * 1024 * 1024;
 
 // What the content transfers running side by side may hold in memory together (a file with its sealed object, a
 // downloaded object with its opened payload); one transfer alone may hold more.
@@ -94,18 +103,25 @@ struct PassState {
   // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
   // SyncError::Io.
   Result<void> stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes);
+  // Fetches the stored object of `content_hash`, else the older per-entry object `legacy_key` (fetch_blob), for
+  // this pass: into an unnamed spool file as it arrives, or, when the vault offers no spool folder, into memory.
+  // `share`, when given, holds the fetch's working memory in the pass's transfer budget (the object's bytes too
+  // when they are held in memory); the caller keeps it while it uses the object. Failures: those of fetch_blob
+  // (SyncError::NotFound when neither object exists) and the spool's SyncError::Io. Safe to call from several
+  // threads at once.
+  Result<FetchedObject> fetch_object(const std::string& content_hash, const std::string& legacy_key,
+                                     TransferBudget::Share* share = nullptr);
   // Stages a write of the plaintext of the stored object `sealed`, opened under the master key and decompressed
   // straight into the spool (never whole in memory). Failure: the opening's SyncError::Crypto or the spool's
   // SyncError::Io.
-  Result<void> stage_sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed);
+  Result<void> stage_sealed_write(const std::string& vault_path, const FetchedObject& sealed);
   // The same write, made ready but not staged: the caller stages it (`staged_writes`) in its own order. Safe to
   // call from several threads at once.
-  Result<StagedWrite> sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed);
+  Result<StagedWrite> sealed_write(const std::string& vault_path, const FetchedObject& sealed);
   // The plaintext of `sealed`, the content of `vault_path`, for a step that needs it in memory (a note to merge,
   // the day plan's date). Failure: the opening's SyncError::Crypto, or SyncError::Crypto
   // "content of <vault_path> opens to more than 64 MiB" (kMaxContentInMemoryBytes).
-  Result<std::vector<std::uint8_t>> open_in_memory(const std::string& vault_path,
-                                                   std::span<const std::uint8_t> sealed) const;
+  Result<std::vector<std::uint8_t>> open_in_memory(const std::string& vault_path, const FetchedObject& sealed) const;
   // Edits of `new_manifest`. `file_entry` adds an entry under a key not yet used (a fresh one); `drop_entry`
   // removes the entry under `key` and returns it (none when there is no such entry); `repath_entry` gives the
   // entry under `key` the path `path` and returns its former path (none when there is no such entry). None of

@@ -18,10 +18,6 @@
 namespace vault_sync {
 namespace {
 
-// Bytes a transfer holds per byte of its content: the content itself and its sealed form (an upload's file and
-// object, a download's object and opened payload).
-constexpr std::size_t kHeldPerContentByte = 2;
-
 // What publishing an upload's content came to.
 enum class Published { Pending, Stored, FileChanged };
 
@@ -128,8 +124,8 @@ Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& upload
 struct Missing {};                                // neither object exists
 struct Held {};                                   // a symbolic link stands on the way; nothing was fetched
 using Fetched = std::variant<Missing, Held,
-                             StagedWrite,                 // the content, ready to be staged
-                             std::vector<std::uint8_t>>;  // the stored object, for the day plan's rule
+                             StagedWrite,     // the content, ready to be staged
+                             FetchedObject>;  // the stored object, for the day plan's rule
 
 // Settles one download's fetched outcome, in plan order: its write is staged, an entry whose object is gone
 // leaves the manifest, the day plan follows its own rule.
@@ -146,7 +142,7 @@ Result<void> settle_download(PassState& state, const DownloadItem& item, Result<
   if (auto* write = std::get_if<StagedWrite>(&outcome)) {
     state.staged_writes.push_back(std::move(*write));
   } else {
-    const auto& sealed = std::get<std::vector<std::uint8_t>>(outcome);
+    const auto& sealed = std::get<FetchedObject>(outcome);
     auto plaintext = state.open_in_memory(item.path, sealed);
     if (!plaintext) return std::move(plaintext).error();
     const auto local_path = state.absolute(item.path);
@@ -191,8 +187,7 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
   std::vector<std::optional<Result<Fetched>>> fetched;
   const auto fetch = [&](const DownloadItem& item) -> Result<Fetched> {
     TransferBudget::Share share(state.transfer_budget);
-    const BodyBudget within{state.transfer_budget, share, kHeldPerContentByte};
-    auto sealed = fetch_blob(state.engine.store, item.content_hash, item.remote_key, &within);
+    auto sealed = state.fetch_object(item.content_hash, item.remote_key, &share);
     if (!sealed) {
       if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
       return Fetched(Missing{});

@@ -95,6 +95,25 @@ Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Resu
   return std::optional<std::string>(name);
 }
 
+Result<std::optional<UniqueFd>> WriteSpool::scratch_file() {
+  if (folder_ < 0) return std::optional<UniqueFd>();
+  UniqueFd file(::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (file.valid()) return std::optional<UniqueFd>(std::move(file));
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return io_error(errno, folder_path());
+  // A file system without unnamed files: a named one, its name removed at once (a crash in between leaves a
+  // spool file, which the next spool removes).
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string name = std::string(kPrefix) + new_uuid_v4().substr(0, 8);
+    file = UniqueFd(::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.valid()) {
+      ::unlinkat(folder_, name.c_str(), 0);
+      return std::optional<UniqueFd>(std::move(file));
+    }
+    if (errno != EEXIST) break;
+  }
+  return io_error(errno, folder_path());
+}
+
 Result<void> WriteSpool::place(const std::string& name, const VaultFileTarget& target,
                                const std::filesystem::path& shown) {
   if (folder_ < 0) return io_error(EBADF, shown);

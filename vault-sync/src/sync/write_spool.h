@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "local/unique_fd.h"
 #include "local/vault_writer.h"
 #include "records/byte_sink.h"
 #include "records/result.h"
@@ -37,6 +38,13 @@ class WriteSpool {
   // whole in memory. An error of `produce` (its own, or the spool's write error that the sink returned to it)
   // removes the spool file and is returned unchanged. None, without calling `produce`, when there is no folder.
   Result<std::optional<std::string>> put_from(const std::function<Result<void>(const ByteSink&)>& produce);
+
+  // A new file without a name in the spool folder, readable and writable through the descriptor alone and gone
+  // once it is closed (a fetched object waits there while it is opened); none when the vault has no ".velmora"
+  // folder of its own. Failure: SyncError::Io. Safe to call from several threads at once.
+  Result<std::optional<UniqueFd>> scratch_file();
+  // The folder's path, for error texts about such a file.
+  std::filesystem::path folder_path() const { return vault_ / ".velmora"; }
 
   // Gives spool file `name` the mode of `target`, flushes it and renames it to `target`'s name in `target`'s
   // folder. Failure: SyncError::Io naming `shown`.

@@ -2,15 +2,20 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <thread>
 
+#include "app/shutdown.h"
 #include "commands/background_stand_ins_for_test.h"
 #include "commands/command_test_fixture.h"
 #include "commands/sync_key_commands.h"
@@ -207,6 +212,69 @@ TEST_F(PairingCommands, ASecondOfferStopsTheFirstAndCancelStopsTheSecond) {
   const Json third = offer_from_a();
   EXPECT_EQ(a_.call("cancel_pairing", Json::object()).value(), Json(nullptr));
   EXPECT_EQ(fetch_offer(third, third["token"].get<std::string>()).error(), httplib::Error::Connection);
+}
+
+// A connection to the loopback port `port` that stops waiting for data after `wait` seconds; -1 when refused.
+int connect_to_offer(int port, int wait = 30) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const timeval limit{wait, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  return fd;
+}
+
+TEST_F(PairingCommands, ClosingTheProgramEndsAnOfferAtOnceWhilePeersDripAndFlood) {
+  a_.set_up_sync("notes-bucket", kPassphraseA);
+  const Json offer = offer_from_a();
+  ASSERT_FALSE(offer.empty());
+  const int port = offer["port"].get<int>();
+  // Peers that began a request and send no more of it, and one that sends header lines without end.
+  std::vector<int> dripping;
+  for (int i = 0; i < 20; ++i) {
+    dripping.push_back(connect_to_offer(port));
+    ASSERT_GE(dripping.back(), 0);
+    ASSERT_EQ(::send(dripping.back(), "GET /pair?tok", 13, MSG_NOSIGNAL), 13);
+  }
+  std::atomic<bool> done{false};
+  std::thread drip([&] {  // a byte on each now and then, never the whole request
+    while (!done) {
+      for (const int fd : dripping) (void)::send(fd, "e", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  std::thread flooding([&] {
+    const std::string line = "X-Fill: " + std::string(8000, 'x') + "\r\n";
+    while (!done) {
+      const int fd = connect_to_offer(port, 2);
+      if (fd < 0) continue;
+      if (::send(fd, "GET /pair HTTP/1.1\r\n", 20, MSG_NOSIGNAL) == 20)
+        while (!done && ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) > 0) {
+        }
+      ::close(fd);
+    }
+  });
+
+  auto closed = std::async(std::launch::async, [this] { shut_down_background_work(a_.app.handle); });
+  const bool ended = closed.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  done = true;
+  flooding.join();
+  drip.join();
+  ASSERT_TRUE(ended) << "the program did not close while peers kept at its offer";
+  for (const int fd : dripping) {
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, 0);
+    EXPECT_TRUE(n == 0 || (n < 0 && errno == ECONNRESET)) << "a waiting connection was left open";
+    ::close(fd);
+  }
+  EXPECT_LT(connect_to_offer(port), 0) << "the offer's port still takes connections";
 }
 
 TEST_F(PairingCommands, TheJoiningDeviceGetsTheOfferingDevicesKeyAndSettings) {

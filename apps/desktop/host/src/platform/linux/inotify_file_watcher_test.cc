@@ -161,12 +161,12 @@ TEST_F(InotifyWatcher, AnOverflowingQueueIsReportedAsUnlistedChanges) {
 
 TEST_F(InotifyWatcher, AFolderThatCannotBeWatchedFailsTheStartOrIsReportedLater) {
   // The seam refuses every folder whose name ends in "locked", as a kernel out of watches would.
-  InotifyFileWatcher refusing([](int fd, const std::string& folder, std::uint32_t mask) {
-    if (folder.ends_with("locked")) {
+  InotifyFileWatcher refusing([](int fd, const std::string& target, const fs::path& folder, std::uint32_t mask) {
+    if (folder.string().ends_with("locked")) {
       errno = ENOSPC;
       return -1;
     }
-    return ::inotify_add_watch(fd, folder.c_str(), mask);
+    return ::inotify_add_watch(fd, target.c_str(), mask);
   });
   fs::create_directories(at("notes/locked"));
   auto refused = refusing.watch(root_.root(), reports_.callback());
@@ -203,6 +203,33 @@ TEST_F(InotifyWatcher, NothingIsReportedOnceTheWatchIsGone) {
   running.reset();
   write_file(at("after.md"), "after the end");
   EXPECT_FALSE(reports_.wait_for_path(at("after.md"), 300ms));
+}
+
+TEST_F(InotifyWatcher, AFolderSwappedForALinkWhileTheTreeIsWalkedIsNotFollowed) {
+  for (int i = 0; i < 5; ++i) write_file(at("top/sub" + std::to_string(i) + "/seed.md"), "seed");
+  for (int i = 0; i < 50; ++i) fs::create_directories(outside_.path("elsewhere/o" + std::to_string(i)));
+  const fs::path vault = fs::canonical(root_.root());
+  std::vector<fs::path> watched;  // where each watch really went
+  // The seam swaps "top" for a link to the outside folders once its own watch is being added, before the walk
+  // looks into it: what the walk finds from there on must not lead out of the vault.
+  InotifyFileWatcher swapping([&](int fd, const std::string& target, const fs::path& folder, std::uint32_t mask) {
+    if (folder == at("top")) {
+      fs::rename(at("top"), at("top-moved"));
+      fs::create_directory_symlink(outside_.path("elsewhere"), at("top"));
+    }
+    watched.push_back(fs::read_symlink(target));
+    return ::inotify_add_watch(fd, target.c_str(), mask);
+  });
+  const auto running = watch(swapping);
+  ASSERT_TRUE(running);
+  for (const fs::path& folder : watched) {
+    const auto [end, unused] = std::mismatch(vault.begin(), vault.end(), folder.begin(), folder.end());
+    EXPECT_EQ(end, vault.end()) << folder << " lies outside the vault";
+  }
+  write_file(outside_.path("elsewhere/o7/beyond.md"), "behind the link");
+  write_file(at("top-moved/sub1/inside.md"), "in the vault");
+  EXPECT_TRUE(reports_.wait_for_path(at("top-moved/sub1/inside.md")));
+  EXPECT_FALSE(reports_.wait_for_path(at("top/o7/beyond.md"), 300ms));
 }
 
 }  // namespace
