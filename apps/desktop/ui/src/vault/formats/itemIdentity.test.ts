@@ -36,11 +36,21 @@ describe("identifyNotes", () => {
       [["b.md", 'Same id as a.md ("same"): only that file is loaded']],
     ],
     [
-      "a file named like another file's id clashes with it",
+      "of two files with one id, the file named by the id loads: saves and deletions go to it",
+      "own-id",
+      [read("a-copy.md", { id: "note" }), read("note.md", { id: "note" }), read("z.md", { id: "note" })],
+      ["note"],
+      [
+        ["a-copy.md", 'Same id as note.md ("note"): only that file is loaded'],
+        ["z.md", 'Same id as note.md ("note"): only that file is loaded'],
+      ],
+    ],
+    [
+      "a file named like another file's id keeps that id; the other file is left out",
       "id-from-file-name",
       [read("a.md", { id: "z" }), read("z.md", { title: "no id" })],
       ["z"],
-      [["z.md", 'Same id as a.md ("z"): only that file is loaded']],
+      [["a.md", 'Same id as z.md ("z"): only that file is loaded']],
     ],
     [
       "an id with a path could reach another file: refused",

@@ -45,16 +45,16 @@ function idText(id: unknown): string | null {
 
 /**
  * Gives every read item one id of its own, in the order given (file-name order): an item without an id takes its
- * file name under "id-from-file-name"; an id that is not a text or cannot name a file, and an id that an earlier
- * file already holds, leave the file out with the reason. The first file of an id wins.
+ * file name under "id-from-file-name"; an id that is not a text or cannot name a file leaves the file out with the
+ * reason. Of several files with one id only one loads: the file named by the id (the one every save and deletion
+ * of the item goes to), else the first; the others are left out with the reason.
  */
 export function identifyNotes<T extends object>(
   read: readonly ReadNote<T>[],
   rule: IdentityRule,
 ): { items: T[]; refused: RefusedNote[] } {
-  const items: T[] = [];
   const refused: RefusedNote[] = [];
-  const holders = new Map<string, string>();
+  const named: { path: string; text: string; id: string; item: T }[] = [];
   for (const { path, text, item } of read) {
     const refuse = (reason: string) => refused.push({ path, text, reason });
     const own = (item as { id?: unknown }).id;
@@ -82,13 +82,23 @@ export function identifyNotes<T extends object>(
       refuse(`Unsafe id refused: ${JSON.stringify(id)}`);
       continue;
     }
-    const holder = holders.get(id);
-    if (holder !== undefined) {
-      refuse(`Same id as ${baseName(holder)} ("${id}"): only that file is loaded`);
-      continue;
-    }
-    holders.set(id, path);
-    items.push(identified);
+    named.push({ path, text, id, item: identified });
   }
+
+  const holders = new Map<string, string>();
+  for (const note of named) {
+    const holder = holders.get(note.id);
+    if (holder === undefined || (idFromFileName(holder) !== note.id && idFromFileName(note.path) === note.id)) {
+      holders.set(note.id, note.path);
+    }
+  }
+  const items: T[] = [];
+  for (const note of named) {
+    const holder = holders.get(note.id)!;
+    if (holder === note.path) items.push(note.item);
+    else refused.push({ path: note.path, text: note.text, reason: `Same id as ${baseName(holder)} ("${note.id}"): only that file is loaded` });
+  }
+  const order = new Map(read.map((r, i) => [r.path, i]));
+  refused.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
   return { items, refused };
 }
