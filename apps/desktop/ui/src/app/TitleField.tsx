@@ -19,7 +19,8 @@ export function TitleField({ value, onChange, onKeyDown, className, ...rest }: T
     const element = field.current;
     if (!element) return;
     element.style.height = "auto";
-    element.style.height = `${element.scrollHeight}px`;
+    // The height set covers the borders too (border-box sizing), and scrollHeight does not count them.
+    element.style.height = `${element.scrollHeight + element.offsetHeight - element.clientHeight}px`;
   }, []);
   useLayoutEffect(fit, [value, fit]);
   useLayoutEffect(() => {

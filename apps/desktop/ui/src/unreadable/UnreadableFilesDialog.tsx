@@ -1,6 +1,6 @@
 // The list of note files the load left out: folder, file and why, with what to do about them.
 
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import type { UnreadableFile } from "../vault/formats/unreadableFiles";
 import { byFolder, noticeText } from "./unreadableText";
 import "./unreadable.css";
@@ -11,13 +11,17 @@ export interface UnreadableFilesDialogProps {
 }
 
 export function UnreadableFilesDialog({ files, onClose }: UnreadableFilesDialogProps) {
+  // One listener for the dialog's whole life: the shell's own Escape handler redraws the page while the key is
+  // being handled, and a listener swapped at that moment would miss the key.
+  const close = useRef(onClose);
+  close.current = onClose;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
+      if (event.key === "Escape") close.current();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
+  }, []);
   return (
     <div className="unreadable-overlay velmora-fade" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
       <div className="unreadable-dialog velmora-modal" role="dialog" aria-labelledby="unreadable-title" data-testid="unreadable-files">

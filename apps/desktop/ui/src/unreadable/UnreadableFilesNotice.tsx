@@ -1,5 +1,5 @@
-// A small notice while some note files did not load; it opens their list. Folded, it stays as a small mark in the
-// corner (the list is always one click away) and unfolds again whenever the list changes.
+// A notice while some note files did not load; it opens their list. Put away, it stays away until the list changes
+// (a file added, fixed or changed): the top bar's mark keeps the list one click away meanwhile.
 
 import { useState } from "react";
 import { useVault } from "../vault/store/VaultProvider";
@@ -9,24 +9,29 @@ import "./unreadable.css";
 
 export function UnreadableFilesNotice() {
   const { unreadableFiles } = useVault();
-  const [foldedFor, setFoldedFor] = useState<string | null>(null);
+  const [hiddenFor, setHiddenFor] = useState<string | null>(null);
   const [open, setOpen] = useState(false);
   const key = listKey(unreadableFiles);
   if (unreadableFiles.length === 0) return null;
-  const folded = foldedFor === key;
   const text = noticeText(unreadableFiles.length);
   return (
     <>
-      <div className={`unreadable-notice velmora-slide-down${folded ? " unreadable-notice--folded" : ""}`} role="status" data-testid="unreadable-notice">
-        <button type="button" className="unreadable-notice-open" title={`${text}: show the files and why`} onClick={() => setOpen(true)}>
-          {folded ? `⚠ ${unreadableFiles.length}` : `⚠ ${text}`}
-        </button>
-        {!folded && (
-          <button type="button" className="unreadable-notice-fold" title="Fold until the list changes" aria-label="Fold notice" onClick={() => setFoldedFor(key)}>
+      {hiddenFor !== key && (
+        <div className="unreadable-notice velmora-slide-down" role="status" data-testid="unreadable-notice">
+          <button type="button" className="unreadable-notice-open" title={`${text}: show the files and why`} onClick={() => setOpen(true)}>
+            ⚠ {text}
+          </button>
+          <button
+            type="button"
+            className="unreadable-notice-hide"
+            title="Hide until the list changes (the top bar's ⚠ still opens it)"
+            aria-label="Hide notice"
+            onClick={() => setHiddenFor(key)}
+          >
             ×
           </button>
-        )}
-      </div>
+        </div>
+      )}
       {open && <UnreadableFilesDialog files={unreadableFiles} onClose={() => setOpen(false)} />}
     </>
   );

@@ -19,12 +19,16 @@ export function requiredId(data: FrontmatterRecord): string {
   return data.id as string;
 }
 
+/** Why a plain markdown file is not a note of a kind that needs an id. */
+export const NO_FRONTMATTER = 'No front matter (a "---" block with an id)';
+
 /**
- * The front matter and body of a note whose kind needs an id, and that id. Fails with "Front matter does not parse:"
- * and the reason, with "Missing required field: id", or when the id cannot name a file.
+ * The front matter and body of a note whose kind needs an id, and that id. Fails with `NO_FRONTMATTER`, with "Front
+ * matter does not parse:" and the reason, with "Missing required field: id", or when the id cannot name a file.
  */
 export function noteWithId(text: string): ParsedNote & { id: string } {
-  const { data, body, error } = readFrontmatter(text);
+  const { data, body, error, hasFrontmatter } = readFrontmatter(text);
+  if (!hasFrontmatter) throw new Error(NO_FRONTMATTER);
   if (error !== undefined) throw new Error(`Front matter does not parse: ${error}`);
   const id = requiredId(data);
   checkSafeId(id);

@@ -46,6 +46,8 @@ function withoutLeadingBlankLines(text: string): string {
 
 /** A file split by `readFrontmatter`; `error` says why its front matter did not parse (absent when it did). */
 export interface ReadFrontmatter extends ParsedNote {
+  /** Whether the file opens with a closed "---" block at all. */
+  hasFrontmatter: boolean;
   error?: string;
   /** The YAML reader's own failure, when there was one. */
   cause?: unknown;
@@ -67,20 +69,20 @@ function yamlFailure(e: unknown): string {
  */
 export function readFrontmatter(text: string): ReadFrontmatter {
   const opening = OPENING.exec(text);
-  if (!opening) return { data: {}, body: withoutLeadingBlankLines(text) };
+  if (!opening) return { data: {}, body: withoutLeadingBlankLines(text), hasFrontmatter: false };
   const rest = text.slice(opening[0].length);
   const close = /^---[ \t]*(\r?\n|$)/m.exec(rest);
-  if (!close) return { data: {}, body: withoutLeadingBlankLines(text) };
+  if (!close) return { data: {}, body: withoutLeadingBlankLines(text), hasFrontmatter: false };
   const yamlText = rest.slice(0, close.index);
   const body = withoutLeadingBlankLines(rest.slice(close.index + close[0].length));
   let loaded: unknown;
   try {
     loaded = yaml.load(yamlText);
   } catch (e) {
-    return { data: {}, body: text, error: yamlFailure(e), cause: e };
+    return { data: {}, body: text, hasFrontmatter: true, error: yamlFailure(e), cause: e };
   }
   const data = datesAsText(loaded);
-  return { data: isRecord(data) ? data : {}, body };
+  return { data: isRecord(data) ? data : {}, body, hasFrontmatter: true };
 }
 
 /**

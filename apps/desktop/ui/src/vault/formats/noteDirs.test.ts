@@ -49,7 +49,7 @@ describe("loadNoteDir", () => {
     const { items, unreadable } = await loadNoteDir(vault, "/vault/insights", parseInsight, { identity: "own-id" });
     expect(items.map((i) => i.id)).toEqual(["a"]);
     expect(rows(unreadable)).toEqual([
-      ["insights", "b.md", "Missing required field: id"],
+      ["insights", "b.md", 'No front matter (a "---" block with an id)'],
       ["insights", "c.md", expect.stringMatching(/^Front matter does not parse: .*\(line 3 of the file\)$/)],
       ["insights", "d.md", 'Same id as a.md ("a"): only that file is loaded'],
       ["insights", "e.md", 'Unsafe id refused: "sub/e"'],

@@ -43,7 +43,7 @@ describe("note files the store leaves out", () => {
     const { store, vault: v } = await openStore(vault);
     const listed = store.getState().unreadableFiles;
     expect(listed).toHaveLength(30);
-    expect(listed[0]).toMatchObject({ folder: "insights", file: "dropped-00.md", reason: "Missing required field: id" });
+    expect(listed[0]).toMatchObject({ folder: "insights", file: "dropped-00.md", reason: 'No front matter (a "---" block with an id)' });
     expect(warn).toHaveBeenCalledTimes(30);
 
     await store.reload();
