@@ -222,6 +222,28 @@ try {
     await bothThemes("build-log-form");
   });
 
+  await check("the graph's tooltip leaves the hovered node and its label in sight", async () => {
+    await openSection("Views");
+    await app.goTo("Graph View", "graph");
+    await app.waitUntil(async () => expectEqual(await app.attribute("svg.graph-canvas", "data-layout"), "done", "layout"), 60000);
+    const node = '[data-node-id="seed-insight-001"] circle';
+    const circle = await app.find(node);
+    const origin = { "element-6066-11e4-a52e-4f735466cecf": circle };
+    await app.session.cmd("POST", "/actions", {
+      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", duration: 0, origin, x: 0, y: 0 }] }],
+    });
+    await app.find("[data-testid=graph-tooltip]");
+    const overlaps = await app.execute(`
+      const box = (e) => e.getBoundingClientRect();
+      const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const tip = box(document.querySelector('[data-testid=graph-tooltip]'));
+      const g = document.querySelector('[data-node-id="seed-insight-001"]');
+      return [meets(tip, box(g.querySelector('circle'))), meets(tip, box(g.querySelector('text')))];`);
+    expectEqual(overlaps, [false, false], "tooltip over the node, over its label");
+    await app.screenshot("graph-hover-light");
+    await app.session.cmd("DELETE", "/actions");
+  });
+
   await check("at the smallest window the top bar keeps one line", async () => {
     const rect = await app.session.cmd("POST", "/window/rect", { width: 300, height: 200 });
     try {
