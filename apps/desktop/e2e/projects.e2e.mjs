@@ -72,7 +72,7 @@ try {
     await app.clickButton("Next →");
     await app.type("textarea[aria-label='Proof of completion']", PROOF);
     await app.clickButton("Next →");
-    await app.setValue(".wz-body input[type=date]", "2026-04-06");
+    await app.setValue(".wz-body input[data-date-field]", "2026-04-06");
     expectEqual(await app.textOf("[data-testid=weeks-line]"), "That’s 5 weeks from today.", "week count");
     await app.clickButton("Next →");
     await app.clickButton("+ No area / Uncategorized");

@@ -323,7 +323,7 @@ try {
   await check("project review reactivates one paused project and snoozes the other", async () => {
     await app.clickButton("Next →");
     await waitForStep("Project Review");
-    expectEqual(await app.textOf("[data-project=a] .wr-project-line"), "40% · 1 actions · sprint review pending", "project line");
+    expectEqual(await app.textOf("[data-project=a] .wr-project-line"), "40% · 1 action · sprint review pending", "project line");
     await app.clickButton("Reactivate", { within: "[data-revisit=p]" });
     await app.clickButton("Snooze 1w", { within: "[data-revisit=q]" });
     await app.waitUntil(() => {

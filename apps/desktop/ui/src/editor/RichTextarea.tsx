@@ -16,6 +16,7 @@ import type { SlashController } from "./slashCommand";
 import { moveSelection } from "./slashItems";
 import { CLOSED_SLASH_MENU, SLASH_MENU_WIDTH, SlashMenu, type SlashMenuState } from "./SlashMenu";
 import "./richTextarea.css";
+import { countText } from "../app/countText";
 
 export interface RichTextareaProps {
   value: string;
@@ -171,8 +172,8 @@ export function RichTextarea(props: RichTextareaProps) {
       {editor && !readOnly && <FormatBubble editor={editor} />}
       {!readOnly && (
         <div className="rich-textarea-footer">
-          <span>{counts.words} words</span>
-          <span>{counts.chars} chars</span>
+          <span>{countText(counts.words, "word")}</span>
+          <span>{countText(counts.chars, "char")}</span>
         </div>
       )}
       <SlashMenu state={slash} />

@@ -19,6 +19,7 @@ import { useShellTheme } from "./useShellTheme";
 import { VIEW_COMPONENTS } from "./viewRegistry";
 import { VIEW_LABELS, isValidView } from "./views";
 import { WriteErrorBar } from "./WriteErrorBar";
+import { UnreadableFilesNotice } from "../unreadable/UnreadableFilesNotice";
 import "./shell.css";
 
 const CommandPalette = lazy(() => import("./CommandPalette"));
@@ -219,6 +220,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       {store.navBlock && (
         <UnsavedChangesDialog message={store.navBlock.message} onStay={store.cancelNavigation} onLeave={store.proceedNavigation} />
       )}
+      <UnreadableFilesNotice />
       {store.writeError && (
         <WriteErrorBar message={store.writeError} onRetry={() => void store.retryLastWrite()} onDismiss={store.clearWriteError} />
       )}

@@ -8,6 +8,7 @@ import { entryLabel } from "../shell/views";
 import type { Theme } from "../theme/theme";
 import { useVault } from "../vault/store/VaultProvider";
 import { SyncButton } from "./SyncButton";
+import { UnreadableFilesChip } from "../unreadable/UnreadableFilesChip";
 import "./topbar.css";
 
 export interface TopBarProps {
@@ -73,6 +74,7 @@ export function TopBar(props: TopBarProps) {
         </div>
         <div className="topbar-drag" />
         <div className="topbar-actions" data-no-drag>
+          <UnreadableFilesChip />
           <button
             type="button"
             className={`topbar-btn${knowledgePanelOpen ? " topbar-btn--knowledge" : ""}`}

@@ -21,6 +21,8 @@ import { takeFingerprint } from "./fingerprint";
 import { findNoteById } from "./findNote";
 import { deleteTolerant, type StoreKernel } from "./kernel";
 import { normaliseVault } from "./normalise";
+import { createUnreadableWarnings } from "./unreadableWarnings";
+import { sameUnreadable } from "../formats/unreadableFiles";
 import { orderWrites } from "./orderedWrites";
 import {
   NAV_STACK_LIMIT,
@@ -99,6 +101,7 @@ function initialState(): VaultStoreState {
     backStack: [],
     forwardStack: [],
     pendingConflicts: [],
+    unreadableFiles: [],
     weeklyReviewDismissed: false,
     revisitDismissed: false,
     sprintDismissed: new Set(),
@@ -156,6 +159,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const failedWrites = new Map<string, { context: string; retry: () => Promise<void> }>();
   const dismissedConflicts = new Set<string>();
   const archivedFeedIds = new Set<string>();
+  const warnUnreadable = createUnreadableWarnings();
 
   // One running session per start(); stop() ends it.
   let session: {
@@ -354,9 +358,9 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     return result.vault;
   }
 
-  function applyVault(vault: Vault) {
+  function applyVault(vault: Vault, extra: Partial<VaultStoreState> = {}) {
     const normalised = normaliseInto(vault);
-    const patch: Partial<VaultStoreState> = { vault: normalised };
+    const patch: Partial<VaultStoreState> = { ...extra, vault: normalised };
     const note = state.activeNote;
     if (note && note.id && typeof note.type === "string" && guardMessage === null) {
       const fresh = findNoteById(normalised, note.id, note.type);
@@ -368,7 +372,9 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   function applyLoaded(loaded: LoadedVault) {
     contentSnapshot = loaded.contentSnapshot;
     dayDate = todayIso();
-    applyVault(loaded.vault);
+    warnUnreadable(loaded.unreadable);
+    const same = sameUnreadable(state.unreadableFiles, loaded.unreadable);
+    applyVault(loaded.vault, same ? {} : { unreadableFiles: loaded.unreadable });
   }
 
   // ---- reloads
