@@ -7,6 +7,7 @@ import { useState } from "react";
 import { triggerSync, unlockSync } from "../bridge/hostBridge";
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { errorText } from "../bridge/channel";
+import { mergedNoteTarget } from "../conflicts/mergedNoteTarget";
 import { useVault } from "../vault/store/VaultProvider";
 import { ConflictListPopover } from "./ConflictListPopover";
 import { INITIAL_PASSPHRASE_FORM, type PassphraseForm, PassphrasePopover } from "./PassphrasePopover";
@@ -22,9 +23,10 @@ export interface SyncButtonProps {
 }
 
 export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock, onSyncLock }: SyncButtonProps) {
-  const { pendingConflicts, setPendingConflicts, isDismissedConflict, navigate, resolveConflict } = useVault();
+  const { vault, pendingConflicts, mergedNotes, setPendingConflicts, isDismissedConflict, navigate, resolveConflict } = useVault();
   const { indicator, conflictListOpen, setConflictListOpen, keychainNotice } = useSyncIndicator({
     pendingConflicts,
+    mergedNotes,
     setPendingConflicts,
     isDismissedConflict,
     navigate,
@@ -88,7 +90,7 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
       >
         <span className="topbar-sync-icon">
           <Icon size={15} />
-          {pendingConflicts.length > 0 && <span className="topbar-sync-dot" data-testid="conflict-dot" />}
+          {(pendingConflicts.length > 0 || mergedNotes.length > 0) && <span className="topbar-sync-dot" data-testid="conflict-dot" />}
         </span>
         {badge && (
           <span className="topbar-sync-counts" title={badge.title}>
@@ -99,9 +101,15 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
       {passphraseOpen && (
         <PassphrasePopover form={form} onChange={setForm} onUnlock={() => void unlock()} onClose={() => setPassphraseOpen(false)} />
       )}
-      {conflictListOpen && pendingConflicts.length > 0 && (
+      {conflictListOpen && (pendingConflicts.length > 0 || mergedNotes.length > 0) && (
         <ConflictListPopover
           conflicts={pendingConflicts}
+          merged={mergedNotes}
+          onOpenMerged={(path) => {
+            const target = mergedNoteTarget(path, vault);
+            setConflictListOpen(false);
+            navigate(target.view, target.note);
+          }}
           resolving={resolving}
           onResolve={(conflict, keepMine) => void resolve(conflict, keepMine)}
           onViewAll={() => navigate("conflicts")}

@@ -7,6 +7,8 @@ import { keyDown, typeInto } from "../testing/userInput";
 import { advanceTime, fakeClockPerTest } from "../testing/fakeClock";
 import { mountView } from "../testing/vaultView";
 import type { VaultStore } from "../vault/store/vaultStore";
+import type { MemoryVault } from "../vault/testing/memoryVault";
+import { insightFile } from "../vault/testing/storeHarness";
 import { TopBar } from "./TopBar";
 
 const START = Date.parse("2026-03-02T09:05:00Z");
@@ -15,6 +17,7 @@ const PASSPHRASE = "correct horse battery";
 let host: FakeHost;
 let view: Rendered;
 let store: VaultStore;
+let vault: MemoryVault;
 let locks: number;
 
 fakeClockPerTest(START);
@@ -47,7 +50,7 @@ function Shell({ unlocked: initial }: { unlocked: boolean }) {
 }
 
 async function mount(unlocked = true) {
-  ({ view, store, host } = await mountView(<Shell unlocked={unlocked} />, (_, h) => h.handle("trigger_sync", () => null)));
+  ({ view, store, host, vault } = await mountView(<Shell unlocked={unlocked} />, (_, h) => h.handle("trigger_sync", () => null)));
 }
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement | null;
@@ -247,6 +250,29 @@ describe("the conflict list", () => {
     expect(q("[data-testid=conflict-list]")).toBeNull();
     await send(passes({ conflicts: [note, photo] }));
     expect(store.getState().pendingConflicts).toEqual([]);
+  });
+
+  it("a note merged with both versions inside opens the list; Open takes the user to its editor", async () => {
+    await mount();
+    vault.put("insights/m1.md", insightFile("m1", "Merged").replace("Text\n", "<<<<<<< local\nmine\n=======\n-base\n-------\ntheirs\n>>>>>>> remote"));
+    await settle(() => void store.reload());
+    // The store looks for merged notes after each pass it hears of.
+    await settle(() => vault.emitSyncStatus(passes({ uploaded: 1 })));
+    await settle();
+    expect(q("[data-testid=conflict-list]")).not.toBeNull();
+    expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("1 sync conflict");
+    expect(q("[data-merged='insights/m1.md'] .topbar-conflict-name")?.textContent).toBe("m1.mdmerged — both versions inside");
+    expect(q("[data-testid=conflict-dot]")).not.toBeNull();
+    await settle(() => button("Open").click());
+    expect(store.getState().activeView).toBe("editor");
+    expect(store.getState().activeNote?.id).toBe("m1");
+    expect(q("[data-testid=conflict-list]")).toBeNull();
+    // Settled: the next look finds no block, and the dot goes.
+    vault.put("insights/m1.md", insightFile("m1", "Merged"), Date.now() + 5000);
+    await settle(() => vault.emitSyncStatus(passes({ uploaded: 1 })));
+    await settle();
+    expect(store.getState().mergedNotes).toEqual([]);
+    expect(q("[data-testid=conflict-dot]")).toBeNull();
   });
 
   it("resolves with Keep mine and Keep theirs through the store; a failure is logged and the row stays", async () => {

@@ -20,6 +20,8 @@ export const KEYCHAIN_NOTICE_MS = 2_000;
 
 export interface SyncIndicatorInputs {
   pendingConflicts: ConflictRecord[];
+  /** Notes merged with both versions inside, as the store last found them. */
+  mergedNotes: string[];
   setPendingConflicts(conflicts: ConflictRecord[]): void;
   isDismissedConflict(copy: string): boolean;
   navigate(view: string): void;
@@ -103,8 +105,17 @@ export function useSyncIndicator(inputs: SyncIndicatorInputs) {
     };
   }, []);
 
+  // A note newly found merged with both versions inside opens the list, as a new conflict copy does.
+  const mergedSeen = useRef<ReadonlySet<string>>(new Set());
+  const mergedKey = inputs.mergedNotes.join("\n");
+  useEffect(() => {
+    const merged = latest.current.mergedNotes;
+    if (merged.some((path) => !mergedSeen.current.has(path))) setConflictListOpen(true);
+    mergedSeen.current = new Set(merged);
+  }, [mergedKey]);
+
   // The list closes by itself once nothing is pending.
-  const nothingPending = inputs.pendingConflicts.length === 0;
+  const nothingPending = inputs.pendingConflicts.length === 0 && inputs.mergedNotes.length === 0;
   useEffect(() => {
     if (nothingPending) setConflictListOpen(false);
   }, [nothingPending]);

@@ -42,6 +42,8 @@ export interface VaultStoreState {
   backStack: NavEntry[];
   forwardStack: NavEntry[];
   pendingConflicts: ConflictRecord[];
+  /** Vault-relative paths of the notes sync merged with both versions inside (a clash block), sorted. */
+  mergedNotes: string[];
   weeklyReviewDismissed: boolean;
   revisitDismissed: boolean;
   sprintDismissed: ReadonlySet<string>;
