@@ -3,7 +3,7 @@
 // quick list of conflict copies.
 
 import { Cloud, CloudOff } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { triggerSync, unlockSync } from "../bridge/hostBridge";
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { errorText } from "../bridge/channel";
@@ -11,6 +11,7 @@ import { mergedNoteTarget } from "../conflicts/mergedNoteTarget";
 import { useVault } from "../vault/store/VaultProvider";
 import { ConflictListPopover } from "./ConflictListPopover";
 import { INITIAL_PASSPHRASE_FORM, type PassphraseForm, PassphrasePopover } from "./PassphrasePopover";
+import { SyncErrorPopover } from "./SyncErrorPopover";
 import { countsBadge, syncColour, syncTooltip, unlockErrorText } from "./syncIndicator";
 import { useSyncIndicator } from "./useSyncIndicator";
 
@@ -20,9 +21,11 @@ export interface SyncButtonProps {
   syncKeyFresh: boolean;
   onSyncUnlock(): void;
   onSyncLock(): void;
+  /** Grows each time a clean-up or cloud reset succeeded. */
+  syncRecoveries?: number;
 }
 
-export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock, onSyncLock }: SyncButtonProps) {
+export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock, onSyncLock, syncRecoveries = 0 }: SyncButtonProps) {
   const { vault, pendingConflicts, mergedNotes, setPendingConflicts, isDismissedConflict, navigate, resolveConflict } = useVault();
   const { indicator, conflictListOpen, setConflictListOpen, keychainNotice } = useSyncIndicator({
     pendingConflicts,
@@ -32,21 +35,38 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
     navigate,
     onSyncLock,
     syncKeyFresh,
+    recoveries: syncRecoveries,
   });
   const [passphraseOpen, setPassphraseOpen] = useState(false);
+  const [errorOpen, setErrorOpen] = useState(false);
+  // An error with an instruction is explained in a panel; the others are retried by a click, as before.
+  const explained = indicator.status === "error" && indicator.errorText !== null && indicator.errorInstruction !== null;
+  useEffect(() => {
+    if (!explained) setErrorOpen(false);
+  }, [explained]);
   // Kept while the panel is closed, so reopening it shows what was typed; emptied by a successful unlock.
   const [form, setForm] = useState<PassphraseForm>(INITIAL_PASSPHRASE_FORM);
   const [resolving, setResolving] = useState<string | null>(null);
 
+  const retry = () => {
+    // The outcome shows only through later sync events.
+    triggerSync().catch(() => undefined);
+  };
+
   const onClick = () => {
     setConflictListOpen(false);
     setPassphraseOpen(false);
+    const wasExplaining = errorOpen;
+    setErrorOpen(false);
     if (!syncUnlocked) {
       setPassphraseOpen(true);
       return;
     }
-    // The outcome shows only through later sync events.
-    triggerSync().catch(() => undefined);
+    if (explained && !wasExplaining) {
+      setErrorOpen(true);
+      return;
+    }
+    retry();
   };
 
   const unlock = async () => {
@@ -98,6 +118,22 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
           </span>
         )}
       </button>
+      {errorOpen && explained && (
+        <SyncErrorPopover
+          message={indicator.errorText!}
+          instruction={indicator.errorInstruction!}
+          detail={indicator.errorDetail}
+          onRetry={() => {
+            setErrorOpen(false);
+            retry();
+          }}
+          onOpenSettings={() => {
+            setErrorOpen(false);
+            navigate("settings");
+          }}
+          onClose={() => setErrorOpen(false)}
+        />
+      )}
       {passphraseOpen && (
         <PassphrasePopover form={form} onChange={setForm} onUnlock={() => void unlock()} onClose={() => setPassphraseOpen(false)} />
       )}

@@ -112,11 +112,15 @@ describe("the sync indicator", () => {
     ["crypto: decryption failed — data corrupted or wrong key", "Wrong passphrase", true, "command"],
     ["Sync not configured. Add R2 credentials in Settings → Sync.", "Sync not set up · open Settings", false, "settings"],
     ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically", false, "command"],
+    ["store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", "Sync timed out · will retry", false, "command"],
   ])("an error %j shows %j (locks: %s, view: %s)", async (error, message, locked, shownView) => {
     await mount();
     await send({ status: "error", error });
     expect(syncButton().dataset.status).toBe("error");
-    expect(syncButton().title).toBe(message);
+    // The message first, then what to do when there is something, and the host's own text.
+    const lines = syncButton().title.split("\n");
+    expect(lines[0]).toBe(message);
+    expect(lines[lines.length - 1]).toBe(error);
     expect(syncButton().style.color).toBe("var(--coral)");
     expect(q(".lucide-cloud-off")).not.toBeNull();
     expect(locks).toBe(locked ? 1 : 0);
@@ -125,6 +129,51 @@ describe("the sync indicator", () => {
     await advanceTime(10_000);
     expect(syncButton().dataset.status).toBe("error");
     await send(passes({}));
+    expect(syncButton().dataset.status).toBe("idle");
+    expect(q(".lucide-cloud-off")).toBeNull();
+  });
+
+  it("an error that needs the user explains itself in a panel; a reset elsewhere clears it at once", async () => {
+    const guard =
+      "manifest: Remote bucket has no manifest shards but local sync state records 3 files. This would delete all local vault files. " +
+      "If you are setting up a new bucket, reconfigure sync in Settings to reset sync state.";
+    let recoveries = 0;
+    const Recovering = () => {
+      const [count, setCount] = useState(0);
+      recover = () => setCount(++recoveries);
+      return (
+        <TopBar
+          theme="light"
+          onThemeToggle={() => {}}
+          knowledgePanelOpen={false}
+          onKnowledgeToggle={() => {}}
+          vaultPath="/vault"
+          syncUnlocked
+          syncKeyFresh={false}
+          onSyncUnlock={() => {}}
+          onSyncLock={() => {}}
+          syncRecoveries={count}
+        />
+      );
+    };
+    let recover = () => {};
+    ({ view, store, host, vault } = await mountView(<Recovering />, (_, h) => h.handle("trigger_sync", () => null)));
+    await send({ status: "error", error: guard });
+    expect(syncButton().title.split("\n")[0]).toBe("Bucket is empty · sync paused to keep your notes");
+    // A click explains instead of retrying what cannot succeed; the panel's Retry still asks for a pass.
+    await settle(() => syncButton().click());
+    expect(host.callsOf("trigger_sync")).toHaveLength(0);
+    expect(q("[data-testid=sync-error-instruction]")?.textContent).toContain("reconfigure sync in Settings to reset sync state.");
+    expect(q("[data-testid=sync-error-instruction]")?.textContent).toContain("Reset cloud sync");
+    expect(q(".topbar-sync-error-detail")?.textContent).toBe(guard);
+    await settle(() => button("Retry now").click());
+    expect(host.callsOf("trigger_sync")).toHaveLength(1);
+    expect(q("[data-testid=sync-error-popover]")).toBeNull();
+    await settle(() => syncButton().click());
+    await settle(() => button("Open Settings").click());
+    expect(store.getState().activeView).toBe("settings");
+    // The poller's next check finds nothing to do after a reset and sends no event: the reset itself clears it.
+    await settle(() => recover());
     expect(syncButton().dataset.status).toBe("idle");
     expect(q(".lucide-cloud-off")).toBeNull();
   });

@@ -11,6 +11,7 @@ import {
   SUCCESS_SHOW_MS,
   type SyncIndicatorState,
   afterError,
+  afterRecovery,
   afterSuccess,
   newConflicts,
   passChanged,
@@ -28,6 +29,8 @@ export interface SyncIndicatorInputs {
   onSyncLock(): void;
   /** Whether this device's key came from the new-bucket setup (see friendlySyncError). */
   syncKeyFresh: boolean;
+  /** Grows when a clean-up or a cloud reset succeeded: the error shown clears. */
+  recoveries: number;
 }
 
 /** Listens to a host event; outside the host (or when the bridge refuses) nothing is heard. */
@@ -104,6 +107,11 @@ export function useSyncIndicator(inputs: SyncIndicatorInputs) {
       if (noticeTimer !== null) clearTimeout(noticeTimer);
     };
   }, []);
+
+  // Sync was shown to work by something other than a pass: the error goes at once.
+  useEffect(() => {
+    if (inputs.recoveries > 0) setIndicator(afterRecovery);
+  }, [inputs.recoveries]);
 
   // A note newly found merged with both versions inside opens the list, as a new conflict copy does.
   const mergedSeen = useRef<ReadonlySet<string>>(new Set());
