@@ -14,6 +14,7 @@
 #include "pairing/pairing_fetch.h"
 #include "pairing/pairing_payload.h"
 #include "pairing/pairing_server.h"
+#include "pairing/starter_notes.h"
 #include "records/byte_codecs.h"
 #include "records/sync_config.h"
 
@@ -155,6 +156,9 @@ CommandResult receive_pairing(const CommandContext& context, const std::string& 
     if (!written) return command_error(std::move(written).error());
     // A key remembered for this vault is the old one: left behind it would unlock the vault with it next time.
     forget_replaced_keychain_key(context.app.credentials(), vault_path);
+    // Starter notes the user never touched would meet the other device's starter notes as notes added on both
+    // sides: they go, so the first pass brings the other device's notes once each.
+    (void)vault_sync::remove_unchanged_starter_notes(vault_path);
   }
   context.app.state<SyncKeyState>().set_master_key(*key);
   start_background_sync(context.app, vault_path);

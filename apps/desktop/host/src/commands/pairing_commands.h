@@ -23,8 +23,9 @@ CommandResult cancel_pairing(const CommandContext& context);
 
 // Task command. Fetches the offer of the device at `ip`:`port` with the code `token`, checks its key, wraps the
 // key under `passphrase`, then (background sync stopped, under the sync lock) writes the key file, removes the
-// sync state and writes the received settings with intervals of 5 and 2 seconds, and forgets a key remembered for
-// this vault in the credential store; finally puts the key in SyncKeyState and starts background sync. Answers
+// sync state and writes the received settings with intervals of 5 and 2 seconds, forgets a key remembered for
+// this vault in the credential store and removes the starter notes still exactly as seeding wrote them
+// (pairing/starter_notes.h); finally puts the key in SyncKeyState and starts background sync. Answers
 // null, or the first failure's text: the fetch's texts ("Could not reach pairing server: …", "Invalid pairing
 // token.", "Pairing code already used or expired.", "Pairing server returned HTTP <n>.", "error decoding response
 // body"), "Invalid master key in pairing payload.", "Pairing payload contains unexpected master key length.", the

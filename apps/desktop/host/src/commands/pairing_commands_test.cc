@@ -430,6 +430,22 @@ TEST_F(ReceivePairing, ACredentialStoreFailureIsOneLineAndPairingGoesOn) {
   EXPECT_EQ(b_.key_hex(), received_hex_);
 }
 
+// Joining a vault that holds its own starter notes: the ones never touched go before the first pass, so the
+// offering device's notes arrive once each; a starter note the user changed stays for the usual merge rules.
+TEST_F(ReceivePairing, RemovesTheStarterNotesStillAsSeeded) {
+  b_.write("feed/seed-001.md", "seeded capture");
+  b_.write("insights/seed-insight-001.md", "changed by the user");
+  b_.write("insights/mine.md", "the user's own note");
+  b_.write(".velmora/starter-notes.json",
+           R"({"files": {"feed/seed-001.md": "seeded capture", "insights/seed-insight-001.md": "seeded insight"}})");
+  answer(200, payload_);
+  ASSERT_EQ(receive().value(), Json(nullptr));
+  EXPECT_FALSE(fs::exists(b_.vault / "feed" / "seed-001.md"));
+  EXPECT_EQ(b_.read("insights/seed-insight-001.md"), "changed by the user");
+  EXPECT_EQ(b_.read("insights/mine.md"), "the user's own note");
+  EXPECT_FALSE(fs::exists(b_.velmora() / "starter-notes.json"));
+}
+
 TEST_F(ReceivePairing, RefusesABadAddressOrVaultPathWithoutARequest) {
   answer(200, payload_);
   for (const std::string ip : {"", "127.0.0.1:80", "127.0.0.1/pair?token=X#", "user@127.0.0.1", "[::1"}) {
