@@ -26,6 +26,10 @@ struct PairingServerOptions {
   std::chrono::milliseconds expiry_check_interval{250};
   // Tests only: runs on the serving thread after a /pair request's answer is decided and before it is sent.
   std::function<void()> answer_decided_hook;
+  // Runs once, on the serving thread, when a /pair request has used the offer up, after its answer is decided:
+  // true when that answer hands the payload out, false when the offer is refused for good (expired, used up by
+  // wrong codes, or closed). The offering device learns from it that its code is no longer live.
+  std::function<void(bool handed_out)> on_offer_used;
 };
 
 class PairingServer {

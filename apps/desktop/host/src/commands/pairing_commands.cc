@@ -26,6 +26,7 @@ constexpr const char* kNotConfigured = "Configure sync before pairing.";
 constexpr const char* kInvalidKey = "Invalid master key in pairing payload.";
 constexpr const char* kWrongKeyLength = "Pairing payload contains unexpected master key length.";
 constexpr const char* kCancelled = "pairing cancelled: the application is closing";
+constexpr const char* kOfferStatusEvent = "pairing-offer-status";
 
 // Overwrites the texts of the bucket settings with zeros when it goes.
 struct WipedSettings {
@@ -54,6 +55,12 @@ void serve_offer(const AppHandle& app, std::shared_ptr<vault_sync::PairingServer
     server->run();
     token.remove_on_cancel(on_shutdown);
   });
+}
+
+// The offer's code is spent: it is no longer the open offer's, and the interface stops showing it as live.
+void report_offer_used(const AppHandle& app, const std::string& code, bool handed_out) {
+  app.state<PairingState>().clear_pairing_token_if(code);
+  app.events().emit(kOfferStatusEvent, Json{{"status", handed_out ? "received" : "closed"}, {"token", code}});
 }
 
 // The received key, checked: hexadecimal digits of either case, 32 bytes.
@@ -88,7 +95,11 @@ CommandResult generate_pairing_payload(const CommandContext& context, const std:
       vault_sync::build_pairing_payload(*key, r2, vault_path, vault_sync::unix_seconds_now());
   vault_sync::wipe_pairing_r2_config(r2);
   std::string qr_data = vault_sync::encode_pairing_payload(payload);
-  auto started = vault_sync::start_pairing_server(std::move(payload), code);
+  vault_sync::PairingServerOptions server_options;
+  server_options.on_offer_used = [app = context.app, code](bool handed_out) {
+    report_offer_used(app, code, handed_out);
+  };
+  auto started = vault_sync::start_pairing_server(std::move(payload), code, std::move(server_options));
   vault_sync::wipe_pairing_payload(payload);  // what a move may leave behind
   if (!started) {
     vault_sync::secure_zero(qr_data);

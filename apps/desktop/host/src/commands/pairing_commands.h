@@ -16,6 +16,9 @@ namespace velmora {
 // "Unlock sync first before pairing." (checked first), "Configure sync before pairing." (settings missing,
 // unreadable or not UTF-8), the settings reader's text, or the system's text when the server cannot be opened
 // (an earlier offer is then stopped too). Nothing of the offer is kept but its code and its server's stop.
+// Once a request has used the offer up, the code is cleared from PairingState and the event
+// `pairing-offer-status` {"status":"received"|"closed","token":<code>} tells the interface: "received" when the
+// payload was handed out, "closed" when the offer was refused for good (expired, or used up by wrong codes).
 CommandResult generate_pairing_payload(const CommandContext& context, const std::string& vault_path);
 
 // Clears the open offer's code and stops its server when one runs. Always answers null.

@@ -151,6 +151,36 @@ TEST_F(PairingCommands, AnOfferHandsItsPayloadOutOnceOnTheLanAddress) {
   EXPECT_EQ(again->status, 410);
 }
 
+// The offering device hears when its code is spent, so the interface stops showing it as live.
+TEST_F(PairingCommands, AUsedOfferIsReportedAndItsCodeCleared) {
+  a_.set_up_sync("notes-bucket", kPassphraseA);
+  const auto offer_status_events = [this] {
+    std::vector<Json> seen;
+    for (const auto& event : a_.app.events.events()) {
+      if (event.name == "pairing-offer-status") seen.push_back(event.payload);
+    }
+    return seen;
+  };
+  const Json offer = offer_from_a();
+  ASSERT_FALSE(offer.empty());
+  const std::string token = offer["token"].get<std::string>();
+  ASSERT_EQ(fetch_offer(offer, "WRONG2")->status, 404);
+  EXPECT_TRUE(offer_status_events().empty()) << "a wrong code leaves the offer live";
+  EXPECT_EQ(a_.app.states.get<PairingState>().pairing_token(), token);
+
+  ASSERT_EQ(fetch_offer(offer, token)->status, 200);
+  EXPECT_EQ(offer_status_events(), (std::vector<Json>{{{"status", "received"}, {"token", token}}}));
+  EXPECT_FALSE(a_.app.states.get<PairingState>().pairing_token());
+
+  // A newer offer's code is not cleared by the old one's end.
+  const Json newer = offer_from_a();
+  ASSERT_FALSE(newer.empty());
+  for (int i = 0; i < vault_sync::PairingEndpointState::kWrongCodeLimit; ++i) ASSERT_TRUE(fetch_offer(newer, "WRONG2"));
+  const std::string newer_token = newer["token"].get<std::string>();
+  EXPECT_EQ(offer_status_events().back(), (Json{{"status", "closed"}, {"token", newer_token}}));
+  EXPECT_FALSE(a_.app.states.get<PairingState>().pairing_token());
+}
+
 TEST_F(PairingCommands, RefusalsLeaveTheOpenOfferServed) {
   EXPECT_EQ(a_.offer().error(), "Unlock sync first before pairing.");  // locked and unconfigured: the key comes first
   a_.set_up_sync("notes-bucket", kPassphraseA);

@@ -6,6 +6,7 @@ import type {
   ConflictRecord,
   GcResult,
   PairingOffer,
+  PairingOfferStatus,
   ResetResult,
   SyncConfig,
   SyncPollStatus,
@@ -99,6 +100,7 @@ export const openPath = (path: string) => invokeCommand("open_path", { path });
 export const onSyncPollStatus = (handler: (status: SyncPollStatus) => void) => listenEvent("sync-poll-status", handler);
 export const onSyncKeychainStatus = (handler: (status: { status: "unlocked" | "none" }) => void) =>
   listenEvent("sync-keychain-status", handler);
+export const onPairingOfferStatus = (handler: (status: PairingOfferStatus) => void) => listenEvent("pairing-offer-status", handler);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Paths.
