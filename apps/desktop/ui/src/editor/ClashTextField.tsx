@@ -3,7 +3,7 @@
 // being drawn as headings, rules and nested quotes. It stays plain while it has focus, so settling the last block
 // does not swap the field under the caret; it turns rich again once left.
 
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import { handleFieldKey } from "./fieldKeys";
 import type { RichTextareaProps } from "./RichTextarea";
 import "./clashTextField.css";
@@ -23,6 +23,14 @@ export function ClashTextField(props: ClashTextFieldProps) {
   useEffect(() => {
     if (autoFocus) area.current?.focus();
   }, [autoFocus]);
+
+  // The field grows with its text, so both versions show whole without a scroll bar of their own.
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    element.style.height = "auto";
+    if (element.scrollHeight > 0) element.style.height = `${element.scrollHeight + 2}px`;
+  }, [value]);
 
   return (
     <div className="clash-text-field" style={style} data-testid="clash-text-field">

@@ -47,7 +47,7 @@ function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
             <div className="sync-status-line">{unlocked ? `Connected — ${config.bucket}` : `Locked — ${config.bucket}`}</div>
             {help ? (
               <div className="sync-status-failure" data-testid="sync-status-failure">
-                <div className="settings-hint sync-warning">{`Last sync failed · ${help.message}`}</div>
+                <div className="sync-status-failed-line">{`Last sync failed · ${help.message}`}</div>
                 {help.instruction && <div className="sync-status-instruction">{help.instruction}</div>}
                 <div className="sync-status-detail">{failure}</div>
               </div>
