@@ -502,6 +502,13 @@ export class S3TestServer {
     if (!response.ok) throw new Error(`PUT ${bucket}/${key}: HTTP ${response.status}`);
   }
 
+  async deleteObject(bucket, key) {
+    // moto refuses an anonymous deletion but checks no signature: any credential of the signed form will do.
+    const authorization = `AWS4-HMAC-SHA256 Credential=${this.accessKey}/20260101/us-east-1/s3/aws4_request, SignedHeaders=host, Signature=0`;
+    const response = await fetch(`${this.endpoint}/${bucket}/${key}`, { method: "DELETE", headers: { Authorization: authorization } });
+    if (!response.ok) throw new Error(`DELETE ${bucket}/${key}: HTTP ${response.status}`);
+  }
+
   /** Every key of the bucket (first 1000; the tests' buckets stay far smaller). */
   async listKeys(bucket) {
     const response = await fetch(`${this.endpoint}/${bucket}?list-type=2`);

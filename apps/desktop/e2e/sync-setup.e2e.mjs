@@ -69,7 +69,16 @@ async function hostHas(command, args) {
   return !String(answer.error ?? "").includes("is not available yet");
 }
 // The vault's files that travel: all but this device's own sync files, which a pass never uploads.
-const DEVICE_FILES = ["sync.key", "device-id", "sync-state.json", "sync-hash-cache.json", "change-journal.json", "session-queue.json", "sync-pending-merges.json"].map((name) => `.velmora/${name}`);
+const DEVICE_FILES = [
+  "sync.key",
+  "device-id",
+  "sync-state.json",
+  "sync-hash-cache.json",
+  "change-journal.json",
+  "session-queue.json",
+  "sync-pending-merges.json",
+  "starter-notes.json",
+].map((name) => `.velmora/${name}`);
 function syncedFileCount(dir) {
   return readdirSync(dir, { recursive: true, withFileTypes: true })
     .filter((entry) => entry.isFile())

@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -161,10 +162,12 @@ PairingServer::PairingServer(std::shared_ptr<PairingEndpointState> endpoint, Pai
     return httplib::Server::HandlerResponse::Unhandled;
   });
   // HEAD requests reach this handler too; the library sends their answer without the body.
-  http_->Get(kRoute, [state, hook = options_.answer_decided_hook](const httplib::Request& request,
-                                                                  httplib::Response& response) {
+  http_->Get(kRoute, [state, hook = options_.answer_decided_hook, on_used = options_.on_offer_used,
+                      used_reported = std::make_shared<std::atomic<bool>>(false)](const httplib::Request& request,
+                                                                                  httplib::Response& response) {
     PairingAnswer answer = state->serve(request.get_param_value("token"));
     if (hook) hook();
+    if (on_used && !state->holds_payload() && !used_reported->exchange(true)) on_used(answer.status == 200);
     response.status = answer.status;
     if (answer.status != 200) {
       response.set_content(answer.body, "application/json");

@@ -30,6 +30,10 @@ struct PairingServerOptions {
   std::function<void()> answer_decided_hook;
   // The bounds of the connections (their `tick` is `expiry_check_interval`).
   HeadListenerOptions listener{};
+  // Runs once, on the serving thread, when a /pair request has used the offer up, after its answer is decided:
+  // true when that answer hands the payload out, false when the offer is refused for good (expired, used up by
+  // wrong codes, or closed). The offering device learns from it that its code is no longer live.
+  std::function<void(bool handed_out)> on_offer_used;
 };
 
 class PairingServer {

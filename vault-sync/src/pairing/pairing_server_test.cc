@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -192,6 +193,57 @@ TEST_F(PairingServerTest, ManySimultaneousRightCodesHaveExactlyOneWinner) {
   }
   EXPECT_EQ(served, 1);
   EXPECT_EQ(refused, 15);
+}
+
+// What the offering side hears of its offer: once, after the request that used it up.
+class PairingServerUseTest : public PairingServerTest {
+ protected:
+  void start_recording() {
+    PairingServerOptions options;
+    options.on_offer_used = [uses = uses_](bool handed_out) {
+      std::lock_guard lock(uses->mutex);
+      uses->seen.push_back(handed_out);
+    };
+    start(std::move(options));
+  }
+  std::vector<bool> uses() const {
+    std::lock_guard lock(uses_->mutex);
+    return uses_->seen;
+  }
+
+  struct Uses {
+    std::mutex mutex;
+    std::vector<bool> seen;
+  };
+  std::shared_ptr<Uses> uses_ = std::make_shared<Uses>();
+};
+
+TEST_F(PairingServerUseTest, AHandedOutOfferIsReportedOnceAsHandedOut) {
+  start_recording();
+  auto c = client();
+  ASSERT_EQ(c.Get("/pair?token=WRONG2")->status, 404);
+  EXPECT_EQ(uses(), std::vector<bool>{}) << "a wrong code leaves the offer live";
+  ASSERT_EQ(c.Get("/pair?token=" + kCode)->status, 200);
+  EXPECT_EQ(uses(), std::vector<bool>{true});
+  ASSERT_EQ(c.Get("/pair?token=" + kCode)->status, 410);
+  ASSERT_EQ(c.Get("/pair?token=WRONG2")->status, 404);
+  EXPECT_EQ(uses(), std::vector<bool>{true});
+}
+
+TEST_F(PairingServerUseTest, AnOfferRefusedForGoodIsReportedOnceAsNotHandedOut) {
+  start_recording();
+  auto c = client();
+  for (int i = 0; i < PairingEndpointState::kWrongCodeLimit; ++i) ASSERT_EQ(c.Get("/pair?token=WRONG2")->status, 404);
+  EXPECT_EQ(uses(), std::vector<bool>{false});
+  ASSERT_EQ(c.Get("/pair?token=" + kCode)->status, 410);
+  EXPECT_EQ(uses(), std::vector<bool>{false});
+}
+
+TEST_F(PairingServerUseTest, ARightCodeAfterExpiryIsReportedAsNotHandedOut) {
+  start_recording();
+  now_->store(kExpiresAt + 1);
+  ASSERT_EQ(client().Get("/pair?token=" + kCode)->status, 410);
+  EXPECT_EQ(uses(), std::vector<bool>{false});
 }
 
 TEST_F(PairingServerTest, AnExpiredOfferIsWipedByTheTimerAlone) {

@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sync state files of this device: never synced.
-constexpr std::array<std::string_view, 7> kInternalFiles = {
-    "sync-state.json",      "device-id",           "sync.key", "session-queue.json", "sync-hash-cache.json",
-    "change-journal.json", "sync-pending-merges.json",
+// The sync state files of this device, and its record of the starter notes: never synced.
+constexpr std::array<std::string_view, 8> kInternalFiles = {
+    "sync-state.json",     "device-id",                "sync.key",           "session-queue.json",
+    "sync-hash-cache.json", "change-journal.json", "sync-pending-merges.json", "starter-notes.json",
 };
 
 // The state files, and the temporary files of their saves that a crash may leave behind.

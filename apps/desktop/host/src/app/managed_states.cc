@@ -85,6 +85,11 @@ void PairingState::clear_pairing_token() {
   pairing_token_.reset();
 }
 
+void PairingState::clear_pairing_token_if(const std::string& token) {
+  std::lock_guard lock(token_mutex_);
+  if (pairing_token_ == token) pairing_token_.reset();
+}
+
 std::optional<std::string> PairingState::pairing_token() const {
   std::lock_guard lock(token_mutex_);
   return pairing_token_;

@@ -105,6 +105,8 @@ class PairingState {
  public:
   void set_pairing_token(std::string token);
   void clear_pairing_token();
+  // Clears the code only while it is `token` (a newer offer's code stays).
+  void clear_pairing_token_if(const std::string& token);
   std::optional<std::string> pairing_token() const;
 
   // Stores the stop sender of a new offer's server; returns the previous one (which stops its server when the

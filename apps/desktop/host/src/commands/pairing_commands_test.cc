@@ -156,6 +156,36 @@ TEST_F(PairingCommands, AnOfferHandsItsPayloadOutOnceOnTheLanAddress) {
   EXPECT_EQ(again->status, 410);
 }
 
+// The offering device hears when its code is spent, so the interface stops showing it as live.
+TEST_F(PairingCommands, AUsedOfferIsReportedAndItsCodeCleared) {
+  a_.set_up_sync("notes-bucket", kPassphraseA);
+  const auto offer_status_events = [this] {
+    std::vector<Json> seen;
+    for (const auto& event : a_.app.events.events()) {
+      if (event.name == "pairing-offer-status") seen.push_back(event.payload);
+    }
+    return seen;
+  };
+  const Json offer = offer_from_a();
+  ASSERT_FALSE(offer.empty());
+  const std::string token = offer["token"].get<std::string>();
+  ASSERT_EQ(fetch_offer(offer, "WRONG2")->status, 404);
+  EXPECT_TRUE(offer_status_events().empty()) << "a wrong code leaves the offer live";
+  EXPECT_EQ(a_.app.states.get<PairingState>().pairing_token(), token);
+
+  ASSERT_EQ(fetch_offer(offer, token)->status, 200);
+  EXPECT_EQ(offer_status_events(), (std::vector<Json>{{{"status", "received"}, {"token", token}}}));
+  EXPECT_FALSE(a_.app.states.get<PairingState>().pairing_token());
+
+  // A newer offer's code is not cleared by the old one's end.
+  const Json newer = offer_from_a();
+  ASSERT_FALSE(newer.empty());
+  for (int i = 0; i < vault_sync::PairingEndpointState::kWrongCodeLimit; ++i) ASSERT_TRUE(fetch_offer(newer, "WRONG2"));
+  const std::string newer_token = newer["token"].get<std::string>();
+  EXPECT_EQ(offer_status_events().back(), (Json{{"status", "closed"}, {"token", newer_token}}));
+  EXPECT_FALSE(a_.app.states.get<PairingState>().pairing_token());
+}
+
 TEST_F(PairingCommands, RefusalsLeaveTheOpenOfferServed) {
   EXPECT_EQ(a_.offer().error(), "Unlock sync first before pairing.");  // locked and unconfigured: the key comes first
   a_.set_up_sync("notes-bucket", kPassphraseA);
@@ -496,6 +526,22 @@ TEST_F(ReceivePairing, ACredentialStoreFailureIsOneLineAndPairingGoesOn) {
   ASSERT_EQ(receive().value(), Json(nullptr));
   EXPECT_EQ(stderr_.take(), "[keychain] delete failed: Platform secure storage failure: locked\n");
   EXPECT_EQ(b_.key_hex(), received_hex_);
+}
+
+// Joining a vault that holds its own starter notes: the ones never touched go before the first pass, so the
+// offering device's notes arrive once each; a starter note the user changed stays for the usual merge rules.
+TEST_F(ReceivePairing, RemovesTheStarterNotesStillAsSeeded) {
+  b_.write("feed/seed-001.md", "seeded capture");
+  b_.write("insights/seed-insight-001.md", "changed by the user");
+  b_.write("insights/mine.md", "the user's own note");
+  b_.write(".velmora/starter-notes.json",
+           R"({"files": {"feed/seed-001.md": "seeded capture", "insights/seed-insight-001.md": "seeded insight"}})");
+  answer(200, payload_);
+  ASSERT_EQ(receive().value(), Json(nullptr));
+  EXPECT_FALSE(fs::exists(b_.vault / "feed" / "seed-001.md"));
+  EXPECT_EQ(b_.read("insights/seed-insight-001.md"), "changed by the user");
+  EXPECT_EQ(b_.read("insights/mine.md"), "the user's own note");
+  EXPECT_FALSE(fs::exists(b_.velmora() / "starter-notes.json"));
 }
 
 TEST_F(ReceivePairing, RefusesABadAddressOrVaultPathWithoutARequest) {

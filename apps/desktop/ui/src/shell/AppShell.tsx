@@ -16,6 +16,7 @@ import { shellKeyAction } from "./shellKeys";
 import { Sidebar } from "./Sidebar";
 import { UnsavedChangesDialog } from "./UnsavedChangesDialog";
 import { useShellTheme } from "./useShellTheme";
+import { useSyncOutcome } from "./useSyncOutcome";
 import { VIEW_COMPONENTS } from "./viewRegistry";
 import { VIEW_LABELS, isValidView } from "./views";
 import { WriteErrorBar } from "./WriteErrorBar";
@@ -39,6 +40,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   // to another key). Any other unlock replaces that key.
   const [syncKeyFresh, setSyncKeyFresh] = useState(false);
   const [, setGateForNewNote] = useState(false);
+  const sync = useSyncOutcome();
 
   // The host sends `sync-keychain-status` before `try_auto_unlock` answers: this listener (like the top bar's) is
   // registered before the effect below asks.
@@ -154,6 +156,8 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     syncUnlocked,
     onSyncUnlock,
     onSyncLock,
+    syncOutcome: sync.outcome,
+    onSyncRecovered: sync.recovered,
   };
 
   function openGraphNode(node: { id: string; type?: string }) {
@@ -190,6 +194,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
         syncKeyFresh={syncKeyFresh}
         onSyncUnlock={onSyncUnlock}
         onSyncLock={onSyncLock}
+        syncRecoveries={sync.recoveries}
       />
       <div className="shell-row">
         {sidebarOpen && <Sidebar />}

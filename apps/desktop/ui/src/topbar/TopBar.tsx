@@ -22,6 +22,8 @@ export interface TopBarProps {
   syncKeyFresh: boolean;
   onSyncUnlock: () => void;
   onSyncLock: () => void;
+  /** Grows each time something other than a pass showed that sync works again (the indicator's error clears). */
+  syncRecoveries?: number;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -91,6 +93,7 @@ export function TopBar(props: TopBarProps) {
             syncKeyFresh={props.syncKeyFresh}
             onSyncUnlock={props.onSyncUnlock}
             onSyncLock={props.onSyncLock}
+            syncRecoveries={props.syncRecoveries ?? 0}
           />
           <button
             type="button"

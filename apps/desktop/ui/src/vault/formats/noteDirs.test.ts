@@ -24,6 +24,14 @@ describe("loadDir", () => {
     warn.mockRestore();
   });
 
+  it("leaves conflict copies out, so the original's id is loaded once", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", "---\nid: a\ntitle: mine\n---\n");
+    vault.put("insights/a (conflict, dev-b, 2026-03-02).md", "---\nid: a\ntitle: theirs\n---\n");
+    const items = await loadDir(vault, "/vault/insights", parseInsight);
+    expect(items.map((i) => [i.id, i.title])).toEqual([["a", "mine"]]);
+  });
+
   it("gives nothing for a missing folder and skips null results", async () => {
     const vault = new MemoryVault();
     expect(await loadDir(vault, "/vault/none", parseInsight)).toEqual([]);

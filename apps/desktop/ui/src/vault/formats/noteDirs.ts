@@ -4,10 +4,14 @@ import type { VaultFiles } from "../io/vaultIO";
 import { baseName, sortByFileName } from "../io/paths";
 import { identifyNotes, type IdentityRule, type ReadNote } from "./itemIdentity";
 import { failureReason, unreadableFile, type UnreadableFile } from "./unreadableFiles";
+import { isConflictCopyName } from "./conflictCopyName";
 
-/** The folder's ".md" files, sorted by name so the order is the same on every machine. */
+/**
+ * The folder's ".md" files, sorted by name so the order is the same on every machine. Conflict copies are left out:
+ * they are the other device's version of a file here, listed under Conflicts, not items of their own.
+ */
 export async function listNoteFiles(io: VaultFiles, folder: string): Promise<string[]> {
-  return sortByFileName(await io.listDir(folder));
+  return sortByFileName((await io.listDir(folder)).filter((path) => !isConflictCopyName(baseName(path))));
 }
 
 /** What a note folder gave: its items in file-name order, and the files left out with their reasons. */

@@ -45,6 +45,8 @@ export interface VaultStoreState {
   pendingConflicts: ConflictRecord[];
   /** Note files the last load left out, with their reasons. */
   unreadableFiles: UnreadableFile[];
+  /** Vault-relative paths of the notes sync merged with both versions inside (a clash block), sorted. */
+  mergedNotes: string[];
   weeklyReviewDismissed: boolean;
   revisitDismissed: boolean;
   sprintDismissed: ReadonlySet<string>;
