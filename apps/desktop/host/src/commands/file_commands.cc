@@ -1,5 +1,9 @@
 #include "commands/file_commands.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "services/host_services.h"
 #include "services/permission_table.h"
 
@@ -13,9 +17,50 @@ CommandResult answer(const files::FileResult<void>& result) {
   return Json(nullptr);
 }
 
-void add(CommandTable& table, const char* name, CommandHandler handler) {
+void add(CommandTable& table, const char* name, CommandHandler handler, RunMode mode = RunMode::Synchronous) {
   const auto& windows = services::windows_allowed(name);
-  table.add(CommandEntry{name, RunMode::Synchronous, {windows.begin(), windows.end()}, std::move(handler)});
+  table.add(CommandEntry{name, mode, {windows.begin(), windows.end()}, std::move(handler)});
+}
+
+Json time_of(const std::optional<std::int64_t>& mtime_ms) { return mtime_ms ? Json(*mtime_ms) : Json(nullptr); }
+
+// The paths of a batched read, every one a text.
+std::vector<std::string> paths_of(const Arguments& a) {
+  const Json& paths = a.value("paths");
+  if (!paths.is_array()) a.fail("paths", invalid_type(paths, "a sequence"));
+  std::vector<std::string> out;
+  out.reserve(std::min(paths.size(), kMaxFilesPerRead));
+  for (const Json& path : paths) {
+    if (!path.is_string()) a.fail("paths", invalid_type(path, "a string"));
+    if (out.size() < kMaxFilesPerRead) out.push_back(path.get<std::string>());
+  }
+  return out;
+}
+
+CommandResult read_text_files(const CommandContext& c, const Arguments& a) {
+  const std::vector<std::string> paths = paths_of(a);
+  const std::uint64_t whole_limit = std::min<std::uint64_t>(a.u64("wholeLimit"), kMaxReadAnswerBytes);
+  const std::uint64_t head_limit = std::min(a.u64("headLimit"), whole_limit);
+  Json answer = Json::array();
+  std::size_t answered_bytes = 0;
+  for (const std::string& path : paths) {
+    if (c.cancel && c.cancel->cancelled()) break;
+    auto read = file_service(c).read_text_bounded(path, whole_limit, head_limit);
+    if (!read.ok()) {
+      answered_bytes += read.error().message.size();
+      answer.push_back({{"path", path}, {"error", std::move(read.error().message)}});
+      continue;
+    }
+    const std::size_t bytes = read->text.size();
+    if (!answer.empty() && answered_bytes + bytes > kMaxReadAnswerBytes) break;
+    answered_bytes += bytes;
+    answer.push_back({{"path", path},
+                      {"text", std::move(read->text)},
+                      {"size", read->size},
+                      {"mtime", time_of(read->mtime_ms)},
+                      {"whole", read->whole}});
+  }
+  return answer;
 }
 
 }  // namespace
@@ -35,6 +80,7 @@ void add_file_commands(CommandTable& table) {
     if (!result.ok()) return command_error(result.error().message);
     return Json(std::move(result).value());
   });
+  add(table, "fs.read_text_files", read_text_files, RunMode::Task);
   add(table, "fs.write_text_file", [](const CommandContext& c, const Arguments& a) -> CommandResult {
     const std::string path = a.text("path");
     return answer(file_service(c).write_text(path, a.text("contents")));
@@ -48,7 +94,8 @@ void add_file_commands(CommandTable& table) {
                          {"isDirectory", e.is_directory},
                          {"isFile", e.is_file},
                          {"isSymlink", e.is_symlink},
-                         {"mtime", e.mtime_ms ? Json(*e.mtime_ms) : Json(nullptr)}});
+                         {"mtime", time_of(e.mtime_ms)},
+                         {"size", e.size ? Json(*e.size) : Json(nullptr)}});
     }
     return entries;
   });
@@ -66,7 +113,7 @@ void add_file_commands(CommandTable& table) {
     return Json{{"isDirectory", info.is_directory},
                 {"isFile", info.is_file},
                 {"size", info.size},
-                {"mtime", info.mtime_ms ? Json(*info.mtime_ms) : Json(nullptr)}};
+                {"mtime", time_of(info.mtime_ms)}};
   });
 }
 

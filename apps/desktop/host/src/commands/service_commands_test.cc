@@ -1,5 +1,7 @@
 #include "commands/service_commands.h"
 
+#include "commands/file_commands.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -24,7 +26,7 @@ TEST_F(ServiceCommandsTest, EachWindowReachesExactlyItsFileCommands) {
   EXPECT_EQ(*call("fs.read_text_file", {{"path", v("feed/b.md")}}, kFloatingWindowLabel), Json("b"));
   EXPECT_EQ(*call("fs.exists", {{"path", v("feed")}}, kFloatingWindowLabel), Json(true));
   EXPECT_EQ(*call("fs.mkdir", {{"path", v("x/y")}, {"recursive", true}}, kFloatingWindowLabel), Json(nullptr));
-  for (const char* name : {"fs.read_dir", "fs.remove", "fs.stat", "fs.copy_file"}) {
+  for (const char* name : {"fs.read_dir", "fs.read_text_files", "fs.remove", "fs.stat", "fs.copy_file"}) {
     EXPECT_EQ(call(name, {{"path", v("feed/a.md")}}, kFloatingWindowLabel).error(),
               std::string("Command ") + name + refused);
   }
@@ -45,8 +47,8 @@ TEST_F(ServiceCommandsTest, FileCommandsAnswerTheInterfaceShapes) {
   Json entries = *call("fs.read_dir", {{"path", v("feed")}});
   std::sort(entries.begin(), entries.end(), [](const Json& a, const Json& b) { return a["name"] < b["name"]; });
   EXPECT_EQ(entries.dump(),
-            R"([{"name":"a.md","isDirectory":false,"isFile":true,"isSymlink":false,"mtime":1700000000123},)"
-            R"({"name":"sub","isDirectory":true,"isFile":false,"isSymlink":false,"mtime":1700000000123}])");
+            R"([{"name":"a.md","isDirectory":false,"isFile":true,"isSymlink":false,"mtime":1700000000123,"size":5},)"
+            R"({"name":"sub","isDirectory":true,"isFile":false,"isSymlink":false,"mtime":1700000000123,"size":null}])");
   const Json info = *call("fs.stat", {{"path", v("feed/a.md")}});
   EXPECT_EQ(info["size"], 5);
   EXPECT_EQ(info["isFile"], true);
@@ -56,6 +58,55 @@ TEST_F(ServiceCommandsTest, FileCommandsAnswerTheInterfaceShapes) {
             "path not allowed by the file scope: " + (tmp_ / "elsewhere.md"));
   EXPECT_EQ(*call("fs.remove", {{"path", v("feed/a.md")}}), Json(nullptr));
   EXPECT_EQ(*call("fs.exists", {{"path", v("feed/a.md")}}), Json(false));
+}
+
+TEST_F(ServiceCommandsTest, ABatchedReadAnswersEachFileInOrderUnderTheScope) {
+  tmp_.write("v/a.md", "alpha");
+  tmp_.write("v/big.md", std::string(40, 'b'));
+  tmp_.write("elsewhere.md", "secret");
+  const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 7'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, v("a.md").c_str(), times, 0), 0);
+  const Json answer = *call("fs.read_text_files", {{"paths", {v("a.md"), tmp_ / "elsewhere.md", v("none.md"), v("big.md")}},
+                                                   {"wholeLimit", 32},
+                                                   {"headLimit", 8}});
+  ASSERT_EQ(answer.size(), 4u);
+  EXPECT_EQ(answer[0].dump(), R"({"path":")" + v("a.md") + R"(","text":"alpha","size":5,"mtime":1700000000007,"whole":true})");
+  EXPECT_EQ(answer[1].dump(), Json({{"path", tmp_ / "elsewhere.md"},
+                                    {"error", "path not allowed by the file scope: " + (tmp_ / "elsewhere.md")}})
+                                  .dump());
+  EXPECT_EQ(answer[2]["error"], "No such file or directory (os error 2)");
+  EXPECT_EQ(answer[3]["text"], "bbbbbbbb");
+  EXPECT_EQ(answer[3]["size"], 40);
+  EXPECT_EQ(answer[3]["whole"], false);
+  EXPECT_EQ(*call("fs.read_text_files", {{"paths", Json::array()}, {"wholeLimit", 1}, {"headLimit", 1}}), Json::array());
+  EXPECT_EQ(call("fs.read_text_files", {{"paths", {v("a.md"), 3}}, {"wholeLimit", 1}, {"headLimit", 1}}).error(),
+            "invalid args `paths` for command `fs.read_text_files`: invalid type: integer `3`, expected a string");
+  EXPECT_EQ(call("fs.read_text_files", {{"paths", v("a.md")}, {"wholeLimit", 1}, {"headLimit", 1}}).error(),
+            "invalid args `paths` for command `fs.read_text_files`: invalid type: string \"" + v("a.md") +
+                "\", expected a sequence");
+}
+
+TEST_F(ServiceCommandsTest, ABatchedReadAnswersABoundedPrefixSoTheCallerAsksForTheRest) {
+  // Three files of 6 MiB: two fit in one answer, the third would take it past its bound.
+  const std::size_t six = 6 * 1024 * 1024;
+  for (const char* name : {"v/1.md", "v/2.md", "v/3.md"}) tmp_.write(name, std::string(six, 'x'));
+  const Json bytes_bound = *call("fs.read_text_files", {{"paths", {v("1.md"), v("2.md"), v("3.md")}},
+                                                        {"wholeLimit", 8 * 1024 * 1024},
+                                                        {"headLimit", 1024}});
+  ASSERT_EQ(bytes_bound.size(), 2u);
+  EXPECT_EQ(bytes_bound[1]["path"], v("2.md"));
+  EXPECT_EQ(bytes_bound[1]["whole"], true);
+  // A whole-text limit above the answer's bound is held to it.
+  tmp_.write("v/4.md", std::string(kMaxReadAnswerBytes + 1, 'y'));
+  const Json held = *call("fs.read_text_files", {{"paths", {v("4.md")}}, {"wholeLimit", 1ull << 40}, {"headLimit", 1ull << 40}});
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0]["whole"], false);
+  EXPECT_EQ(held[0]["text"].get<std::string>().size(), kMaxReadAnswerBytes);
+  // No more than kMaxFilesPerRead files in one answer.
+  Json many = Json::array();
+  for (std::size_t i = 0; i <= kMaxFilesPerRead; ++i) many.push_back(v("missing-" + std::to_string(i) + ".md"));
+  const Json count_bound = *call("fs.read_text_files", {{"paths", many}, {"wholeLimit", 1}, {"headLimit", 1}});
+  EXPECT_EQ(count_bound.size(), kMaxFilesPerRead);
 }
 
 TEST_F(ServiceCommandsTest, AMessageBoxAnswersTheUsersChoice) {

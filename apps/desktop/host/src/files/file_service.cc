@@ -1,5 +1,6 @@
 #include "files/file_service.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -156,6 +157,58 @@ FileResult<std::string> FileService::read_text(std::string_view path) const {
   return decode_utf8_lossy(*bytes);
 }
 
+namespace {
+
+// Up to `limit` bytes from the open file `fd`, fewer only at its end.
+FileResult<std::string> read_up_to(int fd, std::uint64_t limit) {
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - bytes.size()));
+    const ssize_t n = ::read(fd, buffer, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, std::uint64_t whole_limit,
+                                                       std::uint64_t head_limit) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  // Non-blocking, so that opening a pipe someone left in the vault does not wait for a writer.
+  Fd fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return last_error();
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return last_error();
+  if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
+  if (!S_ISREG(info.st_mode)) return os_failure(EINVAL);
+  BoundedText out;
+  out.size = static_cast<std::uint64_t>(info.st_size);
+  out.mtime_ms = milliseconds_of(info.st_mtim);
+  out.whole = out.size <= whole_limit;
+  // One byte more than a whole text may hold tells a file that grew meanwhile.
+  auto bytes = read_up_to(fd.get(), out.whole ? whole_limit + 1 : head_limit);
+  if (!bytes.ok()) return bytes.error();
+  std::string& read = *bytes;
+  if (out.whole && read.size() > whole_limit) {
+    out.whole = false;
+    out.size = std::max<std::uint64_t>(out.size, read.size());
+  }
+  if (!out.whole) {
+    if (read.size() > head_limit) read.resize(head_limit);
+    read.resize(without_cut_sequence(read));
+  }
+  out.text = decode_utf8_lossy(read);
+  return out;
+}
+
 FileResult<void> FileService::write_text(std::string_view path, std::string_view text) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
@@ -201,7 +254,10 @@ FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) c
       out.is_directory = S_ISDIR(info.st_mode);
       out.is_file = S_ISREG(info.st_mode);
       // A link's time is told only where stat() would tell it: when its target lies inside the scope.
-      if (!out.is_symlink || scope_.check(full).ok()) out.mtime_ms = milliseconds_of(info.st_mtim);
+      if (!out.is_symlink || scope_.check(full).ok()) {
+        out.mtime_ms = milliseconds_of(info.st_mtim);
+        if (out.is_file) out.size = static_cast<std::uint64_t>(info.st_size);
+      }
     }
     entries.push_back(std::move(out));
   }

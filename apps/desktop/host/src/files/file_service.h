@@ -28,6 +28,16 @@ struct DirEntry {
   // Modification time in milliseconds since the epoch, exactly as stat() answers it for the entry's path: links
   // followed, and none for a dangling link or a link that leads out of the file scope.
   std::optional<std::int64_t> mtime_ms;
+  // The size in bytes of a file (links followed), told under the same rule as the time; none for anything else.
+  std::optional<std::uint64_t> size;
+};
+
+// A file's text as read_text_bounded answers it.
+struct BoundedText {
+  std::string text;      // valid UTF-8: the whole text, or only the file's first bytes when `whole` is false
+  std::uint64_t size = 0;  // the file's size in bytes when it was opened
+  std::optional<std::int64_t> mtime_ms;  // its modification time then, milliseconds since the epoch
+  bool whole = true;
 };
 
 struct FileInfo {
@@ -48,6 +58,14 @@ class FileService {
   FileResult<void> create_dir(std::string_view path, bool recursive) const;
   // The file's text as valid UTF-8.
   FileResult<std::string> read_text(std::string_view path) const;
+  // The file's text as valid UTF-8 when the file holds at most `whole_limit` bytes; otherwise only its first
+  // `head_limit` bytes (less a character they cut in two), with `whole` false, so a caller that lists many files
+  // never takes in a huge one. Size and time are those of the opened file, so they describe the text answered; a
+  // file that grows past `whole_limit` while it is read is answered like a larger one. Anything but a regular file
+  // is refused ("Is a directory (os error 21)" for a folder, "Invalid argument (os error 22)" for the rest), and a
+  // special file is never waited on.
+  FileResult<BoundedText> read_text_bounded(std::string_view path, std::uint64_t whole_limit,
+                                            std::uint64_t head_limit) const;
   // Creates or replaces the file with `text`. The bytes go to a new temporary file in the same folder (its name
   // never ends in ".md", so scanners of notes skip it), are flushed to disk, and the temporary file is then renamed
   // over the target: readers see the old or the new content, never a truncated file. A final link is followed and

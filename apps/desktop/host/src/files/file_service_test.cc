@@ -64,6 +64,46 @@ TEST_F(FileServiceTest, ReadsTextAsValidUtf8) {
   EXPECT_EQ(*service.read_text(v("latin1.md")), "caf\xEF\xBF\xBD");
 }
 
+TEST_F(FileServiceTest, BoundedReadAnswersSmallFilesWholeAndLargeOnesByTheirHead) {
+  tmp.write("v/small.md", "\xEF\xBB\xBFsmall");
+  // 20 bytes: "x" and then "\u20AC" (three bytes) repeated; a head of 9 bytes ends inside the third euro sign.
+  std::string large = "x";
+  while (large.size() < 20) large += "\xE2\x82\xAC";
+  tmp.write("v/large.md", large);
+  const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 5'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, v("large.md").c_str(), times, 0), 0);
+
+  const auto small = service.read_text_bounded(v("small.md"), 16, 4);
+  ASSERT_TRUE(small.ok());
+  EXPECT_EQ(small->text, "small");
+  EXPECT_TRUE(small->whole);
+  EXPECT_EQ(small->size, 8u);
+
+  const auto head = service.read_text_bounded(v("large.md"), 16, 9);
+  ASSERT_TRUE(head.ok());
+  EXPECT_EQ(head->text, "x\xE2\x82\xAC\xE2\x82\xAC");  // 7 bytes: the cut character is left out
+  EXPECT_FALSE(head->whole);
+  EXPECT_EQ(head->size, large.size());
+  EXPECT_EQ(head->mtime_ms, 1'700'000'000'005);
+
+  const auto exact = service.read_text_bounded(v("large.md"), large.size(), 1);
+  ASSERT_TRUE(exact.ok());
+  EXPECT_TRUE(exact->whole) << "a file of exactly the limit is whole";
+  EXPECT_EQ(exact->text, large);
+}
+
+TEST_F(FileServiceTest, BoundedReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+  tmp.write("v/folder/inner.md", "");
+  ASSERT_EQ(::mkfifo(v("pipe.md").c_str(), 0600), 0);
+  tmp.write("outside.md", "secret");
+  EXPECT_EQ(service.read_text_bounded(v("folder"), 10, 10).error().message, "Is a directory (os error 21)");
+  EXPECT_EQ(service.read_text_bounded(v("pipe.md"), 10, 10).error().message, "Invalid argument (os error 22)");
+  EXPECT_EQ(service.read_text_bounded(v("missing.md"), 10, 10).error().message,
+            "No such file or directory (os error 2)");
+  EXPECT_EQ(service.read_text_bounded(tmp / "outside.md", 10, 10).error().message,
+            "path not allowed by the file scope: " + (tmp / "outside.md"));
+}
+
 TEST_F(FileServiceTest, WriteReplacesThroughATemporaryFileAndKeepsPermissions) {
   tmp.write("v/note.md", "old content that is longer");
   ASSERT_EQ(::chmod((tmp / "v/note.md").c_str(), 0640), 0);
@@ -154,7 +194,11 @@ TEST_F(FileServiceTest, ListingGivesEachEntryTheTimeStatGives) {
   auto entries = service.read_dir(v(""));
   ASSERT_TRUE(entries.ok());
   std::map<std::string, std::optional<std::int64_t>> times;
-  for (const DirEntry& e : *entries) times[e.name] = e.mtime_ms;
+  std::map<std::string, std::optional<std::uint64_t>> sizes;
+  for (const DirEntry& e : *entries) {
+    times[e.name] = e.mtime_ms;
+    sizes[e.name] = e.size;
+  }
   const std::map<std::string, std::optional<std::int64_t>> expected = {
       {"a.md", 1'700'000'000'999},
       {"sub", 1'700'000'000'001},
@@ -163,6 +207,10 @@ TEST_F(FileServiceTest, ListingGivesEachEntryTheTimeStatGives) {
       {"dangling.md", std::nullopt},
   };
   EXPECT_EQ(times, expected);
+  // Sizes are told for files only, under the same rule.
+  const std::map<std::string, std::optional<std::uint64_t>> expected_sizes = {
+      {"a.md", 0}, {"sub", std::nullopt}, {"inner.md", 0}, {"escape.md", std::nullopt}, {"dangling.md", std::nullopt}};
+  EXPECT_EQ(sizes, expected_sizes);
   for (const auto& [name, time] : times) {
     const auto info = service.stat(v(name));
     EXPECT_EQ(info.ok() ? info->mtime_ms : std::nullopt, time) << name;

@@ -73,4 +73,16 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::size_t without_cut_sequence(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  // A sequence is at most four bytes long, so its lead byte lies within the last four.
+  for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
+    const auto byte = static_cast<std::uint8_t>(bytes[size - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t wanted = byte >= 0xF8 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return back < wanted ? size - back : size;
+  }
+  return size;
+}
+
 }  // namespace velmora::files

@@ -2,6 +2,7 @@
 // Turning a file's bytes into text that is always valid UTF-8: the JSON writer of the bridge refuses anything else,
 // and nothing read from disk may stop a call from being answered.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,10 @@ std::string decode_utf8_lossy(std::string_view bytes);
 
 // Whether `text` is well-formed UTF-8 (no byte-order-mark handling).
 bool is_valid_utf8(std::string_view text);
+
+// The length of `bytes` without a last UTF-8 sequence that was cut short (its lead byte and the continuation bytes
+// that follow it), so that text cut at a byte count does not end in half a character. Bytes that could never
+// start a longer sequence are kept; decode_utf8_lossy deals with them.
+std::size_t without_cut_sequence(std::string_view bytes);
 
 }  // namespace velmora::files

@@ -41,5 +41,25 @@ TEST(IsValidUtf8, RejectsIllFormedText) {
   EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));
 }
 
+TEST(WithoutCutSequence, DropsOnlyACharacterCutInTwo) {
+  struct Case {
+    std::string bytes;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"a\xC3\xA9", 3},              // a whole two-byte character
+      {"a\xC3", 1},                  // its first byte only
+      {"a\xE2\x82", 1},              // two of three bytes
+      {"a\xE2\x82\xAC", 4},          // all three
+      {"a\xF0\x9F\x98", 1},          // three of four
+      {"a\xF0\x9F\x98\x80", 5},      // all four
+      {"a\x80\x80\x80\x80", 5},      // stray continuation bytes are the decoder's business
+      {"a\xFF", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_cut_sequence(c.bytes), c.kept) << testing::PrintToString(c.bytes);
+}
+
 }  // namespace
 }  // namespace velmora::files

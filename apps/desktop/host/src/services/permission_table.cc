@@ -15,6 +15,7 @@ const std::map<std::string, WindowSet, std::less<>>& platform_permissions() {
       {"fs.exists", kBoth},
       {"fs.mkdir", kBoth},
       {"fs.read_text_file", kBoth},
+      {"fs.read_text_files", kMain},
       {"fs.write_text_file", kBoth},
       {"fs.read_dir", kMain},
       {"fs.remove", kMain},

@@ -15,6 +15,7 @@ TEST(PermissionTable, GrantsEachWindowExactlyItsPlatformCommands) {
       {"fs.exists", {true, true}},
       {"fs.mkdir", {true, true}},
       {"fs.read_text_file", {true, true}},
+      {"fs.read_text_files", {true, false}},
       {"fs.write_text_file", {true, true}},
       {"fs.read_dir", {true, false}},
       {"fs.remove", {true, false}},

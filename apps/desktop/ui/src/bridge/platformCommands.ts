@@ -17,7 +17,17 @@ export interface DirEntry {
   isFile: boolean;
   isSymlink: boolean;
   mtime: number | null;
+  /** The size in bytes of a file, told under the same rule as `mtime`; null for anything else. */
+  size: number | null;
 }
+
+/**
+ * One file of a batched read: its text (only its first `headLimit` bytes, `whole` false, when it holds more than
+ * `wholeLimit`), with the size and time of the file as it was read; or the file service's error for it.
+ */
+export type FileTextEntry =
+  | { path: string; text: string; size: number; mtime: number | null; whole: boolean }
+  | { path: string; error: string };
 
 /** File metadata, following symbolic links. `mtime` is milliseconds since the epoch, null when unknown. */
 export interface FileInfo {
@@ -34,6 +44,8 @@ export interface PlatformCommandMap {
   "fs.exists": { args: { path: string }; result: boolean };
   "fs.mkdir": { args: { path: string; recursive: boolean }; result: null };
   "fs.read_text_file": { args: { path: string }; result: string };
+  // the first of `paths` in order (at least one; a bounded number and size), each read as in FileTextEntry
+  "fs.read_text_files": { args: { paths: string[]; wholeLimit: number; headLimit: number }; result: FileTextEntry[] };
   "fs.write_text_file": { args: { path: string; contents: string }; result: null };
   // replaces `to` with the exact bytes of `from`, through a temporary file like a write
   "fs.copy_file": { args: { from: string; to: string }; result: null };
@@ -71,6 +83,7 @@ export const PLATFORM_COMMANDS: readonly PlatformCommand[] = [
   "fs.exists",
   "fs.mkdir",
   "fs.read_text_file",
+  "fs.read_text_files",
   "fs.write_text_file",
   "fs.read_dir",
   "fs.remove",
