@@ -4,6 +4,7 @@
 
 import type { HostCommand, HostCommandMap, HostEventMap } from "./hostCommands";
 import type { PlatformCommand, PlatformCommandMap } from "./platformCommands";
+import { boundedText } from "./boundedText";
 
 /** What one listener receives: the event's name and its payload (null when it was sent without one). */
 export interface ChannelEvent {
@@ -44,11 +45,12 @@ export function pinnedClockStart(): number | null {
   }
 }
 
-/** The text of a failed call, exactly as the host sent it (an Error's message, or the rejected text itself). */
+/**
+ * The text of a failed call as the host sent it (an Error's message, or the rejected text itself), cut to a length a
+ * page can show (the host's own error texts are shorter, so they pass unchanged).
+ */
 export function errorText(e: unknown): string {
-  if (typeof e === "string") return e;
-  if (e instanceof Error) return e.message;
-  return String(e);
+  return boundedText(typeof e === "string" ? e : e instanceof Error ? e.message : String(e));
 }
 
 /**

@@ -112,6 +112,19 @@ describe("command wrappers", () => {
     expect(seen).toEqual([{ status: "error", error: "store: HTTP 403: LIST" }, { status: "unlocked" }]);
   });
 
+  it("texts from the host are cut to a length the page can show: a command's error and a sync error", async () => {
+    const long = `io: ${"p".repeat(100_000)}`;
+    host.handle("vault_size", () => {
+      throw long;
+    });
+    await expect(bridge.vaultSize("/v")).rejects.toBe(`${long.slice(0, 2000)}…`);
+    const seen: unknown[] = [];
+    const stop = bridge.onSyncPollStatus((s) => seen.push(s));
+    host.emit("sync-poll-status", { status: "error", error: long });
+    stop();
+    expect(seen).toEqual([{ status: "error", error: `${long.slice(0, 2000)}…` }]);
+  });
+
   it("rejects with a clear text outside the host", async () => {
     uninstall();
     await expect(bridge.checkVault("/v")).rejects.toBe("The host bridge is not available in this window");
@@ -228,6 +241,35 @@ describe("file helpers", () => {
     host.fs.put("/v/a.md", "");
     const t = await bridge.modifiedTime("/v/a.md");
     expect(t).toBe(host.fs.stat("/v/a.md").mtime);
+  });
+});
+
+describe("readTextFiles", () => {
+  it("asks again for what an answer left out, keeps the order, and cuts large files to their head", async () => {
+    host.readBatchLimit = 3;
+    const paths = Array.from({ length: 2500 }, (_, i) => `/v/n/${i}.md`);
+    for (const path of paths) host.fs.put(path, `text ${path}`);
+    host.fs.put("/v/n/big.md", "x".repeat(50));
+    const read = await bridge.readTextFiles([...paths, "/v/n/none.md", "/v/n/big.md"], 40, 8);
+    expect(read.map((r) => r.path)).toEqual([...paths, "/v/n/none.md", "/v/n/big.md"]);
+    expect(read[2499]).toMatchObject({ text: "text /v/n/2499.md", whole: true });
+    expect(read[2500]).toEqual({ path: "/v/n/none.md", error: "No such file or directory (os error 2)" });
+    expect(read[2501]).toMatchObject({ text: "xxxxxxxx", size: 50, whole: false });
+    const calls = host.callsOf("fs.read_text_files") as { paths: string[] }[];
+    expect(Math.max(...calls.map((c) => c.paths.length))).toBeLessThanOrEqual(1000);
+  });
+
+  it("gives every path of a failed call that call's error, and asks nothing for no paths", async () => {
+    host.handle("fs.read_text_files", () => {
+      throw "the host is gone";
+    });
+    expect(await bridge.readTextFiles(["/v/a.md", "/v/b.md"], 10, 10)).toEqual([
+      { path: "/v/a.md", error: "the host is gone" },
+      { path: "/v/b.md", error: "the host is gone" },
+    ]);
+    const before = host.callsOf("fs.read_text_files").length;
+    expect(await bridge.readTextFiles([], 10, 10)).toEqual([]);
+    expect(host.callsOf("fs.read_text_files").length).toBe(before);
   });
 });
 

@@ -2,6 +2,7 @@
 // service. Paths are normalised to "/" separators before they go out; command errors reach callers unchanged.
 
 import { errorText, invokeCommand, listenEvent } from "./channel";
+import { boundedText } from "./boundedText";
 import type {
   ConflictRecord,
   GcResult,
@@ -12,7 +13,7 @@ import type {
   SyncPollStatus,
   SyncResult,
 } from "./hostCommands";
-import type { DirEntry } from "./platformCommands";
+import type { DirEntry, FileTextEntry } from "./platformCommands";
 import { conflictOriginalName } from "../vault/formats/conflictCopyName";
 
 export type {
@@ -25,7 +26,7 @@ export type {
   SyncResult,
   VaultSize,
 } from "./hostCommands";
-export type { DirEntry, FileInfo } from "./platformCommands";
+export type { DirEntry, FileInfo, FileTextEntry } from "./platformCommands";
 export { conflictOriginalName } from "../vault/formats/conflictCopyName";
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -97,7 +98,11 @@ export const vaultSize = (path: string) => invokeCommand("vault_size", { path })
 export const openPath = (path: string) => invokeCommand("open_path", { path });
 
 // Host events of the sync side, each until the returned function is called.
-export const onSyncPollStatus = (handler: (status: SyncPollStatus) => void) => listenEvent("sync-poll-status", handler);
+/** Listens to `sync-poll-status`; an error text comes cut to a length the page can show. */
+export const onSyncPollStatus = (handler: (status: SyncPollStatus) => void) =>
+  listenEvent("sync-poll-status", (status) =>
+    handler(status?.status === "error" && typeof status.error === "string" ? { ...status, error: boundedText(status.error) } : status),
+  );
 export const onSyncKeychainStatus = (handler: (status: { status: "unlocked" | "none" }) => void) =>
   listenEvent("sync-keychain-status", handler);
 export const onPairingOfferStatus = (handler: (status: PairingOfferStatus) => void) => listenEvent("pairing-offer-status", handler);
@@ -150,6 +155,47 @@ export async function modifiedTime(path: string): Promise<number | null> {
 /** The file's text (UTF-8; the host drops a byte-order mark and replaces invalid bytes). */
 export const readFile = (path: string): Promise<string> => invokeCommand("fs.read_text_file", { path: normPath(path) });
 
+/** Paths per batched read, and batched reads in flight at once: the host reads them on worker threads. */
+const READ_BATCH_PATHS = 1000;
+const READS_IN_FLIGHT = 4;
+
+/**
+ * The texts of many files in few host calls, one entry per path in the order given. A file above `wholeLimit` bytes
+ * comes back as its first `headLimit` bytes with `whole` false. A path the host refuses or cannot read gets its
+ * error text; when a whole call fails, each of its paths gets that call's error. Never rejects.
+ */
+export async function readTextFiles(paths: readonly string[], wholeLimit: number, headLimit: number): Promise<FileTextEntry[]> {
+  const normalised = paths.map(normPath);
+  const answers: FileTextEntry[] = new Array(normalised.length);
+  let next = 0;
+  // Each worker takes the next batch and asks again for whatever part of it the host left for a later answer.
+  const worker = async () => {
+    while (next < normalised.length) {
+      let from = next;
+      const to = Math.min(from + READ_BATCH_PATHS, normalised.length);
+      next = to;
+      while (from < to) {
+        let answered: FileTextEntry[];
+        try {
+          answered = await invokeCommand("fs.read_text_files", { paths: normalised.slice(from, to), wholeLimit, headLimit });
+        } catch (e) {
+          const error = errorText(e);
+          for (let i = from; i < to; i++) answers[i] = { path: normalised[i], error };
+          break;
+        }
+        if (answered.length === 0) {
+          // A host that answers nothing would be asked for ever: count what is left as unread.
+          for (let i = from; i < to; i++) answers[i] = { path: normalised[i], error: "no answer for this file" };
+          break;
+        }
+        for (const entry of answered.slice(0, to - from)) answers[from++] = entry;
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(READS_IN_FLIGHT, Math.ceil(normalised.length / READ_BATCH_PATHS)) }, worker));
+  return answers;
+}
+
 /** Creates or replaces the file with `text`. The host writes a temporary file first, so a crash never truncates. */
 export async function writeFile(path: string, text: string): Promise<void> {
   await invokeCommand("fs.write_text_file", { path: normPath(path), contents: text });
@@ -164,10 +210,11 @@ export const exists = (path: string): Promise<boolean> => invokeCommand("fs.exis
 
 const MISSING_FOLDER_PHRASES = ["not found", "no such file", "does not exist", "os error 2"];
 
-/** A ".md" file of a folder listing with its modification time (milliseconds, null when the service gives none). */
+/** A ".md" file of a folder listing with its modification time (milliseconds) and size (bytes), null when the service gives none. */
 export interface TimedPath {
   path: string;
   mtime: number | null;
+  size: number | null;
 }
 
 /** The folder's ".md" files (not subfolders) in listing order, with their times. Never rejects. */
@@ -177,7 +224,7 @@ async function listMarkdownEntries(folder: string): Promise<TimedPath[]> {
     const entries = await invokeCommand("fs.read_dir", { path: dir });
     return entries
       .filter((e) => !e.isDirectory && e.name.endsWith(".md"))
-      .map((e) => ({ path: joinPath(dir, e.name), mtime: e.mtime ?? null }));
+      .map((e) => ({ path: joinPath(dir, e.name), mtime: e.mtime ?? null, size: e.size ?? null }));
   } catch (e) {
     const text = errorText(e).toLowerCase();
     if (!MISSING_FOLDER_PHRASES.some((phrase) => text.includes(phrase))) {
@@ -286,6 +333,7 @@ export const hostBridge = {
   onSyncKeychainStatus,
   normPath,
   readFile,
+  readTextFiles,
   writeFile,
   deleteFile,
   listDir,

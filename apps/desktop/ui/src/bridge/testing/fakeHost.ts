@@ -3,7 +3,8 @@
 // error), so a test never passes by accident on a silently rejected call.
 
 import type { ChannelEvent, CommandMap, Command, VelmoraChannel } from "../channel";
-import type { DirEntry } from "../platformCommands";
+import type { DirEntry, FileTextEntry } from "../platformCommands";
+import { withoutCutSequence } from "../../vault/testing/fileTexts";
 
 type Handler<C extends Command> = (args: CommandMap[C]["args"], label: string) => CommandMap[C]["result"] | Promise<CommandMap[C]["result"]>;
 type Handlers = { [C in Command]?: Handler<C> };
@@ -132,6 +133,7 @@ export class MemoryFs {
         isFile: target?.kind === "file",
         isSymlink: n.kind === "link",
         mtime: target?.mtime ?? null,
+        size: target?.kind === "file" ? new TextEncoder().encode(target.text).length : null,
       });
     }
     return entries;
@@ -172,6 +174,8 @@ export class FakeHost {
   readonly fs = new MemoryFs();
   readonly calls: FakeHostCall[] = [];
   private handlers: Handlers = {};
+  /** How many files one "fs.read_text_files" answer holds at most (the host's bound, made small for tests). */
+  readBatchLimit = 4096;
   private listeners = new Map<string, Set<(message: ChannelEvent) => void>>();
 
   constructor(readonly label = "main") {
@@ -184,6 +188,22 @@ export class FakeHost {
       return null;
     });
     this.handle("fs.read_text_file", ({ path }) => fs.readFile(path));
+    this.handle("fs.read_text_files", ({ paths, wholeLimit, headLimit }) => {
+      // As the host: a bounded prefix of the paths, each path on its own.
+      const answer: FileTextEntry[] = [];
+      for (const path of paths.slice(0, this.readBatchLimit)) {
+        try {
+          const bytes = new TextEncoder().encode(fs.readFile(path));
+          const whole = bytes.length <= wholeLimit;
+          let head = whole ? bytes : bytes.subarray(0, headLimit);
+          if (!whole) head = head.subarray(0, withoutCutSequence(head));
+          answer.push({ path, text: new TextDecoder().decode(head), size: bytes.length, mtime: fs.stat(path).mtime, whole });
+        } catch (e) {
+          answer.push({ path, error: String(e) });
+        }
+      }
+      return answer;
+    });
     this.handle("fs.write_text_file", ({ path, contents }) => {
       fs.writeFile(path, contents);
       return null;

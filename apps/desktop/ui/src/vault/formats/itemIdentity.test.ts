@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { idFromFileName, identifyNotes, type IdentityRule } from "./itemIdentity";
 
-const read = (name: string, item: object) => ({ path: `/vault/reference/${name}`, text: `text of ${name}`, item });
+const read = (name: string, item: object) => ({ path: `/vault/reference/${name}`, version: `version of ${name}`, item });
 
 describe("idFromFileName", () => {
   it.each([
@@ -77,7 +77,7 @@ describe("identifyNotes", () => {
     const result = identifyNotes(files, rule);
     expect(result.items.map((item) => (item as { id: string }).id)).toEqual(ids);
     expect(result.refused.map((r) => [r.path.slice("/vault/reference/".length), r.reason])).toEqual(refused);
-    for (const r of result.refused) expect(r.text).toBe(`text of ${r.path.slice("/vault/reference/".length)}`);
+    for (const r of result.refused) expect(r.version).toBe(`version of ${r.path.slice("/vault/reference/".length)}`);
   });
 
   it("puts a derived id first, keeps every other key, and changes nothing it was given", () => {

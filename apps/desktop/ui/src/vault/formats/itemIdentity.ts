@@ -4,17 +4,17 @@
 
 import { baseName, isSafeFileComponent } from "../io/paths";
 
-/** One file of a note folder and what its reader made of it. */
+/** One file of a note folder and what its reader made of it; `version` tells the file's text from another. */
 export interface ReadNote<T> {
   path: string;
-  text: string;
+  version: string;
   item: T;
 }
 
 /** A file of a note folder left out of memory, and why. */
 export interface RefusedNote {
   path: string;
-  text: string;
+  version: string;
   reason: string;
 }
 
@@ -54,9 +54,9 @@ export function identifyNotes<T extends object>(
   rule: IdentityRule,
 ): { items: T[]; refused: RefusedNote[] } {
   const refused: RefusedNote[] = [];
-  const named: { path: string; text: string; id: string; item: T }[] = [];
-  for (const { path, text, item } of read) {
-    const refuse = (reason: string) => refused.push({ path, text, reason });
+  const named: { path: string; version: string; id: string; item: T }[] = [];
+  for (const { path, version, item } of read) {
+    const refuse = (reason: string) => refused.push({ path, version, reason });
     const own = (item as { id?: unknown }).id;
     let id: string | null;
     let identified: T = item;
@@ -82,7 +82,7 @@ export function identifyNotes<T extends object>(
       refuse(`Unsafe id refused: ${JSON.stringify(id)}`);
       continue;
     }
-    named.push({ path, text, id, item: identified });
+    named.push({ path, version, id, item: identified });
   }
 
   const holders = new Map<string, string>();
@@ -96,7 +96,7 @@ export function identifyNotes<T extends object>(
   for (const note of named) {
     const holder = holders.get(note.id)!;
     if (holder === note.path) items.push(note.item);
-    else refused.push({ path: note.path, text: note.text, reason: `Same id as ${baseName(holder)} ("${note.id}"): only that file is loaded` });
+    else refused.push({ path: note.path, version: note.version, reason: `Same id as ${baseName(holder)} ("${note.id}"): only that file is loaded` });
   }
   const order = new Map(read.map((r, i) => [r.path, i]));
   refused.sort((a, b) => order.get(a.path)! - order.get(b.path)!);

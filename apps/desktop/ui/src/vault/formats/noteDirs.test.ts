@@ -51,8 +51,7 @@ describe("loadNoteDir", () => {
     vault.put("insights/d.md", "---\nid: a\ntitle: copy\n---\n");
     vault.put("insights/e.md", "---\nid: sub/e\n---\n");
     vault.put("insights/f.md", "---\nid: f\n---\n");
-    const readFile = vault.readFile.bind(vault);
-    vault.readFile = (path) => (path.endsWith("/f.md") ? Promise.reject("Permission denied (os error 13)") : readFile(path));
+    vault.failReads.add("/vault/insights/f.md");
     const warn = vi.spyOn(console, "warn");
     const { items, unreadable } = await loadNoteDir(vault, "/vault/insights", parseInsight, { identity: "own-id" });
     expect(items.map((i) => i.id)).toEqual(["a"]);

@@ -1,23 +1,41 @@
 // Loading a whole note folder, and removing the files of a folder that are no longer wanted.
+//
+// A load lists the folder (names, times and sizes in one call), reads the texts it needs in batches, and parses
+// each text. With a `NoteParseCache` from the load before, a file whose listing shows the time and size it had when
+// it was read is not read or parsed again: a load costs what changed, plus one listing.
 
-import type { VaultFiles } from "../io/vaultIO";
+import type { FileText, TimedPath, VaultFiles } from "../io/vaultIO";
 import { baseName, sortByFileName } from "../io/paths";
 import { identifyNotes, type IdentityRule, type ReadNote } from "./itemIdentity";
-import { failureReason, unreadableFile, type UnreadableFile } from "./unreadableFiles";
+import { contentVersion, failureReason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
 import { isConflictCopyName } from "./conflictCopyName";
+import { markPartial, sizeText } from "./partialNotes";
 
 /**
  * The folder's ".md" files, sorted by name so the order is the same on every machine. Conflict copies are left out:
  * they are the other device's version of a file here, listed under Conflicts, not items of their own.
  */
 export async function listNoteFiles(io: VaultFiles, folder: string): Promise<string[]> {
-  return sortByFileName((await io.listDir(folder)).filter((path) => !isConflictCopyName(baseName(path))));
+  return (await listNoteFolder(io, folder)).map((file) => file.path);
+}
+
+/** `listNoteFiles` with each file's time and size from the same listing. */
+export async function listNoteFolder(io: VaultFiles, folder: string): Promise<TimedPath[]> {
+  const listed = (await io.listDirWithTimes(folder)).filter((file) => !isConflictCopyName(baseName(file.path)));
+  const byPath = new Map(listed.map((file) => [file.path, file]));
+  return sortByFileName([...byPath.keys()]).map((path) => byPath.get(path)!);
 }
 
 /** What a note folder gave: its items in file-name order, and the files left out with their reasons. */
 export interface NoteDirLoad<T> {
   items: T[];
   unreadable: UnreadableFile[];
+}
+
+/** A folder's load with what it listed: every note file's path, and those read only in part. */
+export interface ListedNoteDirLoad<T> extends NoteDirLoad<T> {
+  listed: string[];
+  partial: string[];
 }
 
 export interface NoteDirOptions {
@@ -27,48 +45,152 @@ export interface NoteDirOptions {
   nullReason?: string;
 }
 
+/** What one file's text gave: an item, a reason to leave the file out, or nothing (skipped without a word). */
+type NoteParse<T> = { item: T; version: string } | { reason: string; version: string } | null;
+
+/** What a listing says of a file that tells whether it changed since it was read; null when it says too little. */
+function stampOf(mtime: number | null, size: number | null): string | null {
+  return mtime === null || size === null ? null : `${mtime}:${size}`;
+}
+
 /**
- * Every item the reader makes of the folder's ".md" files, in file-name order, and every file left out: one that
- * cannot be read, that the reader refuses, or that the identity rule refuses. Logs nothing; never fails.
+ * Parses of note files kept from one load to the next, each under the time and size its file had when it was read.
+ * One cache serves one vault (a path always belongs to the same folder and reader).
+ */
+export class NoteParseCache {
+  private readonly entries = new Map<string, { stamp: string; parse: unknown; whole: boolean }>();
+
+  /** Whether the file, as listed, has a parse kept under the same time and size. */
+  has(file: TimedPath): boolean {
+    const stamp = stampOf(file.mtime, file.size);
+    return stamp !== null && this.entries.get(file.path)?.stamp === stamp;
+  }
+
+  get<T>(path: string): NoteParse<T> | undefined {
+    return this.entries.get(path)?.parse as NoteParse<T> | undefined;
+  }
+
+  set(read: Extract<FileText, { text: string }>, parse: unknown): void {
+    const stamp = stampOf(read.mtime, read.size);
+    if (stamp === null) this.entries.delete(read.path);
+    else this.entries.set(read.path, { stamp, parse, whole: read.whole });
+  }
+
+  /** Whether the file's kept parse was made from its whole text (true when nothing is kept). */
+  wasReadWhole(path: string): boolean {
+    return this.entries.get(path)?.whole ?? true;
+  }
+
+  /** Forgets every file that is not in `paths` (removed, or no longer listed). */
+  keepOnly(paths: ReadonlySet<string>): void {
+    for (const path of [...this.entries.keys()]) if (!paths.has(path)) this.entries.delete(path);
+  }
+
+  get size(): number {
+    return this.entries.size;
+  }
+}
+
+/** The listed files the cache cannot answer for: those a load must read. */
+export function filesToRead(files: readonly TimedPath[], cache?: NoteParseCache): string[] {
+  return files.filter((file) => !cache?.has(file)).map((file) => file.path);
+}
+
+/** The texts of `paths` by path (one batched read). */
+export async function readTexts(io: VaultFiles, paths: readonly string[]): Promise<Map<string, FileText>> {
+  if (paths.length === 0) return new Map();
+  return new Map((await io.readTextFiles(paths)).map((read) => [read.path, read]));
+}
+
+function parseText<T extends object>(
+  read: Extract<FileText, { text: string }>,
+  reader: (text: string) => T | null,
+  options: NoteDirOptions,
+): NoteParse<T> {
+  const version = read.whole ? contentVersion(read.text) : `${read.size}:${contentVersion(read.text)}`;
+  // A note too large to take in whole is made from its head alone, so a reader's complaint is about that head.
+  const why = (reason: string) =>
+    read.whole ? reason : `${reason} (only its first ${sizeText(read.text.length)} were read: the file holds ${sizeText(read.size)})`;
+  try {
+    const item = reader(read.text);
+    if (item !== null && item !== undefined) return { item: read.whole ? item : markPartial(item, read.size), version };
+    return options.nullReason ? { reason: why(options.nullReason), version } : null;
+  } catch (e) {
+    return { reason: why(failureReason(e)), version };
+  }
+}
+
+/**
+ * Every item the reader makes of the listed files, in their order, and every file left out: one that cannot be
+ * read, that the reader refuses, or that the identity rule refuses. Texts come from `texts`; a file without one
+ * there takes its parse from `cache`. Each text read is parsed and kept in `cache`. Logs nothing; never fails.
+ */
+export function buildNoteDir<T extends object>(
+  folder: string,
+  files: readonly TimedPath[],
+  texts: ReadonlyMap<string, FileText>,
+  reader: (text: string) => T | null,
+  options: NoteDirOptions = {},
+  cache?: NoteParseCache,
+): NoteDirLoad<T> {
+  const name = baseName(folder);
+  const unreadable: UnreadableFile[] = [];
+  const read: ReadNote<T>[] = [];
+  for (const { path } of files) {
+    const text = texts.get(path);
+    let parse: NoteParse<T> | undefined;
+    if (text === undefined) {
+      parse = cache?.get<T>(path);
+      if (parse === undefined) continue;
+    } else if ("error" in text) {
+      unreadable.push(unreadableEntry(name, path, `Could not be read: ${failureReason(text.error)}`, contentVersion(null)));
+      continue;
+    } else {
+      parse = parseText(text, reader, options);
+      cache?.set(text, parse);
+    }
+    if (parse === null) continue;
+    if ("reason" in parse) unreadable.push(unreadableEntry(name, path, parse.reason, parse.version));
+    else read.push({ path, version: parse.version, item: parse.item });
+  }
+  let items = read.map((r) => r.item);
+  if (options.identity) {
+    const identified = identifyNotes(read, options.identity);
+    items = identified.items;
+    for (const r of identified.refused) unreadable.push(unreadableEntry(name, r.path, r.reason, r.version));
+  }
+  const order = new Map(files.map((file, i) => [file.path, i]));
+  unreadable.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
+  return { items, unreadable };
+}
+
+/** The paths of the listed files that were read only in part, now or (as `cache` knows) by an earlier load. */
+export function partialPaths(files: readonly TimedPath[], texts: ReadonlyMap<string, FileText>, cache?: NoteParseCache): string[] {
+  return files
+    .filter((file) => {
+      const text = texts.get(file.path);
+      if (text !== undefined) return "text" in text && !text.whole;
+      return cache !== undefined && !cache.wasReadWhole(file.path);
+    })
+    .map((file) => file.path);
+}
+
+/**
+ * `buildNoteDir` over one folder on its own: its listing, then one batched read of the files `cache` cannot answer
+ * for. Logs nothing; never fails.
  */
 export async function loadNoteDir<T extends object>(
   io: VaultFiles,
   folder: string,
   reader: (text: string) => T | null,
   options: NoteDirOptions = {},
-): Promise<NoteDirLoad<T>> {
-  const name = baseName(folder);
-  const paths = await listNoteFiles(io, folder);
-  const unreadable: UnreadableFile[] = [];
-  const results = await Promise.all(
-    paths.map(async (path): Promise<ReadNote<T> | null> => {
-      let text: string;
-      try {
-        text = await io.readFile(path);
-      } catch (e) {
-        unreadable.push(unreadableFile(name, path, `Could not be read: ${failureReason(e)}`, null));
-        return null;
-      }
-      try {
-        const item = reader(text);
-        if (item !== null && item !== undefined) return { path, text, item };
-        if (options.nullReason) unreadable.push(unreadableFile(name, path, options.nullReason, text));
-      } catch (e) {
-        unreadable.push(unreadableFile(name, path, failureReason(e), text));
-      }
-      return null;
-    }),
-  );
-  const read = results.filter((r): r is ReadNote<T> => r !== null);
-  let items = read.map((r) => r.item);
-  if (options.identity) {
-    const identified = identifyNotes(read, options.identity);
-    items = identified.items;
-    for (const r of identified.refused) unreadable.push(unreadableFile(name, r.path, r.reason, r.text));
-  }
-  const order = new Map(paths.map((path, i) => [path, i]));
-  unreadable.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
-  return { items, unreadable };
+  cache?: NoteParseCache,
+): Promise<ListedNoteDirLoad<T>> {
+  const files = await listNoteFolder(io, folder);
+  const texts = await readTexts(io, filesToRead(files, cache));
+  // Which files were read in part is asked before the build, which brings the cache up to date with `texts`.
+  const partial = partialPaths(files, texts, cache);
+  return { ...buildNoteDir(folder, files, texts, reader, options, cache), listed: files.map((file) => file.path), partial };
 }
 
 /**

@@ -1,5 +1,6 @@
 // Note files the load left out, as the user is told of them: the folder, the file and why.
 
+import { boundedText } from "../../bridge/boundedText";
 import { baseName } from "../io/paths";
 
 export interface UnreadableFile {
@@ -23,16 +24,25 @@ function textHash(text: string): string {
   return (hash >>> 0).toString(16).padStart(8, "0");
 }
 
+/** What tells one text of a file from another; `text` is what was read of the file (null when nothing was). */
+export function contentVersion(text: string | null): string {
+  return text === null ? "unread" : `${text.length}:${textHash(text)}`;
+}
+
+/** The entry of a file of `folder` left out for `reason`; `content` is the `contentVersion` of what was read of it. */
+export function unreadableEntry(folder: string, path: string, reason: string, content: string): UnreadableFile {
+  return { folder, file: baseName(path), path, reason, version: `${content}:${reason}` };
+}
+
 /** The entry of a file of `folder` left out for `reason`; `text` is what was read of it (null when nothing was). */
 export function unreadableFile(folder: string, path: string, reason: string, text: string | null): UnreadableFile {
-  const content = text === null ? "unread" : `${text.length}:${textHash(text)}`;
-  return { folder, file: baseName(path), path, reason, version: `${content}:${reason}` };
+  return unreadableEntry(folder, path, reason, contentVersion(text));
 }
 
 /** The text of a failure as the list shows it: an error's message, else the value as text. */
 export function failureReason(error: unknown): string {
   const message = error instanceof Error ? error.message : String(error);
-  return message.trim() || "Unknown error";
+  return boundedText(message.trim()) || "Unknown error";
 }
 
 /** Whether two lists name the same files in the same versions (a reload that changed nothing redraws nothing). */

@@ -3,10 +3,11 @@
 
 import { listenEvent } from "../../bridge/channel";
 import * as bridge from "../../bridge/hostBridge";
-import type { SyncPollStatus, VaultHost } from "./vaultIO";
+import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type SyncPollStatus, type VaultHost } from "./vaultIO";
 
 export const hostVaultIO: VaultHost = {
   readFile: bridge.readFile,
+  readTextFiles: (paths) => bridge.readTextFiles(paths, LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES),
   writeFile: bridge.writeFile,
   deleteFile: bridge.deleteFile,
   listDir: bridge.listDir,

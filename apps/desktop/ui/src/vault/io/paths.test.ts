@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { isSafeFileComponent, isSafeRelativePath } from "./paths";
+import { firstChars, isSafeFileComponent, isSafeRelativePath } from "./paths";
 
 describe("path components", () => {
   it.each([
@@ -31,5 +31,23 @@ describe("path components", () => {
     ["a//b.md", false],
   ])("%j as a relative path: %s", (path, safe) => {
     expect(isSafeRelativePath(path)).toBe(safe);
+  });
+});
+
+describe("firstChars", () => {
+  it.each([
+    ["plain", "abcdef", 3, "abc"],
+    ["shorter than asked", "ab", 5, "ab"],
+    ["a pair counts as one", "a😀b😀c", 3, "a😀b"],
+    ["a pair is never cut", "😀😀", 1, "😀"],
+    ["a lone high surrogate counts as one", "a\ud800b", 2, "a\ud800"],
+    ["nothing", "abc", 0, ""],
+  ])("%s", (_what, text, count, expected) => {
+    expect(firstChars(text, count)).toBe(expected);
+  });
+
+  it("costs what it keeps, however long the text", () => {
+    const huge = "x".repeat(50 * 1024 * 1024);
+    expect(firstChars(huge, 4)).toBe("xxxx");
   });
 });

@@ -51,7 +51,17 @@ export function compareText(a: string, b: string): number {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-/** The first `count` characters of `text`, counted in code points so no surrogate pair is cut in two. */
+/**
+ * The first `count` characters of `text`, counted in code points so no surrogate pair is cut in two. Looks at no more
+ * of the text than it keeps, so a huge text costs what a short one does.
+ */
 export function firstChars(text: string, count: number): string {
-  return Array.from(text).slice(0, count).join("");
+  let end = 0;
+  for (let taken = 0; taken < count && end < text.length; taken++) {
+    const unit = text.charCodeAt(end);
+    const pair = unit >= 0xd800 && unit <= 0xdbff && end + 1 < text.length;
+    const next = pair ? text.charCodeAt(end + 1) : 0;
+    end += pair && next >= 0xdc00 && next <= 0xdfff ? 2 : 1;
+  }
+  return text.slice(0, end);
 }

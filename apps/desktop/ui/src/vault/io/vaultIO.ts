@@ -7,16 +7,42 @@ export interface ConflictRecord {
   copy: string;
 }
 
+/**
+ * Files above this many bytes are never taken in whole by a listing: only their first `LARGE_FILE_HEAD_BYTES` are
+ * read, and what is made of them is shown read-only.
+ */
+export const LARGE_FILE_BYTES = 2 * 1024 * 1024;
+export const LARGE_FILE_HEAD_BYTES = 64 * 1024;
+
+/**
+ * One file of `readTextFiles`: its text with the size (bytes) and modification time (milliseconds since the epoch)
+ * of the file as it was read, `whole` false when the text is only the file's first `LARGE_FILE_HEAD_BYTES`; or the
+ * file service's error.
+ */
+export type FileText =
+  | { path: string; text: string; size: number; mtime: number | null; whole: boolean }
+  | { path: string; error: string };
+
 /** The file helpers the note formats and state files use (names and contracts of the host bridge). */
 export interface VaultFiles {
   /** The file's text; rejects with the file service's error text. */
   readFile(path: string): Promise<string>;
+  /**
+   * Many files' texts at once, one entry per path in the order given; files above `LARGE_FILE_BYTES` are answered by
+   * their head. Never rejects.
+   */
+  readTextFiles(paths: readonly string[]): Promise<FileText[]>;
   /** Creates or replaces the file; rejects with the file service's error text. */
   writeFile(path: string, text: string): Promise<void>;
   /** Removes the file; a missing file is an error of the file service. */
   deleteFile(path: string): Promise<void>;
   /** Paths of the folder's ".md" files; a missing or unreadable folder answers []. Never rejects. */
   listDir(folder: string): Promise<string[]>;
+  /**
+   * `listDir`'s paths, each with its modification time and size (null where the service gives none), taken in one
+   * listing of the folder. Never rejects.
+   */
+  listDirWithTimes(folder: string): Promise<TimedPath[]>;
   /** The parsed JSON of the file, or null when it cannot be read or parsed. Never rejects. */
   readJsonFile<T = unknown>(path: string): Promise<T | null>;
   /** Writes the value as JSON with a two-space indent and no final newline. */
@@ -26,10 +52,11 @@ export interface VaultFiles {
   exists(path: string): Promise<boolean>;
 }
 
-/** A file path with its modification time in milliseconds since the epoch, null when unknown. */
+/** A file path with its modification time in milliseconds since the epoch and its size in bytes, null when unknown. */
 export interface TimedPath {
   path: string;
   mtime: number | null;
+  size: number | null;
 }
 
 /** A payload of the host's `sync-poll-status` event. */
@@ -54,11 +81,6 @@ export interface VaultHost extends VaultFiles {
   listFileNames(folder: string): Promise<string[]>;
   /** The file's modification time in milliseconds since the epoch, or null when the service gives none. */
   modifiedTime(path: string): Promise<number | null>;
-  /**
-   * `listDir`'s paths, each with the time `modifiedTime` would give for it (null where that gives none or fails),
-   * taken in one listing of the folder. Never rejects.
-   */
-  listDirWithTimes(folder: string): Promise<TimedPath[]>;
   /** Replaces `to` with the bytes of `from`, unchanged. */
   copyFile(from: string, to: string): Promise<void>;
   /** Asks the background sync for a pass at once. */

@@ -4,10 +4,11 @@
 // deletes only files that were loaded and no longer belong to any entry. A file the store never loaded (unreadable,
 // or added meanwhile) is never deleted, and an entry without a safe file name is never written.
 
-import type { VaultFiles } from "../io/vaultIO";
+import { LARGE_FILE_BYTES, type FileText, type VaultFiles } from "../io/vaultIO";
 import { baseName, firstChars, isPlainFileName, isSafeFileComponent, vaultFile } from "../io/paths";
 import { sanitizeFilename } from "../formats/filenames";
-import { listNoteFiles } from "../formats/noteDirs";
+import { filesToRead, listNoteFolder, readTexts, type NoteParseCache } from "../formats/noteDirs";
+import { sizeText } from "../formats/partialNotes";
 import { parseFrontmatter, stringifyFrontmatter } from "../formats/frontmatter";
 import { omitKeys } from "../formats/fields";
 import { emptyContent, type Content, type NorthStar, type PerformanceEntry } from "./contentTypes";
@@ -115,44 +116,72 @@ async function readNorthStar(io: VaultFiles, vaultPath: string): Promise<{ north
   return { northStar, text };
 }
 
+/** What one content file gave: its entry and the text it would be saved as, or why it was left out. */
+type ContentParse = { entry: Record<string, unknown>; saved: string } | { failure: unknown };
+
+function parseContentFile(folder: ContentFolder, read: FileText): ContentParse {
+  if ("error" in read) return { failure: read.error };
+  // A content entry is edited and saved whole: one too large to take in whole is left out, as unreadable.
+  if (!read.whole) return { failure: `larger than ${sizeText(LARGE_FILE_BYTES)} (${sizeText(read.size)})` };
+  try {
+    const entry = parseContentEntry(folder, read.text);
+    return { entry, saved: formatContentEntry(folder, entry) };
+  } catch (e) {
+    return { failure: e };
+  }
+}
+
 async function readFolder(
   io: VaultFiles,
   vaultPath: string,
   folder: ContentFolder,
   snapshot: ContentSnapshot,
+  cache: NoteParseCache | undefined,
+  listed: Set<string>,
 ): Promise<Record<string, unknown>[]> {
-  const paths = await listNoteFiles(io, vaultFile(vaultPath, CONTENT_FOLDERS[folder]));
-  const read = await Promise.all(
-    paths.map(async (path) => {
-      try {
-        return { path, entry: parseContentEntry(folder, await io.readFile(path)) };
-      } catch (e) {
-        console.warn(`Failed to parse content file ${path}:`, e);
-        return null;
-      }
-    }),
-  );
+  const files = await listNoteFolder(io, vaultFile(vaultPath, CONTENT_FOLDERS[folder]));
+  const texts = await readTexts(io, filesToRead(files, cache));
   const entries: Record<string, unknown>[] = [];
-  for (const result of read) {
-    if (!result) continue;
-    entries.push(result.entry);
-    snapshot.folders[folder].set(baseName(result.path), formatContentEntry(folder, result.entry));
+  for (const { path } of files) {
+    listed.add(path);
+    const read = texts.get(path);
+    let parse: ContentParse | undefined;
+    if (read === undefined) {
+      parse = cache?.get<ContentParse>(path) as ContentParse | undefined;
+      if (parse === undefined) continue;
+    } else {
+      parse = parseContentFile(folder, read);
+      if ("text" in read) cache?.set(read, parse);
+      if ("failure" in parse) console.warn(`Failed to parse content file ${path}:`, parse.failure);
+    }
+    if ("failure" in parse) continue;
+    entries.push(parse.entry);
+    snapshot.folders[folder].set(baseName(path), parse.saved);
   }
   return entries;
 }
 
-/** The content record and what was loaded from which file. Never fails. */
-export async function readContentFiles(io: VaultFiles, vaultPath: string): Promise<LoadedContent> {
+/**
+ * The content record and what was loaded from which file. Never fails. With the cache of an earlier load, only the
+ * entry files whose time or size changed are read and parsed again.
+ */
+export async function readContentFiles(io: VaultFiles, vaultPath: string, cache?: NoteParseCache): Promise<LoadedContent> {
   const snapshot = emptySnapshot();
+  const listed = new Set<string>();
   const { northStar, text } = await readNorthStar(io, vaultPath);
   snapshot.northStar = text === null ? null : formatNorthStar(northStar);
   const content = emptyContent();
   content.northStar = northStar;
-  content.calendar = (await readFolder(io, vaultPath, "calendar", snapshot)) as Content["calendar"];
-  content.performance = (await readFolder(io, vaultPath, "performance", snapshot)) as Content["performance"];
-  content.banks.hooks = (await readFolder(io, vaultPath, "hooks", snapshot)) as Content["banks"]["hooks"];
-  content.banks.frames = (await readFolder(io, vaultPath, "frames", snapshot)) as Content["banks"]["frames"];
-  content.banks.stories = (await readFolder(io, vaultPath, "stories", snapshot)) as Content["banks"]["stories"];
+  const folders = (["calendar", "performance", "hooks", "frames", "stories"] as const).map((folder) =>
+    readFolder(io, vaultPath, folder, snapshot, cache, listed),
+  );
+  const [calendar, performance, hooks, frames, stories] = await Promise.all(folders);
+  content.calendar = calendar as Content["calendar"];
+  content.performance = performance as Content["performance"];
+  content.banks.hooks = hooks as Content["banks"]["hooks"];
+  content.banks.frames = frames as Content["banks"]["frames"];
+  content.banks.stories = stories as Content["banks"]["stories"];
+  cache?.keepOnly(listed);
   return { content, snapshot };
 }
 

@@ -1,7 +1,9 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { MemoryVault } from "../testing/memoryVault";
-import { readVault } from "./readVault";
+import { readVault, VaultLoadCache } from "./readVault";
+import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES } from "../io/vaultIO";
+import { partialNote } from "../formats/partialNotes";
 import { seedFiles, seedVault } from "./seedVault";
 
 const NOW = Date.parse("2025-03-14T09:30:00.000Z");
@@ -64,5 +66,104 @@ describe("readVault", () => {
     vault.failWrites.add("/vault/feed/seed-002.md");
     await expect(seedVault(vault, "/vault", NOW)).rejects.toContain("Permission denied");
     expect(vault.list("feed")).toEqual(["feed/seed-001.md"]);
+  });
+});
+
+describe("readVault with the cache of an earlier load", () => {
+  const insight = (id: string, title: string, extra = "") =>
+    `---\nid: ${id}\ntitle: ${title}\nstatus: raw\nlinks: []\ncreated: '2025-03-01'\nupdated: '2025-03-01'\ntype: insight\ntags: []\n${extra}---\n\nText of ${id}\n`;
+  const notesRead = (vault: MemoryVault) => vault.textReads.filter((p) => !p.includes("/.velmora/")).sort();
+
+  it("reads and parses again only what changed, drops what is gone and keeps the unreadable list", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", insight("a", "A"), 1000);
+    vault.put("insights/b.md", insight("b", "B"), 1000);
+    vault.put("insights/c.md", "no front matter", 1000);
+    vault.put("insights/d.md", insight("d", "D"), 1000);
+    vault.put("feed/f.md", "---\nid: f\nflagged: true\ncreated: '2025-03-14T07:30:00.000Z'\n---\nA capture", 1000);
+    vault.put(".velmora/content/calendar/k.md", "---\nid: k\n---\nhook", 1000);
+    const cache = new VaultLoadCache();
+    const first = await readVault(vault, "/vault", NOW, cache);
+    expect(first.vault.insights.map((i) => i.title)).toEqual(["A", "B", "D"]);
+    expect(first.vault.feed[0].age).toBe(2);
+    expect(notesRead(vault)).toEqual([
+      "/vault/feed/f.md",
+      "/vault/insights/a.md",
+      "/vault/insights/b.md",
+      "/vault/insights/c.md",
+      "/vault/insights/d.md",
+    ]);
+
+    vault.textReads.length = 0;
+    vault.put("insights/a.md", insight("a", "A, edited"), 2000);
+    vault.files.delete("/vault/insights/b.md");
+    vault.put("insights/e.md", insight("e", "E"), 2000);
+    const later = NOW + 3 * 3_600_000;
+    const second = await readVault(vault, "/vault", later, cache);
+    expect(notesRead(vault)).toEqual(["/vault/insights/a.md", "/vault/insights/e.md"]);
+    expect(vault.textReads).not.toContain("/vault/.velmora/content/calendar/k.md");
+    expect(second.vault.insights.map((i) => i.title)).toEqual(["A, edited", "D", "E"]);
+    // An unchanged note is the same object as before: views that compare items redraw nothing for it.
+    expect(second.vault.insights[1]).toBe(first.vault.insights[2]);
+    expect(second.unreadable.map((u) => [u.file, u.version])).toEqual(first.unreadable.map((u) => [u.file, u.version]));
+    expect(second.vault.feed[0].age).toBe(5);
+    expect(second.vault.content.calendar.map((c) => c.id)).toEqual(["k"]);
+    expect(second.contentSnapshot.folders.calendar.get("k.md")).toBe(first.contentSnapshot.folders.calendar.get("k.md"));
+  });
+
+  it("reads a file again when only its size changed, or when it could not be read before", async () => {
+    const vault = new MemoryVault();
+    vault.mkdirs("/vault/.velmora");
+    vault.put("insights/a.md", insight("a", "A"), 1000);
+    vault.put("insights/b.md", insight("b", "B"), 1000);
+    vault.failReads.add("/vault/insights/b.md");
+    const cache = new VaultLoadCache();
+    const first = await readVault(vault, "/vault", NOW, cache);
+    expect(first.unreadable.map((u) => u.reason)).toEqual(["Could not be read: Permission denied (os error 13)"]);
+    vault.failReads.clear();
+    vault.put("insights/a.md", insight("a", "Longer title"), 1000);
+    vault.textReads.length = 0;
+    const second = await readVault(vault, "/vault", NOW, cache);
+    expect(notesRead(vault)).toEqual(["/vault/insights/a.md", "/vault/insights/b.md"]);
+    expect(second.vault.insights.map((i) => i.title)).toEqual(["Longer title", "B"]);
+    expect(second.unreadable).toEqual([]);
+  });
+});
+
+describe("a note too large to take in whole", () => {
+  const bigBody = (bytes: number) => "word ".repeat(Math.ceil(bytes / 5));
+
+  it("is made from its head, marked as read in part, and listed among the files read in part", async () => {
+    const vault = new MemoryVault();
+    vault.mkdirs("/vault/.velmora");
+    vault.put("insights/big.md", `---\nid: big\ntitle: Big one\nstatus: raw\n---\n\n${bigBody(LARGE_FILE_BYTES + 100)}`);
+    vault.put("insights/small.md", "---\nid: small\ntitle: Small\n---\n\nText");
+    const cache = new VaultLoadCache();
+    const { vault: v, partialFiles, unreadable } = await readVault(vault, "/vault", NOW, cache);
+    expect(unreadable).toEqual([]);
+    const [big, small] = v.insights;
+    expect(big.title).toBe("Big one");
+    expect(big.preview.length).toBeLessThan(LARGE_FILE_HEAD_BYTES);
+    expect(partialNote(big)).toEqual({ size: vault.files.get("/vault/insights/big.md")!.bytes.length, readBytes: LARGE_FILE_HEAD_BYTES });
+    expect(partialNote(small)).toBeNull();
+    expect(partialFiles).toEqual(["/vault/insights/big.md"]);
+    // Kept in the cache: the next load knows it is read in part without reading it again.
+    vault.textReads.length = 0;
+    const again = await readVault(vault, "/vault", NOW, cache);
+    expect(vault.textReads.filter((p) => p.includes("/insights/"))).toEqual([]);
+    expect(again.partialFiles).toEqual(["/vault/insights/big.md"]);
+  });
+
+  it("whose front matter does not end in the part read is listed as unreadable with its size, and content files are left out", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/long-yaml.md", `---\nid: y\ntags:\n${"  - tag\n".repeat(LARGE_FILE_BYTES / 8 + 10)}---\n\nBody`);
+    vault.put(".velmora/content/calendar/huge.md", `---\nid: huge\n---\n${bigBody(LARGE_FILE_BYTES + 10)}`);
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { vault: v, unreadable } = await readVault(vault, "/vault", NOW);
+    expect(unreadable.map((u) => u.reason)).toEqual([
+      'No front matter (a "---" block with an id) (only its first 64 KB were read: the file holds 2.0 MB)',
+    ]);
+    expect(v.content.calendar).toEqual([]);
+    vi.restoreAllMocks();
   });
 });

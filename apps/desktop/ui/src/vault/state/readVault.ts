@@ -2,7 +2,7 @@
 
 import type { VaultFiles } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
-import { loadNoteDir, type NoteDirLoad, type NoteDirOptions } from "../formats/noteDirs";
+import { loadNoteDir, NoteParseCache, type ListedNoteDirLoad, type NoteDirOptions } from "../formats/noteDirs";
 import type { UnreadableFile } from "../formats/unreadableFiles";
 import { NOTE_FOLDERS } from "../formats/kinds/noteFolder";
 import { parseInsight } from "../formats/kinds/insight";
@@ -13,7 +13,8 @@ import { parseReference } from "../formats/kinds/reference";
 import { parseProject } from "../formats/kinds/project";
 import { parseArea } from "../formats/kinds/area";
 import { parseMoc } from "../formats/kinds/moc";
-import { parseFeed } from "../formats/kinds/feed";
+import { hoursSince, parseFeed } from "../formats/kinds/feed";
+import type { FeedItem } from "../formats/types";
 import { parseSpark } from "../formats/kinds/spark";
 import { parseArchive } from "../formats/kinds/archive";
 import { readContentFiles, type ContentSnapshot } from "./contentFiles";
@@ -37,6 +38,17 @@ export interface LoadedVault {
   contentSnapshot: ContentSnapshot;
   /** The note files left out, folder by folder in load order, each with its reason. */
   unreadable: UnreadableFile[];
+  /** The note files too large to be read whole: what the vault holds of them is made from their first part. */
+  partialFiles: string[];
+}
+
+/**
+ * What one load of a vault keeps for the next: the parse of every note and content file under the time and size it
+ * had, so a load reads and parses again only the files that changed.
+ */
+export class VaultLoadCache {
+  readonly notes = new NoteParseCache();
+  readonly content = new NoteParseCache();
 }
 
 /** Kinds whose files need an id of their own; the others take their file name when they have none. */
@@ -57,21 +69,34 @@ function listOf<T>(own: unknown, meta: Meta | null, key: keyof Meta): T[] {
   return Array.isArray(fallback) ? (fallback as T[]) : [];
 }
 
+/** The capture with its age in hours brought up to `now` (a kept parse was made at an earlier time). */
+function feedAgedAt(item: FeedItem, now: number): FeedItem {
+  if (item.created === undefined) return item;
+  const age = hoursSince(item.created, now);
+  return age === null || age === item.age ? item : { ...item, age };
+}
+
 /**
  * Reads every note folder, the nine JSON state files and the content, all at once, and rolls the day over when
  * today.json belongs to another day. Missing or unreadable files take their defaults; unreadable notes are left out
- * and listed in `unreadable`.
+ * and listed in `unreadable`. With the cache of an earlier load, only files whose time or size changed are read
+ * and parsed again; the cache is brought up to date.
  */
-export async function readVault(io: VaultFiles, vaultPath: string, now = clock.now()): Promise<LoadedVault> {
+export async function readVault(io: VaultFiles, vaultPath: string, now = clock.now(), cache?: VaultLoadCache): Promise<LoadedVault> {
   const unreadable: UnreadableFile[][] = [];
+  const listed = new Set<string>();
+  const partialFiles: string[][] = [];
   const notes = <T extends object>(
     kind: keyof typeof NOTE_FOLDERS,
     reader: (text: string) => T | null,
     options: NoteDirOptions,
   ): Promise<T[]> => {
     const slot = unreadable.push([]) - 1;
-    return loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options).then((load: NoteDirLoad<T>) => {
+    partialFiles.push([]);
+    return loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options, cache?.notes).then((load: ListedNoteDirLoad<T>) => {
       unreadable[slot] = load.unreadable;
+      partialFiles[slot] = load.partial;
+      for (const path of load.listed) listed.add(path);
       return load.items;
     });
   };
@@ -107,7 +132,7 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     notes("project", parseProject, OWN_ID),
     notes("area", parseArea, OWN_ID),
     notes("moc", parseMoc, ID_FROM_FILE_NAME),
-    notes("feed", (text) => parseFeed(text, now), OWN_ID),
+    notes("feed", (text) => parseFeed(text, now), OWN_ID).then((items) => items.map((item) => feedAgedAt(item, now))),
     notes("spark", parseSpark, ID_FROM_FILE_NAME),
     notes("archive", parseArchive, ARCHIVE),
     json<Workspace>(STATE_FILES.workspace),
@@ -119,8 +144,9 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     json<unknown>(STATE_FILES.incubator),
     json<unknown>(STATE_FILES.questions),
     json<unknown>(STATE_FILES.mocCandidates),
-    readContentFiles(io, vaultPath),
+    readContentFiles(io, vaultPath, cache?.content),
   ]);
+  cache?.notes.keepOnly(listed);
   const metaRecord = isRecord(meta) ? (meta as Meta) : null;
   const vault: Vault = {
     insights,
@@ -148,5 +174,6 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     settings: isRecord(settings) ? settings : { theme: "light" },
     contentSnapshot: loadedContent.snapshot,
     unreadable: unreadable.flat(),
+    partialFiles: partialFiles.flat(),
   };
 }

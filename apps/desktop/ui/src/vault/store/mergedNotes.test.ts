@@ -25,13 +25,13 @@ describe("the notes merged with both versions inside", () => {
     vault.put("insights/b.md", "plain", 1000);
     const scan = createMergedNoteScan(vault, "/vault");
     expect(await scan()).toEqual(["ideas/e.md", "insights/a.md"]);
-    const reads = vi.spyOn(vault, "readFile");
+    const reads = vi.spyOn(vault, "readTextFiles");
     expect(await scan()).toEqual(["ideas/e.md", "insights/a.md"]);
     expect(reads).not.toHaveBeenCalled();
     vault.put("insights/a.md", "---\nid: a\n---\nmine, settled by hand", 2000);
     vault.files.delete("/vault/ideas/e.md");
     vault.put("insights/b.md", CLASH, 2000);
     expect(await scan()).toEqual(["insights/b.md"]);
-    expect(reads.mock.calls.map(([path]) => path).sort()).toEqual(["/vault/insights/a.md", "/vault/insights/b.md"]);
+    expect(reads.mock.calls.flatMap(([paths]) => paths).sort()).toEqual(["/vault/insights/a.md", "/vault/insights/b.md"]);
   });
 });

@@ -21,46 +21,55 @@ export type MergedNoteScan = () => Promise<string[]>;
  * A look at the vault: the vault-relative paths of the notes that hold a clash block, sorted. Conflict copies are
  * not looked at (they are listed as copies). A note that cannot be read keeps what the last look found.
  */
-export function createMergedNoteScan(host: Pick<VaultHost, "listDirWithTimes" | "modifiedTime" | "readFile">, vaultPath: string): MergedNoteScan {
+export function createMergedNoteScan(
+  host: Pick<VaultHost, "listDirWithTimes" | "modifiedTime" | "readTextFiles">,
+  vaultPath: string,
+): MergedNoteScan {
   const seen = new Map<string, Seen>();
-
-  async function look(relative: string, path: string, mtime: number | null): Promise<boolean> {
-    const before = seen.get(relative);
-    if (before && mtime !== null && before.mtime === mtime) return before.merged;
-    let merged: boolean;
-    try {
-      merged = hasClashBlock(await host.readFile(path));
-    } catch {
-      return before?.merged ?? false;
-    }
-    seen.set(relative, { mtime, merged });
-    return merged;
-  }
 
   return async () => {
     const present = new Set<string>();
     const merged: string[] = [];
-    for (const folder of WATCHED_FOLDERS) {
-      const entries = await host.listDirWithTimes(vaultFile(vaultPath, folder));
-      for (const entry of entries) {
-        const name = baseName(entry.path);
-        if (isConflictCopyName(name)) continue;
-        const relative = `${folder}/${name}`;
-        present.add(relative);
-        if (await look(relative, entry.path, entry.mtime)) merged.push(relative);
+    // The notes whose time changed since the last look (or that were never looked at), read in one batch after.
+    const changed: { relative: string; path: string; mtime: number | null }[] = [];
+    const consider = (relative: string, path: string, mtime: number | null) => {
+      present.add(relative);
+      const before = seen.get(relative);
+      if (before && mtime !== null && before.mtime === mtime) {
+        if (before.merged) merged.push(relative);
+      } else {
+        changed.push({ relative, path, mtime });
       }
-    }
+    };
+    const listings = await Promise.all(WATCHED_FOLDERS.map((folder) => host.listDirWithTimes(vaultFile(vaultPath, folder))));
+    WATCHED_FOLDERS.forEach((folder, i) => {
+      for (const entry of listings[i]) {
+        const name = baseName(entry.path);
+        if (!isConflictCopyName(name)) consider(`${folder}/${name}`, entry.path, entry.mtime);
+      }
+    });
     for (const relative of WATCHED_NOTES) {
       const path = vaultFile(vaultPath, relative);
-      let mtime: number | null;
       try {
-        mtime = await host.modifiedTime(path);
+        consider(relative, path, await host.modifiedTime(path));
       } catch {
-        continue;
+        // Not there: nothing to look at.
       }
-      present.add(relative);
-      if (await look(relative, path, mtime)) merged.push(relative);
     }
+    const texts = changed.length > 0 ? await host.readTextFiles(changed.map((note) => note.path)) : [];
+    changed.forEach(({ relative, mtime }, i) => {
+      const read = texts[i];
+      let found: boolean;
+      if (read === undefined || "error" in read) {
+        // Unreadable for now: what the last look found stands.
+        found = seen.get(relative)?.merged ?? false;
+      } else {
+        // A note too large to take in whole is looked at in the part that was read.
+        found = hasClashBlock(read.text);
+        seen.set(relative, { mtime, merged: found });
+      }
+      if (found) merged.push(relative);
+    });
     for (const relative of [...seen.keys()]) if (!present.has(relative)) seen.delete(relative);
     return merged.sort(compareText);
   };

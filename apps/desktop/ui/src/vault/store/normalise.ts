@@ -2,6 +2,7 @@
 
 import type { FeedItem, Project } from "../formats/types";
 import { hoursSince } from "../formats/kinds/feed";
+import { partialNote } from "../formats/partialNotes";
 import type { Vault } from "../state/vaultModel";
 import { deriveProjectHealth } from "./projectHealth";
 import { FEED_ARCHIVE_HOURS } from "./storeTypes";
@@ -19,7 +20,7 @@ export interface Normalised {
 /**
  * The vault with feed ages recomputed (memory only), unflagged captures of 168 hours or more left out, and the
  * health of active projects recomputed. A capture that already has an archive record (from an earlier run whose
- * deletion failed) is not archived again.
+ * deletion failed) is not archived again. Captures and projects read only in part are left as they are.
  */
 export function normaliseVault(
   vault: Vault,
@@ -35,7 +36,8 @@ export function normaliseVault(
   for (const item of vault.feed) {
     const computed = item.created ? hoursSince(item.created, now) : null;
     const age = computed ?? (typeof item.age === "number" ? item.age : 0);
-    if (!item.flagged && age >= FEED_ARCHIVE_HOURS) {
+    // A capture read only in part stays where it is: moving it would keep only that part.
+    if (!item.flagged && age >= FEED_ARCHIVE_HOURS && partialNote(item) === null) {
       (archivedFeedIds.has(item.id) ? toDeleteOnly : toArchive).push(item);
       continue;
     }
@@ -43,7 +45,8 @@ export function normaliseVault(
   }
   const healthChanged: Project[] = [];
   const projects = vault.projects.map((project) => {
-    if (project.status !== "active") return project;
+    // A project read only in part is never written, so its stored health is left as it is.
+    if (project.status !== "active" || partialNote(project) !== null) return project;
     const health = deriveProjectHealth(project, today, now);
     if (health === project.health) return project;
     const updated = { ...project, health };

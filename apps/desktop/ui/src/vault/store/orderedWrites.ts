@@ -43,6 +43,7 @@ export function orderWrites(host: VaultHost): OrderedVaultHost {
 
   return {
     readFile: (path) => host.readFile(path),
+    readTextFiles: (paths) => host.readTextFiles(paths),
     listDir: (folder) => host.listDir(folder),
     readJsonFile: (path) => host.readJsonFile(path),
     ensureDir: (folder) => host.ensureDir(folder),

@@ -4,6 +4,8 @@ import { fakeClockPerTest } from "../../testing/fakeClock";
 import { MemoryVault } from "../testing/memoryVault";
 import { flush, insightFile, makeStore, openStore } from "../testing/storeHarness";
 import { RETRY_FAILED, SAVE_FAILED } from "./storeTypes";
+import { LARGE_FILE_BYTES } from "../io/vaultIO";
+import { partialNote } from "../formats/partialNotes";
 
 const T0 = Date.parse("2025-03-14T10:00:00.000Z");
 
@@ -397,6 +399,59 @@ describe("write-error bar", () => {
     expect(h.store.getState().writeError).toBe("Area limit reached — 7 max. Archive an area first.");
     h.store.clearWriteError();
     expect(h.store.getState().writeError).toBeNull();
+    h.store.stop();
+  });
+});
+
+describe("notes too large to take in whole", () => {
+  const large = (front: string) => `---\n${front}---\n\n${"word ".repeat(LARGE_FILE_BYTES / 5 + 10)}`;
+
+  it("are never written or removed: an edit, a cleanup and an archive are refused with the reason, the file stays", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/big.md", large("id: big\ntitle: Big\nstatus: raw\nlinks:\n  - id: small\n    reason: r\n"));
+    vault.put("insights/small.md", insightFile("small"));
+    const before = vault.text("insights/big.md");
+    const h = await openStore(vault);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const big = h.store.getState().vault.insights.find((i) => i.id === "big")!;
+    expect(partialNote(big)?.size).toBe(before!.length);
+    const refusal = "Not changed: big.md is larger than 2.0 MB, so it is open read-only and kept as it is on disk.";
+
+    h.store.navigate("editor", big as never);
+    h.store.actions.saveActiveNote({ title: "Edited" });
+    await flush();
+    expect(h.store.getState()).toMatchObject({ writeError: refusal, canRetryWrite: false });
+    h.store.clearWriteError();
+
+    // Archiving the note it links to cleans the link out of every other note: not out of this one.
+    h.store.actions.archiveInsight("small");
+    await flush();
+    expect(h.store.getState().writeError).toBe(refusal);
+    h.store.clearWriteError();
+
+    h.store.actions.archiveInsight("big");
+    await flush();
+    expect(h.store.getState().writeError).toBe(refusal);
+    expect(h.store.getState().vault.insights.map((i) => i.id)).toEqual(["big"]);
+    expect(vault.text("insights/big.md")).toBe(before);
+    expect(vault.list("archive")).toEqual(["archive/2025-03-14-insight-small.md"]);
+    h.store.stop();
+  });
+
+  it("a stale capture read in part stays in the feed, and is read again only once it changed", async () => {
+    const vault = new MemoryVault();
+    const created = new Date(T0 - 500 * 3_600_000).toISOString();
+    vault.put("feed/big.md", large(`id: big\nflagged: false\ncreated: '${created}'\n`), T0 - 60_000);
+    const h = await openStore(vault);
+    expect(h.store.getState().vault.feed.map((f) => [f.id, f.age])).toEqual([["big", 500]]);
+    expect(vault.log.filter((l) => !l.includes(".velmora/"))).toEqual([]);
+    vault.textReads.length = 0;
+    await h.store.reload();
+    expect(vault.textReads.filter((p) => p.endsWith(".md"))).toEqual([]);
+    vault.put("feed/big.md", large(`id: big\nflagged: true\ncreated: '${created}'\n`), T0);
+    await h.store.reload();
+    expect(vault.textReads).toContain("/vault/feed/big.md");
+    expect(h.store.getState().vault.feed[0].flagged).toBe(true);
     h.store.stop();
   });
 });

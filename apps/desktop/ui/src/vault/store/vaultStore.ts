@@ -2,6 +2,7 @@
 // change, sync passes), normalised on load and on a timer, with navigation and the write-error bar. It lives outside
 // React so its actions can be driven and tested without rendering; `VaultProvider` exposes it through `useVault`.
 
+import { boundedText } from "../../bridge/boundedText";
 import { randomId } from "../io/ids";
 import { compareText } from "../io/paths";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
@@ -14,7 +15,7 @@ import { emptySnapshot, type ContentSnapshot } from "../state/contentFiles";
 import { deleteOldDailyLogs } from "../state/dailyLogs";
 import { todayIso } from "../state/dates";
 import { archiveDailySnapshot, freshDay } from "../state/dayRollover";
-import { readVault, type LoadedVault } from "../state/readVault";
+import { readVault, VaultLoadCache, type LoadedVault } from "../state/readVault";
 import { writeToday, writeWorkspace, type DayRecord } from "../state/stateFiles";
 import { emptyVault, type Vault } from "../state/vaultModel";
 import { takeFingerprint } from "./fingerprint";
@@ -25,6 +26,7 @@ import { normaliseVault } from "./normalise";
 import { createUnreadableWarnings } from "./unreadableWarnings";
 import { sameUnreadable } from "../formats/unreadableFiles";
 import { orderWrites } from "./orderedWrites";
+import { guardReadOnlyFiles, ReadOnlyFileError } from "./readOnlyFiles";
 import {
   NAV_STACK_LIMIT,
   POLL_INTERVAL_MS,
@@ -86,6 +88,31 @@ export interface VaultStore extends VaultStoreApi {
 
 const LOAD_RETRIES = 5;
 
+/** The page's performance clock, or null where there is none. */
+function timelineNow(): number | null {
+  return typeof performance !== "undefined" && typeof performance.now === "function" ? performance.now() : null;
+}
+
+const POLL_MEASURE = "velmora-poll";
+const POLL_MEASURES_KEPT = 50;
+
+/**
+ * Puts one change-poll cycle on the page's performance timeline as "velmora-poll" (detail: whether it reloaded),
+ * from its start until the views drew what it changed, for the benchmarks. Only the latest few are kept.
+ */
+function recordPollCycle(started: number | null, reloaded: boolean): void {
+  if (started === null || typeof performance.measure !== "function") return;
+  // React draws an update of the store before the next task: the cycle ends with the one after it.
+  setTimeout(() => {
+    try {
+      if (performance.getEntriesByName(POLL_MEASURE).length >= POLL_MEASURES_KEPT) performance.clearMeasures(POLL_MEASURE);
+      performance.measure(POLL_MEASURE, { start: started, end: performance.now(), detail: { reloaded } });
+    } catch {
+      // A timeline that refuses the entry: the benchmark simply finds none.
+    }
+  }, 0);
+}
+
 function initialState(): VaultStoreState {
   return {
     vault: emptyVault(),
@@ -143,7 +170,11 @@ function readRetention(preferences: PreferenceStore | null | undefined): number 
 
 export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const { vaultPath } = options;
-  const io = orderWrites(options.host);
+  // Notes read only in part (too large to take in whole): never written or removed.
+  let readOnlyFiles: ReadonlySet<string> = new Set();
+  const io = guardReadOnlyFiles(orderWrites(options.host), () => readOnlyFiles);
+  // What each load kept of every file, so the next one reads and parses only what changed.
+  const loadCache = new VaultLoadCache();
   const random = options.random ?? Math.random;
   const newId = options.newId ?? randomId;
   const listeners = new Set<() => void>();
@@ -224,6 +255,11 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
       },
       (e) => {
         console.error(context, e);
+        if (e instanceof ReadOnlyFileError) {
+          // Nothing to retry: the file stays as it is, and the bar says why.
+          set({ writeError: e.message, canRetryWrite: failedWrites.size > 0 });
+          return false;
+        }
         failedWrites.set(key, { context, retry: retry ?? run });
         set({ writeError: SAVE_FAILED, canRetryWrite: true });
         return false;
@@ -380,6 +416,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
 
   function applyLoaded(loaded: LoadedVault) {
     contentSnapshot = loaded.contentSnapshot;
+    readOnlyFiles = new Set(loaded.partialFiles);
     dayDate = todayIso();
     warnUnreadable(loaded.unreadable);
     const same = sameUnreadable(state.unreadableFiles, loaded.unreadable);
@@ -396,7 +433,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     for (let attempt = 0; attempt < LOAD_RETRIES; attempt++) {
       await whenQuiet();
       const before = writesStarted;
-      const loaded = await readVault(io, vaultPath);
+      const loaded = await readVault(io, vaultPath, undefined, loadCache);
       // A write started while the files were read may be missing from what was read: read again.
       if (writesStarted === before && busy === 0 && io.pending === 0) return loaded;
     }
@@ -477,11 +514,11 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   async function open(current: NonNullable<typeof session>) {
     let loaded: LoadedVault;
     try {
-      loaded = await readVault(io, vaultPath);
+      loaded = await readVault(io, vaultPath, undefined, loadCache);
     } catch (e) {
       if (!current.active) return;
       console.error("Failed to load vault:", e);
-      set({ loadError: errorMessage(e), loading: false });
+      set({ loadError: boundedText(errorMessage(e)), loading: false });
       return;
     }
     if (!current.active) return;
@@ -516,6 +553,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   async function pollCycle(current: NonNullable<typeof session>) {
     if (polling || !current.active) return;
     polling = true;
+    const started = timelineNow();
     try {
       const today = todayIso();
       if (today !== lastDaySeen) {
@@ -531,7 +569,11 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
       }
       if (!current.active) return;
       if (reloadOwed || (fingerprint !== null && next !== fingerprint)) {
-        reload().catch((e) => console.error("Vault poll reload failed:", e));
+        reload()
+          .then(() => recordPollCycle(started, true))
+          .catch((e) => console.error("Vault poll reload failed:", e));
+      } else {
+        recordPollCycle(started, false);
       }
       fingerprint = next;
     } finally {

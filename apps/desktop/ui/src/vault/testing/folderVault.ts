@@ -6,8 +6,9 @@ import * as fs from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { conflictOriginalName } from "../../bridge/hostBridge";
-import type { ConflictRecord, TimedPath, VaultHost } from "../io/vaultIO";
+import type { ConflictRecord, FileText, TimedPath, VaultHost } from "../io/vaultIO";
 import { FakeSyncSide } from "./fakeSyncSide";
+import { fileText } from "./fileTexts";
 
 function osText(e: unknown): string {
   const err = e as NodeJS.ErrnoException;
@@ -35,6 +36,19 @@ export class FolderVault extends FakeSyncSide implements VaultHost {
   }
 
   readFile = (path: string) => wrap(async () => (await fs.readFile(path, "utf8")).replace(/^\ufeff/, ""));
+  async readTextFiles(paths: readonly string[]): Promise<FileText[]> {
+    return Promise.all(
+      paths.map(async (path): Promise<FileText> => {
+        try {
+          const [bytes, info] = await Promise.all([fs.readFile(path), fs.stat(path)]);
+          return fileText(path, new Uint8Array(bytes), Math.floor(info.mtimeMs));
+        } catch (e) {
+          return { path, error: osText(e) };
+        }
+      }),
+    );
+  }
+
   writeFile = (path: string, text: string) => wrap(() => fs.writeFile(path, text, "utf8"));
   deleteFile = (path: string) => wrap(() => fs.unlink(path));
   exists = async (path: string) => fs.access(path).then(() => true, () => false);
@@ -51,7 +65,8 @@ export class FolderVault extends FakeSyncSide implements VaultHost {
   async listDirWithTimes(folder: string): Promise<TimedPath[]> {
     const times: TimedPath[] = [];
     for (const path of await this.listDir(folder)) {
-      times.push({ path, mtime: await this.modifiedTime(path).catch(() => null) });
+      const info = await fs.stat(path).catch(() => null);
+      times.push({ path, mtime: info ? Math.floor(info.mtimeMs) : null, size: info ? info.size : null });
     }
     return times;
   }
@@ -73,7 +88,8 @@ export class FolderVault extends FakeSyncSide implements VaultHost {
     await wrap(() => fs.mkdir(folder, { recursive: true }).then(() => undefined));
   };
 
-  modifiedTime = (path: string) => wrap(async () => (await fs.stat(path)).mtimeMs);
+  // Whole milliseconds, as the host tells them.
+  modifiedTime = (path: string) => wrap(async () => Math.floor((await fs.stat(path)).mtimeMs));
   copyFile = (from: string, to: string) => wrap(() => fs.copyFile(from, to));
 
   async scanConflictFiles(vaultPath: string): Promise<ConflictRecord[]> {

@@ -3,8 +3,9 @@
 // that the host promises no order.
 
 import { conflictOriginalName } from "../../bridge/hostBridge";
-import type { ConflictRecord, TimedPath, VaultHost } from "../io/vaultIO";
+import type { ConflictRecord, FileText, TimedPath, VaultHost } from "../io/vaultIO";
 import { FakeSyncSide } from "./fakeSyncSide";
+import { fileText } from "./fileTexts";
 
 function parentOf(path: string): string {
   const at = path.lastIndexOf("/");
@@ -30,6 +31,8 @@ export class MemoryVault extends FakeSyncSide implements VaultHost {
   /** Paths (or predicates) whose writes or deletions fail. */
   failWrites = new Set<string>();
   failDeletes = new Set<string>();
+  /** Paths whose reads fail ("Permission denied (os error 13)"). */
+  failReads = new Set<string>();
   /** Extra milliseconds each write or deletion waits before it settles (0: settles at the next turn). */
   latency = 0;
 
@@ -85,9 +88,23 @@ export class MemoryVault extends FakeSyncSide implements VaultHost {
 
   async readFile(path: string): Promise<string> {
     await Promise.resolve();
+    if (this.failReads.has(path)) throw "Permission denied (os error 13)";
     const entry = this.files.get(path);
     if (!entry) throw ENOENT(path);
     return new TextDecoder().decode(entry.bytes).replace(/^\ufeff/, "");
+  }
+
+  /** Every path asked of `readTextFiles`, in order (tests of what a load reads again). */
+  readonly textReads: string[] = [];
+
+  async readTextFiles(paths: readonly string[]): Promise<FileText[]> {
+    await Promise.resolve();
+    return paths.map((path) => {
+      this.textReads.push(path);
+      if (this.failReads.has(path)) return { path, error: "Permission denied (os error 13)" };
+      const entry = this.files.get(path);
+      return entry ? fileText(path, entry.bytes, entry.mtime) : { path, error: ENOENT(path) };
+    });
   }
 
   async writeFile(path: string, text: string): Promise<void> {
@@ -123,7 +140,10 @@ export class MemoryVault extends FakeSyncSide implements VaultHost {
   }
 
   async listDirWithTimes(folder: string): Promise<TimedPath[]> {
-    return (await this.listDir(folder)).map((path) => ({ path, mtime: this.files.get(path)!.mtime }));
+    return (await this.listDir(folder)).map((path) => {
+      const entry = this.files.get(path)!;
+      return { path, mtime: entry.mtime, size: entry.bytes.length };
+    });
   }
 
   async readJsonFile<T = unknown>(path: string): Promise<T | null> {

@@ -5,7 +5,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../../bridge/testing/fakeHost";
 import { hostVaultIO } from "../io/hostVaultIO";
-import type { VaultHost } from "../io/vaultIO";
+import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type VaultHost } from "../io/vaultIO";
 import { FolderVault } from "./folderVault";
 import { MemoryVault } from "./memoryVault";
 
@@ -92,11 +92,28 @@ describe.each(subjects)("vault host: %s", (_name, make) => {
     expect(await host.exists(`${root}/notes/a.md`)).toBe(true);
     expect(typeof (await host.modifiedTime(`${root}/notes/a.md`))).toBe("number");
     expect(await host.listDirWithTimes(`${root}/notes`)).toEqual([
-      { path: `${root}/notes/a.md`, mtime: await host.modifiedTime(`${root}/notes/a.md`) },
+      { path: `${root}/notes/a.md`, mtime: await host.modifiedTime(`${root}/notes/a.md`), size: 5 },
     ]);
     expect(await host.listDirWithTimes(`${root}/missing`)).toEqual([]);
     await host.deleteFile(`${root}/notes/a.md`);
     expect(await host.exists(`${root}/notes/a.md`)).toBe(false);
+  });
+
+  it("reads many files in one call: in order, each with its size and time, a large one by its head", async () => {
+    subject = make();
+    const { host, root } = subject;
+    const large = new Uint8Array(LARGE_FILE_BYTES + 10).fill(0x61);
+    // A three-byte character across the end of the head: left out whole.
+    large.set([0xe2, 0x82, 0xac], LARGE_FILE_HEAD_BYTES - 1);
+    await subject.putBytes("notes/large.md", large);
+    await host.writeFile(`${root}/notes/a.md`, "A ✦");
+    const [a, missing, head] = await host.readTextFiles([`${root}/notes/a.md`, `${root}/notes/none.md`, `${root}/notes/large.md`]);
+    expect(a).toEqual({ path: `${root}/notes/a.md`, text: "A ✦", size: 5, mtime: await host.modifiedTime(`${root}/notes/a.md`), whole: true });
+    expect(missing.path).toBe(`${root}/notes/none.md`);
+    expect("error" in missing && missing.error.toLowerCase()).toContain("os error 2");
+    expect(head).toMatchObject({ path: `${root}/notes/large.md`, size: LARGE_FILE_BYTES + 10, whole: false });
+    expect("text" in head && head.text).toBe("a".repeat(LARGE_FILE_HEAD_BYTES - 1));
+    expect(await host.readTextFiles([])).toEqual([]);
   });
 
   it("reports missing files with the system's text", async () => {

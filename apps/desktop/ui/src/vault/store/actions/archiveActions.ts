@@ -6,6 +6,8 @@ import type { ArchiveKind, ArchiveRecord, Area, BigIdea, Idea, Insight } from ".
 import { todayIso } from "../../state/dates";
 import { deleteTolerant, type StoreKernel } from "../kernel";
 import { ITEM_FILES, isArchiveKind, listOf, persistItem } from "./itemFiles";
+import { partialNote } from "../../formats/partialNotes";
+import { ReadOnlyFileError } from "../readOnlyFiles";
 
 export interface ArchiveOptions {
   /** Stay on the current view (the weekly review's pruning step archives without leaving the review). */
@@ -21,6 +23,11 @@ function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind
   const stored = listOf<T>(k.state().vault, kind).find((item) => item.id === id);
   const item = given ?? stored;
   if (!item) return null;
+  if (partialNote(stored ?? item) !== null) {
+    // Only the first part of the note is in memory: the record would hold that part and the file would go.
+    k.showLimit(new ReadOnlyFileError(ITEM_FILES[kind].path(k.vaultPath, id)).message);
+    return null;
+  }
   const record: ArchiveRecord = { type: kind, archivedAt: todayIso(k.now()), item: { ...item } };
   const list = ITEM_FILES[kind].list;
   k.updateVault((vault) => ({

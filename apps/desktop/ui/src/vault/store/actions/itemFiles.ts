@@ -10,24 +10,27 @@ import { deleteInsight, writeInsight } from "../../formats/kinds/insight";
 import { deleteProject, writeProject } from "../../formats/kinds/project";
 import { deleteReference, writeReference } from "../../formats/kinds/reference";
 import type { ArchiveKind } from "../../formats/types";
+import { notePath } from "../../formats/kinds/noteFolder";
 import type { Vault } from "../../state/vaultModel";
 import type { StoreKernel } from "../kernel";
 
 export interface ItemFiles {
   list: keyof Vault;
+  /** The path of the item's file. */
+  path(vaultPath: string, id: string): string;
   write(io: VaultFiles, vaultPath: string, item: never): Promise<void>;
   remove(io: VaultFiles, vaultPath: string, id: string): Promise<void>;
 }
 
 export const ITEM_FILES: Record<ArchiveKind, ItemFiles> = {
-  insight: { list: "insights", write: writeInsight, remove: deleteInsight },
-  connection: { list: "connections", write: writeConnection, remove: deleteConnection },
-  idea: { list: "ideas", write: writeIdea, remove: deleteIdea },
-  bigIdea: { list: "bigIdeas", write: writeBigIdea, remove: deleteBigIdea },
-  reference: { list: "reference", write: writeReference, remove: deleteReference },
-  project: { list: "projects", write: writeProject, remove: deleteProject },
-  area: { list: "areas", write: writeArea, remove: deleteArea },
-  feed: { list: "feed", write: writeFeed, remove: deleteFeed },
+  insight: { list: "insights", path: (v, id) => notePath(v, "insight", id), write: writeInsight, remove: deleteInsight },
+  connection: { list: "connections", path: (v, id) => notePath(v, "connection", id), write: writeConnection, remove: deleteConnection },
+  idea: { list: "ideas", path: (v, id) => notePath(v, "idea", id), write: writeIdea, remove: deleteIdea },
+  bigIdea: { list: "bigIdeas", path: (v, id) => notePath(v, "bigIdea", id), write: writeBigIdea, remove: deleteBigIdea },
+  reference: { list: "reference", path: (v, id) => notePath(v, "reference", id), write: writeReference, remove: deleteReference },
+  project: { list: "projects", path: (v, id) => notePath(v, "project", id), write: writeProject, remove: deleteProject },
+  area: { list: "areas", path: (v, id) => notePath(v, "area", id), write: writeArea, remove: deleteArea },
+  feed: { list: "feed", path: (v, id) => notePath(v, "feed", id), write: writeFeed, remove: deleteFeed },
 };
 
 export function isArchiveKind(kind: string): kind is ArchiveKind {

@@ -4,6 +4,7 @@
 import { firstChars } from "../../io/paths";
 import { deleteMocFile, writeMoc } from "../../formats/kinds/moc";
 import { deleteFeed } from "../../formats/kinds/feed";
+import { partialNote } from "../../formats/partialNotes";
 import { writeInsight } from "../../formats/kinds/insight";
 import { deleteSpark as deleteSparkFile, writeSpark } from "../../formats/kinds/spark";
 import type { BigIdea, Connection, FeedItem, Idea, Insight, InsightLink, Moc, ReferenceItem, Spark } from "../../formats/types";
@@ -98,8 +99,15 @@ export function createKnowledgeActions(k: StoreKernel) {
       const day = k.currentDay();
       const kpi = day.kpi ?? { tasks: 0, focusMin: 0, notesProcessed: 0, insights: 0 };
       const counted = { ...day, kpi: { ...kpi, insights: (kpi.insights ?? 0) + 1, notesProcessed: (kpi.notesProcessed ?? 0) + 1 } };
-      k.updateVault((v) => ({ ...v, insights: [insight, ...v.insights], feed: v.feed.filter((f) => f.id !== capture.id) }));
+      // A capture read only in part stays in the feed: its file holds more than the insight could take.
+      const keepCapture = partialNote(capture) !== null;
+      k.updateVault((v) => ({ ...v, insights: [insight, ...v.insights], feed: keepCapture ? v.feed : v.feed.filter((f) => f.id !== capture.id) }));
       const write = (value: Insight) => writeInsight(k.io, k.vaultPath, value);
+      if (keepCapture) {
+        void persistItem(k, "insight", insight, "Failed to write insight");
+        k.saveDay(counted, "Failed to write today");
+        return insight;
+      }
       // Its own key, so a later save of the insight does not drop the capture's deletion from the retry.
       void k
         .persist(`feed-insight:${capture.id}`, "Failed to write insight", () => write(insight), async () => {
