@@ -1,7 +1,9 @@
 // The list the shell shows for insights, connections and ideas: filter chips, a search with a quick drop-down, the
 // create buttons and one card per note.
 
-import { memo, useState } from "react";
+import { memo, useMemo, useState } from "react";
+import { WindowedList } from "../app/WindowedList";
+import { partialNote, sizeText } from "../vault/formats/partialNotes";
 import { cardCounts, cardTexts, chipLabel, countLine, dropdownNotes, dropdownText, filterChips, filterValue, visibleNotes, type ListedNote } from "./noteList";
 import "./notes.css";
 
@@ -29,8 +31,8 @@ function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel =
     setSearch("");
   }
 
-  const chips = filterChips(items, filterKey);
-  const visible = visibleNotes(items, chip, search, filterKey);
+  const chips = useMemo(() => filterChips(items, filterKey), [items, filterKey]);
+  const visible = useMemo(() => visibleNotes(items, chip, search, filterKey), [items, chip, search, filterKey]);
   const dropdown = dropdownNotes(visible, search);
 
   return (
@@ -100,18 +102,27 @@ function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel =
         </div>
       )}
 
-      <div className="note-list-cards">
-        {visible.length === 0 && <div className="k-muted note-list-empty">No notes yet.</div>}
-        {visible.map((item) => (
-          <NoteCard key={item.id} item={item} filterKey={filterKey} onOpen={onOpen} />
-        ))}
-      </div>
+      {visible.length === 0 ? (
+        <div className="note-list-cards">
+          <div className="k-muted note-list-empty">No notes yet.</div>
+        </div>
+      ) : (
+        <WindowedList
+          className="note-list-cards"
+          items={visible}
+          itemKey={(item) => item.id}
+          estimatedHeight={76}
+          gap={8}
+          renderItem={(item) => <NoteCard item={item} filterKey={filterKey} onOpen={onOpen} />}
+        />
+      )}
     </div>
   );
 }
 
-function NoteCard({ item, filterKey, onOpen }: { item: ListedNote; filterKey?: string; onOpen: (item: ListedNote) => void }) {
+const NoteCard = memo(function NoteCard({ item, filterKey, onOpen }: { item: ListedNote; filterKey?: string; onOpen: (item: ListedNote) => void }) {
   const value = filterValue(item, filterKey);
+  const partial = partialNote(item);
   return (
     <button type="button" className="note-card" data-testid="note-card" data-id={item.id} onClick={() => onOpen(item)}>
       <div className="note-card-main">
@@ -119,6 +130,11 @@ function NoteCard({ item, filterKey, onOpen }: { item: ListedNote; filterKey?: s
           {Array.isArray(item.links) && item.links.length === 0 && <span className="note-card-dot" title="No connections" aria-label="No connections" />}
           <span className="note-card-title">{item.title || "Untitled"}</span>
           {item.type === "bigIdea" && <span className="note-card-kind">Big Idea</span>}
+          {partial && (
+            <span className="note-card-kind note-card-kind--large" title="Too large to take in whole: only its first part is shown, read-only">
+              {sizeText(partial.size)} · read-only
+            </span>
+          )}
         </div>
         {cardTexts(item).map((text, i) => (
           <div key={i} className="note-card-text">
@@ -137,6 +153,6 @@ function NoteCard({ item, filterKey, onOpen }: { item: ListedNote; filterKey?: s
       </div>
     </button>
   );
-}
+});
 
 export const NoteListView = memo(NoteListViewBody);

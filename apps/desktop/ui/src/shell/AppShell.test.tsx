@@ -9,6 +9,7 @@ import type { VaultStore } from "../vault/store/vaultStore";
 import { AppShell } from "./AppShell";
 import { VIEW_IDS } from "./views";
 import { SAVE_FAILED } from "../vault/store/storeTypes";
+import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES } from "../vault/io/vaultIO";
 
 let host: FakeHost;
 let view: Rendered;
@@ -184,5 +185,31 @@ describe("AppShell", () => {
     expect(q("[data-testid=write-error-bar]")?.textContent).toContain(`⚠ ${SAVE_FAILED}`);
     await act(() => button("Dismiss").click());
     expect(q("[data-testid=write-error-bar]")).toBeNull();
+  });
+
+  it("opens a note too large to take in whole read-only, in the list and in its editor", async () => {
+    const body = "word ".repeat(LARGE_FILE_BYTES / 5 + 10);
+    await openShell((v) => {
+      v.put("insights/big.md", `---\nid: big\ntitle: Big note\nstatus: raw\n---\n\n${body}`);
+      v.put("insights/small.md", insightFile("small", "Small note"));
+    });
+    host.handle("open_path", () => {
+      throw "no program opens this file";
+    });
+    await act(() => button("Insights").click());
+    const card = (await waitFor("[data-testid=note-card][data-id=big]")) as HTMLElement;
+    expect(card.textContent).toContain("2.0 MB · read-only");
+    // The card's preview is cut, however long the note's text.
+    expect(card.querySelector(".note-card-text")!.textContent!.length).toBeLessThanOrEqual(111);
+    await act(() => card.click());
+    const shown = await waitFor("[data-testid=partial-note]");
+    expect(shownView()).toBe("editor");
+    expect(q("[data-testid=note-editor]")).toBeNull();
+    expect(shown.textContent).toContain("This note holds 2.0 MB: too large to open for editing here. Its first 64 KB are shown below");
+    expect(shown.querySelector(".partial-note-text")!.textContent!.length).toBeLessThan(LARGE_FILE_HEAD_BYTES);
+    await act(() => button("Open with the system").click());
+    await act(flush);
+    expect(host.callsOf("open_path")).toEqual([{ path: "/vault/insights/big.md" }]);
+    expect(q(".partial-note-error")?.textContent).toBe("no program opens this file");
   });
 });

@@ -1,0 +1,63 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { render } from "../testing/render";
+import { WindowedList } from "./WindowedList";
+
+const items = (count: number) => Array.from({ length: count }, (_, i) => ({ id: `n${i}`, title: `Note ${i}` }));
+
+function List({ count, windowedFrom }: { count: number; windowedFrom?: number }) {
+  return (
+    <div className="scroller" style={{ overflowY: "auto", height: "600px" }}>
+      <h1>Header</h1>
+      <WindowedList
+        items={items(count)}
+        itemKey={(item) => item.id}
+        renderItem={(item) => <div className="row">{item.title}</div>}
+        estimatedHeight={50}
+        gap={10}
+        windowedFrom={windowedFrom}
+        testId="list"
+      />
+    </div>
+  );
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe("WindowedList", () => {
+  it("draws a short list whole, as plain rows", async () => {
+    const view = await render(<List count={30} />);
+    expect(view.container.querySelectorAll(".row")).toHaveLength(30);
+    expect(view.container.querySelector("[data-windowed]")).toBeNull();
+    view.unmount();
+  });
+
+  it("draws only the rows in and near the view of a long list, and the rest once scrolled to", async () => {
+    // jsdom lays nothing out: the scrolling area is 600 pixels high and every row 50.
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("scroller") ? 600 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("windowed-row") ? 50 : 0;
+    });
+    const view = await render(<List count={100_000} />);
+    const list = view.container.querySelector<HTMLElement>("[data-testid=list]")!;
+    expect(list.dataset.windowed).toBe("true");
+    const drawn = () => [...view.container.querySelectorAll(".row")].map((row) => row.textContent);
+    expect(drawn().length).toBeGreaterThan(5);
+    expect(drawn().length).toBeLessThan(40);
+    expect(drawn()[0]).toBe("Note 0");
+    // The whole list keeps its height, so the scroll bar stands for all of it.
+    expect(parseFloat(list.style.height)).toBeGreaterThan(100_000 * 50);
+    const scroller = view.container.querySelector<HTMLElement>(".scroller")!;
+    await act(async () => {
+      scroller.scrollTop = 60 * 50_000;
+      scroller.dispatchEvent(new Event("scroll"));
+      await Promise.resolve();
+    });
+    expect(drawn()).toContain("Note 50000");
+    expect(drawn().length).toBeLessThan(40);
+    view.unmount();
+  });
+});
