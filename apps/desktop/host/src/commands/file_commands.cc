@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sodium.h>
+
 #include "services/host_services.h"
 #include "services/permission_table.h"
 
@@ -35,6 +37,77 @@ std::vector<std::string> paths_of(const Arguments& a) {
     if (out.size() < kMaxFilesPerRead) out.push_back(path.get<std::string>());
   }
   return out;
+}
+
+// A list of texts under `key`, at most `max` of them (an argument error beyond).
+std::vector<std::string> texts_of(const Arguments& a, std::string_view key, std::size_t max) {
+  const Json& list = a.value(key);
+  if (!list.is_array()) a.fail(key, invalid_type(list, "a sequence"));
+  if (list.size() > max) a.fail(key, "invalid length " + std::to_string(list.size()) + ", expected at most " + std::to_string(max));
+  std::vector<std::string> out;
+  for (const Json& item : list) {
+    if (!item.is_string()) a.fail(key, invalid_type(item, "a string"));
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+// Whole seconds of a time in milliseconds, rounded down as the interface's Math.floor does.
+std::int64_t whole_seconds(std::int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+// The digest "fs.stamp_folders" gives a folder: BLAKE2b over its sorted "name:seconds" lines, in hexadecimal.
+std::string folder_stamp(const files::FileService& service, const std::string& folder, std::string_view suffix) {
+  std::vector<std::string> lines;
+  if (auto listed = service.list_files(folder, suffix); listed.ok()) {
+    lines.reserve(listed->size());
+    for (const files::DirEntry& e : *listed) {
+      lines.push_back(e.name + ':' + (e.mtime_ms ? std::to_string(whole_seconds(*e.mtime_ms)) : std::string("0")));
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  crypto_generichash_state state;
+  unsigned char digest[16];
+  crypto_generichash_init(&state, nullptr, 0, sizeof digest);
+  for (const std::string& line : lines) {
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(line.c_str()), line.size() + 1);
+  }
+  crypto_generichash_final(&state, digest, sizeof digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char b : digest) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  return std::to_string(lines.size()) + "/" + hex;
+}
+
+CommandResult list_files(const CommandContext& c, const Arguments& a) {
+  const std::string path = a.text("path");
+  auto listed = file_service(c).list_files(path, a.text("suffix"));
+  if (!listed.ok()) return command_error(listed.error().message);
+  if (listed->size() > kMaxListedFiles) {
+    return command_error("too many files to list: more than " + std::to_string(kMaxListedFiles) + " in " + path);
+  }
+  Json names = Json::array(), mtimes = Json::array(), sizes = Json::array();
+  for (files::DirEntry& e : *listed) {
+    names.push_back(std::move(e.name));
+    mtimes.push_back(time_of(e.mtime_ms));
+    sizes.push_back(e.size ? Json(*e.size) : Json(nullptr));
+  }
+  return Json{{"names", std::move(names)}, {"mtimes", std::move(mtimes)}, {"sizes", std::move(sizes)}};
+}
+
+CommandResult stamp_folders(const CommandContext& c, const Arguments& a) {
+  const std::vector<std::string> folders = texts_of(a, "folders", kMaxStampedPaths);
+  const std::vector<std::string> paths = texts_of(a, "files", kMaxStampedPaths);
+  const std::string suffix = a.text("suffix");
+  Json stamps = Json::array(), times = Json::array();
+  for (const std::string& folder : folders) stamps.push_back(folder_stamp(file_service(c), folder, suffix));
+  for (const std::string& path : paths) {
+    const auto info = file_service(c).stat(path);
+    times.push_back(info.ok() ? time_of(info->mtime_ms) : Json(nullptr));
+  }
+  return Json{{"folders", std::move(stamps)}, {"files", std::move(times)}};
 }
 
 CommandResult read_text_files(const CommandContext& c, const Arguments& a) {
@@ -81,6 +154,14 @@ void add_file_commands(CommandTable& table) {
     return Json(std::move(result).value());
   });
   add(table, "fs.read_text_files", read_text_files, RunMode::Task);
+  add(table, "fs.list_files", list_files, RunMode::Task);
+  add(table, "fs.stamp_folders", stamp_folders, RunMode::Task);
+  add(table, "fs.find_files", [](const CommandContext& c, const Arguments& a) -> CommandResult {
+    const std::string path = a.text("path");
+    auto found = file_service(c).find_files(path, a.text("part"), kMaxFoundFiles);
+    if (!found.ok()) return command_error(found.error().message);
+    return Json(std::move(found).value());
+  }, RunMode::Task);
   add(table, "fs.write_text_file", [](const CommandContext& c, const Arguments& a) -> CommandResult {
     const std::string path = a.text("path");
     return answer(file_service(c).write_text(path, a.text("contents")));

@@ -3,7 +3,20 @@
 // "fs.read_text_files", "fs.write_text_file", "fs.copy_file", "fs.read_dir", "fs.remove", "fs.stat"), each with
 // the windows that may call it. Paths are absolute and checked against the run-time file scope, each on its own;
 // errors are the scope's refusal or the system's text followed by " (os error N)". They run on the main thread,
-// except "fs.read_text_files", which reads many files at once and runs as a task.
+// except "fs.read_text_files", "fs.list_files", "fs.stamp_folders" and "fs.find_files", which take in many files
+// at once and run as tasks.
+//
+// "fs.list_files" {path, suffix} lists the folder's entries that are not folders and whose names end with `suffix`,
+// as three lists of the same length: {names, mtimes, sizes} (a time or size is null where read_dir tells none). It
+// refuses a folder of more than kMaxListedFiles such entries.
+//
+// "fs.stamp_folders" {folders, files, suffix} answers {folders, files}: for each folder a digest of the names of
+// its entries that "fs.list_files" would list, each with its time to the whole second ("0" without one), the same
+// text for the same set whatever the listing order (a folder that cannot be listed counts as empty); for each file
+// its modification time, or null when it has none or cannot be asked. A change poll asks this instead of listings.
+//
+// "fs.find_files" {path, part} answers the relative paths of the files below the folder whose names contain `part`,
+// as FileService::find_files finds them, at most kMaxFoundFiles.
 //
 // "fs.read_text_files" {paths, wholeLimit, headLimit} answers the texts of the first of `paths`, in order, as
 // {path, text, size, mtime, whole} (the text of a file above `wholeLimit` bytes cut to its first `headLimit`
@@ -19,6 +32,9 @@ namespace velmora {
 
 inline constexpr std::size_t kMaxFilesPerRead = 4096;
 inline constexpr std::size_t kMaxReadAnswerBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxListedFiles = 1'000'000;
+inline constexpr std::size_t kMaxStampedPaths = 64;
+inline constexpr std::size_t kMaxFoundFiles = 10'000;
 
 void add_file_commands(CommandTable& table);
 

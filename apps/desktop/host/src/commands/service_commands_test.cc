@@ -26,7 +26,7 @@ TEST_F(ServiceCommandsTest, EachWindowReachesExactlyItsFileCommands) {
   EXPECT_EQ(*call("fs.read_text_file", {{"path", v("feed/b.md")}}, kFloatingWindowLabel), Json("b"));
   EXPECT_EQ(*call("fs.exists", {{"path", v("feed")}}, kFloatingWindowLabel), Json(true));
   EXPECT_EQ(*call("fs.mkdir", {{"path", v("x/y")}, {"recursive", true}}, kFloatingWindowLabel), Json(nullptr));
-  for (const char* name : {"fs.read_dir", "fs.read_text_files", "fs.remove", "fs.stat", "fs.copy_file"}) {
+  for (const char* name : {"fs.read_dir", "fs.read_text_files", "fs.list_files", "fs.stamp_folders", "fs.find_files", "fs.remove", "fs.stat", "fs.copy_file"}) {
     EXPECT_EQ(call(name, {{"path", v("feed/a.md")}}, kFloatingWindowLabel).error(),
               std::string("Command ") + name + refused);
   }
@@ -107,6 +107,51 @@ TEST_F(ServiceCommandsTest, ABatchedReadAnswersABoundedPrefixSoTheCallerAsksForT
   for (std::size_t i = 0; i <= kMaxFilesPerRead; ++i) many.push_back(v("missing-" + std::to_string(i) + ".md"));
   const Json count_bound = *call("fs.read_text_files", {{"paths", many}, {"wholeLimit", 1}, {"headLimit", 1}});
   EXPECT_EQ(count_bound.size(), kMaxFilesPerRead);
+}
+
+TEST_F(ServiceCommandsTest, AFolderIsListedAsThreeListsOfItsMatchingFiles) {
+  tmp_.write("v/notes/a.md", "12345");
+  tmp_.write("v/notes/b.txt", "");
+  tmp_.write("v/notes/sub.md/c.md", "");
+  const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 123'456'789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, v("notes/a.md").c_str(), times, 0), 0);
+  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}})->dump(),
+            R"({"names":["a.md"],"mtimes":[1700000000123],"sizes":[5]})");
+  EXPECT_EQ(call("fs.list_files", {{"path", v("none")}, {"suffix", ".md"}}).error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(ServiceCommandsTest, FolderStampsChangeExactlyWhenANameOrATimeToTheSecondDoes) {
+  tmp_.write("v/notes/a.md", "a");
+  tmp_.write("v/notes/b.md", "b");
+  tmp_.write("v/notes/other.txt", "");
+  tmp_.write("v/today.json", "{}");
+  const auto set_time = [&](const std::string& relative, long seconds, long nanoseconds) {
+    const timespec t[2] = {{seconds, 0}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, v(relative).c_str(), t, 0), 0);
+  };
+  set_time("notes/a.md", 1'700'000'000, 100'000'000);
+  set_time("notes/b.md", 1'700'000'000, 0);
+  set_time("today.json", 1'700'000'100, 0);
+  const auto stamp = [&] {
+    return *call("fs.stamp_folders", {{"folders", {v("notes"), v("missing")}}, {"files", {v("today.json"), v("none.json")}}, {"suffix", ".md"}});
+  };
+  const Json first = stamp();
+  EXPECT_EQ(first["files"].dump(), "[1700000100000,null]");
+  EXPECT_TRUE(first["folders"][0].get<std::string>().starts_with("2/"));
+  EXPECT_TRUE(first["folders"][1].get<std::string>().starts_with("0/")) << "a missing folder counts as empty";
+  // Within the same second, and a file of another name: the same stamp.
+  set_time("notes/a.md", 1'700'000'000, 900'000'000);
+  tmp_.write("v/notes/other.txt", "changed");
+  EXPECT_EQ(stamp(), first);
+  set_time("notes/a.md", 1'700'000'001, 0);
+  const Json touched = stamp();
+  EXPECT_NE(touched["folders"][0], first["folders"][0]);
+  tmp_.write("v/notes/c.md", "new");
+  EXPECT_NE(stamp()["folders"][0], touched["folders"][0]);
+  Json many = Json::array();
+  for (std::size_t i = 0; i <= kMaxStampedPaths; ++i) many.push_back(v("x"));
+  EXPECT_EQ(call("fs.stamp_folders", {{"folders", many}, {"files", Json::array()}, {"suffix", ".md"}}).error(),
+            "invalid args `folders` for command `fs.stamp_folders`: invalid length 65, expected at most 64");
 }
 
 TEST_F(ServiceCommandsTest, AMessageBoxAnswersTheUsersChoice) {

@@ -264,6 +264,100 @@ FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) c
   return entries;
 }
 
+FileResult<std::vector<DirEntry>> FileService::list_files(std::string_view path, std::string_view suffix) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(resolved->c_str()));
+  if (!dir) return last_error();
+  const int folder = ::dirfd(dir.get());
+  const std::string prefix = *resolved == "/" ? "/" : *resolved + "/";
+  std::vector<DirEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) {
+      if (errno != 0) return last_error();
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !name.ends_with(suffix) || entry->d_type == DT_DIR) continue;
+    DirEntry out;
+    out.name = decode_utf8_lossy(name);
+    struct stat info;
+    if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      entries.push_back(std::move(out));  // gone meanwhile: listed as read_dir would, without a time
+      continue;
+    }
+    out.is_symlink = S_ISLNK(info.st_mode);
+    bool told = true;
+    if (out.is_symlink) {
+      if (::fstatat(folder, entry->d_name, &info, 0) != 0) {
+        entries.push_back(std::move(out));  // a dangling link: neither file nor folder
+        continue;
+      }
+      // As in read_dir: a link's time is told only when its target lies inside the scope.
+      told = !S_ISDIR(info.st_mode) && scope_.check(prefix + std::string(name)).ok();
+    }
+    if (S_ISDIR(info.st_mode)) continue;
+    out.is_file = S_ISREG(info.st_mode);
+    if (told) {
+      out.mtime_ms = milliseconds_of(info.st_mtim);
+      if (out.is_file) out.size = static_cast<std::uint64_t>(info.st_size);
+    }
+    entries.push_back(std::move(out));
+  }
+  return entries;
+}
+
+namespace {
+
+// Walks the open folder `fd` (taken over and closed here) for find_files.
+void find_below(int fd, const std::string& relative, std::string_view part, std::size_t max_found, int depth,
+                std::vector<std::string>& found) {
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  while (found.size() < max_found) {
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat info;
+      folder = ::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    }
+    const std::string inner = relative.empty() ? decode_utf8_lossy(name) : relative + "/" + decode_utf8_lossy(name);
+    if (folder) {
+      if (depth >= kMaxFindDepth) continue;
+      // Opened from its parent and refused when it is a link: a link swapped in meanwhile is not followed.
+      const int child = ::openat(::dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0) find_below(child, inner, part, max_found, depth + 1, found);
+    } else if (name.find(part) != std::string_view::npos) {
+      // A link to a folder is neither entered nor a file.
+      struct stat target;
+      const bool link_to_folder = entry->d_type == DT_LNK && ::fstatat(::dirfd(dir.get()), entry->d_name, &target, 0) == 0 &&
+                                  S_ISDIR(target.st_mode);
+      if (!link_to_folder) found.push_back(inner);
+    }
+  }
+}
+
+}  // namespace
+
+FileResult<std::vector<std::string>> FileService::find_files(std::string_view path, std::string_view part,
+                                                             std::size_t max_found) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  const int fd = ::open(resolved->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  std::vector<std::string> found;
+  find_below(fd, "", part, max_found, 0, found);
+  return found;
+}
+
 FileResult<void> FileService::remove(std::string_view path) const {
   auto resolved = scope_.check(path, LastComponent::NoFollow);
   if (!resolved.ok()) return resolved.error();

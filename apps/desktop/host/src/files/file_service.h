@@ -47,6 +47,8 @@ struct FileInfo {
   std::optional<std::int64_t> mtime_ms;  // modification time, milliseconds since the epoch
 };
 
+inline constexpr int kMaxFindDepth = 64;
+
 class FileService {
  public:
   // `scope` must outlive the service.
@@ -76,6 +78,16 @@ class FileService {
   // The folder's entries (without "." and ".."), in the system's listing order, each with its modification time, so
   // a caller watching a folder needs one call rather than one stat() per entry.
   FileResult<std::vector<DirEntry>> read_dir(std::string_view path) const;
+  // The folder's entries that are not folders (links followed) and whose names end with `suffix`, each as read_dir
+  // gives it, in the system's listing order. Made for folders of many notes: only the entries that match are
+  // looked at, each relative to the open folder.
+  FileResult<std::vector<DirEntry>> list_files(std::string_view path, std::string_view suffix) const;
+  // The paths, relative to the folder at `path` and "/"-separated, of the entries below it that are not folders
+  // and whose names contain `part`: depth first, each folder's entries in the system's listing order, a subfolder
+  // entered where it is listed. Links are never followed into; a folder that cannot be opened is passed over with
+  // everything below it. At most `max_found` paths, and folders at most kMaxFindDepth deep.
+  FileResult<std::vector<std::string>> find_files(std::string_view path, std::string_view part,
+                                                  std::size_t max_found) const;
   // Removes a file, a link (not its target) or an empty folder.
   FileResult<void> remove(std::string_view path) const;
   // Metadata of `path`, links followed.

@@ -217,6 +217,57 @@ TEST_F(FileServiceTest, ListingGivesEachEntryTheTimeStatGives) {
   }
 }
 
+TEST_F(FileServiceTest, ListingFilesKeepsTheMatchingEntriesThatAreNotFoldersWithTheirTimes) {
+  tmp.write("v/a.md", "123");
+  tmp.write("v/b.txt", "");
+  tmp.write("v/sub.md/inner.md", "");
+  tmp.write("outside.md", "");
+  fs::create_symlink(tmp / "v/a.md", tmp / "v/inner.md");
+  fs::create_symlink(tmp / "outside.md", tmp / "v/escape.md");
+  fs::create_symlink(tmp / "v/nothing", tmp / "v/dangling.md");
+  fs::create_directory_symlink(tmp / "v/sub.md", tmp / "v/folder-link.md");
+  auto listed = service.list_files(v(""), ".md");
+  ASSERT_TRUE(listed.ok());
+  std::map<std::string, std::pair<std::optional<std::int64_t>, std::optional<std::uint64_t>>> got;
+  for (const DirEntry& e : *listed) got[e.name] = {e.mtime_ms, e.size};
+  ASSERT_EQ(got.size(), 4u);
+  const auto a = service.stat(v("a.md"));
+  EXPECT_EQ(got["a.md"], std::make_pair(a->mtime_ms, std::optional<std::uint64_t>(3)));
+  EXPECT_EQ(got["inner.md"], got["a.md"]) << "a link inside the scope: its target's time and size";
+  EXPECT_EQ(got["escape.md"].first, std::nullopt) << "a link out of the scope: no time";
+  EXPECT_EQ(got["dangling.md"].first, std::nullopt);
+  // The same entries as read_dir gives, less folders and other names.
+  std::vector<std::string> from_read_dir;
+  for (const DirEntry& e : *service.read_dir(v(""))) {
+    if (!e.is_directory && e.name.ends_with(".md")) from_read_dir.push_back(e.name);
+  }
+  std::sort(from_read_dir.begin(), from_read_dir.end());
+  EXPECT_EQ(from_read_dir, (std::vector<std::string>{"a.md", "dangling.md", "escape.md", "inner.md"}));
+  EXPECT_EQ(service.list_files(v("missing"), ".md").error().message, "No such file or directory (os error 2)");
+  EXPECT_EQ(service.list_files(tmp.path(), ".md").error().message, "path not allowed by the file scope: " + tmp.path());
+}
+
+TEST_F(FileServiceTest, FindingFilesWalksEveryFolderButFollowsNoLink) {
+  tmp.write("v/plan (conflict, x, 2025-01-02)", "");
+  tmp.write("v/insights/a (conflict, d, 2025-01-02).md", "");
+  tmp.write("v/insights/a.md", "");
+  tmp.write("v/insights/deep/er/b (conflict, d, 2025-03-04).md", "");
+  tmp.write("v/.velmora/today (conflict, d, 2025-01-02).json", "");
+  tmp.write("outside/c (conflict, d, 2025-01-02).md", "");
+  fs::create_directory_symlink(tmp / "outside", tmp / "v/outside-link");
+  fs::create_directory_symlink(tmp / "v", tmp / "v/loop");
+  auto found = service.find_files(v(""), " (conflict,", 100);
+  ASSERT_TRUE(found.ok());
+  std::sort(found->begin(), found->end());
+  EXPECT_EQ(*found, (std::vector<std::string>{".velmora/today (conflict, d, 2025-01-02).json",
+                                              "insights/a (conflict, d, 2025-01-02).md",
+                                              "insights/deep/er/b (conflict, d, 2025-03-04).md",
+                                              "plan (conflict, x, 2025-01-02)"}));
+  EXPECT_EQ(service.find_files(v(""), " (conflict,", 2)->size(), 2u);
+  EXPECT_EQ(service.find_files(tmp / "outside", "c", 10).error().message,
+            "path not allowed by the file scope: " + (tmp / "outside"));
+}
+
 TEST_F(FileServiceTest, CreatesRemovesAndDescribes) {
   ASSERT_TRUE(service.create_dir(v("a/b/c"), true).ok());
   ASSERT_TRUE(service.create_dir(v("a/b/c"), true).ok()) << "an existing folder is fine when recursive";

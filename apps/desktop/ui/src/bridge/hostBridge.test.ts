@@ -176,7 +176,7 @@ describe("file helpers", () => {
     await expect(bridge.listDir("/v/missing")).resolves.toEqual([]);
     expect(error).not.toHaveBeenCalled();
 
-    host.handle("fs.read_dir", () => {
+    host.handle("fs.list_files", () => {
       throw "Permission denied (os error 13)";
     });
     await expect(bridge.listDir("/v/locked/")).resolves.toEqual([]);
@@ -306,10 +306,10 @@ describe("scanConflictFiles", () => {
     host.fs.symlink("/v/a/loop", "/v");
     host.fs.put("/v/locked/y (conflict, d, 2025-01-02).md", "");
     const readDir = host.fs.readDir.bind(host.fs);
-    host.handle("fs.read_dir", ({ path }) => {
+    host.fs.readDir = (path) => {
       if (path === "/v/locked") throw "Permission denied (os error 13)";
       return readDir(path);
-    });
+    };
     await expect(bridge.scanConflictFiles("/v")).resolves.toEqual([
       { original: "a/x.md", copy: "a/x (conflict, d, 2025-01-02).md" },
     ]);

@@ -13,7 +13,7 @@ import type {
   SyncPollStatus,
   SyncResult,
 } from "./hostCommands";
-import type { DirEntry, FileTextEntry } from "./platformCommands";
+import type { DirEntry, FileTextEntry, FolderStamps } from "./platformCommands";
 import { conflictOriginalName } from "../vault/formats/conflictCopyName";
 
 export type {
@@ -26,7 +26,7 @@ export type {
   SyncResult,
   VaultSize,
 } from "./hostCommands";
-export type { DirEntry, FileInfo, FileTextEntry } from "./platformCommands";
+export type { DirEntry, FileInfo, FileTextEntry, FolderStamps } from "./platformCommands";
 export { conflictOriginalName } from "../vault/formats/conflictCopyName";
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -221,10 +221,9 @@ export interface TimedPath {
 async function listMarkdownEntries(folder: string): Promise<TimedPath[]> {
   const dir = normPath(folder);
   try {
-    const entries = await invokeCommand("fs.read_dir", { path: dir });
-    return entries
-      .filter((e) => !e.isDirectory && e.name.endsWith(".md"))
-      .map((e) => ({ path: joinPath(dir, e.name), mtime: e.mtime ?? null, size: e.size ?? null }));
+    // Three plain lists: a folder of many notes costs the host and the page far less than one record per entry.
+    const { names, mtimes, sizes } = await invokeCommand("fs.list_files", { path: dir, suffix: ".md" });
+    return names.map((name, i) => ({ path: joinPath(dir, name), mtime: mtimes[i] ?? null, size: sizes[i] ?? null }));
   } catch (e) {
     const text = errorText(e).toLowerCase();
     if (!MISSING_FOLDER_PHRASES.some((phrase) => text.includes(phrase))) {
@@ -245,36 +244,38 @@ export async function listDir(folder: string): Promise<string[]> {
  */
 export const listDirWithTimes = (folder: string): Promise<TimedPath[]> => listMarkdownEntries(folder);
 
-/** Every conflict copy below the vault, depth-first in listing order. Never rejects. */
+/**
+ * For each folder, a stamp that changes exactly when the names of its ".md" files or their modification times to
+ * the second do (a folder that cannot be listed counts as empty); for each file, its modification time or null.
+ * One host call, whatever the number of notes. Rejects with the host's error.
+ */
+export async function stampFolders(folders: readonly string[], files: readonly string[]): Promise<FolderStamps> {
+  return invokeCommand("fs.stamp_folders", { folders: folders.map(normPath), files: files.map(normPath), suffix: ".md" });
+}
+
+/**
+ * Every conflict copy below the vault, depth-first in listing order. The host walks the tree (links not followed,
+ * folders it cannot open passed over) and answers only the names that look like copies, so a vault of many notes
+ * costs one call and no listing crosses the bridge. Never rejects.
+ */
 export async function scanConflictFiles(vaultPath: string): Promise<ConflictRecord[]> {
-  const root = normPath(vaultPath);
-  const found: ConflictRecord[] = [];
-  async function walk(folder: string, relative: string): Promise<void> {
-    let entries: DirEntry[];
-    try {
-      entries = await invokeCommand("fs.read_dir", { path: folder });
-    } catch {
-      return;
-    }
-    for (const entry of entries) {
-      if (entry.isDirectory) {
-        // A link to a folder is not entered: it may lead back up the tree and the walk would never end.
-        if (!entry.isSymlink) {
-          await walk(joinPath(folder, entry.name), relative ? `${relative}/${entry.name}` : entry.name);
-        }
-        continue;
-      }
-      const original = conflictOriginalName(entry.name);
-      if (original === null) continue;
-      found.push({
-        original: relative ? `${relative}/${original}` : original,
-        copy: relative ? `${relative}/${entry.name}` : entry.name,
-      });
-    }
+  let paths: string[];
+  try {
+    paths = await invokeCommand("fs.find_files", { path: normPath(vaultPath), part: CONFLICT_MARK });
+  } catch {
+    return [];
   }
-  await walk(root, "");
+  const found: ConflictRecord[] = [];
+  for (const copy of paths) {
+    const at = copy.lastIndexOf("/");
+    const original = conflictOriginalName(copy.slice(at + 1));
+    if (original !== null) found.push({ original: at < 0 ? original : `${copy.slice(0, at)}/${original}`, copy });
+  }
   return found;
 }
+
+/** What every conflict copy's name holds. */
+const CONFLICT_MARK = " (conflict,";
 
 /** The parsed JSON of the file, or null when it cannot be read or parsed. Never rejects. */
 export async function readJsonFile<T = unknown>(path: string): Promise<T | null> {
@@ -338,6 +339,7 @@ export const hostBridge = {
   deleteFile,
   listDir,
   listDirWithTimes,
+  stampFolders,
   scanConflictFiles,
   readJsonFile,
   writeJsonFile,

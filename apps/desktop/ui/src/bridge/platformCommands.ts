@@ -37,6 +37,19 @@ export interface FileInfo {
   mtime: number | null;
 }
 
+/** A folder's matching entries as "fs.list_files" answers them: names, times and sizes, index by index. */
+export interface FileListing {
+  names: string[];
+  mtimes: (number | null)[];
+  sizes: (number | null)[];
+}
+
+/** What "fs.stamp_folders" answers: one stamp per folder asked, one time (or null) per file asked. */
+export interface FolderStamps {
+  folders: string[];
+  files: (number | null)[];
+}
+
 export type MessageKind = "info" | "warning" | "error";
 
 export interface PlatformCommandMap {
@@ -50,6 +63,12 @@ export interface PlatformCommandMap {
   // replaces `to` with the exact bytes of `from`, through a temporary file like a write
   "fs.copy_file": { args: { from: string; to: string }; result: null };
   "fs.read_dir": { args: { path: string }; result: DirEntry[] };
+  // the entries that are not folders and whose names end with `suffix`, as three lists of one length
+  "fs.list_files": { args: { path: string; suffix: string }; result: FileListing };
+  // per folder a text that changes exactly when the names or times to the second of those entries do; file times
+  "fs.stamp_folders": { args: { folders: string[]; files: string[]; suffix: string }; result: FolderStamps };
+  // relative "/" paths of the files below the folder whose names contain `part`; depth first, links not followed
+  "fs.find_files": { args: { path: string; part: string }; result: string[] };
   "fs.remove": { args: { path: string }; result: null };
   "fs.stat": { args: { path: string }; result: FileInfo };
   // dialogs: `buttons` "ok" answers true when closed; "ok_cancel" answers true only for OK
@@ -86,6 +105,9 @@ export const PLATFORM_COMMANDS: readonly PlatformCommand[] = [
   "fs.read_text_files",
   "fs.write_text_file",
   "fs.read_dir",
+  "fs.list_files",
+  "fs.stamp_folders",
+  "fs.find_files",
   "fs.remove",
   "fs.stat",
   "fs.copy_file",

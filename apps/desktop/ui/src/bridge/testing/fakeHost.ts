@@ -209,6 +209,52 @@ export class FakeHost {
       return null;
     });
     this.handle("fs.read_dir", ({ path }) => fs.readDir(path));
+    const matching = (path: string, suffix: string) => fs.readDir(path).filter((e) => !e.isDirectory && e.name.endsWith(suffix));
+    this.handle("fs.list_files", ({ path, suffix }) => {
+      const entries = matching(path, suffix);
+      return { names: entries.map((e) => e.name), mtimes: entries.map((e) => e.mtime), sizes: entries.map((e) => e.size) };
+    });
+    this.handle("fs.find_files", ({ path, part }) => {
+      const found: string[] = [];
+      const walk = (folder: string, relative: string) => {
+        let entries: DirEntry[];
+        try {
+          entries = fs.readDir(folder);
+        } catch {
+          return;
+        }
+        for (const entry of entries) {
+          const inner = relative ? `${relative}/${entry.name}` : entry.name;
+          if (entry.isDirectory) {
+            if (!entry.isSymlink) walk(`${folder}/${entry.name}`, inner);
+          } else if (entry.name.includes(part)) {
+            found.push(inner);
+          }
+        }
+      };
+      fs.readDir(path);
+      walk(path, "");
+      return found;
+    });
+    this.handle("fs.stamp_folders", ({ folders, files, suffix }) => ({
+      // The host hashes the sorted lines; the text itself tells the same sets apart.
+      folders: folders.map((folder) => {
+        let lines: string[] = [];
+        try {
+          lines = matching(folder, suffix).map((e) => `${e.name}:${e.mtime === null ? 0 : Math.floor(e.mtime / 1000)}`);
+        } catch {
+          // a folder that cannot be listed counts as empty
+        }
+        return `${lines.length}/${lines.sort().join("\n")}`;
+      }),
+      files: files.map((path) => {
+        try {
+          return fs.stat(path).mtime;
+        } catch {
+          return null;
+        }
+      }),
+    }));
     this.handle("fs.remove", ({ path }) => {
       fs.remove(path);
       return null;
