@@ -19,6 +19,8 @@ export interface WindowedListProps<T> {
   gap?: number;
   className?: string;
   testId?: string;
+  /** The list's role ("list" when its rows are list items). */
+  role?: string;
   /** Lists longer than this are windowed (tests lower it). */
   windowedFrom?: number;
 }
@@ -33,10 +35,10 @@ function scrollingAncestor(element: HTMLElement | null): HTMLElement | null {
 }
 
 export function WindowedList<T>(props: WindowedListProps<T>) {
-  const { items, itemKey, renderItem, className, testId, windowedFrom = WINDOWED_FROM } = props;
+  const { items, itemKey, renderItem, className, testId, role, windowedFrom = WINDOWED_FROM } = props;
   if (items.length <= windowedFrom) {
     return (
-      <div className={className} data-testid={testId}>
+      <div className={className} data-testid={testId} role={role}>
         {items.map((item) => (
           <Fragment key={itemKey(item)}>{renderItem(item)}</Fragment>
         ))}
@@ -46,7 +48,7 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   return <Windowed {...props} />;
 }
 
-function Windowed<T>({ items, itemKey, renderItem, estimatedHeight, gap = 0, className, testId }: WindowedListProps<T>) {
+function Windowed<T>({ items, itemKey, renderItem, estimatedHeight, gap = 0, className, testId, role }: WindowedListProps<T>) {
   const listRef = useRef<HTMLDivElement>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [offset, setOffset] = useState(0);
@@ -78,7 +80,7 @@ function Windowed<T>({ items, itemKey, renderItem, estimatedHeight, gap = 0, cla
   });
 
   return (
-    <div ref={listRef} className={className} data-testid={testId} data-windowed="true" style={{ display: "block", position: "relative", height: virtualizer.getTotalSize() }}>
+    <div ref={listRef} className={className} data-testid={testId} role={role} data-windowed="true" style={{ display: "block", position: "relative", height: virtualizer.getTotalSize() }}>
       {virtualizer.getVirtualItems().map((row) => (
         <div
           key={row.key}

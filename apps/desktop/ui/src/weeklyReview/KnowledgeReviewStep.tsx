@@ -1,5 +1,6 @@
 // Knowledge review: flagged captures become raw insights or go to the archive; the raw insights are listed.
 
+import { WindowedList } from "../app/WindowedList";
 import type { FeedItem, Insight } from "../vault/formats/types";
 import { TYPE_PREFIX } from "../vault/state/captureText";
 
@@ -36,13 +37,18 @@ export function KnowledgeReviewStep({ flagged, rawInsights, onConvert, onArchive
       {rawInsights.length > 0 && (
         <>
           <h3 className="wr-subheading">Raw Insight Notes</h3>
-          <ul className="wr-plain-list">
-            {rawInsights.map((insight) => (
-              <li key={insight.id}>
+          <WindowedList
+            className="wr-plain-list"
+            role="list"
+            items={rawInsights}
+            itemKey={(insight) => insight.id}
+            estimatedHeight={24}
+            renderItem={(insight) => (
+              <div role="listitem">
                 <span>{insight.title || "Untitled"}</span> <span className="wr-tag">#raw</span>
-              </li>
-            ))}
-          </ul>
+              </div>
+            )}
+          />
         </>
       )}
     </div>

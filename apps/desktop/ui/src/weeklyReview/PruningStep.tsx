@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import type { Idea, Insight, Spark } from "../vault/formats/types";
 import { sparkAgeWeeks } from "../vault/state/staleItems";
 import { clock } from "../clock/clock";
+import { WindowedList } from "../app/WindowedList";
 
 export interface PruningProps {
   sparks: Spark[];
@@ -68,12 +69,18 @@ export function PruningStep(props: PruningProps) {
       )}
       {rawNotes.length > 0 && (
         <PruneSection testId="prune-raw-notes" title={`Raw notes to revisit (${rawNotes.length} older than 8 weeks)`}>
-          {rawNotes.map((insight) => (
-            <PruneRow key={insight.id} mark={{ "data-insight": insight.id }} actions={[["Archive", () => props.onArchiveNote(insight)]]}>
-              <span>{insight.title || "Untitled"}</span>
-              <span className="wr-tag">#raw</span>
-            </PruneRow>
-          ))}
+          <WindowedList
+            items={rawNotes}
+            itemKey={(insight) => insight.id}
+            estimatedHeight={44}
+            gap={8}
+            renderItem={(insight) => (
+              <PruneRow mark={{ "data-insight": insight.id }} actions={[["Archive", () => props.onArchiveNote(insight)]]}>
+                <span>{insight.title || "Untitled"}</span>
+                <span className="wr-tag">#raw</span>
+              </PruneRow>
+            )}
+          />
         </PruneSection>
       )}
       {seeds.length > 0 && (

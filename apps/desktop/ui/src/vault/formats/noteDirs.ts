@@ -5,7 +5,7 @@
 // it was read is not read or parsed again: a load costs what changed, plus one listing.
 
 import type { FileText, TimedPath, VaultFiles } from "../io/vaultIO";
-import { baseName, sortByFileName } from "../io/paths";
+import { baseName, compareText } from "../io/paths";
 import { identifyNotes, type IdentityRule, type ReadNote } from "./itemIdentity";
 import { contentVersion, failureReason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
 import { isConflictCopyName } from "./conflictCopyName";
@@ -21,9 +21,12 @@ export async function listNoteFiles(io: VaultFiles, folder: string): Promise<str
 
 /** `listNoteFiles` with each file's time and size from the same listing. */
 export async function listNoteFolder(io: VaultFiles, folder: string): Promise<TimedPath[]> {
-  const listed = (await io.listDirWithTimes(folder)).filter((file) => !isConflictCopyName(baseName(file.path)));
-  const byPath = new Map(listed.map((file) => [file.path, file]));
-  return sortByFileName([...byPath.keys()]).map((path) => byPath.get(path)!);
+  const named = (await io.listDirWithTimes(folder))
+    .map((file) => ({ file, name: baseName(file.path) }))
+    .filter(({ name }) => !isConflictCopyName(name));
+  // The order of `sortByFileName`, each name taken once rather than at every comparison.
+  named.sort((a, b) => compareText(a.name, b.name) || compareText(a.file.path, b.file.path));
+  return named.map(({ file }) => file);
 }
 
 /** What a note folder gave: its items in file-name order, and the files left out with their reasons. */
@@ -88,6 +91,26 @@ export class NoteParseCache {
 
   get size(): number {
     return this.entries.size;
+  }
+
+  // What each folder's last build gave, with the listing it was made from: a folder listed exactly as before, with
+  // nothing read again, gives the same load (the same lists, so views that compare them draw nothing again).
+  private readonly builds = new Map<string, { files: readonly TimedPath[]; load: NoteDirLoad<unknown> }>();
+
+  /** The folder's last load when `files` lists exactly what it was made from. */
+  unchangedBuild<T>(folder: string, files: readonly TimedPath[]): NoteDirLoad<T> | undefined {
+    const last = this.builds.get(folder);
+    if (!last || last.files.length !== files.length) return undefined;
+    for (let i = 0; i < files.length; i++) {
+      const a = files[i];
+      const b = last.files[i];
+      if (a.path !== b.path || a.mtime !== b.mtime || a.size !== b.size || a.mtime === null || a.size === null) return undefined;
+    }
+    return last.load as NoteDirLoad<T>;
+  }
+
+  keepBuild(folder: string, files: readonly TimedPath[], load: NoteDirLoad<unknown>): void {
+    this.builds.set(folder, { files, load });
   }
 }
 
@@ -187,10 +210,16 @@ export async function loadNoteDir<T extends object>(
   cache?: NoteParseCache,
 ): Promise<ListedNoteDirLoad<T>> {
   const files = await listNoteFolder(io, folder);
-  const texts = await readTexts(io, filesToRead(files, cache));
+  const toRead = filesToRead(files, cache);
+  const listed = files.map((file) => file.path);
+  const unchanged = toRead.length === 0 ? cache?.unchangedBuild<T>(folder, files) : undefined;
+  if (unchanged) return { ...unchanged, listed, partial: partialPaths(files, new Map(), cache) };
+  const texts = await readTexts(io, toRead);
   // Which files were read in part is asked before the build, which brings the cache up to date with `texts`.
   const partial = partialPaths(files, texts, cache);
-  return { ...buildNoteDir(folder, files, texts, reader, options, cache), listed: files.map((file) => file.path), partial };
+  const load = buildNoteDir(folder, files, texts, reader, options, cache);
+  cache?.keepBuild(folder, files, load);
+  return { ...load, listed, partial };
 }
 
 /**

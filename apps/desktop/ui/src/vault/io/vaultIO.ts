@@ -59,6 +59,12 @@ export interface TimedPath {
   size: number | null;
 }
 
+/** What `stampFolders` answers: one stamp per folder, one time (or null) per file, in the order asked. */
+export interface FolderStamps {
+  folders: string[];
+  files: (number | null)[];
+}
+
 /** A payload of the host's `sync-poll-status` event. */
 export type SyncPollStatus =
   | {
@@ -81,6 +87,12 @@ export interface VaultHost extends VaultFiles {
   listFileNames(folder: string): Promise<string[]>;
   /** The file's modification time in milliseconds since the epoch, or null when the service gives none. */
   modifiedTime(path: string): Promise<number | null>;
+  /**
+   * For each folder, a stamp that changes exactly when the names of its ".md" files or their modification times to
+   * the second change (a folder that cannot be listed counts as empty); for each file, its modification time or
+   * null. Rejects when the host cannot answer.
+   */
+  stampFolders(folders: readonly string[], files: readonly string[]): Promise<FolderStamps>;
   /** Replaces `to` with the bytes of `from`, unchanged. */
   copyFile(from: string, to: string): Promise<void>;
   /** Asks the background sync for a pass at once. */

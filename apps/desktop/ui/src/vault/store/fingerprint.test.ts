@@ -39,31 +39,24 @@ function fixture(): MemoryVault {
 }
 
 describe("takeFingerprint", () => {
-  it("names each watched file with its time to the second: folders sorted, then the files, in watched order", async () => {
-    const folders = WATCHED_FOLDERS.map(() => "");
-    folders[0] = "/v/insights/a.md:1700000000,/v/insights/b.md:1700000001";
-    folders[8] = "/v/feed/c.md:1700000002";
-    const files = WATCHED_FILES.map((f) => `/v/${f}:${f === ".velmora/today.json" ? 1700000003 : 0}`);
-    const vault = fixture();
-    const print = await takeFingerprint(vault, "/v");
-    expect(print).toBe([...folders, ...files].join("|"));
-    expect(print).toBe(await fingerprintFileByFile(vault, "/v"));
-  });
-
   const changes: [string, (v: MemoryVault) => void, boolean][] = [
     ["a note touched in a later second", (v) => v.put("insights/a.md", "", T + 1_000), true],
     ["a note rewritten within the same second", (v) => v.put("insights/a.md", "x", T + 999), false],
     ["a new note", (v) => v.put("ideas/n.md", "", T), true],
     ["a removed note", (v) => v.files.delete("/v/feed/c.md"), true],
+    ["a note renamed", (v) => v.files.set("/v/feed/d.md", v.files.get("/v/feed/c.md")!) && v.files.delete("/v/feed/c.md"), true],
     ["a watched state file touched", (v) => v.put(".velmora/today.json", "{}", T + 9_000), true],
+    ["a watched state file that appears", (v) => v.put(".velmora/themes.json", "[]", T), true],
     ["a state file that is not watched", (v) => v.put(".velmora/workspace.json", "{}", T + 9_000), false],
     ["a file that is not a note", (v) => v.put("insights/notes.txt", "", T + 9_000), false],
   ];
-  it.each(changes)("%s: fingerprint differs = %s", async (_name, change, changed) => {
+  it.each(changes)("%s: it differs = %s, exactly when the file-by-file fingerprint does", async (_name, change, changed) => {
     const vault = fixture();
     const before = await takeFingerprint(vault, "/v");
+    const slowBefore = await fingerprintFileByFile(vault, "/v");
     change(vault);
     expect((await takeFingerprint(vault, "/v")) !== before).toBe(changed);
+    expect((await fingerprintFileByFile(vault, "/v")) !== slowBefore).toBe(changed);
   });
 });
 
@@ -76,7 +69,7 @@ describe("takeFingerprint over the host bridge", () => {
   });
   afterEach(() => uninstall());
 
-  it("lists each watched folder once instead of asking each note's time, and gives the same text", async () => {
+  it("asks the host once per cycle, and changes with what it stands for", async () => {
     for (let i = 0; i < 40; i++) host.fs.put(`/v/insights/n${i}.md`, "");
     host.fs.put("/v/feed/f.md", "");
     host.fs.put("/v/feed/shout.MD", "");
@@ -86,13 +79,13 @@ describe("takeFingerprint over the host bridge", () => {
     host.fs.put("/v/.velmora/today.json", "{}");
     host.fs.put("/v/.velmora/content/north-star.md", "");
 
-    const slow = await fingerprintFileByFile(hostVaultIO, "/v");
     host.calls.length = 0;
     const print = await takeFingerprint(hostVaultIO, "/v");
-    expect(print).toBe(slow);
-    expect(print).toContain("/v/ideas/dangling.md:0");
-    expect(host.callsOf("fs.read_dir")).toHaveLength(WATCHED_FOLDERS.length);
-    expect(host.callsOf("fs.stat")).toEqual(WATCHED_FILES.map((f) => ({ path: `/v/${f}` })));
-    expect(host.calls).toHaveLength(WATCHED_FOLDERS.length + WATCHED_FILES.length);
+    expect(host.calls.map((c) => c.command)).toEqual(["fs.stamp_folders"]);
+    expect(await takeFingerprint(hostVaultIO, "/v")).toBe(print);
+    host.fs.put("/v/feed/shout.MD", "changed");
+    expect(await takeFingerprint(hostVaultIO, "/v")).toBe(print);
+    host.fs.put("/v/ideas/new.md", "");
+    expect(await takeFingerprint(hostVaultIO, "/v")).not.toBe(print);
   });
 });

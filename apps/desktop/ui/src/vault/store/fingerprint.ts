@@ -38,27 +38,17 @@ function entryText(path: string, mtime: unknown): string {
   return `${path}:${seconds}`;
 }
 
-async function fileEntry(host: Pick<VaultHost, "modifiedTime">, path: string): Promise<string> {
-  try {
-    return entryText(path, await host.modifiedTime(path));
-  } catch {
-    return entryText(path, null);
-  }
-}
-
 /**
- * Folder parts (entries sorted, joined by ","), then the watched files, all joined by "|". A folder's times come
- * with its listing, so a cycle costs one host call per watched folder and file, whatever the number of notes.
+ * One part per watched folder (its stamp: the names of its ".md" files with their times to the second), then one
+ * "path:seconds" entry per watched file ("0" without a time), all joined by "|". It changes exactly when a watched
+ * file appears, goes or gets a time in another second. One host call, whatever the number of notes: the host
+ * compares the folders' listings, the page compares short texts.
  */
-export async function takeFingerprint(
-  host: Pick<VaultHost, "listDirWithTimes" | "modifiedTime">,
-  vaultPath: string,
-): Promise<string> {
-  const parts: string[] = [];
-  for (const folder of WATCHED_FOLDERS) {
-    const entries = (await host.listDirWithTimes(vaultFile(vaultPath, folder))).map((e) => entryText(e.path, e.mtime));
-    parts.push(entries.sort().join(","));
-  }
-  for (const file of WATCHED_FILES) parts.push(await fileEntry(host, vaultFile(vaultPath, file)));
+export async function takeFingerprint(host: Pick<VaultHost, "stampFolders">, vaultPath: string): Promise<string> {
+  const folders = WATCHED_FOLDERS.map((folder) => vaultFile(vaultPath, folder));
+  const files = WATCHED_FILES.map((file) => vaultFile(vaultPath, file));
+  const stamps = await host.stampFolders(folders, files);
+  const parts = folders.map((folder, i) => `${folder}#${stamps.folders[i]}`);
+  files.forEach((file, i) => parts.push(entryText(file, stamps.files[i])));
   return parts.join("|");
 }

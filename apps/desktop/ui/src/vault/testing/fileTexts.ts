@@ -1,6 +1,6 @@
 // What the host's batched read answers for a file's bytes, for the test doubles of the vault host.
 
-import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type FileText } from "../io/vaultIO";
+import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type FileText, type FolderStamps, type TimedPath } from "../io/vaultIO";
 
 /** The length of `bytes` without a last UTF-8 sequence cut short. */
 export function withoutCutSequence(bytes: Uint8Array): number {
@@ -19,4 +19,22 @@ export function fileText(path: string, bytes: Uint8Array, mtime: number | null):
   const head = whole ? bytes : bytes.subarray(0, LARGE_FILE_HEAD_BYTES);
   const text = new TextDecoder().decode(whole ? head : head.subarray(0, withoutCutSequence(head)));
   return { path, text, size: bytes.length, mtime, whole };
+}
+
+/** `stampFolders` over a double's own listing and times: the sorted lines themselves stand for the host's digest. */
+export async function stampsOf(
+  host: { listDirWithTimes(folder: string): Promise<TimedPath[]>; modifiedTime(path: string): Promise<number | null> },
+  folders: readonly string[],
+  files: readonly string[],
+): Promise<FolderStamps> {
+  const stamps: string[] = [];
+  for (const folder of folders) {
+    const lines = (await host.listDirWithTimes(folder)).map(
+      (e) => `${e.path.slice(e.path.lastIndexOf("/") + 1)}:${e.mtime === null ? 0 : Math.floor(e.mtime / 1000)}`,
+    );
+    stamps.push(`${lines.length}/${lines.sort().join("\n")}`);
+  }
+  const times: (number | null)[] = [];
+  for (const path of files) times.push(await host.modifiedTime(path).catch(() => null));
+  return { folders: stamps, files: times };
 }

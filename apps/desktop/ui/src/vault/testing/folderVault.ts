@@ -6,9 +6,9 @@ import * as fs from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { conflictOriginalName } from "../../bridge/hostBridge";
-import type { ConflictRecord, FileText, TimedPath, VaultHost } from "../io/vaultIO";
+import type { ConflictRecord, FileText, FolderStamps, TimedPath, VaultHost } from "../io/vaultIO";
 import { FakeSyncSide } from "./fakeSyncSide";
-import { fileText } from "./fileTexts";
+import { fileText, stampsOf } from "./fileTexts";
 
 function osText(e: unknown): string {
   const err = e as NodeJS.ErrnoException;
@@ -36,6 +36,10 @@ export class FolderVault extends FakeSyncSide implements VaultHost {
   }
 
   readFile = (path: string) => wrap(async () => (await fs.readFile(path, "utf8")).replace(/^\ufeff/, ""));
+  stampFolders(folders: readonly string[], files: readonly string[]): Promise<FolderStamps> {
+    return stampsOf(this, folders, files);
+  }
+
   async readTextFiles(paths: readonly string[]): Promise<FileText[]> {
     return Promise.all(
       paths.map(async (path): Promise<FileText> => {

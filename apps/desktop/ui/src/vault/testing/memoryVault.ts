@@ -3,9 +3,9 @@
 // that the host promises no order.
 
 import { conflictOriginalName } from "../../bridge/hostBridge";
-import type { ConflictRecord, FileText, TimedPath, VaultHost } from "../io/vaultIO";
+import type { ConflictRecord, FileText, FolderStamps, TimedPath, VaultHost } from "../io/vaultIO";
 import { FakeSyncSide } from "./fakeSyncSide";
-import { fileText } from "./fileTexts";
+import { fileText, stampsOf } from "./fileTexts";
 
 function parentOf(path: string): string {
   const at = path.lastIndexOf("/");
@@ -96,6 +96,10 @@ export class MemoryVault extends FakeSyncSide implements VaultHost {
 
   /** Every path asked of `readTextFiles`, in order (tests of what a load reads again). */
   readonly textReads: string[] = [];
+
+  stampFolders(folders: readonly string[], files: readonly string[]): Promise<FolderStamps> {
+    return stampsOf(this, folders, files);
+  }
 
   async readTextFiles(paths: readonly string[]): Promise<FileText[]> {
     await Promise.resolve();

@@ -116,6 +116,26 @@ describe.each(subjects)("vault host: %s", (_name, make) => {
     expect(await host.readTextFiles([])).toEqual([]);
   });
 
+  it("stamps folders: the same stamp until a note comes or goes; a missing folder like an empty one", async () => {
+    subject = make();
+    const { host, root } = subject;
+    await host.ensureDir(`${root}/notes`);
+    await host.ensureDir(`${root}/empty`);
+    await host.writeFile(`${root}/notes/a.md`, "a");
+    await host.writeFile(`${root}/state.json`, "{}");
+    const folders = [`${root}/notes`, `${root}/empty`, `${root}/missing`];
+    const files = [`${root}/state.json`, `${root}/none.json`];
+    const first = await host.stampFolders(folders, files);
+    expect(first.files).toEqual([await host.modifiedTime(`${root}/state.json`), null]);
+    expect(first.folders[1]).toBe(first.folders[2]);
+    expect(first.folders[0]).not.toBe(first.folders[1]);
+    expect(await host.stampFolders(folders, files)).toEqual(first);
+    await host.writeFile(`${root}/notes/b.txt`, "not a note");
+    expect((await host.stampFolders(folders, files)).folders[0]).toBe(first.folders[0]);
+    await host.writeFile(`${root}/notes/b.md`, "b");
+    expect((await host.stampFolders(folders, files)).folders[0]).not.toBe(first.folders[0]);
+  });
+
   it("reports missing files with the system's text", async () => {
     subject = make();
     const { host, root } = subject;
