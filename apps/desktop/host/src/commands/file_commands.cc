@@ -52,6 +52,8 @@ std::vector<std::string> texts_of(const Arguments& a, std::string_view key, std:
   return out;
 }
 
+std::string digest_of(const std::vector<std::string>& lines);
+
 // Whole seconds of a time in milliseconds, rounded down as the interface's Math.floor does.
 std::int64_t whole_seconds(std::int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 
@@ -65,6 +67,11 @@ std::string folder_stamp(const files::FileService& service, const std::string& f
     }
   }
   std::sort(lines.begin(), lines.end());
+  return std::to_string(lines.size()) + "/" + digest_of(lines);
+}
+
+// BLAKE2b-128 of `lines` (each ended by a NUL byte), in hexadecimal.
+std::string digest_of(const std::vector<std::string>& lines) {
   crypto_generichash_state state;
   unsigned char digest[16];
   crypto_generichash_init(&state, nullptr, 0, sizeof digest);
@@ -78,8 +85,10 @@ std::string folder_stamp(const files::FileService& service, const std::string& f
     hex += kHex[b >> 4];
     hex += kHex[b & 15];
   }
-  return std::to_string(lines.size()) + "/" + hex;
+  return hex;
 }
+
+std::string optional_text(const auto& value) { return value ? std::to_string(*value) : std::string("-"); }
 
 CommandResult list_files(const CommandContext& c, const Arguments& a) {
   const std::string path = a.text("path");
@@ -88,13 +97,22 @@ CommandResult list_files(const CommandContext& c, const Arguments& a) {
   if (listed->size() > kMaxListedFiles) {
     return command_error("too many files to list: more than " + std::to_string(kMaxListedFiles) + " in " + path);
   }
+  // The listing as it comes, entry by entry: the same digest means the same names, times and sizes in the same
+  // order, so a caller that holds that listing already is not sent it again.
+  std::vector<std::string> lines;
+  lines.reserve(listed->size());
+  for (const files::DirEntry& e : *listed) lines.push_back(e.name + '\n' + optional_text(e.mtime_ms) + '\n' + optional_text(e.size));
+  std::string digest = digest_of(lines);
+  if (a.has("unless") && a.value("unless").is_string() && a.value("unless").get<std::string>() == digest) {
+    return Json{{"digest", std::move(digest)}, {"unchanged", true}};
+  }
   Json names = Json::array(), mtimes = Json::array(), sizes = Json::array();
   for (files::DirEntry& e : *listed) {
     names.push_back(std::move(e.name));
     mtimes.push_back(time_of(e.mtime_ms));
     sizes.push_back(e.size ? Json(*e.size) : Json(nullptr));
   }
-  return Json{{"names", std::move(names)}, {"mtimes", std::move(mtimes)}, {"sizes", std::move(sizes)}};
+  return Json{{"digest", std::move(digest)}, {"names", std::move(names)}, {"mtimes", std::move(mtimes)}, {"sizes", std::move(sizes)}};
 }
 
 CommandResult stamp_folders(const CommandContext& c, const Arguments& a) {

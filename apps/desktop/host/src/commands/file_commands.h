@@ -6,9 +6,10 @@
 // except "fs.read_text_files", "fs.list_files", "fs.stamp_folders" and "fs.find_files", which take in many files
 // at once and run as tasks.
 //
-// "fs.list_files" {path, suffix} lists the folder's entries that are not folders and whose names end with `suffix`,
-// as three lists of the same length: {names, mtimes, sizes} (a time or size is null where read_dir tells none). It
-// refuses a folder of more than kMaxListedFiles such entries.
+// "fs.list_files" {path, suffix, unless} lists the folder's entries that are not folders and whose names end with
+// `suffix`, as three lists of the same length: {digest, names, mtimes, sizes} (a time or size is null where
+// read_dir tells none). `digest` stands for exactly that listing; when it equals `unless` (optional), the answer
+// is {digest, unchanged: true} instead. It refuses a folder of more than kMaxListedFiles such entries.
 //
 // "fs.stamp_folders" {folders, files, suffix} answers {folders, files}: for each folder a digest of the names of
 // its entries that "fs.list_files" would list, each with its time to the whole second ("0" without one), the same

@@ -115,8 +115,16 @@ TEST_F(ServiceCommandsTest, AFolderIsListedAsThreeListsOfItsMatchingFiles) {
   tmp_.write("v/notes/sub.md/c.md", "");
   const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 123'456'789}};
   ASSERT_EQ(::utimensat(AT_FDCWD, v("notes/a.md").c_str(), times, 0), 0);
-  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}})->dump(),
-            R"({"names":["a.md"],"mtimes":[1700000000123],"sizes":[5]})");
+  const Json listed = *call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}});
+  const std::string digest = listed["digest"];
+  EXPECT_EQ(listed.dump(), R"({"digest":")" + digest + R"(","names":["a.md"],"mtimes":[1700000000123],"sizes":[5]})");
+  // Asked again with that digest: not sent again, until a time or a size changes.
+  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}, {"unless", digest}})->dump(),
+            R"({"digest":")" + digest + R"(","unchanged":true})");
+  tmp_.write("v/notes/a.md", "123456");
+  ASSERT_EQ(::utimensat(AT_FDCWD, v("notes/a.md").c_str(), times, 0), 0);
+  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}, {"unless", digest}})->at("sizes"), Json({6}))
+      << "the same time but another size: sent again";
   EXPECT_EQ(call("fs.list_files", {{"path", v("none")}, {"suffix", ".md"}}).error(), "No such file or directory (os error 2)");
 }
 

@@ -217,20 +217,37 @@ export interface TimedPath {
   size: number | null;
 }
 
-/** The folder's ".md" files (not subfolders) in listing order, with their times. Never rejects. */
-async function listMarkdownEntries(folder: string): Promise<TimedPath[]> {
+/** A folder's listing with the digest that stands for it; `files` is null when it equals the digest given. */
+export interface DigestedListing {
+  digest: string | null;
+  files: TimedPath[] | null;
+}
+
+/**
+ * The folder's ".md" files (not subfolders) in listing order, with their times, and the digest of that listing;
+ * when `known` is that digest, the files are not sent again (null). Never rejects: a folder that cannot be listed
+ * gives no files and no digest.
+ */
+export async function listDirUnlessUnchanged(folder: string, known: string | null): Promise<DigestedListing> {
   const dir = normPath(folder);
   try {
     // Three plain lists: a folder of many notes costs the host and the page far less than one record per entry.
-    const { names, mtimes, sizes } = await invokeCommand("fs.list_files", { path: dir, suffix: ".md" });
-    return names.map((name, i) => ({ path: joinPath(dir, name), mtime: mtimes[i] ?? null, size: sizes[i] ?? null }));
+    const listed = await invokeCommand("fs.list_files", known === null ? { path: dir, suffix: ".md" } : { path: dir, suffix: ".md", unless: known });
+    if ("unchanged" in listed) return { digest: listed.digest, files: null };
+    const { names, mtimes, sizes } = listed;
+    return { digest: listed.digest, files: names.map((name, i) => ({ path: joinPath(dir, name), mtime: mtimes[i] ?? null, size: sizes[i] ?? null })) };
   } catch (e) {
     const text = errorText(e).toLowerCase();
     if (!MISSING_FOLDER_PHRASES.some((phrase) => text.includes(phrase))) {
       console.error(`listDir: unexpected error reading "${dir}":`, e);
     }
-    return [];
+    return { digest: null, files: [] };
   }
+}
+
+/** The folder's ".md" files (not subfolders) in listing order, with their times. Never rejects. */
+async function listMarkdownEntries(folder: string): Promise<TimedPath[]> {
+  return (await listDirUnlessUnchanged(folder, null)).files ?? [];
 }
 
 /** Paths of the folder's ".md" files (not subfolders), in listing order. Never rejects. */
@@ -339,6 +356,7 @@ export const hostBridge = {
   deleteFile,
   listDir,
   listDirWithTimes,
+  listDirUnlessUnchanged,
   stampFolders,
   scanConflictFiles,
   readJsonFile,

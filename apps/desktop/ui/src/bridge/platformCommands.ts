@@ -39,9 +39,17 @@ export interface FileInfo {
 
 /** A folder's matching entries as "fs.list_files" answers them: names, times and sizes, index by index. */
 export interface FileListing {
+  /** Stands for exactly this listing. */
+  digest: string;
   names: string[];
   mtimes: (number | null)[];
   sizes: (number | null)[];
+}
+
+/** The answer of "fs.list_files" when the listing's digest is the one the caller holds. */
+export interface UnchangedListing {
+  digest: string;
+  unchanged: true;
 }
 
 /** What "fs.stamp_folders" answers: one stamp per folder asked, one time (or null) per file asked. */
@@ -64,7 +72,7 @@ export interface PlatformCommandMap {
   "fs.copy_file": { args: { from: string; to: string }; result: null };
   "fs.read_dir": { args: { path: string }; result: DirEntry[] };
   // the entries that are not folders and whose names end with `suffix`, as three lists of one length
-  "fs.list_files": { args: { path: string; suffix: string }; result: FileListing };
+  "fs.list_files": { args: { path: string; suffix: string; unless?: string }; result: FileListing | UnchangedListing };
   // per folder a text that changes exactly when the names or times to the second of those entries do; file times
   "fs.stamp_folders": { args: { folders: string[]; files: string[]; suffix: string }; result: FolderStamps };
   // relative "/" paths of the files below the folder whose names contain `part`; depth first, links not followed

@@ -210,9 +210,12 @@ export class FakeHost {
     });
     this.handle("fs.read_dir", ({ path }) => fs.readDir(path));
     const matching = (path: string, suffix: string) => fs.readDir(path).filter((e) => !e.isDirectory && e.name.endsWith(suffix));
-    this.handle("fs.list_files", ({ path, suffix }) => {
+    this.handle("fs.list_files", ({ path, suffix, unless }) => {
       const entries = matching(path, suffix);
-      return { names: entries.map((e) => e.name), mtimes: entries.map((e) => e.mtime), sizes: entries.map((e) => e.size) };
+      // The host hashes the listing; the text itself tells the same listings apart.
+      const digest = JSON.stringify(entries.map((e) => [e.name, e.mtime, e.size]));
+      if (unless === digest) return { digest, unchanged: true as const };
+      return { digest, names: entries.map((e) => e.name), mtimes: entries.map((e) => e.mtime), sizes: entries.map((e) => e.size) };
     });
     this.handle("fs.find_files", ({ path, part }) => {
       const found: string[] = [];

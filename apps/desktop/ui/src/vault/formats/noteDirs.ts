@@ -21,10 +21,13 @@ export async function listNoteFiles(io: VaultFiles, folder: string): Promise<str
 
 /** `listNoteFiles` with each file's time and size from the same listing. */
 export async function listNoteFolder(io: VaultFiles, folder: string): Promise<TimedPath[]> {
-  const named = (await io.listDirWithTimes(folder))
-    .map((file) => ({ file, name: baseName(file.path) }))
-    .filter(({ name }) => !isConflictCopyName(name));
-  // The order of `sortByFileName`, each name taken once rather than at every comparison.
+  return noteFilesOf(await io.listDirWithTimes(folder));
+}
+
+/** The note files of a folder's listing, conflict copies left out, in the order of `sortByFileName`. */
+function noteFilesOf(listed: readonly TimedPath[]): TimedPath[] {
+  const named = listed.map((file) => ({ file, name: baseName(file.path) })).filter(({ name }) => !isConflictCopyName(name));
+  // Each name taken once rather than at every comparison.
   named.sort((a, b) => compareText(a.name, b.name) || compareText(a.file.path, b.file.path));
   return named.map(({ file }) => file);
 }
@@ -93,9 +96,20 @@ export class NoteParseCache {
     return this.entries.size;
   }
 
-  // What each folder's last build gave, with the listing it was made from: a folder listed exactly as before, with
-  // nothing read again, gives the same load (the same lists, so views that compare them draw nothing again).
-  private readonly builds = new Map<string, { files: readonly TimedPath[]; load: NoteDirLoad<unknown> }>();
+  // What each folder's last build gave, with the listing it was made from (and that listing's digest from the
+  // host): a folder listed exactly as before, with nothing read again, gives the same load (the same lists, so
+  // views that compare them draw nothing again).
+  private readonly builds = new Map<string, { files: readonly TimedPath[]; digest: string | null; load: NoteDirLoad<unknown> }>();
+
+  /** The digest of the listing the folder's last build was made from, when the host gave one. */
+  lastDigest(folder: string): string | null {
+    return this.builds.get(folder)?.digest ?? null;
+  }
+
+  /** The folder's last build and the files it was made from. */
+  lastBuild<T>(folder: string): { files: readonly TimedPath[]; load: NoteDirLoad<T> } | undefined {
+    return this.builds.get(folder) as { files: readonly TimedPath[]; load: NoteDirLoad<T> } | undefined;
+  }
 
   /** The folder's last load when `files` lists exactly what it was made from. */
   unchangedBuild<T>(folder: string, files: readonly TimedPath[]): NoteDirLoad<T> | undefined {
@@ -109,8 +123,8 @@ export class NoteParseCache {
     return last.load as NoteDirLoad<T>;
   }
 
-  keepBuild(folder: string, files: readonly TimedPath[], load: NoteDirLoad<unknown>): void {
-    this.builds.set(folder, { files, load });
+  keepBuild(folder: string, files: readonly TimedPath[], digest: string | null, load: NoteDirLoad<unknown>): void {
+    this.builds.set(folder, { files, digest, load });
   }
 }
 
@@ -209,16 +223,25 @@ export async function loadNoteDir<T extends object>(
   options: NoteDirOptions = {},
   cache?: NoteParseCache,
 ): Promise<ListedNoteDirLoad<T>> {
-  const files = await listNoteFolder(io, folder);
+  const known = cache?.lastBuild<T>(folder);
+  // The host sends the listing only when it differs from the one the last build was made from.
+  const listing = await io.listDirUnlessUnchanged(folder, known ? cache!.lastDigest(folder) : null);
+  if (listing.files === null && known) {
+    return { ...known.load, listed: known.files.map((file) => file.path), partial: partialPaths(known.files, new Map(), cache) };
+  }
+  const files = noteFilesOf(listing.files ?? []);
   const toRead = filesToRead(files, cache);
   const listed = files.map((file) => file.path);
   const unchanged = toRead.length === 0 ? cache?.unchangedBuild<T>(folder, files) : undefined;
-  if (unchanged) return { ...unchanged, listed, partial: partialPaths(files, new Map(), cache) };
+  if (unchanged) {
+    cache?.keepBuild(folder, files, listing.digest, unchanged as NoteDirLoad<unknown>);
+    return { ...unchanged, listed, partial: partialPaths(files, new Map(), cache) };
+  }
   const texts = await readTexts(io, toRead);
   // Which files were read in part is asked before the build, which brings the cache up to date with `texts`.
   const partial = partialPaths(files, texts, cache);
   const load = buildNoteDir(folder, files, texts, reader, options, cache);
-  cache?.keepBuild(folder, files, load);
+  cache?.keepBuild(folder, files, listing.digest, load);
   return { ...load, listed, partial };
 }
 

@@ -18,6 +18,7 @@ export const hostVaultIO: VaultHost = {
   scanConflictFiles: bridge.scanConflictFiles,
   modifiedTime: bridge.modifiedTime,
   listDirWithTimes: bridge.listDirWithTimes,
+  listDirUnlessUnchanged: bridge.listDirUnlessUnchanged,
   stampFolders: bridge.stampFolders,
   async listFileNames(folder) {
     return (await bridge.readDir(folder)).map((entry) => entry.name);

@@ -43,6 +43,11 @@ export interface VaultFiles {
    * listing of the folder. Never rejects.
    */
   listDirWithTimes(folder: string): Promise<TimedPath[]>;
+  /**
+   * `listDirWithTimes` with a digest that stands for exactly that listing; when `known` is that digest, the files
+   * are not sent again (null). A folder that cannot be listed gives no files and a null digest. Never rejects.
+   */
+  listDirUnlessUnchanged(folder: string, known: string | null): Promise<{ digest: string | null; files: TimedPath[] | null }>;
   /** The parsed JSON of the file, or null when it cannot be read or parsed. Never rejects. */
   readJsonFile<T = unknown>(path: string): Promise<T | null>;
   /** Writes the value as JSON with a two-space indent and no final newline. */

@@ -52,6 +52,7 @@ export function orderWrites(host: VaultHost): OrderedVaultHost {
     listFileNames: (folder) => host.listFileNames(folder),
     modifiedTime: (path) => host.modifiedTime(path),
     listDirWithTimes: (folder) => host.listDirWithTimes(folder),
+    listDirUnlessUnchanged: (folder, known) => host.listDirUnlessUnchanged(folder, known),
     stampFolders: (folders, files) => host.stampFolders(folders, files),
     triggerSync: () => host.triggerSync(),
     onSyncPollStatus: (handler) => host.onSyncPollStatus(handler),

@@ -38,3 +38,15 @@ export async function stampsOf(
   for (const path of files) times.push(await host.modifiedTime(path).catch(() => null));
   return { folders: stamps, files: times };
 }
+
+/** `listDirUnlessUnchanged` over a double's own listing: the listing's JSON text stands for the host's digest. */
+export async function listingUnlessUnchanged(
+  host: { listDirWithTimes(folder: string): Promise<TimedPath[]>; exists(path: string): Promise<boolean> },
+  folder: string,
+  known: string | null,
+): Promise<{ digest: string | null; files: TimedPath[] | null }> {
+  const files = await host.listDirWithTimes(folder);
+  if (files.length === 0 && !(await host.exists(folder))) return { digest: null, files: [] };
+  const digest = JSON.stringify(files);
+  return digest === known ? { digest, files: null } : { digest, files };
+}

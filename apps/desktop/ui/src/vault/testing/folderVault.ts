@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { conflictOriginalName } from "../../bridge/hostBridge";
 import type { ConflictRecord, FileText, FolderStamps, TimedPath, VaultHost } from "../io/vaultIO";
 import { FakeSyncSide } from "./fakeSyncSide";
-import { fileText, stampsOf } from "./fileTexts";
+import { fileText, listingUnlessUnchanged, stampsOf } from "./fileTexts";
 
 function osText(e: unknown): string {
   const err = e as NodeJS.ErrnoException;
@@ -36,6 +36,10 @@ export class FolderVault extends FakeSyncSide implements VaultHost {
   }
 
   readFile = (path: string) => wrap(async () => (await fs.readFile(path, "utf8")).replace(/^\ufeff/, ""));
+  listDirUnlessUnchanged(folder: string, known: string | null): Promise<{ digest: string | null; files: TimedPath[] | null }> {
+    return listingUnlessUnchanged(this, folder, known);
+  }
+
   stampFolders(folders: readonly string[], files: readonly string[]): Promise<FolderStamps> {
     return stampsOf(this, folders, files);
   }

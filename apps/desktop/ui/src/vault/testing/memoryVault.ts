@@ -5,7 +5,7 @@
 import { conflictOriginalName } from "../../bridge/hostBridge";
 import type { ConflictRecord, FileText, FolderStamps, TimedPath, VaultHost } from "../io/vaultIO";
 import { FakeSyncSide } from "./fakeSyncSide";
-import { fileText, stampsOf } from "./fileTexts";
+import { fileText, listingUnlessUnchanged, stampsOf } from "./fileTexts";
 
 function parentOf(path: string): string {
   const at = path.lastIndexOf("/");
@@ -96,6 +96,10 @@ export class MemoryVault extends FakeSyncSide implements VaultHost {
 
   /** Every path asked of `readTextFiles`, in order (tests of what a load reads again). */
   readonly textReads: string[] = [];
+
+  listDirUnlessUnchanged(folder: string, known: string | null): Promise<{ digest: string | null; files: TimedPath[] | null }> {
+    return listingUnlessUnchanged(this, folder, known);
+  }
 
   stampFolders(folders: readonly string[], files: readonly string[]): Promise<FolderStamps> {
     return stampsOf(this, folders, files);

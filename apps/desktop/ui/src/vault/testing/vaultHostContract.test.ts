@@ -136,6 +136,20 @@ describe.each(subjects)("vault host: %s", (_name, make) => {
     expect((await host.stampFolders(folders, files)).folders[0]).not.toBe(first.folders[0]);
   });
 
+  it("lists a folder again only when its listing changed since the digest given", async () => {
+    subject = make();
+    const { host, root } = subject;
+    await host.ensureDir(`${root}/notes`);
+    await host.writeFile(`${root}/notes/a.md`, "a");
+    const first = await host.listDirUnlessUnchanged(`${root}/notes`, null);
+    expect(first.files).toEqual(await host.listDirWithTimes(`${root}/notes`));
+    expect(await host.listDirUnlessUnchanged(`${root}/notes`, first.digest)).toEqual({ digest: first.digest, files: null });
+    await host.writeFile(`${root}/notes/a.md`, "a longer text");
+    const changed = await host.listDirUnlessUnchanged(`${root}/notes`, first.digest);
+    expect(changed.files?.map((f) => f.size)).toEqual([13]);
+    expect(await host.listDirUnlessUnchanged(`${root}/missing`, null)).toEqual({ digest: null, files: [] });
+  });
+
   it("reports missing files with the system's text", async () => {
     subject = make();
     const { host, root } = subject;
