@@ -77,9 +77,9 @@ export class NoteParseCache {
   }
 
   set(read: Extract<FileText, { text: string }>, parse: unknown): void {
-    const stamp = stampOf(read.mtime, read.size);
-    if (stamp === null) this.entries.delete(read.path);
-    else this.entries.set(read.path, { stamp, parse, whole: read.whole });
+    // Without a time the parse is kept for this load only: no listing's stamp matches an empty one.
+    const stamp = stampOf(read.mtime, read.size) ?? "";
+    this.entries.set(read.path, { stamp, parse, whole: read.whole });
   }
 
   /** Whether the file's kept parse was made from its whole text (true when nothing is kept). */
@@ -237,12 +237,43 @@ export async function loadNoteDir<T extends object>(
     cache?.keepBuild(folder, files, listing.digest, unchanged as NoteDirLoad<unknown>);
     return { ...unchanged, listed, partial: partialPaths(files, new Map(), cache) };
   }
-  const texts = await readTexts(io, toRead);
-  // Which files were read in part is asked before the build, which brings the cache up to date with `texts`.
-  const partial = partialPaths(files, texts, cache);
-  const load = buildNoteDir(folder, files, texts, reader, options, cache);
+  const parses = cache ?? new NoteParseCache();
+  const failed = await readAndParse(io, toRead, reader, options, parses);
+  const partial = partialPaths(files, failed, parses);
+  const load = buildNoteDir(folder, files, failed, reader, options, parses);
   cache?.keepBuild(folder, files, listing.digest, load);
   return { ...load, listed, partial };
+}
+
+/** Files per batched read while loading, and batches in flight at once. */
+const READ_CHUNK = 1000;
+const CHUNKS_IN_FLIGHT = 4;
+
+/**
+ * Reads `paths` in batches and parses each batch into `cache` as soon as it arrives, while the host reads the next
+ * ones: reading and parsing overlap, and the page gets a turn between batches. Answers the files that could not be
+ * read, with their errors.
+ */
+async function readAndParse<T extends object>(
+  io: VaultFiles,
+  paths: readonly string[],
+  reader: (text: string) => T | null,
+  options: NoteDirOptions,
+  cache: NoteParseCache,
+): Promise<Map<string, FileText>> {
+  const failed = new Map<string, FileText>();
+  let next = 0;
+  const worker = async () => {
+    while (next < paths.length) {
+      const chunk = paths.slice(next, (next += READ_CHUNK));
+      for (const read of await io.readTextFiles(chunk)) {
+        if ("error" in read) failed.set(read.path, read);
+        else cache.set(read, parseText(read, reader, options));
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(CHUNKS_IN_FLIGHT, Math.ceil(paths.length / READ_CHUNK)) }, worker));
+  return failed;
 }
 
 /**
