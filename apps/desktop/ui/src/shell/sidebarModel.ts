@@ -28,11 +28,20 @@ export function areaNeedsReview(area: Pick<Area, "lastReviewed">, now: number): 
   return days !== null && days > AREA_REVIEW_DAYS;
 }
 
-/** The five insights with the greatest `updated` text. */
+/**
+ * The five insights with the greatest `updated` text (of equal ones, the first in the list), in that order. One pass
+ * over the list, however long it is.
+ */
 export function recentInsights(insights: readonly Insight[]): Insight[] {
-  return [...insights]
-    .sort((a, b) => (a.updated < b.updated ? 1 : a.updated > b.updated ? -1 : 0))
-    .slice(0, RECENT_LIMIT);
+  const top: Insight[] = [];
+  for (const insight of insights) {
+    if (top.length === RECENT_LIMIT && !(insight.updated > top[RECENT_LIMIT - 1].updated)) continue;
+    let at = top.length;
+    while (at > 0 && insight.updated > top[at - 1].updated) at--;
+    top.splice(at, 0, insight);
+    if (top.length > RECENT_LIMIT) top.pop();
+  }
+  return top;
 }
 
 /** The colour token and label of a health or status dot; none for green. */

@@ -4,7 +4,7 @@ import { MemoryVault } from "../testing/memoryVault";
 import { parseInsight } from "./kinds/insight";
 import { parseArchive } from "./kinds/archive";
 import { parseReference } from "./kinds/reference";
-import { loadDir, loadNoteDir, pruneDir } from "./noteDirs";
+import { loadDir, loadNoteDir, NoteParseCache, pruneDir } from "./noteDirs";
 
 describe("loadDir", () => {
   it("reads the folder's .md files in file-name order and skips what the reader refuses", async () => {
@@ -94,6 +94,44 @@ describe("loadNoteDir", () => {
     expect(await version()).toBe(first);
     vault.put("insights/x.md", "no front matter, edited");
     expect(await version()).not.toBe(first);
+  });
+});
+
+describe("loadNoteDir with the cache of the load before", () => {
+  const note = (id: string, title: string) => `---\nid: ${id}\ntitle: ${title}\n---\n\nText`;
+  const load = (vault: MemoryVault, cache: NoteParseCache) => loadNoteDir(vault, "/vault/insights", parseInsight, { identity: "own-id" }, cache);
+
+  it("reads only the notes that changed, keeps the others' items, and still finds a clash of ids", async () => {
+    const vault = new MemoryVault();
+    for (const id of ["a", "b", "c"]) vault.put(`insights/${id}.md`, note(id, id.toUpperCase()), 1000);
+    const cache = new NoteParseCache();
+    const first = await load(vault, cache);
+    vault.textReads.length = 0;
+    expect(await load(vault, cache)).toBe(first);
+    expect(vault.textReads).toEqual([]);
+
+    vault.put("insights/b.md", note("b", "B, edited"), 2000);
+    const second = await load(vault, cache);
+    expect(vault.textReads).toEqual(["/vault/insights/b.md"]);
+    expect(second.items.map((i) => i.title)).toEqual(["A", "B, edited", "C"]);
+    expect(second.items[0]).toBe(first.items[0]);
+    expect(second.items[2]).toBe(first.items[2]);
+
+    // Another id makes the folder's identities change: built the whole way, the clash is found.
+    vault.put("insights/c.md", note("a", "C as a"), 3000);
+    const third = await load(vault, cache);
+    expect(third.items.map((i) => i.title)).toEqual(["A", "B, edited"]);
+    expect(third.unreadable.map((u) => [u.file, u.reason])).toEqual([["c.md", 'Same id as a.md ("a"): only that file is loaded']]);
+  });
+
+  it("reads a file it could not read before again, though its listing did not change", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", note("a", "A"), 1000);
+    vault.failReads.add("/vault/insights/a.md");
+    const cache = new NoteParseCache();
+    expect((await load(vault, cache)).items).toEqual([]);
+    vault.failReads.clear();
+    expect((await load(vault, cache)).items.map((i) => i.title)).toEqual(["A"]);
   });
 });
 

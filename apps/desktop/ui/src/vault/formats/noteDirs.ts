@@ -96,36 +96,34 @@ export class NoteParseCache {
     return this.entries.size;
   }
 
-  // What each folder's last build gave, with the listing it was made from (and that listing's digest from the
-  // host): a folder listed exactly as before, with nothing read again, gives the same load (the same lists, so
-  // views that compare them draw nothing again).
-  private readonly builds = new Map<string, { files: readonly TimedPath[]; digest: string | null; load: NoteDirLoad<unknown> }>();
+  // What each folder's last build gave, with the listing it was made from (the host's own order, and that
+  // listing's digest): a folder listed exactly as before gives the same load (the same lists, so views that compare
+  // them draw nothing again), and one whose listing differs only in a few files' times or sizes is built again from
+  // those files alone.
+  private readonly builds = new Map<string, FolderBuild>();
 
-  /** The digest of the listing the folder's last build was made from, when the host gave one. */
-  lastDigest(folder: string): string | null {
-    return this.builds.get(folder)?.digest ?? null;
+  /** The folder's last build. */
+  lastBuild(folder: string): FolderBuild | undefined {
+    return this.builds.get(folder);
   }
 
-  /** The folder's last build and the files it was made from. */
-  lastBuild<T>(folder: string): { files: readonly TimedPath[]; load: NoteDirLoad<T> } | undefined {
-    return this.builds.get(folder) as { files: readonly TimedPath[]; load: NoteDirLoad<T> } | undefined;
+  keepBuild(folder: string, build: FolderBuild): void {
+    this.builds.set(folder, build);
   }
+}
 
-  /** The folder's last load when `files` lists exactly what it was made from. */
-  unchangedBuild<T>(folder: string, files: readonly TimedPath[]): NoteDirLoad<T> | undefined {
-    const last = this.builds.get(folder);
-    if (!last || last.files.length !== files.length) return undefined;
-    for (let i = 0; i < files.length; i++) {
-      const a = files[i];
-      const b = last.files[i];
-      if (a.path !== b.path || a.mtime !== b.mtime || a.size !== b.size || a.mtime === null || a.size === null) return undefined;
-    }
-    return last.load as NoteDirLoad<T>;
-  }
-
-  keepBuild(folder: string, files: readonly TimedPath[], digest: string | null, load: NoteDirLoad<unknown>): void {
-    this.builds.set(folder, { files, digest, load });
-  }
+/** One folder's load with what it was made from. */
+export interface FolderBuild {
+  /** The listing as the host gave it (its order), and its digest. */
+  raw: readonly TimedPath[];
+  digest: string | null;
+  /** The note files in load order. */
+  files: readonly TimedPath[];
+  load: ListedNoteDirLoad<unknown>;
+  /** Some file could not be read: the next load reads the folder again, whatever its listing, to try it again. */
+  unread: boolean;
+  /** Where each note file stands in `files`; made when first needed. */
+  positions?: Map<string, number>;
 }
 
 /** The listed files the cache cannot answer for: those a load must read. */
@@ -213,8 +211,10 @@ export function partialPaths(files: readonly TimedPath[], texts: ReadonlyMap<str
 }
 
 /**
- * `buildNoteDir` over one folder on its own: its listing, then one batched read of the files `cache` cannot answer
- * for. Logs nothing; never fails.
+ * `buildNoteDir` over one folder on its own: its listing, then batched reads of the files `cache` cannot answer for.
+ * With the cache of the load before, a folder whose listing did not change costs one small answer of the host, and
+ * one in which a few notes changed (same names, other times or sizes, the same ids) costs those notes. Logs
+ * nothing; never fails.
  */
 export async function loadNoteDir<T extends object>(
   io: VaultFiles,
@@ -223,26 +223,73 @@ export async function loadNoteDir<T extends object>(
   options: NoteDirOptions = {},
   cache?: NoteParseCache,
 ): Promise<ListedNoteDirLoad<T>> {
-  const known = cache?.lastBuild<T>(folder);
+  const last = cache?.lastBuild(folder);
   // The host sends the listing only when it differs from the one the last build was made from.
-  const listing = await io.listDirUnlessUnchanged(folder, known ? cache!.lastDigest(folder) : null);
-  if (listing.files === null && known) {
-    return { ...known.load, listed: known.files.map((file) => file.path), partial: partialPaths(known.files, new Map(), cache) };
+  const listing = await io.listDirUnlessUnchanged(folder, last && !last.unread ? last.digest : null);
+  if (listing.files === null && last) return last.load as ListedNoteDirLoad<T>;
+  const raw = listing.files ?? [];
+  const keep = (build: FolderBuild) => {
+    cache?.keepBuild(folder, build);
+    return build.load as ListedNoteDirLoad<T>;
+  };
+  if (last && !last.unread && cache) {
+    const rebuilt = await rebuildChanged(io, last, raw, reader, options, cache);
+    if (rebuilt) return keep({ ...rebuilt, raw, digest: listing.digest, unread: false });
   }
-  const files = noteFilesOf(listing.files ?? []);
-  const toRead = filesToRead(files, cache);
-  const listed = files.map((file) => file.path);
-  const unchanged = toRead.length === 0 ? cache?.unchangedBuild<T>(folder, files) : undefined;
-  if (unchanged) {
-    cache?.keepBuild(folder, files, listing.digest, unchanged as NoteDirLoad<unknown>);
-    return { ...unchanged, listed, partial: partialPaths(files, new Map(), cache) };
-  }
+  const files = noteFilesOf(raw);
   const parses = cache ?? new NoteParseCache();
-  const failed = await readAndParse(io, toRead, reader, options, parses);
+  const failed = await readAndParse(io, filesToRead(files, cache), reader, options, parses);
   const partial = partialPaths(files, failed, parses);
   const load = buildNoteDir(folder, files, failed, reader, options, parses);
-  cache?.keepBuild(folder, files, listing.digest, load);
-  return { ...load, listed, partial };
+  return keep({ raw, digest: listing.digest, files, load: { ...load, listed: files.map((file) => file.path), partial }, unread: failed.size > 0 });
+}
+
+/** More changed files than this in one folder are built the whole way. */
+const FEW_CHANGES = 64;
+
+/**
+ * The folder's load made from the last one when the listing holds the same names in the same order and only a few
+ * notes changed time or size, each still an item with the same text id as before: those notes are read and parsed
+ * and take their old items' places. Null when that does not hold (the caller builds the whole folder).
+ */
+async function rebuildChanged<T extends object>(
+  io: VaultFiles,
+  last: FolderBuild,
+  raw: readonly TimedPath[],
+  reader: (text: string) => T | null,
+  options: NoteDirOptions,
+  cache: NoteParseCache,
+): Promise<Pick<FolderBuild, "files" | "load" | "positions"> | null> {
+  if (raw.length !== last.raw.length) return null;
+  const positions = last.positions ?? new Map(last.files.map((file, i) => [file.path, i]));
+  const changed: TimedPath[] = [];
+  for (let i = 0; i < raw.length; i++) {
+    const now = raw[i];
+    const before = last.raw[i];
+    if (now.path !== before.path) return null;
+    if (now.mtime === before.mtime && now.size === before.size) continue;
+    // A conflict copy is not a note of the folder: its changes change nothing here.
+    if (!positions.has(now.path)) continue;
+    changed.push(now);
+    if (changed.length > FEW_CHANGES) return null;
+  }
+  const previous = new Map(changed.map((file) => [file.path, cache.get<T>(file.path)]));
+  const failed = await readAndParse(io, filesToRead(changed, cache), reader, options, cache);
+  const items = (last.load.items as T[]).slice();
+  const files = last.files.slice();
+  for (const file of changed) {
+    const before = previous.get(file.path);
+    const now = failed.has(file.path) ? undefined : cache.get<T>(file.path);
+    if (!before || !now || !("item" in before) || !("item" in now)) return null;
+    const id = (before.item as { id?: unknown }).id;
+    if (typeof id !== "string" || (now.item as { id?: unknown }).id !== id) return null;
+    const at = items.indexOf(before.item);
+    if (at < 0) return null;
+    items[at] = now.item;
+    files[positions.get(file.path)!] = file;
+  }
+  const partial = partialPaths(files, new Map(), cache);
+  return { files, positions, load: { ...last.load, items, partial } };
 }
 
 /** Files per batched read while loading, and batches in flight at once. */
