@@ -1,11 +1,15 @@
-// Benchmark (not a test): generates vaults of 1,000, 5,000 and 10,000 insight notes and measures, in the real
-// program, the time from the start of opening a vault to the shell's first drawn view, and one change-poll cycle
-// as the store takes it (one listing per watched folder, whose entries carry their modification times, and one
-// time query per watched state file, then the fingerprint built in the page). Run inside scripts/test-session.sh:
+// Benchmark (not a test): in the real program, for vaults of 1,000, 10,000 and 50,000 insight notes, measures the
+// time from the start of opening a vault to the shell's first drawn view, the change poll as the store runs it (a
+// cycle with nothing changed, and a cycle after one note changed, up to the views having drawn the change), the
+// Insight Notes list drawn, and the peak memory of the main window's web process. Two more vaults stand for very
+// large input: 100 notes beside one 50 MB single-line note (opened in the list and in its editor), and 100,000
+// tiny notes. Each vault gets a fresh program, so each peak is its own. The machine's load average is printed
+// beside every row. Run inside scripts/test-session.sh:
 //
-//   node bench/vault-open.bench.mjs --binary <velmora> --driver <WebKitWebDriver> [--sizes 1000,5000,10000]
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+//   node bench/vault-open.bench.mjs --binary <velmora> [--driver <WebKitWebDriver>] [--sizes 1000,10000,50000]
+//        [--large] [--huge 100000] [--polls 5]
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
+import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { Program } from "../harness.mjs";
 
@@ -15,81 +19,184 @@ const option = (name) => {
 };
 const binary = option("--binary");
 const driverPath = option("--driver") ?? "WebKitWebDriver";
-const sizes = (option("--sizes") ?? "1000,5000,10000").split(",").map(Number);
+const sizes = (option("--sizes") ?? "1000,10000,50000").split(",").filter(Boolean).map(Number);
+const huge = Number(option("--huge") ?? "100000");
+const withLarge = !process.argv.includes("--no-large");
+const pollsWanted = Number(option("--polls") ?? "5");
 if (!binary) {
-  console.error("usage: vault-open.bench.mjs --binary <velmora> [--driver <WebKitWebDriver>] [--sizes 1000,5000]");
+  console.error("usage: vault-open.bench.mjs --binary <velmora> [--driver <WebKitWebDriver>] [--sizes 1000,10000,50000] [--huge 100000] [--no-large]");
   process.exit(2);
 }
 
 const scratch = mkdtempSync(join(tmpdir(), "velmora-bench-"));
-const env = { ...process.env, XDG_DATA_HOME: join(scratch, "data"), XDG_CONFIG_HOME: join(scratch, "config"), XDG_CACHE_HOME: join(scratch, "cache") };
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const load = () => loadavg().map((l) => l.toFixed(1)).join(" ");
 
-function makeVault(notes) {
-  const root = join(scratch, `vault-${notes}`);
+const note = (id, i) =>
+  `---\nid: ${id}\ntitle: Note ${i}\nstatus: linked\nlinks: []\ncreated: '2025-03-01'\nupdated: '2025-03-01'\ntype: insight\ntags: []\n---\n\nBody of note ${i} with a few words of text.\n`;
+
+function makeVault(name, notes, extra = () => {}) {
+  const root = join(scratch, name);
   for (const folder of ["insights", "connections", "ideas", "projects", "areas", "feed", ".velmora"]) mkdirSync(join(root, folder), { recursive: true });
+  writeFileSync(join(root, ".velmora", "workspace.json"), JSON.stringify({ activeView: "command", activeNoteId: null, sidebarOpen: true }));
   for (let i = 0; i < notes; i++) {
     const id = `bench-${String(i).padStart(6, "0")}`;
-    writeFileSync(
-      join(root, "insights", `${id}.md`),
-      `---\nid: ${id}\ntitle: Note ${i}\nstatus: linked\nlinks: []\ncreated: '2025-03-01'\nupdated: '2025-03-01'\ntype: insight\ntags: []\n---\n\nBody of note ${i} with a few words of text.\n`,
-    );
+    writeFileSync(join(root, "insights", `${id}.md`), note(id, i));
   }
+  extra(root);
   return root;
 }
 
-// One poll cycle as the store runs it: list each watched folder with its times, ask each watched file's time, sort,
-// join.
-const POLL = `
-  const [vault, done] = arguments;
-  const folders = ["insights","connections","ideas","big-ideas","reference","projects","areas","mocs","feed","sparks","archive",
-    ".velmora/content/calendar",".velmora/content/performance",".velmora/content/banks/hooks",".velmora/content/banks/frames",".velmora/content/banks/stories"];
-  const files = [".velmora/content/north-star.md",".velmora/today.json",".velmora/meta.json",".velmora/themes.json",".velmora/incubator.json",
-    ".velmora/questions.json",".velmora/moc-candidates.json",".velmora/weekly-review.json"];
-  const invoke = window.__VELMORA__.invoke;
-  const stamp = async (p) => { try { const s = await invoke("fs.stat", { path: p }); return p + ":" + Math.floor((s.mtime || 0) / 1000); } catch { return p + ":0"; } };
-  (async () => {
-    const t0 = performance.now();
-    let host = 0;
-    const parts = [];
-    for (const f of folders) {
-      let listed = [];
-      const h0 = performance.now();
-      try { listed = await invoke("fs.read_dir", { path: vault + "/" + f }); } catch {}
-      host += performance.now() - h0;
-      const entries = listed.filter((e) => !e.isDirectory && e.name.endsWith(".md"))
-        .map((e) => vault + "/" + f + "/" + e.name + ":" + (typeof e.mtime === "number" ? Math.floor(e.mtime / 1000) : 0));
-      parts.push(entries.sort().join(","));
+/** Peak resident memory (VmHWM, MB) of the largest web process started for this benchmark's installations. */
+function webProcessPeakMb() {
+  let peak = 0;
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(scratch)) continue;
+      const hwm = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+      if (hwm) peak = Math.max(peak, Number(hwm[1]) / 1024);
+    } catch {
+      // gone meanwhile, or not ours
     }
-    const h1 = performance.now();
-    for (const f of files) parts.push(await stamp(vault + "/" + f));
-    host += performance.now() - h1;
-    const print = parts.join("|");
-    done({ total: performance.now() - t0, hostAndBridge: host, length: print.length });
-  })().catch((e) => done({ error: String(e) }));`;
+  }
+  return peak;
+}
 
-let app;
+// The poll cycles the store put on the page's timeline since `since` (ms on the page's clock).
+const POLLS = `
+  const since = arguments[0];
+  return performance.getEntriesByName("velmora-poll").filter((e) => e.startTime > since)
+    .map((e) => ({ start: e.startTime, ms: e.duration, reloaded: !!(e.detail && e.detail.reloaded) }));`;
+
+/** How long the page takes to answer a trivial script: it stays near zero while the page is not frozen. */
+async function answerMs(app) {
+  const t0 = performance.now();
+  await app.execute("return 1;");
+  return performance.now() - t0;
+}
+
+async function openVault(app, vault) {
+  await app.execute("localStorage.setItem('velmora-vault-path', arguments[0]); location.reload(); return null;", [vault]);
+  return app.eventually(async () => {
+    const ms = await app.execute(`
+      const a = performance.getEntriesByName("velmora-vault-opening")[0];
+      const b = performance.getEntriesByName("velmora-first-view")[0];
+      return a && b ? b.startTime - a.startTime : null;`);
+    if (ms === null) throw new Error("not open yet");
+    return ms;
+  }, 300000);
+}
+
+/** Goes to Insight Notes through the sidebar and answers how long until the list is drawn (page clock, ms). */
+async function showInsights(app) {
+  return app.session.executeAsync(
+    `const done = arguments[0];
+     const t0 = performance.now();
+     const link = [...document.querySelectorAll(".sidebar-item")].find((e) => e.querySelector(".sidebar-item-label")?.textContent === "Insights");
+     if (!link) return done(-1);
+     link.click();
+     const wait = () => (document.querySelector('[data-testid="note-list"]') ? requestAnimationFrame(() => done(performance.now() - t0)) : setTimeout(wait, 5));
+     wait();`,
+  );
+}
+
+async function pollCycles(app, since, count, reloaded, timeoutMs = 120000) {
+  return app.eventually(async () => {
+    const cycles = (await app.execute(POLLS, [since])).filter((c) => c.reloaded === reloaded);
+    if (cycles.length < count) throw new Error(`${cycles.length} of ${count} poll cycles so far`);
+    return cycles.slice(0, count);
+  }, timeoutMs);
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+async function withProgram(name, run) {
+  const install = join(scratch, `install-${name}`);
+  for (const sub of ["data", "config", "cache"]) mkdirSync(join(install, sub), { recursive: true });
+  const env = { ...process.env, XDG_DATA_HOME: join(install, "data"), XDG_CONFIG_HOME: join(install, "config"), XDG_CACHE_HOME: join(install, "cache") };
+  const app = await Program.launch({ binary, driverPath, env });
+  try {
+    await app.session.cmd("POST", "/timeouts", { script: 600000 });
+    return await run(app);
+  } finally {
+    await app.quit();
+  }
+}
+
+const rows = [];
 try {
-  app = await Program.launch({ binary, driverPath, env });
-  const session = app.session;
-  await session.cmd("POST", "/timeouts", { script: 600000 });
-  console.log("notes\topen→first view (ms)\tpoll cycle (ms)\tof which host+bridge (ms)");
   for (const notes of sizes) {
-    const vault = makeVault(notes);
-    await session.execute("localStorage.setItem('velmora-vault-path', arguments[0]); location.reload(); return null;", [vault]);
-    const open = await session.eventually(async () => {
-      const ms = await session.execute(`
-        const a = performance.getEntriesByName("velmora-vault-opening")[0];
-        const b = performance.getEntriesByName("velmora-first-view")[0];
-        return a && b ? b.startTime - a.startTime : null;`);
-      if (ms === null) throw new Error("not open yet");
-      return ms;
-    }, 120000);
-    const polls = [];
-    for (let i = 0; i < 3; i++) polls.push(await session.executeAsync(POLL, [vault]));
-    const best = polls.reduce((a, b) => (b.total < a.total ? b : a));
-    console.log(`${notes}\t${open.toFixed(0)}\t${best.total.toFixed(0)}\t${best.hostAndBridge.toFixed(0)}`);
+    const vault = makeVault(`vault-${notes}`, notes);
+    const row = await withProgram(`n${notes}`, async (app) => {
+      const loadAtOpen = load();
+      const open = await openVault(app, vault);
+      const list = await showInsights(app);
+      const opened = await app.execute("return performance.now();");
+      const idle = await pollCycles(app, opened, pollsWanted, false);
+      // One note changes on disk (a later time to the second, as the poll compares): the next cycle reloads.
+      const changed = join(vault, "insights", "bench-000000.md");
+      const marked = await app.execute("return performance.now();");
+      writeFileSync(changed, note("bench-000000", "0, edited"));
+      const later = new Date(Date.now() + 2000);
+      utimesSync(changed, later, later);
+      const [one] = await pollCycles(app, marked, 1, true);
+      const answer = await answerMs(app);
+      return { notes: `${notes}`, open, list, idle: idle.map((c) => c.ms), one: one.ms, answer, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+    });
+    rows.push(row);
+    console.log(JSON.stringify(row));
+  }
+
+  if (withLarge) {
+    // One 50 MB single-line note among 100 ordinary ones: listed from its head, opened read-only.
+    const vault = makeVault("vault-large", 100, (root) => {
+      const line = "word ".repeat(10 * 1024 * 1024);
+      writeFileSync(join(root, "insights", "huge.md"), `---\nid: huge\ntitle: One huge note\nstatus: raw\nlinks: []\ncreated: '2025-03-01'\nupdated: '2025-03-01'\ntype: insight\ntags: []\n---\n\n${line}\n`);
+    });
+    const row = await withProgram("large", async (app) => {
+      const loadAtOpen = load();
+      const open = await openVault(app, vault);
+      const list = await showInsights(app);
+      const editor = await app.session.executeAsync(
+        `const done = arguments[0];
+         const t0 = performance.now();
+         const card = document.querySelector('[data-testid="note-card"][data-id="huge"]');
+         if (!card) return done(-1);
+         card.click();
+         const wait = () => (document.querySelector('[data-testid="partial-note"]') ? requestAnimationFrame(() => done(performance.now() - t0)) : setTimeout(wait, 5));
+         wait();`,
+      );
+      const answer = await answerMs(app);
+      return { notes: "100 + one of 50 MB", open, list, editor, answer, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+    });
+    rows.push(row);
+    console.log(JSON.stringify(row));
+  }
+
+  if (huge > 0) {
+    const vault = makeVault(`vault-${huge}`, huge);
+    const row = await withProgram(`n${huge}`, async (app) => {
+      const loadAtOpen = load();
+      const open = await openVault(app, vault);
+      const list = await showInsights(app);
+      const answer = await answerMs(app);
+      return { notes: `${huge}`, open, list, answer, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+    });
+    rows.push(row);
+    console.log(JSON.stringify(row));
   }
 } finally {
-  await app?.quit();
   rmSync(scratch, { recursive: true, force: true });
+}
+
+const f = (ms) => (ms === undefined ? "—" : ms < 0 ? "missing" : ms.toFixed(0));
+console.log("\nnotes | open→first view (ms) | Insight Notes drawn (ms) | poll, nothing changed: median / max (ms) | poll, one note changed (ms) | page answers (ms) | web process peak (MB) | load average at open / after");
+for (const r of rows) {
+  const idle = r.idle ? `${f(median(r.idle))} / ${f(Math.max(...r.idle))}` : "—";
+  const extra = r.editor !== undefined ? ` (editor of the 50 MB note: ${f(r.editor)} ms)` : "";
+  console.log(`${r.notes} | ${f(r.open)} | ${f(r.list)}${extra} | ${idle} | ${f(r.one)} | ${f(r.answer)} | ${r.peak.toFixed(0)} | ${r.loadAtOpen} / ${r.loadAfter}`);
 }
