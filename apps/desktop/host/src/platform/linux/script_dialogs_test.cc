@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/scripted_dialogs.h"
+#include "platform/linux/display_for_test.h"
 #include "platform/linux/gtk_dialogs.h"
 
 namespace velmora::gtk {
@@ -64,7 +65,7 @@ std::string run_page(platform::Dialogs& dialogs) {
 }
 
 TEST(ScriptDialogs, AnswersGivenAtOnceReachThePage) {
-  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(display_opened());
   fake::ScriptedDialogs dialogs;
   for (bool ok : {true, false, true}) dialogs.queue_choice(ok);
   EXPECT_EQ(run_page(dialogs), "false,true");
@@ -72,7 +73,7 @@ TEST(ScriptDialogs, AnswersGivenAtOnceReachThePage) {
 }
 
 TEST(ScriptDialogs, AnswersGivenLaterReachThePage) {
-  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(display_opened());
   LaterDialogs dialogs(/*cancel_at=*/2);
   EXPECT_EQ(run_page(dialogs), "true,false");
 }
