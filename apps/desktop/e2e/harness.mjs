@@ -136,6 +136,8 @@ export class TestRun {
   constructor({ timeoutMs }) {
     this.results = [];
     this.cleanups = [];
+    this.startedAt = Date.now();
+    this.timeoutMs = timeoutMs;
     this.watchdog = setTimeout(() => {
       console.error("end-to-end run timed out");
       for (const fn of [...this.cleanups].reverse()) {
@@ -195,6 +197,8 @@ export class TestRun {
     clearTimeout(this.watchdog);
     const passed = this.results.filter((r) => r.ok).length;
     const total = this.results.length - passed;
+    // How close the run came to its time limit, for a busy machine's runs.
+    console.log(`the run took ${Math.round((Date.now() - this.startedAt) / 1000)} s of its ${this.timeoutMs / 1000} s limit`);
     console.log(`${passed} passed, ${total} failed`);
     process.exit(total ? 1 : 0);
   }
