@@ -286,7 +286,13 @@ export class Program {
    */
   static async explainFailure(launched, name, error) {
     if (!launched.gone) {
-      if (!(await Program.ended(launched, error))) return error;
+      if (!(await Program.ended(launched, error))) {
+        if (!/invalid session id/i.test(error.message) || launched.pid === undefined) return error;
+        // The driver dropped the session of a program that still runs: nothing later in this session can work.
+        const lost = new Error(`${error.message}\n     the driver lost its session while the program ${name} (pid ${launched.pid}) still runs`);
+        lost.final = true;
+        return lost;
+      }
       launched.gone = true;
       console.log(Program.deathReport(launched, name));
     }
