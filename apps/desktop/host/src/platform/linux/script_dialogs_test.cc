@@ -15,9 +15,10 @@
 namespace velmora::gtk {
 namespace {
 
-// Runs the main loop until the view's title is not empty (the page writes its answer there) or time runs out.
+// Runs the main loop until the view's title is not empty (the page writes its answer there). The limit only ends a
+// wait for a page that never answers: on a busy machine the view's first web process alone takes tens of seconds.
 std::string wait_for_title(WebKitWebView* view) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, FALSE);
     const char* title = webkit_web_view_get_title(view);
