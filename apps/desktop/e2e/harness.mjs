@@ -348,6 +348,7 @@ export class Program {
     if (!driver) return;
     if (hung) {
       driver.kill();
+      rmSync(launched.folder, { recursive: true, force: true });
       return;
     }
     if (session) await session.delete().catch(() => {});
