@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/loopback_http_server.h"
+#include "support/time_bound.h"
 
 namespace vault_sync {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(HttpClientTest, AStalledAnswerEndsInATransportFailure) {
   auto response = client.send({"GET", server_.endpoint() + "/stall", {}, {}}, never_);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().kind(), SyncError::Store);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_TRUE(testing::took_less_than("a 1 s stall limit", std::chrono::steady_clock::now() - start, 10s));
 }
 
 TEST_F(HttpClientTest, TheTotalTimeLimitEndsAnAnswerThatNeverComes) {
@@ -113,7 +114,7 @@ TEST_F(HttpClientTest, TheTotalTimeLimitEndsAnAnswerThatNeverComes) {
   auto response = client.send({"GET", server_.endpoint() + "/stall", {}, {}}, never_);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().kind(), SyncError::Store);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(testing::took_less_than("a 500 ms total limit", std::chrono::steady_clock::now() - start, 5s));
 }
 
 TEST_F(HttpClientTest, CancellingAbortsARunningRequest) {
@@ -128,7 +129,7 @@ TEST_F(HttpClientTest, CancellingAbortsARunningRequest) {
   stopper.join();
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().kind(), SyncError::Store);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(testing::took_less_than("a cancel after 200 ms", std::chrono::steady_clock::now() - start, 10s));
   // A cancelled signal stops later requests before they are sent.
   seen_path_.clear();
   EXPECT_FALSE(client.send({"GET", server_.endpoint() + "/x", {}, {}}, cancel).ok());

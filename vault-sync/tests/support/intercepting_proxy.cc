@@ -107,6 +107,10 @@ void InterceptingProxy::handle(const httplib::Request& request, httplib::Respons
 
   httplib::Client upstream(upstream_host_, upstream_port_);
   upstream.set_url_encode(false);
+  // The server may be slow to answer on a busy machine: the library's five seconds would turn an answer that is
+  // still coming into a 502 while the server goes on to carry the request out.
+  upstream.set_read_timeout(120, 0);
+  upstream.set_write_timeout(120, 0);
   upstream.set_decompress(false);
   httplib::Headers headers;
   for (const auto& [name, value] : request.headers) {
