@@ -46,7 +46,15 @@ struct HttpRequest {
   // the answer announces (or what has arrived, when it announces none), and again whenever the body outgrows what
   // was granted. False drops the body there and ends the exchange; the response then has `body_refused` set.
   std::function<bool(std::size_t)> grant_body{};
+  // Never sent twice. libcurl sends a request again on a fresh connection when the connection it reused closes
+  // before any answer; a request that must reach the store at most once (a conditional write, whose first copy may
+  // have been carried out) ends there instead, as a connection failure.
+  bool send_once = false;
 };
+
+// The text of a transport failure whose connection closed before any answer arrived, where the request was not
+// (or could not be) sent again: a conditional write whose outcome is unknown, or a body that could not be sent anew.
+inline constexpr const char* kConnectionClosedText = "connection closed before the store answered; not sent again";
 
 struct HttpResponse {
   long status = 0;
@@ -90,7 +98,8 @@ class HttpClient {
 
   // Sends one request and waits for the whole answer. Any status is a response (a redirect status included).
   // SyncError::Store with libcurl's description when no status line arrived: bad URL, refused protocol, name
-  // resolution, connection, TLS, time limits, or cancellation.
+  // resolution, connection, TLS, time limits, or cancellation; kConnectionClosedText when a reused connection
+  // closed and the request was not sent again (a `send_once` request, or a body that cannot be sent anew).
   Result<HttpResponse> send(const HttpRequest& request, const CancelSignal& cancel) const;
 
  private:
