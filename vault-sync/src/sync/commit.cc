@@ -1,5 +1,6 @@
 #include "sync/commit.h"
 
+#include <cstdio>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -97,8 +98,15 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
     if (auto saved = save_pending_merges(state.pending_merges, state.engine.vault); !saved) return saved;
   auto shard_etags = write_changed_shards(state);
   if (!shard_etags) return std::move(shard_etags).error();
-  if (auto applied = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals, &state.spool); !applied)
-    return applied;
+  auto left = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals, &state.spool);
+  if (!left) return std::move(left).error();
+  // A file saved after the scan keeps its base entry: the next pass sees the save as a local change against what
+  // this pass committed, and merges the two or keeps both.
+  for (std::string& path : *left) {
+    std::fprintf(stderr, "[sync] leaving a file saved during the pass for the next pass: %s\n", path.c_str());
+    state.held.hold(std::move(path));
+  }
+  state.result.saved_during_pass = left->size();
 
   for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);
   if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;
