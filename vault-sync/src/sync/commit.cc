@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "manifest/shard_index.h"
+#include "records/uuid.h"
 #include "store/object_requests.h"
 #include "sync/staged_changes.h"
 
@@ -110,6 +111,20 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
 
   for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);
   if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;
+
+  // A merged note left unwritten is based on the text the merge read, so that the next pass merges the later save
+  // into the merge instead of setting both against the old base again. Where the merge was written, that text is
+  // of no further use: stored by this pass, it goes with the other objects the pass left without use.
+  std::unordered_set<std::string_view> kept_texts;
+  for (const auto& [path, from] : state.merged_from) {
+    if (!state.held.holds(path)) continue;
+    std::erase_if(state.base_manifest.files, [&](const auto& item) { return item.second.path == path; });
+    state.base_manifest.files.emplace(new_uuid_v4(), from.entry);
+    kept_texts.insert(from.entry.content_hash);
+  }
+  for (const auto& [path, from] : state.merged_from)
+    if (from.stored && !kept_texts.contains(from.entry.content_hash))
+      state.released_content_hashes.push_back(from.entry.content_hash);
 
   // The manifest as written becomes the new base (moved, not copied); what it made unneeded is noted first.
   const std::vector<std::string> unneeded = unneeded_objects(state);

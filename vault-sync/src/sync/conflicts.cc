@@ -133,7 +133,16 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::sp
   const std::string merged_hash = content_hash(merged);
   state.pending_merges.record({conflict.path, local_hash, merged_hash});
   state.merged_notes = true;
-  if (auto published = publish_content(state, merged, merged_hash); !published) return published;
+  if (auto published = publish_content(state, merged, merged_hash); !published) return std::move(published).error();
+  // The text the merge read is stored too: should the note be saved again before the commit writes the merge, the
+  // next pass merges that save into the merge with this text as their common base, where the old base would set
+  // the two against each other a second time.
+  auto stored = publish_content(state, local, local_hash);
+  if (!stored) return std::move(stored).error();
+  state.merged_from.insert_or_assign(
+      conflict.path, MergedFrom{ManifestEntry{conflict.path, conflict.remote_entry.zone, local_hash, UtcTime::now(),
+                                              state.device_id, conflict.remote_entry.version},
+                                *stored});
   drop_remote_entry(state, conflict);
   file_fresh_entry(state, conflict, merged_hash);
   state.local_changed_paths.push_back(conflict.path);
@@ -163,7 +172,7 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
     }
     const std::string hash = content_hash(local);
     if (hash != conflict.local_hash) state.local_changed_paths.push_back(path);
-    if (auto published = publish_content(state, local, hash); !published) return published;
+    if (auto published = publish_content(state, local, hash); !published) return std::move(published).error();
     drop_remote_entry(state, conflict);
     file_fresh_entry(state, conflict, hash);
     return {};

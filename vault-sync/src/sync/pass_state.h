@@ -53,6 +53,13 @@ struct StagedRemoval {
   std::optional<ExpectedFile> expected = std::nullopt;
 };
 
+// The local text a note merge read, as an entry naming its content object, and whether the pass stored that object
+// itself (then it is the pass's to remove again once the merge is written).
+struct MergedFrom {
+  ManifestEntry entry;
+  bool stored = false;
+};
+
 // What the scan found at the paths whose files the pass may write or remove, by "/" path; a path it found nothing
 // at is absent.
 using ScannedFiles = std::unordered_map<std::string, ExpectedFile>;
@@ -95,6 +102,9 @@ struct PassState {
   // saves them before its first shard write when this pass merged a note (`merged_notes`).
   PendingMerges pending_merges;
   bool merged_notes = false;
+  // For each note this pass merged ("/" path), the local text the merge read, stored in the bucket: the base the
+  // commit keeps for the note when it leaves the merge unwritten because the note was saved again meanwhile.
+  std::unordered_map<std::string, MergedFrom> merged_from;
   SyncResult result;
   WriteSpool spool;
   // Paths whose base entry the commit keeps as it was (unreadable locally, behind a symbolic link, gone before

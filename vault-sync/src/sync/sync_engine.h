@@ -41,7 +41,8 @@ inline constexpr const char* kPassCancelledText = "sync cancelled";
 // written no vault file changes; content objects already stored stay stored. A lost shard race is
 // SyncError::ConcurrentModification. A vault file saved after the scan is never written over or removed: the commit
 // checks each file right before it changes it, leaves one that is no longer as the scan found it, keeps its base
-// entry (so the next pass merges the save with what this pass committed, or keeps both) and counts it in
+// entry (for a merged note, one naming the text the merge read), so that the next pass merges the save with what
+// this pass committed or keeps both, and counts it in
 // `saved_during_pass`. A file that went away between the scan and its reading is held likewise, with one line on
 // standard error. The hash cache and the change journal of the scan are saved before the bucket
 // is read, so a pass that fails later does not lose sight of local edits. The sync state records as shard etags

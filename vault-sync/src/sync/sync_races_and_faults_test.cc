@@ -361,6 +361,14 @@ TEST(SavesDuringAPassOnMoto, ASaveAfterTheScanIsNeverReplacedAndReachesBothDevic
        },
        [](SyncDevice& a) { a.write(kNote, "one, from a\ntwo\nthree, saved during the pass\nfour"); },
        {"one, from a", "four, from b", "saved during the pass"}},
+      {"an edit of a note whose merge clashes",
+       [](SyncDevice& a, SyncDevice& b) {
+         a.write(kNote, "one\ntwo, from a\nthree\nfour");
+         b.write(kNote, "one\ntwo, from b\nthree\nfour");
+         ASSERT_TRUE(b.sync());
+       },
+       [](SyncDevice& a) { a.write(kNote, "one\ntwo, from a\nthree\nfour, saved during the pass"); },
+       {"two, from a", "two, from b", "saved during the pass"}},
       {"an edit of a note the pass downloads", b_edits,
        [](SyncDevice& a) { a.write(kNote, "one\ntwo\nthree\nfour, saved during the pass"); },
        {"two, from b", "saved during the pass"}},
@@ -405,8 +413,36 @@ TEST(SavesDuringAPassOnMoto, ASaveAfterTheScanIsNeverReplacedAndReachesBothDevic
       for (int d : {0, 1})
         for (const std::string& text : c.texts)
           EXPECT_TRUE(holds_text(devices[d], text)) << "device " << d << " lacks: " << text;
+      // A merge is never merged into again: no clash block stands inside another.
+      for (const auto& [path, text] : a.files()) EXPECT_LE(clash_blocks(text), 1u) << path << ":\n" << text;
       EXPECT_EQ(b.read("notes/only-a.md"), "a's own note");
     }
+  }
+}
+
+// A merge stores the local text it read, as the base the next pass needs should the merge be left unwritten; once
+// the merge is written that text is of no further use, and the pass removes it again.
+TEST(SavesDuringAPassOnMoto, TheTextAMergeReadStaysInTheBucketOnlyWhileItsMergeWaits) {
+  const std::string local = "one, from a\ntwo\nthree\nfour";
+  const std::string key = "content/" + content_hash(local);
+  for (const bool saved_meanwhile : {false, true}) {
+    SCOPED_TRACE(saved_meanwhile ? "saved again before the commit" : "left alone");
+    Devices devices("moto", 2);
+    SyncDevice& a = devices[0];
+    SyncDevice& b = devices[1];
+    a.write(kNote, kNoteText);
+    devices.converge();
+    a.write(kNote, local);
+    b.write(kNote, "one\ntwo\nthree\nfour, from b");
+    ASSERT_TRUE(b.sync());
+
+    auto merged = pass_held_at(devices, a, HoldAt::FirstShardWrite, [&] {
+      if (saved_meanwhile) a.write(kNote, local + ", saved during the pass");
+    });
+    ASSERT_TRUE(merged) << merged.error().display();
+    auto stored = head_object(devices.direct(), key);
+    ASSERT_TRUE(stored) << stored.error().display();
+    EXPECT_EQ(stored->has_value(), saved_meanwhile);
   }
 }
 

@@ -85,7 +85,8 @@ Result<Published> publish_upload(PassState& state, const UploadItem& item, std::
   // The file changed after the scan: leave it to the next pass, which hashes it again.
   if (content_hash(*bytes) != item.local_hash) return Published::FileChanged;
   if (earlier == Published::Stored) return Published::Stored;
-  if (auto published = publish_content(state, *bytes, item.local_hash); !published) return std::move(published).error();
+  if (auto published = publish_content(state, *bytes, item.local_hash); !published)
+    return std::move(published).error();
   return Published::Stored;
 }
 
