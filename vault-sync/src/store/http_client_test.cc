@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <chrono>
 #include <thread>
 
+#include "support/connection_cutting_proxy.h"
 #include "support/loopback_http_server.h"
 #include "support/time_bound.h"
 
@@ -147,6 +149,29 @@ TEST_F(HttpClientTest, RefusesPlainHttpUnlessAllowedAndReportsConnectionFailures
   auto unreachable = client.send({"GET", "http://127.0.0.1:1/x", {}, {}}, never_);
   ASSERT_FALSE(unreachable.ok());
   EXPECT_NE(unreachable.error().detail(), "");
+}
+
+// A connection the client reused closes when the request has arrived, before any answer: libcurl would send the
+// request again on a fresh connection. A request that must reach the store at most once is not sent again, and
+// neither is any other whose body cannot be read anew; both end as a connection failure.
+TEST_F(HttpClientTest, ARequestWhoseReusedConnectionClosesUnansweredIsNotSentAgain) {
+  for (const bool send_once : {true, false}) {
+    SCOPED_TRACE(send_once ? "sent once" : "an ordinary PUT");
+    testing::ConnectionCuttingProxy proxy(server_.endpoint());
+    auto client = loopback_client();
+    auto warm = client.send({"GET", proxy.endpoint() + "/bkt/warm", {}, {}}, never_);
+    ASSERT_TRUE(warm.ok()) << warm.error().display();
+    proxy.cut_next([](const testing::ProxiedRequest& request) { return request.method == "PUT"; });
+    const std::vector<std::uint8_t> body(1000, 'x');
+    HttpRequest put{"PUT", proxy.endpoint() + "/bkt/manifests/m0", {{"If-None-Match", "*"}}, body};
+    put.send_once = send_once;
+    auto answer = client.send(put, never_);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().display(), std::string("store: ") + kConnectionClosedText);
+    const auto received = proxy.received();
+    EXPECT_EQ(std::count_if(received.begin(), received.end(), [](const auto& r) { return r.method == "PUT"; }), 1);
+    EXPECT_EQ(received.size(), 2u);
+  }
 }
 
 // HTTPS against a loopback server whose self-signed certificate names only "localhost".
