@@ -87,8 +87,7 @@ function syncedFileCount(dir) {
 }
 async function unlockInSettings(passphrase, { remember = false } = {}) {
   await openSync();
-  await app.clear(".sync-passphrase");
-  await app.type(".sync-passphrase", passphrase);
+  await app.replaceText(".sync-passphrase", passphrase);
   const ticked = await app.execute("return document.querySelector('.sync-check input').checked;");
   if (ticked !== remember) await app.click(".sync-check input");
   await app.clickButton("Unlock");

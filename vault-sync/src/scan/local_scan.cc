@@ -114,7 +114,7 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
       hash_cache_insert(cache, key, second, hash, metadata->size);
       if (scanned_at.seconds <= metadata->modified.seconds) hash_cache_mark_unsettled(cache, key);
     }
-    out.files.push_back({std::move(*relative).native(), std::move(hash), metadata->size});
+    out.files.push_back({std::move(*relative).native(), std::move(hash), metadata->size, metadata->modified});
   }
   return out;
 }

@@ -40,6 +40,9 @@ struct Exchange {
   const ByteSink* take_body = nullptr;
   bool body_started = false;
   std::size_t granted = 0;
+  bool send_once = false;
+  int connections = 0;  // how often the request was about to go out on a connection
+  bool resend_refused = false;
 };
 
 // Before a 2xx body's bytes are kept: its buffer sized from the announced length, and its bytes granted. False
@@ -115,6 +118,16 @@ std::size_t on_upload(char* buffer, std::size_t size, std::size_t count, void* u
   if (n > 0) std::memcpy(buffer, exchange.upload.data() + exchange.uploaded, n);
   exchange.uploaded += n;
   return n;
+}
+
+// Called each time the request is about to be sent on a connection: a second time is libcurl's own resend.
+int on_prerequest(void* user, char*, char*, int, int) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  if (++exchange.connections > 1 && exchange.send_once) {
+    exchange.resend_refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -210,6 +223,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+  exchange.send_once = request.send_once;
+  curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, on_prerequest);
+  curl_easy_setopt(handle, CURLOPT_PREREQDATA, &exchange);
 
   if (request.method == "HEAD") {
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
@@ -232,6 +248,10 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   pool_->give_back(handle);
 
   if (code != CURLE_OK) {
+    // A reused connection that closed before the answer, when the request was not sent again: refused here, or
+    // the body could not be read anew. libcurl's own texts name neither the connection nor what happened.
+    if (status == 0 && (exchange.resend_refused || code == CURLE_SEND_FAIL_REWIND))
+      return SyncError::store(kConnectionClosedText);
     std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(code));
     if (status == 0) return SyncError::store(std::move(text));
     exchange.response.transfer_error = std::move(text);

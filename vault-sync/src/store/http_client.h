@@ -51,7 +51,15 @@ struct HttpRequest {
   // (no limit then applies, and `grant_body` is not asked). An error it returns ends the exchange; the response
   // then carries that error in `body_sink_error`.
   ByteSink take_body{};
+  // Never sent twice. libcurl sends a request again on a fresh connection when the connection it reused closes
+  // before any answer; a request that must reach the store at most once (a conditional write, whose first copy may
+  // have been carried out) ends there instead, as a connection failure.
+  bool send_once = false;
 };
+
+// The text of a transport failure whose connection closed before any answer arrived, where the request was not
+// (or could not be) sent again: a conditional write whose outcome is unknown, or a body that could not be sent anew.
+inline constexpr const char* kConnectionClosedText = "connection closed before the store answered; not sent again";
 
 struct HttpResponse {
   long status = 0;
@@ -97,7 +105,8 @@ class HttpClient {
 
   // Sends one request and waits for the whole answer. Any status is a response (a redirect status included).
   // SyncError::Store with libcurl's description when no status line arrived: bad URL, refused protocol, name
-  // resolution, connection, TLS, time limits, or cancellation.
+  // resolution, connection, TLS, time limits, or cancellation; kConnectionClosedText when a reused connection
+  // closed and the request was not sent again (a `send_once` request, or a body that cannot be sent anew).
   Result<HttpResponse> send(const HttpRequest& request, const CancelSignal& cancel) const;
 
  private:

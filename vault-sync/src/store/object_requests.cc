@@ -130,8 +130,14 @@ Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::str
   } else {
     condition.emplace_back("If-Match", std::string(expected_etag));
   }
-  auto response = send_signed(
-      store, {.method = "PUT", .canonical_uri = *uri, .query = "", .body = bytes, .unsigned_headers = condition});
+  // A copy sent again could be answered as a lost race although the first one was written: the pass's own rules
+  // decide what is sent again.
+  auto response = send_signed(store, {.method = "PUT",
+                                      .canonical_uri = *uri,
+                                      .query = "",
+                                      .body = bytes,
+                                      .unsigned_headers = condition,
+                                      .send_once = true});
   if (!response) return std::move(response).error();
   if (is_success(response->status)) return std::optional<std::string>(etag_of(*response));
   if (response->status == 409 || response->status == 412) return std::optional<std::string>();

@@ -57,7 +57,8 @@ Result<void> put_object(const R2Store& store, std::string_view key, std::span<co
 // gave the new object, as `head_object` reads it (quotes removed; empty when the answer carried none). Nothing when
 // the store answers 409 or 412 (another writer won). Any other non-2xx: SyncError::Store
 // "HTTP <status>: PUT-CAS /<key>". An `expected_etag` with a byte other than tab and 0x20-0x7E is refused unsent
-// with SyncError::Store `invalid etag "<etag>"`.
+// with SyncError::Store `invalid etag "<etag>"`. Sent once only, never again by the transport: a connection that
+// closes before the answer is SyncError::Store kConnectionClosedText.
 Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::string_view key,
                                                   std::span<const std::uint8_t> bytes, std::string_view expected_etag);
 

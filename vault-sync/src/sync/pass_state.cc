@@ -11,13 +11,18 @@ namespace vault_sync {
 
 void PassState::mark(const std::string& path) { changed_shards.insert(manifest_shard_index(path)); }
 
+ExpectedFile PassState::expected_at(const std::string& vault_path) const {
+  const auto found = scanned.find(vault_path);
+  return found == scanned.end() ? ExpectedFile{} : found->second;
+}
+
 Result<void> PassState::stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes) {
   auto spooled = spool.put(bytes);
   if (!spooled) return std::move(spooled).error();
   if (spooled->has_value()) {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled});
+    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path)});
   } else {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}});
+    staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}, expected_at(vault_path)});
   }
   return {};
 }
@@ -52,10 +57,10 @@ Result<void> PassState::stage_sealed_write(const std::string& vault_path, const 
 Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, const FetchedObject& sealed) {
   auto spooled = spool.put_from([&](const ByteSink& sink) { return sealed.open_into(engine.master_key, sink); });
   if (!spooled) return std::move(spooled).error();
-  if (spooled->has_value()) return StagedWrite{absolute(vault_path), {}, **spooled};
+  if (spooled->has_value()) return StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path)};
   auto plaintext = open_in_memory(vault_path, sealed);
   if (!plaintext) return std::move(plaintext).error();
-  return StagedWrite{absolute(vault_path), std::move(*plaintext), {}};
+  return StagedWrite{absolute(vault_path), std::move(*plaintext), {}, expected_at(vault_path)};
 }
 
 Result<std::vector<std::uint8_t>> PassState::open_in_memory(const std::string& vault_path,
@@ -110,6 +115,12 @@ Result<bool> PassState::hold_if_linked(const std::string& vault_path) {
   std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n",
                quoted_value(vault_path).c_str());
   return true;
+}
+
+void PassState::hold_vanished(const std::string& vault_path) {
+  held.hold(vault_path);
+  std::fprintf(stderr, "[sync] keeping the last synced state of a file that went away during the pass: %s\n",
+               vault_path.c_str());
 }
 
 }  // namespace vault_sync

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "records/manifest.h"
 #include "records/command_results.h"
 #include "state/pending_merges.h"
+#include "local/expected_file.h"
 #include "local/vault_writer.h"
 #include "sync/diff.h"
 #include "store/transfer_budget.h"
@@ -45,12 +47,31 @@ inline constexpr std::size_t kStreamedTransferBytes = 2 * 1024 * 1024;
 inline constexpr std::size_t kMaxTransferBytesInFlight = 16 * 1024 * 1024;
 
 // A vault file the commit writes: its content lies in the pass's spool (`spooled` names the spool file) or, when
-// the vault offers no spool folder, in `bytes`.
+// the vault offers no spool folder, in `bytes`. With `expected`, the write goes ahead only while the file is still
+// as the pass's scan found it (a pass always sets it).
 struct StagedWrite {
   std::string path;  // absolute (a plain string: a first download stages one write per file)
   std::vector<std::uint8_t> bytes;
   std::string spooled;
+  std::optional<ExpectedFile> expected = std::nullopt;
 };
+
+// A vault file the commit removes; with `expected`, only while it is still as the pass's scan found it.
+struct StagedRemoval {
+  std::filesystem::path path;  // absolute
+  std::optional<ExpectedFile> expected = std::nullopt;
+};
+
+// The local text a note merge read, as an entry naming its content object, and whether the pass stored that object
+// itself (then it is the pass's to remove again once the merge is written).
+struct MergedFrom {
+  ManifestEntry entry;
+  bool stored = false;
+};
+
+// What the scan found at the paths whose files the pass may write or remove, by "/" path; a path it found nothing
+// at is absent.
+using ScannedFiles = std::unordered_map<std::string, ExpectedFile>;
 
 struct PassState {
   PassState(const SyncEngine& engine, std::string device_id, Manifest base_manifest, ShardEtagMap opening_etags,
@@ -76,7 +97,9 @@ struct PassState {
   // first, so that a commit cut short between the two writes leaves the entry listed twice rather than nowhere.
   std::vector<std::pair<unsigned, unsigned>> shard_moves;
   std::vector<StagedWrite> staged_writes;
-  std::vector<std::filesystem::path> staged_removals;  // absolute
+  std::vector<StagedRemoval> staged_removals;
+  // What the scan found where the pass may write or remove: the commit changes a file only while it is still so.
+  ScannedFiles scanned;
   // Vault paths ("/" form) the pass rewrites or removes: their hash-cache entries are dropped at the commit.
   std::vector<std::string> local_changed_paths;
   // Objects that became unneeded (a replaced entry's per-entry object, content that lost its last entry). They are
@@ -88,9 +111,13 @@ struct PassState {
   // saves them before its first shard write when this pass merged a note (`merged_notes`).
   PendingMerges pending_merges;
   bool merged_notes = false;
+  // For each note this pass merged ("/" path), the local text the merge read, stored in the bucket: the base the
+  // commit keeps for the note when it leaves the merge unwritten because the note was saved again meanwhile.
+  std::unordered_map<std::string, MergedFrom> merged_from;
   SyncResult result;
   WriteSpool spool;
-  // Paths whose base entry the commit keeps as it was (unreadable locally, or behind a symbolic link).
+  // Paths whose base entry the commit keeps as it was (unreadable locally, behind a symbolic link, gone before
+  // they could be read, or changed after the scan so that the commit left them alone).
   HeldPaths held;
   // Opened on first use, to look for symbolic links on the way to a vault path.
   std::optional<VaultWriter> writer;
@@ -98,6 +125,8 @@ struct PassState {
   TransferBudget transfer_budget{kMaxTransferBytesInFlight};
 
   std::filesystem::path absolute(const std::string& vault_path) const { return engine.vault / vault_path; }
+  // What the scan found at `vault_path` ("/" form): the file, or nothing. Safe from several threads at once.
+  ExpectedFile expected_at(const std::string& vault_path) const;
   // Adds the shard of `path` to the shards the commit rewrites.
   void mark(const std::string& path);
   // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
@@ -137,6 +166,10 @@ struct PassState {
   // applied; then the path is held (its base entry kept, so the next pass tries again) and one line goes to
   // standard error. Failure: SyncError::Io of a folder on the way that cannot be looked into.
   Result<bool> hold_if_linked(const std::string& vault_path);
+
+  // Holds `vault_path`, whose file went away (removed or renamed) between the scan and its reading, as one that
+  // cannot be read is held; one line goes to standard error.
+  void hold_vanished(const std::string& vault_path);
 
  private:
   // Built on first use; kept in step with `new_manifest` by the edits above. `base_manifest` never changes.

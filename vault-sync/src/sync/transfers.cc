@@ -19,7 +19,7 @@ namespace vault_sync {
 namespace {
 
 // What publishing an upload's content came to.
-enum class Published { Pending, Stored, FileChanged };
+enum class Published { Pending, Stored, FileChanged, FileGone };
 
 // The uploads' shared record of which content each has published, so that one content held by several files is
 // stored once: the first upload of a hash publishes it, the others with that hash wait for its outcome.
@@ -75,11 +75,14 @@ Result<Published> publish_upload(PassState& state, const UploadItem& item, std::
   if (auto metadata = local_file_metadata(path))
     state.transfer_budget.acquire(share, metadata->size * kHeldPerContentByte, state.engine.store.cancel_signal());
   auto bytes = read_local_file(path);
+  // Removed or renamed since the scan: what became of it is the next pass's to find.
+  if (!bytes && bytes.error().is_io_not_found()) return Published::FileGone;
   if (!bytes) return std::move(bytes).error();
   // The file changed after the scan: leave it to the next pass, which hashes it again.
   if (content_hash(*bytes) != item.local_hash) return Published::FileChanged;
   if (earlier == Published::Stored) return Published::Stored;
-  if (auto published = publish_content(state, *bytes, item.local_hash); !published) return std::move(published).error();
+  if (auto published = publish_content(state, *bytes, item.local_hash); !published)
+    return std::move(published).error();
   return Published::Stored;
 }
 
@@ -104,8 +107,10 @@ Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& upload
   if (!run) return run;
 
   for (std::size_t i = 0; i < uploads.size(); ++i) {
-    if (published.wait_for(i) != Published::Stored) continue;
+    const Published outcome = published.wait_for(i);
     const UploadItem& item = uploads[i];
+    if (outcome == Published::FileGone) state.hold_vanished(item.path);
+    if (outcome != Published::Stored) continue;
     state.mark(item.path);
     if (const std::string* replaced = state.first_new_key_at(item.path)) {
       const std::string replaced_key = *replaced;
@@ -247,7 +252,7 @@ Result<void> run_transfers(PassState& state, const SyncPlan& plan) {
     auto linked = state.hold_if_linked(path);
     if (!linked) return std::move(linked).error();
     if (*linked) continue;
-    state.staged_removals.push_back(state.absolute(path));
+    state.staged_removals.push_back(StagedRemoval{state.absolute(path), state.expected_at(path)});
     state.local_changed_paths.push_back(path);
     ++state.result.deleted_local;
   }

@@ -114,18 +114,23 @@ Result<std::optional<UniqueFd>> WriteSpool::scratch_file() {
   return io_error(errno, folder_path());
 }
 
-Result<void> WriteSpool::place(const std::string& name, const VaultFileTarget& target,
-                               const std::filesystem::path& shown) {
+Result<bool> WriteSpool::place(const std::string& name, const VaultFileTarget& target,
+                               const std::filesystem::path& shown, const ExpectedFile* expected) {
   if (folder_ < 0) return io_error(EBADF, shown);
   // The new content must be on disk, with its final mode, before the name points at it.
   UniqueFd file(::openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid()) return io_error(errno, shown);
   if (::fchmod(file.get(), target.mode) != 0 || ::fsync(file.get()) != 0) return io_error(errno, shown);
   file.reset();
-  if (::renameat(folder_, name.c_str(), target.folder.get(), target.name.c_str()) != 0) return io_error(errno, shown);
+  if (expected != nullptr) {
+    auto placed = rename_if_as_expected(folder_, name, target.folder.get(), target.name, *expected, shown);
+    if (!placed || !*placed) return placed;
+  } else if (::renameat(folder_, name.c_str(), target.folder.get(), target.name.c_str()) != 0) {
+    return io_error(errno, shown);
+  }
   std::lock_guard lock(pending_mutex_);
   pending_.erase(name);
-  return {};
+  return true;
 }
 
 }  // namespace vault_sync

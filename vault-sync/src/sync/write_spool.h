@@ -47,8 +47,11 @@ class WriteSpool {
   std::filesystem::path folder_path() const { return vault_ / ".velmora"; }
 
   // Gives spool file `name` the mode of `target`, flushes it and renames it to `target`'s name in `target`'s
-  // folder. Failure: SyncError::Io naming `shown`.
-  Result<void> place(const std::string& name, const VaultFileTarget& target, const std::filesystem::path& shown);
+  // folder; with `expected`, only while the file there is as it says (`rename_if_as_expected`). True when placed;
+  // false when the file there changed (the spool file then stays the spool's). Failure: SyncError::Io naming
+  // `shown`.
+  Result<bool> place(const std::string& name, const VaultFileTarget& target, const std::filesystem::path& shown,
+                     const ExpectedFile* expected = nullptr);
 
  private:
   int open_folder() const;

@@ -184,6 +184,10 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
 
   httplib::Client upstream(upstream_);
   upstream.set_url_encode(false);  // the target is already encoded, and must reach upstream as signed
+  // The server may be slow to answer on a busy machine: the library's five seconds would turn an answer that is
+  // still coming into a 502 while the server goes on to carry the request out.
+  upstream.set_read_timeout(120, 0);
+  upstream.set_write_timeout(120, 0);
   httplib::Headers headers;
   for (const auto& [name, value] : request.headers)
     if (!is_hop_header(name) && !name.starts_with("REMOTE_") && !name.starts_with("LOCAL_"))

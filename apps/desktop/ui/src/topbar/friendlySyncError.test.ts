@@ -32,6 +32,8 @@ describe("friendlySyncError", () => {
     ["store: Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server", "No internet connection"],
     ["store: Recv failure: Connection reset by peer", "No internet connection"],
     ["store: Empty reply from server", "No internet connection"],
+    // A shard write whose connection closed before the answer, which the store client does not send again.
+    ["store: connection closed before the store answered; not sent again", "No internet connection"],
     ["network unreachable", "No internet connection"],
     ["dns lookup failed", "No internet connection"],
     ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically"],

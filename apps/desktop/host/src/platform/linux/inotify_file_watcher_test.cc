@@ -33,25 +33,28 @@ class Reports {
   WatchCallback callback() {
     return [this](const WatchReport& report) {
       std::unique_lock lock(mutex_);
+      held_ += paused_;
+      changed_.notify_all();
       changed_.wait(lock, [this] { return !paused_; });
       reports_.push_back(report);
       changed_.notify_all();
     };
   }
-  // Waits for a report that names `path`.
-  bool wait_for_path(const fs::path& path, std::chrono::milliseconds limit = 5s) {
+  // Waits for a report that names `path`. The limits only end a wait for something that never comes: under load a
+  // report may take seconds.
+  bool wait_for_path(const fs::path& path, std::chrono::milliseconds limit = 20s) {
     return wait_for([&](const WatchReport& r) {
       const auto* event = std::get_if<WatchEvent>(&r);
       return event && std::find(event->paths.begin(), event->paths.end(), path) != event->paths.end();
     }, limit);
   }
-  bool wait_for_unlisted(std::chrono::milliseconds limit = 5s) {
+  bool wait_for_unlisted(std::chrono::milliseconds limit = 20s) {
     return wait_for([](const WatchReport& r) {
       const auto* event = std::get_if<WatchEvent>(&r);
       return event && event->unlisted_changes;
     }, limit);
   }
-  bool wait_for_error(const std::string& text, std::chrono::milliseconds limit = 5s) {
+  bool wait_for_error(const std::string& text, std::chrono::milliseconds limit = 20s) {
     return wait_for([&](const WatchReport& r) {
       const auto* error = std::get_if<WatchError>(&r);
       return error && error->text == text;
@@ -61,6 +64,11 @@ class Reports {
   void pause() {
     std::lock_guard lock(mutex_);
     paused_ = true;
+  }
+  // Waits until the watch's thread is held in a report.
+  bool wait_until_held(std::chrono::milliseconds limit = 20s) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return held_ > 0; });
   }
   void resume() {
     std::lock_guard lock(mutex_);
@@ -87,6 +95,7 @@ class Reports {
   std::condition_variable changed_;
   std::vector<WatchReport> reports_;
   bool paused_ = false;
+  int held_ = 0;
 };
 
 class InotifyWatcher : public ::testing::Test {
@@ -152,7 +161,7 @@ TEST_F(InotifyWatcher, AnOverflowingQueueIsReportedAsUnlistedChanges) {
   fs::create_directories(at("burst"));
   reports_.pause();
   write_file(at("first.md"), "holds the watch's thread in its report");
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(reports_.wait_until_held());
   // Each file gives two events (created, written and closed): more than the queue holds while nobody reads it.
   for (int i = 0; i < queue_limit / 2 + 1000; ++i) std::ofstream(at("burst/f" + std::to_string(i)));
   reports_.resume();
