@@ -111,6 +111,29 @@ describe("readVault with the cache of an earlier load", () => {
     expect(second.contentSnapshot.folders.calendar.get("k.md")).toBe(first.contentSnapshot.folders.calendar.get("k.md"));
   });
 
+  it("takes a renamed note from its new file, in the new name's place, and reads nothing else", async () => {
+    const vault = new MemoryVault();
+    vault.mkdirs("/vault/.velmora");
+    for (const id of ["a", "b", "c"]) vault.put(`insights/${id}.md`, insight(id, id.toUpperCase()), 1000);
+    const cache = new VaultLoadCache();
+    const first = await readVault(vault, "/vault", NOW, cache);
+    // Same text and time under another name, as a move by hand or another program leaves it.
+    vault.files.set("/vault/insights/z.md", vault.files.get("/vault/insights/a.md")!);
+    vault.files.delete("/vault/insights/a.md");
+    vault.textReads.length = 0;
+    const second = await readVault(vault, "/vault", NOW, cache);
+    expect(notesRead(vault)).toEqual(["/vault/insights/z.md"]);
+    expect(second.vault.insights.map((i) => i.title)).toEqual(["B", "C", "A"]);
+    expect(second.vault.insights[0]).toBe(first.vault.insights[1]);
+    // The old name is forgotten: a new file under it, of the same size and time, is read, not taken from what the
+    // old one held.
+    vault.put("insights/a.md", insight("x", "X"), 1000);
+    vault.textReads.length = 0;
+    const third = await readVault(vault, "/vault", NOW, cache);
+    expect(notesRead(vault)).toEqual(["/vault/insights/a.md"]);
+    expect(third.vault.insights.map((i) => i.title)).toEqual(["X", "B", "C", "A"]);
+  });
+
   it("reads a file again when only its size changed, or when it could not be read before", async () => {
     const vault = new MemoryVault();
     vault.mkdirs("/vault/.velmora");
