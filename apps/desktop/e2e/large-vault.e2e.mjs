@@ -79,7 +79,8 @@ try {
 
   await check("the 50 MB note is listed with its size and opens read-only; its file stays as it was", async () => {
     const card = await app.textOf("[data-testid=note-card][data-id=huge]");
-    expectTrue(card.includes("One huge note") && card.includes("50.0 MB · read-only"), `card: ${card.slice(0, 200)}`);
+    // The badge is drawn in capitals: the text as shown says READ-ONLY.
+    expectTrue(card.includes("One huge note") && /50\.0 MB · read-only/i.test(card), `card: ${card.slice(0, 200)}`);
     expectTrue(card.length < 1000, `the card's text is cut (${card.length} characters)`);
     await app.click("[data-testid=note-card][data-id=huge]");
     await app.find("[data-testid=partial-note]", 30000);
