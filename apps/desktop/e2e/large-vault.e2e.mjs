@@ -1,7 +1,8 @@
 // End-to-end checks of very large input in the real window: a vault of 100,000 notes beside one 50 MB single-line
 // note opens with the page answering; the Insight Notes list draws only a window of its cards and scrolls to the
-// last one; the 50 MB note is listed with its size and opens read-only, and stays byte for byte as it was; a note
-// changed on disk shows after the change poll. Outcomes only: how long each step takes is the benchmark's business
+// last one; the 50 MB note is listed with its size and opens read-only, and stays byte for byte as it was; the
+// weekly review, the graph and the command center draw over every note, and the list's search finds the large note;
+// a note changed on disk shows after the change poll. Outcomes only: how long each step takes is the benchmark's business
 // (bench/vault-open.bench.mjs). Screenshots of the list and of the read-only note in both themes go to --screenshots.
 //
 //   node large-vault.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
@@ -10,7 +11,7 @@ import { join } from "node:path";
 import { TestRun, expectEqual, expectTrue, launchFor, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("large-vault.e2e.mjs");
-const run = new TestRun({ timeoutMs: 900000 });
+const run = new TestRun({ timeoutMs: 570000 });
 const scratch = run.scratch("velmora-large-e2e-");
 const install = scratch.installation();
 const vaultDir = scratch.folder("Large Vault");
@@ -90,6 +91,25 @@ try {
     await bothThemes("large-vault-read-only-note");
     expectTrue(readFileSync(HUGE).equals(hugeBefore), "the 50 MB file is unchanged");
     expectEqual(await app.exists("[data-testid=write-error-bar]"), false, "no write error");
+  });
+
+  await check("the views over every note draw, and the list's search finds the large note by its head", async () => {
+    const viewsOpen = await app.execute(
+      "const b = [...document.querySelectorAll('nav .sidebar-section-header')].find((h) => h.textContent.trim() === 'Views'); return b ? b.getAttribute('aria-expanded') : null;",
+    );
+    if (viewsOpen !== "true") await app.clickButton("Views", { within: "nav" });
+    for (const [label, view] of [["Weekly Review", "weekly-review"], ["Graph View", "graph"], ["Command Center", "command"]]) {
+      const started = Date.now();
+      await app.goTo(label, view);
+      await pageAnswers();
+      console.log(`     ${label}: drawn and answering after ${Date.now() - started} ms`);
+    }
+    await app.goTo("Insights", "insights");
+    await app.type(".note-list-search input", "huge");
+    await app.waitUntil(async () => expectEqual(await app.textOf("[data-testid=note-list-count]"), "1 of 100001 notes", "count line"), 60000);
+    await app.find("[data-testid=note-card][data-id=huge]", 20000);
+    await pageAnswers();
+    await app.clear(".note-list-search input");
   });
 
   await check("a note changed on disk shows after the change poll", async () => {
