@@ -59,7 +59,7 @@ try {
     await app.find(".picker-screen", 20000);
     await app.answerPath(vaultDir);
     await app.clickButton("Open Vault");
-    await app.find("[data-testid=app-shell]", 600000);
+    await app.find("[data-testid=app-shell]", 300000);
     await app.waitForView("command", 60000);
     await pageAnswers();
   });
