@@ -1,23 +1,25 @@
 // Benchmark (not a test): in the real program, for vaults of 1,000, 10,000 and 50,000 insight notes, measures the
 // time from the start of opening a vault to the shell's first drawn view, the change poll as the store runs it (a
 // cycle with nothing changed, and a cycle after one note changed, up to the views having drawn the change), the
-// Insight Notes list drawn, and the peak memory of the main window's web process. Two more vaults stand for very
-// large input: 100 notes beside one 50 MB single-line note (opened in the list and in its editor), and 100,000
-// tiny notes. Each vault gets a fresh program, so each peak is its own. The machine's load average is printed
-// beside every row. Run inside scripts/test-session.sh:
+// Insight Notes list drawn, the processor time the program's processes spent on the open, and the peak memory of
+// the main window's web process. Two more vaults stand for very large input: 100 notes beside one 50 MB single-line
+// note (opened in the list and in its read-only view), and 100,000 tiny notes. Each vault gets a fresh program, so
+// each peak is its own. The machine's load average is printed beside every row. Run inside
+// scripts/test-session.sh:
 //
 //   node bench/vault-open.bench.mjs --binary <velmora> [--driver <WebKitWebDriver>] [--sizes 1000,10000,50000]
-//        [--large] [--huge 100000] [--polls 5]
+//        [--no-large] [--huge 100000] [--polls 5]
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { Program } from "../harness.mjs";
 
 const option = (name) => {
   const at = process.argv.indexOf(name);
   return at >= 0 ? process.argv[at + 1] : undefined;
 };
-const binary = option("--binary");
+// The program starts in a folder of its own (see Program.launch): a relative path would no longer lead to it.
+const binary = option("--binary") && resolve(option("--binary"));
 const driverPath = option("--driver") ?? "WebKitWebDriver";
 const sizes = (option("--sizes") ?? "1000,10000,50000").split(",").filter(Boolean).map(Number);
 const huge = Number(option("--huge") ?? "100000");
@@ -61,6 +63,25 @@ function webProcessPeakMb() {
     }
   }
   return peak;
+}
+
+/**
+ * Processor time (ms) used so far by this benchmark's programs (the host and its web and network processes): on a
+ * busy machine it tells what an open costs where wall-clock times also carry the wait for a core.
+ */
+function programsCpuMs() {
+  let ticks = 0;
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(scratch)) continue;
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // gone meanwhile, or not ours
+    }
+  }
+  return ticks * 10;
 }
 
 // The poll cycles the store put on the page's timeline since `since` (ms on the page's clock).
@@ -133,7 +154,9 @@ try {
     const vault = makeVault(`vault-${notes}`, notes);
     const row = await withProgram(`n${notes}`, async (app) => {
       const loadAtOpen = load();
+      const cpuBefore = programsCpuMs();
       const open = await openVault(app, vault);
+      const cpu = programsCpuMs() - cpuBefore;
       const list = await showInsights(app);
       const opened = await app.execute("return performance.now();");
       const idle = await pollCycles(app, opened, pollsWanted, false);
@@ -145,7 +168,7 @@ try {
       utimesSync(changed, later, later);
       const [one] = await pollCycles(app, marked, 1, true);
       const answer = await answerMs(app);
-      return { notes: `${notes}`, open, list, idle: idle.map((c) => c.ms), one: one.ms, answer, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: `${notes}`, open, list, idle: idle.map((c) => c.ms), one: one.ms, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -159,7 +182,9 @@ try {
     });
     const row = await withProgram("large", async (app) => {
       const loadAtOpen = load();
+      const cpuBefore = programsCpuMs();
       const open = await openVault(app, vault);
+      const cpu = programsCpuMs() - cpuBefore;
       const list = await showInsights(app);
       const editor = await app.session.executeAsync(
         `const done = arguments[0];
@@ -171,7 +196,7 @@ try {
          wait();`,
       );
       const answer = await answerMs(app);
-      return { notes: "100 + one of 50 MB", open, list, editor, answer, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: "100 + one of 50 MB", open, list, editor, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -181,10 +206,12 @@ try {
     const vault = makeVault(`vault-${huge}`, huge);
     const row = await withProgram(`n${huge}`, async (app) => {
       const loadAtOpen = load();
+      const cpuBefore = programsCpuMs();
       const open = await openVault(app, vault);
+      const cpu = programsCpuMs() - cpuBefore;
       const list = await showInsights(app);
       const answer = await answerMs(app);
-      return { notes: `${huge}`, open, list, answer, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: `${huge}`, open, list, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -194,9 +221,9 @@ try {
 }
 
 const f = (ms) => (ms === undefined ? "—" : ms < 0 ? "missing" : ms.toFixed(0));
-console.log("\nnotes | open→first view (ms) | Insight Notes drawn (ms) | poll, nothing changed: median / max (ms) | poll, one note changed (ms) | page answers (ms) | web process peak (MB) | load average at open / after");
+console.log("\nnotes | open→first view (ms) | processor time of the open (ms) | Insight Notes drawn (ms) | poll, nothing changed: median / max (ms) | poll, one note changed (ms) | page answers (ms) | web process peak (MB) | load average at open / after");
 for (const r of rows) {
   const idle = r.idle ? `${f(median(r.idle))} / ${f(Math.max(...r.idle))}` : "—";
   const extra = r.editor !== undefined ? ` (editor of the 50 MB note: ${f(r.editor)} ms)` : "";
-  console.log(`${r.notes} | ${f(r.open)} | ${f(r.list)}${extra} | ${idle} | ${f(r.one)} | ${f(r.answer)} | ${r.peak.toFixed(0)} | ${r.loadAtOpen} / ${r.loadAfter}`);
+  console.log(`${r.notes} | ${f(r.open)} | ${f(r.cpu)} | ${f(r.list)}${extra} | ${idle} | ${f(r.one)} | ${f(r.answer)} | ${r.peak.toFixed(0)} | ${r.loadAtOpen} / ${r.loadAfter}`);
 }
