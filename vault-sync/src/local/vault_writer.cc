@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "records/uuid.h"
+#include "state/sync_files.h"
 
 namespace vault_sync {
 namespace {
@@ -72,7 +73,7 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-bool is_owner_only_vault_file(const fs::path& relative) { return relative.generic_string() == ".velmora/sync-config.json"; }
+bool is_owner_only_vault_file(const fs::path& relative) { return relative.generic_string() == kSyncConfigFile; }
 
 Result<VaultWriter> VaultWriter::open(const fs::path& vault) {
   std::error_code ec;

@@ -26,7 +26,7 @@
 #include "support/moto_bucket_test.h"
 #include "support/temp_vault.h"
 #include "support/time_bound.h"
-#include "sync/device_files.h"
+#include "state/sync_files.h"
 
 namespace velmora {
 namespace {
