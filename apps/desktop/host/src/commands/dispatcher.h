@@ -10,8 +10,8 @@
 //
 // Needs no GTK: tests call it with a fake application handle and a recording responder.
 
-#include "commands/command_call.h"
 #include "commands/command_table.h"
+#include "platform/command_call.h"
 
 namespace velmora {
 

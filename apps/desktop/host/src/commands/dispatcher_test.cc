@@ -12,8 +12,8 @@
 #include "commands/host_commands.h"
 #include "commands/not_yet_built.h"
 #include "commands/platform_commands.h"
-#include "commands/secret_arguments.h"
 #include "platform/fake/fake_app.h"
+#include "platform/secret_arguments.h"
 
 namespace velmora {
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/cancel_token.h"
+#include "runtime/cancel_token.h"
 
 namespace velmora {
 

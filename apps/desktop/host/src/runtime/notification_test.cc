@@ -1,4 +1,4 @@
-#include "app/notification.h"
+#include "runtime/notification.h"
 
 #include <gtest/gtest.h>
 

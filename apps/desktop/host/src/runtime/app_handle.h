@@ -3,13 +3,13 @@
 // and the platform services. Add a service here (a reference member plus its accessor) when a command needs one;
 // the objects behind it live for the whole run. Thread-safety is each member's own.
 
-#include "app/managed_states.h"
-#include "app/task_runtime.h"
 #include "platform/credential_store.h"
 #include "platform/event_sink.h"
 #include "platform/file_watcher.h"
 #include "platform/main_thread.h"
 #include "platform/task_clock.h"
+#include "runtime/managed_states.h"
+#include "runtime/task_runtime.h"
 #include "services/host_services.h"
 
 namespace velmora {

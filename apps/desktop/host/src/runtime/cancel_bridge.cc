@@ -1,4 +1,4 @@
-#include "app/cancel_bridge.h"
+#include "runtime/cancel_bridge.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "app/change_channel.h"
+#include "runtime/change_channel.h"
 
 #include <gtest/gtest.h>
 

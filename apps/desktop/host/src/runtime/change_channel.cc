@@ -1,4 +1,4 @@
-#include "app/change_channel.h"
+#include "runtime/change_channel.h"
 
 #include <condition_variable>
 #include <mutex>

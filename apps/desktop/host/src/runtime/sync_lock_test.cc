@@ -1,4 +1,4 @@
-#include "app/sync_lock.h"
+#include "runtime/sync_lock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/secret_arguments.h"
+#include "platform/secret_arguments.h"
 
 #include "crypto/secret_bytes.h"
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <utility>
 
-#include "app/notification.h"
-#include "app/sync_lock.h"
-#include "app/task_runtime.h"
 #include "crypto/secret_bytes.h"
+#include "runtime/notification.h"
+#include "runtime/sync_lock.h"
+#include "runtime/task_runtime.h"
 #include "store/cancel_signal.h"
 
 namespace velmora {

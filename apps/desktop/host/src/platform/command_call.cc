@@ -1,8 +1,8 @@
-#include "commands/command_call.h"
+#include "platform/command_call.h"
 
 #include <atomic>
 
-#include "commands/secret_arguments.h"
+#include "platform/secret_arguments.h"
 
 namespace velmora {
 

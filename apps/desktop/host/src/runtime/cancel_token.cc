@@ -1,4 +1,4 @@
-#include "app/cancel_token.h"
+#include "runtime/cancel_token.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_call.h"
+#include "platform/command_call.h"
 
 namespace velmora {
 

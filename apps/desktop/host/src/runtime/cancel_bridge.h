@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/cancel_token.h"
+#include "runtime/cancel_token.h"
 #include "store/cancel_signal.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "app/task_runtime.h"
+#include "runtime/task_runtime.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/task_runtime.h"
+#include "runtime/task_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <atomic>
 #include <future>
 
-#include "app/managed_states.h"
-#include "app/notification.h"
+#include "runtime/managed_states.h"
+#include "runtime/notification.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/managed_states.h"
+#include "runtime/managed_states.h"
 
 #include <gtest/gtest.h>
 

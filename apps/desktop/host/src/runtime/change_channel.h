@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/cancel_token.h"
 #include "platform/task_clock.h"
+#include "runtime/cancel_token.h"
 
 namespace velmora {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/cancel_token.h"
+#include "runtime/cancel_token.h"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/cancel_token.h"
 #include "platform/task_clock.h"
+#include "runtime/cancel_token.h"
 
 namespace velmora {
 
