@@ -1,4 +1,4 @@
-#include "state/local_changes.h"
+#include "sync/session_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -72,23 +72,6 @@ TEST(ApplySessionQueue, StopsAtTheFirstFailedWrite) {
   EXPECT_EQ(written.error().kind(), SyncError::Io);
   EXPECT_EQ(q.entries.size(), 2u);  // "1" is gone, "2" and "3" stay
   EXPECT_FALSE(local_path_exists(v.path("c.md")).value());
-}
-
-TEST(ApplyLocalChanges, FirstWriteFailureStopsRemovalFailuresAreIgnored) {
-  TempVault v;
-  v.write("old.md", "o");
-  v.write("blocker", "x");
-  StagedChanges failing{{{v.path("a.md"), "A"}, {v.path("blocker/b.md"), "B"}, {v.path("c.md"), "C"}},
-                        {v.path("old.md")}};
-  EXPECT_FALSE(apply_local_changes(failing).ok());
-  EXPECT_EQ(read_local_file(v.path("a.md")).value(), "A");
-  EXPECT_FALSE(local_path_exists(v.path("c.md")).value());
-  EXPECT_TRUE(local_path_exists(v.path("old.md")).value());
-
-  StagedChanges ok{{{v.path("d/e.md"), "E"}}, {v.path("missing.md"), v.path("old.md")}};
-  ASSERT_TRUE(apply_local_changes(ok).ok());
-  EXPECT_EQ(read_local_file(v.path("d/e.md")).value(), "E");
-  EXPECT_FALSE(local_path_exists(v.path("old.md")).value());
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "state/local_changes.h"
+#include "sync/session_queue.h"
 
 #include <cstdio>
 
-#include "local/local_files.h"
 #include "local/vault_writer.h"
 #include "paths/vault_paths.h"
 
@@ -30,14 +29,6 @@ Result<std::vector<std::string>> apply_session_queue(SessionQueue& queue, const 
     queue.entries.erase(key);
   }
   return written;
-}
-
-Result<void> apply_local_changes(const StagedChanges& staged_changes) {
-  for (const auto& [path, bytes] : staged_changes.staged_writes) {
-    if (auto w = write_local_file(path, bytes); !w.ok()) return w;
-  }
-  for (const auto& path : staged_changes.staged_deletes) (void)remove_local_file(path);
-  return {};
 }
 
 }  // namespace vault_sync
