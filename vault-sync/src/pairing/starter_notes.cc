@@ -6,10 +6,10 @@
 #include <string>
 
 #include "local/local_files.h"
-#include "local/vault_writer.h"
 #include "paths/vault_paths.h"
 #include "records/json_reader.h"
 #include "state/sync_files.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 namespace {

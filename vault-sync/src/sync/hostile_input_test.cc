@@ -15,18 +15,18 @@
 #include <set>
 
 #include "local/local_files.h"
-#include "local/vault_writer.h"
 #include "manifest/remote_manifest.h"
 #include "paths/vault_paths.h"
 #include "records/quoted_text.h"
 #include "records/state_records.h"
 #include "scan/content_hash.h"
 #include "state/sync_files.h"
-#include "support/raw_bucket.h"
 #include "support/moto_bucket_test.h"
+#include "support/raw_bucket.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
 #include "sync/unsafe_path.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 namespace {

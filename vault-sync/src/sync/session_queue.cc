@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "local/vault_writer.h"
 #include "paths/vault_paths.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 

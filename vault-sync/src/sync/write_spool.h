@@ -16,10 +16,10 @@
 #include <string>
 
 #include "local/unique_fd.h"
-#include "local/vault_writer.h"
 #include "records/byte_sink.h"
 #include "records/result.h"
 #include "state/sync_files.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 

@@ -1,4 +1,4 @@
-#include "local/vault_writer.h"
+#include "sync/vault_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

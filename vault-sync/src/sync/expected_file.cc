@@ -1,4 +1,4 @@
-#include "local/expected_file.h"
+#include "sync/expected_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -17,9 +17,9 @@
 #include <span>
 #include <string>
 
-#include "local/expected_file.h"
 #include "local/unique_fd.h"
 #include "records/result.h"
+#include "sync/expected_file.h"
 
 namespace vault_sync {
 
