@@ -7,7 +7,7 @@ import type { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { AppShell } from "./AppShell";
-import { VIEW_IDS } from "./views";
+import { VIEW_IDS } from "../navigation/views";
 import { SAVE_FAILED } from "../vault/store/storeTypes";
 
 let host: FakeHost;

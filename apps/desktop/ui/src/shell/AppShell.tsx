@@ -18,7 +18,7 @@ import { UnsavedChangesDialog } from "./UnsavedChangesDialog";
 import { useShellTheme } from "./useShellTheme";
 import { useSyncOutcome } from "./useSyncOutcome";
 import { VIEW_COMPONENTS } from "./viewRegistry";
-import { VIEW_LABELS, isValidView } from "./views";
+import { VIEW_LABELS, isValidView } from "../navigation/views";
 import { WriteErrorBar } from "./WriteErrorBar";
 import { UnreadableFilesNotice } from "../unreadable/UnreadableFilesNotice";
 import "./shell.css";

@@ -5,19 +5,8 @@ import { errorText } from "../bridge/channel";
 import { saveSyncConfig, unlockSync, validateR2Config } from "../bridge/hostBridge";
 import { NewBucketStep } from "./NewBucketSteps";
 import { PairWithDeviceForm } from "./PairWithDeviceForm";
-import { validateBucketStep, validatePassphrase } from "./syncForms";
+import { EMPTY_WIZARD_FORM, type WizardForm, validateBucketStep, validatePassphrase } from "./syncForms";
 import { WizardError, WizardNav, WizardStepper } from "./WizardParts";
-
-export interface WizardForm {
-  bucket: string;
-  accountId: string;
-  accessKeyId: string;
-  secretKey: string;
-  passphrase: string;
-  confirmPassphrase: string;
-}
-
-const EMPTY_FORM: WizardForm = { bucket: "", accountId: "", accessKeyId: "", secretKey: "", passphrase: "", confirmPassphrase: "" };
 
 type Mode = "choose" | "pair" | "new-bucket";
 
@@ -35,7 +24,7 @@ export interface SyncSetupWizardProps {
 export function SyncSetupWizard({ vaultPath, onComplete, onCancel }: SyncSetupWizardProps) {
   const [mode, setMode] = useState<Mode>("choose");
   const [step, setStep] = useState(1);
-  const [form, setForm] = useState<WizardForm>(EMPTY_FORM);
+  const [form, setForm] = useState<WizardForm>(EMPTY_WIZARD_FORM);
   const [verifying, setVerifying] = useState(false);
   const [finishing, setFinishing] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -93,7 +82,7 @@ export function SyncSetupWizard({ vaultPath, onComplete, onCancel }: SyncSetupWi
       const { bucket, accountId, accessKeyId, secretKey, passphrase } = form;
       await saveSyncConfig(vaultPath, { bucket, accountId, accessKeyId, secretKey, pollIntervalSecs: 5, watchDebounceSecs: 2 });
       await unlockSync(vaultPath, passphrase, false);
-      setForm(EMPTY_FORM);
+      setForm(EMPTY_WIZARD_FORM);
       onComplete({ freshKey: true });
     } catch (e) {
       setError(errorText(e));

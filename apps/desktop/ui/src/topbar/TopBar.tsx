@@ -4,7 +4,7 @@
 import { Moon, PanelRight, Sun } from "lucide-react";
 import { WindowControls } from "../frame/WindowControls";
 import { dragRegionHandlers } from "../frame/windowControls";
-import { entryLabel } from "../shell/views";
+import { entryLabel } from "../navigation/views";
 import type { Theme } from "../theme/theme";
 import { useVault } from "../vault/store/VaultProvider";
 import { SyncButton } from "./SyncButton";
