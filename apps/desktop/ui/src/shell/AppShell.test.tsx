@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { FakeHost } from "../bridge/testing/fakeHost";
 import { type Rendered, settle } from "../testing/render";
-import { keyDown, typeInto } from "../testing/userInput";
+import { keyDown, leave, typeInto } from "../testing/userInput";
 import { type MountedView, mountView } from "../testing/vaultView";
 import type { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile } from "../vault/testing/storeHarness";
@@ -184,5 +184,21 @@ describe("AppShell", () => {
     expect(q("[data-testid=write-error-bar]")?.textContent).toContain(`⚠ ${SAVE_FAILED}`);
     await act(() => button("Dismiss").click());
     expect(q("[data-testid=write-error-bar]")).toBeNull();
+  });
+
+  it("writes settings.json whole: a profile save keeps the theme, a theme switch keeps the saved profile", async () => {
+    await openShell();
+    const settings = () => JSON.parse(vault.text(".velmora/settings.json") ?? "null");
+    await act(() => store.navigate("settings"));
+    await waitForLoadedView("settings");
+    const name = (await waitFor("input[placeholder='Your name…']")) as HTMLInputElement;
+    await typeInto(name, "Ada");
+    await leave(name);
+    await act(flush);
+    expect(settings()).toEqual({ theme: "light", name: "Ada", timezone: expect.any(String) });
+    const { timezone } = settings();
+    await act(() => (q("button[aria-label='Toggle theme']") as HTMLButtonElement).click());
+    await act(flush);
+    expect(settings()).toEqual({ theme: "dark", name: "Ada", timezone });
   });
 });

@@ -33,7 +33,7 @@ const ProjectClosureModal = lazy(() => import("../projects/wizards/ProjectClosur
 export function AppShell({ vaultPath }: { vaultPath: string }) {
   const store = useVault();
   const { loading, loadError, vault, activeView, activeNote, sidebarOpen, modal, setModal, navigate } = store;
-  const { theme, setThemeAnimated, profile, saveProfile } = useShellTheme(vaultPath, loading);
+  const { theme, setThemeAnimated, profile, saveProfile } = useShellTheme(loading, store.saveSettings);
   const [knowledgePanelOpen, setKnowledgePanelOpen] = useState(false);
   const [syncUnlocked, setSyncUnlocked] = useState(false);
   // Whether the key in the host was made by this device's new-bucket setup (a bucket it cannot read then belongs

@@ -6,6 +6,7 @@ import { createConflictActions, createContentActions } from "./contentActions";
 import { createDayActions } from "./dayActions";
 import { createKnowledgeActions } from "./knowledgeActions";
 import { createProjectActions } from "./projectActions";
+import { createSettingsActions } from "./settingsActions";
 
 export function createVaultActions(k: StoreKernel) {
   return {
@@ -15,6 +16,7 @@ export function createVaultActions(k: StoreKernel) {
     ...createDayActions(k),
     ...createContentActions(k),
     ...createConflictActions(k),
+    ...createSettingsActions(k),
   };
 }
 
