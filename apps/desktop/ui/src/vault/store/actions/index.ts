@@ -2,7 +2,7 @@
 
 import type { StoreKernel } from "../kernel";
 import { createArchiveActions } from "./archiveActions";
-import { createConflictActions, createContentActions } from "./contentActions";
+import { createContentActions } from "./contentActions";
 import { createDayActions } from "./dayActions";
 import { createKnowledgeActions } from "./knowledgeActions";
 import { createProjectActions } from "./projectActions";
@@ -15,7 +15,6 @@ export function createVaultActions(k: StoreKernel) {
     ...createProjectActions(k),
     ...createDayActions(k),
     ...createContentActions(k),
-    ...createConflictActions(k),
     ...createSettingsActions(k),
   };
 }
