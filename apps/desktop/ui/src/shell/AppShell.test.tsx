@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeHost } from "../bridge/testing/fakeHost";
 import { type Rendered, settle } from "../testing/render";
 import { keyDown, leave, typeInto } from "../testing/userInput";
@@ -200,5 +200,22 @@ describe("AppShell", () => {
     await act(() => (q("button[aria-label='Toggle theme']") as HTMLButtonElement).click());
     await act(flush);
     expect(settings()).toEqual({ theme: "dark", name: "Ada", timezone });
+  });
+
+  it("a theme switch writes the profile saved in this run even when local storage refuses to keep it", async () => {
+    await openShell();
+    const settings = () => JSON.parse(vault.text(".velmora/settings.json") ?? "null");
+    await act(() => store.navigate("settings"));
+    await waitForLoadedView("settings");
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new Error("QuotaExceededError");
+    });
+    const name = (await waitFor("input[placeholder='Your name…']")) as HTMLInputElement;
+    await typeInto(name, "Grace");
+    await leave(name);
+    await act(() => (q("button[aria-label='Toggle theme']") as HTMLButtonElement).click());
+    await act(flush);
+    expect(settings()).toMatchObject({ theme: "dark", name: "Grace" });
+    vi.restoreAllMocks();
   });
 });
