@@ -32,7 +32,7 @@ export interface TimedPath {
   mtime: number | null;
 }
 
-/** Everything the vault store reaches outside memory. */
+/** Everything the vault store reaches outside memory; the sync store reaches the vault's files through the vault store. */
 export interface VaultHost extends VaultFiles {
   /** Every conflict copy below the vault. Never rejects. */
   scanConflictFiles(vaultPath: string): Promise<ConflictRecord[]>;
