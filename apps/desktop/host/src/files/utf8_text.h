@@ -9,12 +9,9 @@
 namespace velmora::files {
 
 // `bytes` decoded as UTF-8: a leading byte-order mark (EF BB BF) is dropped, and every maximal ill-formed
-// subsequence (stray continuation bytes, truncated or overlong sequences, surrogates, values above U+10FFFF)
-// becomes one U+FFFD. Valid input comes back unchanged apart from the mark.
+// subsequence becomes one U+FFFD (`vault_sync::to_valid_utf8`). Valid input comes back unchanged apart from the
+// mark.
 std::string decode_utf8_lossy(std::string_view bytes);
-
-// Whether `text` is well-formed UTF-8 (no byte-order-mark handling).
-bool is_valid_utf8(std::string_view text);
 
 // The length of `bytes` without a last UTF-8 sequence that was cut short (its lead byte and the continuation bytes
 // that follow it), so that text cut at a byte count does not end in half a character. Bytes that could never

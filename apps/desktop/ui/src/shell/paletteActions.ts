@@ -4,7 +4,7 @@
 import type { ActiveNote } from "../vault/store/storeTypes";
 import type { Vault } from "../vault/state/vaultModel";
 import { newConnectionDraft } from "./drafts";
-import { isValidView } from "./views";
+import { isValidView } from "../navigation/views";
 
 export const ACTIVE_PROJECT_LIMIT = 7;
 

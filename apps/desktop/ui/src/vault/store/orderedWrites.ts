@@ -54,8 +54,6 @@ export function orderWrites(host: VaultHost): OrderedVaultHost {
     listDirWithTimes: (folder) => host.listDirWithTimes(folder),
     listDirUnlessUnchanged: (folder, known) => host.listDirUnlessUnchanged(folder, known),
     stampFolders: (folders, files) => host.stampFolders(folders, files),
-    triggerSync: () => host.triggerSync(),
-    onSyncPollStatus: (handler) => host.onSyncPollStatus(handler),
     writeFile: (path, text) => inOrder(path, () => host.writeFile(path, text)),
     writeJsonFile: (path, value) => inOrder(path, () => host.writeJsonFile(path, value)),
     deleteFile: (path) => inOrder(path, () => host.deleteFile(path)),
