@@ -70,11 +70,15 @@ try {
     expectEqual(await app.textOf("[data-testid=note-list-count]"), "100001 notes", "count line");
     const drawn = await app.execute("return document.querySelectorAll('[data-testid=note-card]').length;");
     expectTrue(drawn > 0 && drawn < 200, `only a window of cards is drawn (${drawn})`);
-    await app.execute("const v = document.querySelector('main.shell-view'); v.scrollTop = v.scrollHeight; return null;");
-    await app.find(`[data-testid=note-card][data-id="${noteName(NOTES - 1)}"]`, 20000);
+    // Cards measured as they are drawn change the list's height, so the end is scrolled to until the last card shows.
+    const scrollUntilShown = (top, css) =>
+      app.waitUntil(async () => {
+        await app.execute("const v = document.querySelector('main.shell-view'); v.scrollTop = arguments[0] ? 0 : v.scrollHeight; return null;", [top]);
+        expectTrue(await app.exists(css), `${css} is drawn`);
+      }, 60000);
+    await scrollUntilShown(false, `[data-testid=note-card][data-id="${noteName(NOTES - 1)}"]`);
     await pageAnswers();
-    await app.execute("document.querySelector('main.shell-view').scrollTop = 0; return null;");
-    await app.find("[data-testid=note-card][data-id=huge]", 20000);
+    await scrollUntilShown(true, "[data-testid=note-card][data-id=huge]");
     await bothThemes("large-vault-insights");
   });
 
