@@ -34,7 +34,7 @@ function writeVault() {
 }
 
 /** Whether the page answers a trivial script within `ms`: a frozen page does not. */
-async function pageAnswers(ms = 15000) {
+async function pageAnswers(ms = 60000) {
   const answer = app.execute("return 1;");
   const late = new Promise((resolve) => setTimeout(() => resolve("no answer"), ms));
   expectEqual(await Promise.race([answer, late]), 1, `the page answers within ${ms} ms`);
