@@ -10,6 +10,7 @@ import type { ActiveNote, GateResult } from "../vault/store/storeTypes";
 import { VaultErrorBoundary } from "../vault/store/VaultErrorBoundary";
 import { useVault } from "../vault/store/VaultProvider";
 import { newInsightDraft } from "./drafts";
+import { graphNodeTarget } from "./graphNodeTarget";
 import { handlePaletteAction } from "./paletteActions";
 import type { ShellViewProps } from "./shellViewProps";
 import { shellKeyAction } from "./shellKeys";
@@ -165,18 +166,8 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       navigate("connection-editor", node as ActiveNote);
       return;
     }
-    const lists: Record<string, [view: string, items: readonly { id: string }[]]> = {
-      insight: ["editor", vault.insights],
-      connection: ["connection-editor", vault.connections],
-      project: ["project", vault.projects],
-    };
-    if (node.type === "reference") {
-      navigate("reference");
-      return;
-    }
-    const target = node.type ? lists[node.type] : undefined;
-    const found = target?.[1].find((item) => item.id === node.id);
-    if (target && found) navigate(target[0], found as unknown as ActiveNote);
+    const target = graphNodeTarget(node, vault);
+    if (target) navigate(target.view, target.note);
   }
 
   const View = isValidView(activeView) ? VIEW_COMPONENTS[activeView] : null;
