@@ -40,7 +40,6 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   // Whether the key in the host was made by this device's new-bucket setup (a bucket it cannot read then belongs
   // to another key). Any other unlock replaces that key.
   const [syncKeyFresh, setSyncKeyFresh] = useState(false);
-  const [, setGateForNewNote] = useState(false);
   const sync = useSyncOutcome();
 
   // The host sends `sync-keychain-status` before `try_auto_unlock` answers: this listener (like the top bar's) is
@@ -77,15 +76,9 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     if (!loading) performance.mark?.("velmora-first-view");
   }, [loading]);
 
-  const openNewInsightGate = useCallback(() => {
-    setGateForNewNote(true);
-    setModal("gate");
-  }, [setModal]);
+  const openNewInsightGate = useCallback(() => setModal("gate"), [setModal]);
 
-  const closeModal = useCallback(() => {
-    setModal(null);
-    setGateForNewNote(false);
-  }, [setModal]);
+  const closeModal = useCallback(() => setModal(null), [setModal]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -112,7 +105,6 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   const completeGate = (result: GateResult) => {
     navigate("editor", newInsightDraft() as unknown as ActiveNote);
     store.setNoteGateResult(result);
-    setGateForNewNote(false);
     setModal(null);
   };
 
