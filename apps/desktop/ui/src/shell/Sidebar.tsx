@@ -23,6 +23,7 @@ import {
 } from "lucide-react";
 import { useRef, useState } from "react";
 import { LogoMark } from "../frame/LogoMark";
+import { useSync } from "../sync/SyncProvider";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import { areaNeedsReview } from "../vault/state/areaReview";
@@ -35,7 +36,8 @@ import { clock } from "../clock/clock";
 const asNote = (item: { id: string }) => item as unknown as ActiveNote;
 
 export function Sidebar() {
-  const { vault, activeView, activeNote, navigate, handleNewArea, pendingConflicts, mergedNotes } = useVault();
+  const { vault, activeView, activeNote, navigate, handleNewArea } = useVault();
+  const { pendingConflicts, mergedNotes } = useSync();
   const now = clock.now();
   const isActive = (view: string, id?: string) => activeView === view && (id === undefined || activeNote?.id === id);
 

@@ -6,7 +6,7 @@ import { canAddActiveProject } from "../vault/state/limits";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import type { Vault } from "../vault/state/vaultModel";
 import { newConnectionDraft } from "./drafts";
-import { isValidView } from "./views";
+import { isValidView } from "../navigation/views";
 
 /** The kinds the palette opens with "open:<kind>:<id>". */
 const OPENED_KINDS: readonly NoteKind[] = ["insight", "connection", "idea", "bigIdea"];

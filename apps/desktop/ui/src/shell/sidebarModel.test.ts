@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { recentInsights, weeklyReviewDue } from "./sidebarModel";
 import { insight } from "./testing";
-import { entryLabel } from "./views";
 
 const DAY = 86_400_000;
 // A Saturday and a Wednesday at local noon.
@@ -25,15 +24,5 @@ describe("sidebar facts", () => {
       insight(`n${i}`, { updated }),
     );
     expect(recentInsights(list).map((n) => n.updated)).toEqual(["2026-01-09", "2026-01-07", "2026-01-05", "2026-01-03", "2026-01-02"]);
-  });
-
-  it.each([
-    ["calendar entry with a hook", "content-editor", { title: "", hook: "The hook" }, "The hook"],
-    ["titled item", "editor", { title: "Focus" }, "Focus"],
-    ["area by name", "area", { name: "Health" }, "Health"],
-    ["view without item", "feed", null, "Capture"],
-    ["settings without item", "settings", null, "settings"],
-  ])("entryLabel: %s", (_name, view, item, label) => {
-    expect(entryLabel(view, item)).toBe(label);
   });
 });

@@ -130,6 +130,8 @@ const file = (vaultPath: string, relative: string) => vaultFile(vaultPath, relat
 
 export const writeWorkspace = (io: VaultFiles, vaultPath: string, workspace: Workspace) =>
   io.writeJsonFile(file(vaultPath, STATE_FILES.workspace), workspace);
+export const writeSettings = (io: VaultFiles, vaultPath: string, settings: Settings) =>
+  io.writeJsonFile(file(vaultPath, STATE_FILES.settings), settings);
 export const writeWeeklyReview = (io: VaultFiles, vaultPath: string, review: WeeklyReview) =>
   io.writeJsonFile(file(vaultPath, STATE_FILES.weeklyReview), review);
 export const writeLearningThemes = (io: VaultFiles, vaultPath: string, themes: LearningTheme[]) =>

@@ -1,6 +1,5 @@
 // The vault store's state as views see it.
 
-import type { ConflictRecord } from "../io/vaultIO";
 import type { UnreadableFile } from "../formats/unreadableFiles";
 import { MAX_ACTIVE_PROJECTS, MAX_AREAS } from "../state/limits";
 import type { Vault } from "../state/vaultModel";
@@ -43,11 +42,8 @@ export interface VaultStoreState {
   navBlock: HeldNavigation | null;
   backStack: NavEntry[];
   forwardStack: NavEntry[];
-  pendingConflicts: ConflictRecord[];
   /** Note files the last load left out, with their reasons. */
   unreadableFiles: UnreadableFile[];
-  /** Vault-relative paths of the notes sync merged with both versions inside (a clash block), sorted. */
-  mergedNotes: string[];
   weeklyReviewDismissed: boolean;
   revisitDismissed: boolean;
   sprintDismissed: ReadonlySet<string>;
