@@ -10,6 +10,7 @@ import type { ActiveNote, GateResult } from "../vault/store/storeTypes";
 import { VaultErrorBoundary } from "../vault/store/VaultErrorBoundary";
 import { useVault } from "../vault/store/VaultProvider";
 import { newInsightDraft } from "./drafts";
+import { graphNodeTarget } from "./graphNodeTarget";
 import { handlePaletteAction } from "./paletteActions";
 import type { ShellViewProps } from "./shellViewProps";
 import { shellKeyAction } from "./shellKeys";
@@ -55,7 +56,6 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   const { loading, loadError, vault, activeView, activeNote, sidebarOpen, modal, setModal, navigate } = store;
   const { theme, setThemeAnimated, profile, saveProfile } = useShellTheme(loading, store.saveSettings);
   const [knowledgePanelOpen, setKnowledgePanelOpen] = useState(false);
-  const [, setGateForNewNote] = useState(false);
   const { autoUnlock } = useSync();
 
   // Once the first load has ended, sync unlocks itself when the credential store remembers this vault's key. The
@@ -71,15 +71,9 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     if (!loading) performance.mark?.("velmora-first-view");
   }, [loading]);
 
-  const openNewInsightGate = useCallback(() => {
-    setGateForNewNote(true);
-    setModal("gate");
-  }, [setModal]);
+  const openNewInsightGate = useCallback(() => setModal("gate"), [setModal]);
 
-  const closeModal = useCallback(() => {
-    setModal(null);
-    setGateForNewNote(false);
-  }, [setModal]);
+  const closeModal = useCallback(() => setModal(null), [setModal]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -106,7 +100,6 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   const completeGate = (result: GateResult) => {
     navigate("editor", newInsightDraft() as unknown as ActiveNote);
     store.setNoteGateResult(result);
-    setGateForNewNote(false);
     setModal(null);
   };
 
@@ -155,18 +148,8 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       navigate("connection-editor", node as ActiveNote);
       return;
     }
-    const lists: Record<string, [view: string, items: readonly { id: string }[]]> = {
-      insight: ["editor", vault.insights],
-      connection: ["connection-editor", vault.connections],
-      project: ["project", vault.projects],
-    };
-    if (node.type === "reference") {
-      navigate("reference");
-      return;
-    }
-    const target = node.type ? lists[node.type] : undefined;
-    const found = target?.[1].find((item) => item.id === node.id);
-    if (target && found) navigate(target[0], found as unknown as ActiveNote);
+    const target = graphNodeTarget(node, vault);
+    if (target) navigate(target.view, target.note);
   }
 
   const View = isValidView(activeView) ? VIEW_COMPONENTS[activeView] : null;

@@ -26,10 +26,11 @@ import { LogoMark } from "../frame/LogoMark";
 import { useSync } from "../sync/SyncProvider";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
-import { ACTIVE_PROJECT_LIMIT } from "./paletteActions";
+import { areaNeedsReview } from "../vault/state/areaReview";
+import { MAX_ACTIVE_PROJECTS, MAX_AREAS, canAddActiveProject, canAddArea } from "../vault/state/limits";
 import { SidebarItem } from "./SidebarItem";
 import { SidebarSection } from "./SidebarSection";
-import { AREA_LIMIT, areaNeedsReview, recentInsights, statusDot, weeklyReviewDue } from "./sidebarModel";
+import { recentInsights, statusDot, weeklyReviewDue } from "./sidebarModel";
 import { clock } from "../clock/clock";
 
 const asNote = (item: { id: string }) => item as unknown as ActiveNote;
@@ -92,10 +93,10 @@ export function Sidebar() {
             />
           );
         })}
-        {active.length < ACTIVE_PROJECT_LIMIT ? (
+        {canAddActiveProject(vault) ? (
           <SidebarItem icon={Plus} label="New project…" muted active={isActive("new-project")} onClick={() => navigate("new-project")} />
         ) : (
-          <SidebarItem icon={Minus} label="7 / 7 active (limit reached)" muted />
+          <SidebarItem icon={Minus} label={`${MAX_ACTIVE_PROJECTS} / ${MAX_ACTIVE_PROJECTS} active (limit reached)`} muted />
         )}
         {paused.map((p) => (
           <SidebarItem
@@ -119,16 +120,16 @@ export function Sidebar() {
               label={a.name}
               statusDot={dot?.color}
               statusDotLabel={dot?.label}
-              warningBadge={areaNeedsReview(a, now)}
+              warningBadge={areaNeedsReview(a, now, false)}
               active={isActive("area", a.id)}
               onClick={() => navigate("area", asNote(a))}
             />
           );
         })}
-        {vault.areas.length < AREA_LIMIT ? (
+        {canAddArea(vault) ? (
           <NewAreaItem onCreate={handleNewArea} />
         ) : (
-          <SidebarItem icon={Minus} label="7 / 7 areas (limit reached)" muted />
+          <SidebarItem icon={Minus} label={`${MAX_AREAS} / ${MAX_AREAS} areas (limit reached)`} muted />
         )}
       </SidebarSection>
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { areaNeedsReview, recentInsights, weeklyReviewDue } from "./sidebarModel";
-import { area, insight } from "./testing";
+import { recentInsights, weeklyReviewDue } from "./sidebarModel";
+import { insight } from "./testing";
 
 const DAY = 86_400_000;
 // A Saturday and a Wednesday at local noon.
@@ -17,16 +17,6 @@ describe("sidebar facts", () => {
     ["Wednesday, a month ago", wednesday, new Date(wednesday - 30 * DAY).toISOString(), false],
   ])("weekly review due: %s", (_name, now, completedAt, due) => {
     expect(weeklyReviewDue(completedAt, now)).toBe(due);
-  });
-
-  it.each([
-    [31, true],
-    [30, false],
-    [null, false],
-  ])("an area reviewed %s days ago needs review: %s", (days, expected) => {
-    const now = Date.parse("2026-03-01T10:00:00.000Z");
-    const lastReviewed = days === null ? "not a date" : new Date(now - (days as number) * DAY).toISOString().slice(0, 10);
-    expect(areaNeedsReview(area("a", { lastReviewed }), now)).toBe(expected);
   });
 
   it("lists at most five recent insights, latest first", () => {

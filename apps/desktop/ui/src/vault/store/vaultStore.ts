@@ -10,6 +10,7 @@ import { DAILY_LOG_RETENTION_KEY, dailyLogRetentionDays } from "../../prefs/loca
 import { writeArchive } from "../formats/kinds/archive";
 import { deleteFeed } from "../formats/kinds/feed";
 import { writeProject } from "../formats/kinds/project";
+import { kindsOpenedIn } from "../formats/noteKinds";
 import type { ArchiveRecord } from "../formats/types";
 import { emptySnapshot, type ContentSnapshot } from "../state/contentFiles";
 import { deleteOldDailyLogs } from "../state/dailyLogs";
@@ -143,19 +144,10 @@ function errorMessage(e: unknown): string {
 }
 
 /** The kind of a note a workspace or a navigation entry names. */
+/** The kind of the item a view opens, when the view opens items of one kind only (the idea editor opens two). */
 function kindOfView(view: string): string | null {
-  switch (view) {
-    case "project":
-      return "project";
-    case "area":
-      return "area";
-    case "editor":
-      return "insight";
-    case "connection-editor":
-      return "connection";
-    default:
-      return null;
-  }
+  const kinds = kindsOpenedIn(view);
+  return kinds.length === 1 ? kinds[0] : null;
 }
 
 function readRetention(preferences: PreferenceStore | null | undefined): number {
