@@ -152,4 +152,38 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
   }
 }
 
+Result<bool> list_keys_under(const R2Store& store, std::string_view prefix,
+                             const std::function<bool(std::vector<std::string> keys)>& page) {
+  const std::string path = "/" + store.bucket() + "/";
+  // The parameters in sorted order, so the same text is the signed canonical query and the URL's query.
+  const std::string query_tail =
+      "list-type=2&max-keys=" + std::to_string(kListPageKeys) + "&prefix=" + uri_encode(prefix);
+  std::optional<std::string> token;
+  std::set<std::string> tokens_seen;  // a store that hands a token out twice would be listed for ever
+  while (true) {
+    const std::string query = token ? "continuation-token=" + uri_encode(*token) + "&" + query_tail : query_tail;
+    auto response = send_signed(store, {.method = "GET",
+                                        .canonical_uri = path,
+                                        .query = query,
+                                        .body = {},
+                                        .unsigned_headers = {},
+                                        .max_success_body = kMaxKeyPageBytes});
+    if (!response) return std::move(response).error();
+    if (response->status < 200 || response->status > 299)
+      return SyncError::store("HTTP " + std::to_string(response->status) + ": LIST");
+    if (response->body_too_large) return body_too_large_error(kMaxKeyPageBytes, "LIST");
+    if (response->transfer_error) return SyncError::store(*response->transfer_error);
+
+    const std::string text = utf8_with_replacements(
+        std::string_view(reinterpret_cast<const char*>(response->body.data()), response->body.size()));
+    const bool truncated = xml_tag_value(text, "IsTruncated") == "true";
+    token = xml_tag_value(text, "NextContinuationToken");
+    const bool go_on = page(xml_tag_values(text, "Key"));
+    if (!truncated) return true;
+    if (!go_on) return false;
+    if (!token) return SyncError::store("truncated page without continuation token: LIST");
+    if (!tokens_seen.insert(*token).second) return SyncError::store("repeated continuation token: LIST");
+  }
+}
+
 }  // namespace vault_sync

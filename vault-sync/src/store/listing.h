@@ -4,7 +4,9 @@
 // attributes, so a key stands exactly as written between its tags.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,20 @@ struct ListedObject {
 // "response body over 64 MiB: LIST"), a truncated page without a token (SyncError::Store "truncated page without
 // continuation token: LIST") or with a token seen before (SyncError::Store "repeated continuation token: LIST").
 Result<std::vector<ListedObject>> list_objects(const R2Store& store);
+
+// The most keys a page of `list_keys_under` asks for: the largest page a store hands out.
+inline constexpr std::size_t kListPageKeys = 1000;
+// The largest page `list_keys_under` reads. A page of kListPageKeys keys takes under half a MiB.
+inline constexpr std::size_t kMaxKeyPageBytes = 8 * 1024 * 1024;
+
+// The keys of the objects whose keys begin with `prefix`, in the store's order: one signed GET per page of at most
+// kListPageKeys keys, the pages one after the other, each page's keys (as `list_objects` reads them) handed to
+// `page` as soon as that page has arrived. `page` returns whether to go on. Returns true when the last page was
+// read, false when `page` stopped the listing before it. Paging is bounded as in `list_objects`: a truncated page
+// must carry a continuation token that no earlier page carried. Failures end the listing, with the texts of
+// `list_objects` ("response body over 8 MiB: LIST" for a page over kMaxKeyPageBytes).
+Result<bool> list_keys_under(const R2Store& store, std::string_view prefix,
+                             const std::function<bool(std::vector<std::string> keys)>& page);
 
 // Every text between "<tag>" and the next "</tag>", in document order; exact and case-sensitive.
 std::vector<std::string> xml_tag_values(std::string_view text, std::string_view tag);
