@@ -21,7 +21,7 @@
 #     NOTES          vault sizes, notes of 1-4 KB plus three attachments of 1, 3 and 5 MB (default 10000)
 #
 # A run of either side that fails (a non-zero exit, or files missing on the far side) ends the benchmark with an
-# error instead of counting as a time. Needs the build in build/ and the packages of scripts/install-deps.sh.
+# error instead of counting as a time. Needs the build in build/ and the packages of scripts/install-deps.sh --tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 latency_ms=20
@@ -47,7 +47,7 @@ done
 bench="$root/build/vault-sync/tests/sync_pass_bench"
 crypto_bench="$root/build/vault-sync/tests/crypto_speed_bench"
 [[ -x "$bench" && -x "$crypto_bench" ]] || { echo "build first: $bench or $crypto_bench is missing" >&2; exit 1; }
-command -v rclone >/dev/null || { echo "rclone is missing: run scripts/install-deps.sh" >&2; exit 1; }
+command -v rclone >/dev/null || { echo "rclone is missing: run scripts/install-deps.sh --tests" >&2; exit 1; }
 
 work="$(mktemp -d /tmp/velmora-bench-XXXXXX)"
 proxy_pid=""

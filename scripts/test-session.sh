@@ -17,6 +17,28 @@ export XDG_DATA_HOME="$session_home/.local/share" XDG_CONFIG_HOME="$session_home
 # npm keeps its cache under the real home so the session does not download again.
 export npm_config_cache="$VELMORA_REAL_HOME/.npm"
 
-dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
+# The display: Xvfb picks a free display number itself (-displayfd), so sessions started side by side on one machine
+# never race for the same number.
+dbus-run-session -- bash -c '
+  display_file="$1"
+  shift
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" 2>"$display_file.log" &
+  xvfb=$!
+  for _ in $(seq 600); do
+    [[ -s "$display_file" ]] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! -s "$display_file" ]]; then
+    echo "Xvfb did not start a display:" >&2
+    cat "$display_file.log" >&2
+    kill "$xvfb" 2>/dev/null
+    exit 1
+  fi
+  export DISPLAY=":$(cat "$display_file")"
   printf %s velmora-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  "$@"' velmora-test-session "$@"
+  "$@"
+  status=$?
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  exit "$status"' velmora-test-session "$runtime_dir/display" "$@"

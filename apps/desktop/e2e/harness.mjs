@@ -1,10 +1,15 @@
 // The one helper module of the end-to-end tests: command-line options, a scratch folder with the program's own data
 // folders, launching `velmora --automation` under WebKitWebDriver (one or several instances), driving its windows,
 // the checks and their closing count. Every *.e2e.mjs file builds on this module; none keeps a copy of these helpers.
+//
+// On a busy machine every step may wait its turn for the CPU, so no step acts on a state it has not seen: a field is
+// typed into once it has the focus, emptied through the page rather than by a select-all keystroke, and read back.
+// When the program dies under a test, the run says so and prints its output and the backtrace of its core dump.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
+import { backtraceOf, childrenRunning, coreDumps, groupMembersRunning, isAlive, startOwnDisplay } from "./processes.mjs";
 import { Session, startDriver } from "./webdriver.mjs";
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -23,7 +28,10 @@ export const KEY = {
   ARROW_UP: "\uE013",
 };
 
-/** Reads `--binary`, `--driver` and `--screenshots` (and any other `--name value`) from the command line. */
+/**
+ * Reads `--binary`, `--driver` and `--screenshots` (and any other `--name value`) from the command line, and starts
+ * the run's own X display: runs side by side share the test session's bus and keyring, never a display.
+ */
 export function programOptions(usage) {
   const option = (name) => {
     const at = process.argv.indexOf(name);
@@ -34,13 +42,15 @@ export function programOptions(usage) {
     console.error(`usage: ${usage} --binary <velmora> [--driver <WebKitWebDriver>] [--screenshots <folder>]`);
     process.exit(2);
   }
-  if (!process.env.DISPLAY) {
-    console.error("no DISPLAY: run inside scripts/test-session.sh");
+  if (!process.env.DBUS_SESSION_BUS_ADDRESS) {
+    console.error("no session bus: run inside scripts/test-session.sh");
     process.exit(1);
   }
+  startOwnDisplay();
   const shots = option("--screenshots");
   if (shots) mkdirSync(shots, { recursive: true });
-  return { binary, driverPath: option("--driver") ?? "WebKitWebDriver", shots, option };
+  // The program starts in a folder of its own (see Program.launch): a relative path would no longer lead to it.
+  return { binary: resolve(binary), driverPath: option("--driver") ?? "WebKitWebDriver", shots, option };
 }
 
 /**
@@ -126,6 +136,8 @@ export class TestRun {
   constructor({ timeoutMs }) {
     this.results = [];
     this.cleanups = [];
+    this.startedAt = Date.now();
+    this.timeoutMs = timeoutMs;
     this.watchdog = setTimeout(() => {
       console.error("end-to-end run timed out");
       for (const fn of [...this.cleanups].reverse()) {
@@ -185,6 +197,8 @@ export class TestRun {
     clearTimeout(this.watchdog);
     const passed = this.results.filter((r) => r.ok).length;
     const total = this.results.length - passed;
+    // How close the run came to its time limit, for a busy machine's runs.
+    console.log(`the run took ${Math.round((Date.now() - this.startedAt) / 1000)} s of its ${this.timeoutMs / 1000} s limit`);
     console.log(`${passed} passed, ${total} failed`);
     process.exit(total ? 1 : 0);
   }
@@ -223,10 +237,12 @@ export async function windowsByLabel(session, ms = 20000) {
  * with its own installation folders.
  */
 export class Program {
-  constructor(name, driver, session, handles, shots) {
+  constructor(name, launched, handles, shots) {
     this.name = name;
-    this.driver = driver;
-    this.session = session;
+    this.launched = launched;
+    this.driver = launched.driver;
+    this.session = launched.session;
+    this.pid = launched.pid;
     this.mainHandle = handles.main;
     this.floatingHandle = handles["floating-capture"];
     this.shots = shots;
@@ -239,36 +255,119 @@ export class Program {
    */
   static async launch({ binary, driverPath, env, args = [], name = "velmora", shots, clock }) {
     const clockArgs = clock === undefined ? [] : [`--clock=${typeof clock === "number" ? clock : Date.parse(clock)}`];
-    const driver = await startDriver(driverPath, env);
+    // The program's working folder: a core dump of the program or of its web processes lands here.
+    const folder = mkdtempSync(join(tmpdir(), `velmora-e2e-${name}-`));
+    const driver = await startDriver(driverPath, env, folder);
+    const launched = { driver, binary, folder, pid: undefined, session: undefined };
+    const explain = (error) => Program.explainFailure(launched, name, error);
     try {
-      const session = await Session.create(driver.base, {
+      launched.session = await Session.create(driver.base, {
         alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...clockArgs, ...args] } },
+      }).catch(async (error) => {
+        throw await explain(error);
       });
-      const handles = await windowsByLabel(session);
+      [launched.pid] = childrenRunning(driver.pid, binary);
+      launched.session.explainFailure = explain;
+      const handles = await windowsByLabel(launched.session);
       if (!handles.main || !handles["floating-capture"]) throw new Error(`window labels: ${Object.keys(handles)}`);
-      await session.switchTo(handles.main);
-      return new Program(name, driver, session, handles, shots);
+      await launched.session.switchTo(handles.main);
+      return new Program(name, launched, handles, shots);
     } catch (error) {
       await driver.stop();
+      rmSync(folder, { recursive: true, force: true });
       throw error;
     }
+  }
+
+  /**
+   * The error to throw for a failed command: the command's own while the program runs; once the program is gone
+   * (a driver that lost it answers "invalid session id"), one that says so, after printing the program's output
+   * and the backtrace of its core dump once.
+   */
+  static async explainFailure(launched, name, error) {
+    if (!launched.gone) {
+      if (!(await Program.ended(launched, error))) {
+        if (!/invalid session id/i.test(error.message) || launched.pid === undefined) return error;
+        // The driver dropped the session of a program that still runs: nothing later in this session can work.
+        const lost = new Error(`${error.message}\n     the driver lost its session while the program ${name} (pid ${launched.pid}) still runs`);
+        lost.final = true;
+        return lost;
+      }
+      launched.gone = true;
+      console.log(Program.deathReport(launched, name));
+    }
+    return Program.goneError(launched, name, error);
+  }
+
+  // Whether the program has ended. A driver that lost it answers "invalid session id" (or no longer answers); a
+  // crashing program takes a moment to write its core and end, so that answer waits for it a little.
+  static async ended(launched, error) {
+    const lost = /invalid session id|fetch failed|ECONNREFUSED|ECONNRESET|socket hang up/i.test(error.message);
+    if (launched.pid === undefined) return lost || coreDumps(launched.folder).length > 0;
+    const deadline = Date.now() + (lost ? 10000 : 0);
+    while (isAlive(launched.pid)) {
+      if (Date.now() >= deadline) return false;
+      await sleep(200);
+    }
+    return true;
+  }
+
+  static goneError(launched, name, error) {
+    const gone = new Error(`${error.message}\n     the program ${name}${launched.pid ? ` (pid ${launched.pid})` : ""} is gone: its output and backtrace are printed above`);
+    gone.final = true;
+    return gone;
+  }
+
+  /** The program's output (its standard error, with its driver's lines) and the backtrace of every core dump. */
+  static deathReport(launched, name) {
+    const cores = coreDumps(launched.folder);
+    const parts = [`==== the program ${name}${launched.pid ? ` (pid ${launched.pid})` : ""} died or crashed during the test ====`];
+    if (cores.length === 0) parts.push("(no core dump: it ended without a crash signal, or was killed)");
+    for (const core of cores) parts.push(`--- backtrace of ${core} (gdb) ---`, backtraceOf(core));
+    const output = launched.driver.output().trimEnd();
+    const lines = output ? output.split("\n") : [];
+    parts.push(`--- output of the program and its driver (${lines.length > 300 ? "last 300 lines" : lines.length ? "all of it" : "none"}) ---`);
+    if (lines.length) parts.push(lines.slice(-300).join("\n"));
+    parts.push("==== end of the report ====");
+    return parts.join("\n");
   }
 
   driverOutput() {
     return this.driver?.output() ?? "";
   }
 
-  /** Ends the session and the program; safe to call twice. `hung` kills at once. */
+  /**
+   * Ends the session and waits for the program to end on its own (it writes its local storage and files on the
+   * way out) before its driver and anything left in the driver's process group are ended; safe to call twice.
+   * `hung` kills at once. A program that crashed on the way out fails the call with its report.
+   */
   async quit(hung = false) {
-    const { session, driver } = this;
+    const { session, driver, launched, pid } = this;
     this.session = undefined;
     this.driver = undefined;
+    if (!driver) return;
     if (hung) {
-      driver?.kill();
+      driver.kill();
+      rmSync(launched.folder, { recursive: true, force: true });
       return;
     }
     if (session) await session.delete().catch(() => {});
-    if (driver) await driver.stop();
+    // The program ends first; its web and network processes end after it, writing out what they hold (local
+    // storage among it): killing them earlier loses that.
+    const deadline = Date.now() + 60000;
+    while (pid !== undefined && isAlive(pid) && Date.now() < deadline) await sleep(100);
+    const stillRunning = pid !== undefined && isAlive(pid);
+    while (!stillRunning && groupMembersRunning(driver.pid).length > 0 && Date.now() < deadline) await sleep(100);
+    // A core dump that no failed command has reported yet: the program, or one of its web processes, crashed.
+    const crashed = !launched.gone && coreDumps(launched.folder).length > 0;
+    const report = crashed ? Program.deathReport(launched, this.name) : "";
+    await driver.stop();
+    rmSync(launched.folder, { recursive: true, force: true });
+    if (crashed) {
+      console.log(report);
+      throw new Error(`the program ${this.name} or one of its web processes crashed: the output and backtrace are printed above`);
+    }
+    if (stillRunning) throw new Error(`the program ${this.name} (pid ${pid}) did not end within 60 s of its session's end`);
   }
 
   // --- windows and commands ---------------------------------------------------------------------------------
@@ -385,10 +484,73 @@ export class Program {
     await this.session.click(await this.find(css, ms));
   }
 
-  /** Types `text` into the element matching `css` (an input, a text area or an editable field). */
+  /**
+   * Types `text` into the element matching `css` (an input, a text area or a rich-text field), after what it
+   * already holds. An input or text area takes the focus and the keys from the driver in one command. A rich-text
+   * field is first given the focus at the end of its text through its editor, and the keys go out only once the
+   * page shows the caret there: keys sent while the editor still settles its selection can land outside its text
+   * and be lost.
+   */
   async type(css, text) {
     const element = await this.find(css);
-    await this.session.cmd("POST", `/element/${element}/value`, { text });
+    if (!(await this.execute("return document.querySelector(arguments[0]).isContentEditable;", [css]))) {
+      await this.session.cmd("POST", `/element/${element}/value`, { text });
+      return;
+    }
+    await this.session.eventually(async () => {
+      const ready = await this.execute(
+        `const root = document.querySelector(arguments[0]);
+         const inText = () => {
+           const s = getSelection();
+           return document.activeElement === root && s.rangeCount > 0 && s.anchorNode !== root && root.contains(s.anchorNode);
+         };
+         if (root.editor) root.editor.commands.focus("end");
+         else root.focus();
+         return inText();`,
+        [css],
+      );
+      if (!ready) throw new Error(`${css} has no caret in its text`);
+    });
+    const keys = [...text].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+    await this.session.cmd("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: keys }] });
+  }
+
+  /** The value of the input, text area or select matching `css`. */
+  valueOf(css) {
+    return this.execute("const e = document.querySelector(arguments[0]); return e ? e.value : null;", [css]);
+  }
+
+  /** Waits until the field matching `css` holds `value`. */
+  async waitForValue(css, value, ms) {
+    await this.session.eventually(async () => expectEqual(await this.valueOf(css), value, `value of ${css}`), ms);
+  }
+
+  /** Gives the element matching `css` the focus with a click and waits until the page shows that it has it. */
+  async focus(css) {
+    await this.click(css);
+    await this.session.eventually(async () => {
+      const focused = await this.execute(
+        `const e = document.querySelector(arguments[0]);
+         if (!e) return false;
+         if (e === document.activeElement || e.contains(document.activeElement)) return true;
+         e.focus();
+         return e === document.activeElement || e.contains(document.activeElement);`,
+        [css],
+      );
+      if (!focused) throw new Error(`${css} does not take the focus`);
+    });
+  }
+
+  /**
+   * Replaces the text of an input or text area as a user's edit would: the field takes the focus, is emptied
+   * through the page (with the input event a keystroke would give), and `text` is typed; each step waits until
+   * the page shows the state the step before left. The field keeps the focus.
+   */
+  async replaceText(css, text) {
+    await this.focus(css);
+    await this.clear(css);
+    if (text !== "") await this.type(css, text);
+    await this.waitForValue(css, text);
   }
 
   /**
@@ -409,10 +571,17 @@ export class Program {
     );
   }
 
-  /** Empties an input or text area. */
+  /** Empties an input or text area through the page, firing the input event a keystroke would, and waits until it is empty. */
   async clear(css) {
-    const element = await this.find(css);
-    await this.session.cmd("POST", `/element/${element}/clear`, {});
+    await this.find(css);
+    await this.execute(
+      `const e = document.querySelector(arguments[0]);
+       const proto = e instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, "value").set.call(e, "");
+       e.dispatchEvent(new Event("input", { bubbles: true }));`,
+      [css],
+    );
+    await this.waitForValue(css, "");
   }
 
   /** Presses the keys together (e.g. KEY.CTRL, "k"), then releases them in reverse order. */
@@ -500,6 +669,13 @@ export class S3TestServer {
   async putObject(bucket, key, body) {
     const response = await fetch(`${this.endpoint}/${bucket}/${key}`, { method: "PUT", body });
     if (!response.ok) throw new Error(`PUT ${bucket}/${key}: HTTP ${response.status}`);
+  }
+
+  async deleteObject(bucket, key) {
+    // moto refuses an anonymous deletion but checks no signature: any credential of the signed form will do.
+    const authorization = `AWS4-HMAC-SHA256 Credential=${this.accessKey}/20260101/us-east-1/s3/aws4_request, SignedHeaders=host, Signature=0`;
+    const response = await fetch(`${this.endpoint}/${bucket}/${key}`, { method: "DELETE", headers: { Authorization: authorization } });
+    if (!response.ok) throw new Error(`DELETE ${bucket}/${key}: HTTP ${response.status}`);
   }
 
   /** Every key of the bucket (first 1000; the tests' buckets stay far smaller). */

@@ -1,5 +1,5 @@
 // End-to-end checks of the real program: WebKitWebDriver launches `velmora --automation` and drives both
-// windows. Runs inside the test session's display and bus (scripts/test-session.sh); starts none of its own.
+// windows. Runs inside the test session's bus (scripts/test-session.sh), on an X display of its own (harness.mjs).
 //
 //   node host.e2e.mjs --binary <path to velmora> --driver <path to WebKitWebDriver>
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";

@@ -197,7 +197,7 @@ try {
     expectTrue((await app.textOf("[data-testid=unsaved-dialog]")).includes("Unsaved insight note will be lost. Leave anyway?"), "guard message");
     await app.clickButton("Stay");
     expectEqual(newIds("insights", before), [], "nothing written before a title");
-    await app.type("input[aria-label=Title]", "Limits make choices easier");
+    await app.type("[aria-label=Title]", "Limits make choices easier");
     await app.keys(KEY.CTRL, "s");
     await onDisk(() => existsSync(notePath("insights", blank)), "the saved blank insight");
     await app.waitUntil(async () => expectEqual(await app.textOf("[data-testid=save-status]"), "Auto-saved", "save status"));
@@ -262,7 +262,7 @@ try {
     await answerGate([true, true, true]);
     await app.clickButton("Open Editor →");
     await app.find("[data-testid=note-editor]");
-    await app.type("input[aria-label=Title]", "Never kept");
+    await app.type("[aria-label=Title]", "Never kept");
     await app.answerChoice(true);
     await app.clickButton("Archive", { within: "[data-testid=note-editor] .k-footer" });
     await app.waitForView("insights");
@@ -351,7 +351,7 @@ try {
     const before = noteIds("ideas");
     await app.clickButton("+ New Idea");
     await app.waitForView("idea-editor");
-    await app.type("input[aria-label=Title]", "A course on working with limits");
+    await app.type("[aria-label=Title]", "A course on working with limits");
     await app.clickButton("+ Link insight or connection");
     await app.type("[data-testid=idea-source-picker] input", "small limits");
     await app.click("[data-testid=idea-source-picker] .idea-candidate");
@@ -373,7 +373,7 @@ try {
     const bigBefore = noteIds("big-ideas");
     await app.clickButton("+ New Big Idea");
     await app.waitForView("idea-editor");
-    await app.type("input[aria-label=Title]", "Limits are a feature");
+    await app.type("[aria-label=Title]", "Limits are a feature");
     await typeRich("[data-testid=idea-editor] .k-section .ProseMirror", "My argument is that constraints speed up good work.");
     await onDisk(() => newIds("big-ideas", bigBefore).length === 1 && readNote("big-ideas", newIds("big-ideas", bigBefore)[0]).includes("speed up good work."), "the big idea");
     const [big] = newIds("big-ideas", bigBefore);

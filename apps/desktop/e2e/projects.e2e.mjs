@@ -72,7 +72,7 @@ try {
     await app.clickButton("Next →");
     await app.type("textarea[aria-label='Proof of completion']", PROOF);
     await app.clickButton("Next →");
-    await app.setValue(".wz-body input[type=date]", "2026-04-06");
+    await app.setValue(".wz-body input[data-date-field]", "2026-04-06");
     expectEqual(await app.textOf("[data-testid=weeks-line]"), "That’s 5 weeks from today.", "week count");
     await app.clickButton("Next →");
     await app.clickButton("+ No area / Uncategorized");
@@ -342,11 +342,13 @@ try {
     await app.find("[data-testid=sprint-review]");
     await app.screenshot("sprint-review-dark");
     await app.keys(KEY.ESCAPE);
+    await app.eventually(async () => expectEqual(await app.exists("[data-testid=sprint-review]"), false, "review closed"));
     await app.clickButton("Direction", inProject);
     await app.clickButton("Close project", inProject);
     await app.find("[data-testid=project-closure]");
     await app.screenshot("project-closure-dark");
     await app.keys(KEY.ESCAPE);
+    await app.eventually(async () => expectEqual(await app.exists("[data-testid=project-closure]"), false, "closure closed"));
     await app.clickButton("New project…", { within: "nav" });
     await app.waitForView("new-project");
     await app.screenshot("project-wizard-dark");

@@ -29,12 +29,8 @@ const readJson = (dir, relative) => JSON.parse(readFileSync(join(dir, relative),
 const readText = (dir, relative) => readFileSync(join(dir, relative), "utf8");
 const mdFiles = (dir, folder) => (existsSync(join(dir, folder)) ? readdirSync(join(dir, folder)).filter((n) => n.endsWith(".md")) : []);
 
-/** Replaces the text of an input with `text` as a user would: select all, then type. */
-async function retype(css, text) {
-  await app.click(css);
-  await app.keys(KEY.CTRL, "a");
-  await app.type(css, text);
-}
+/** Replaces the text of an input with `text`. */
+const retype = (css, text) => app.replaceText(css, text);
 
 /** Leaves the field that has focus by clicking the page heading. */
 const leaveField = (heading = ".cc-greeting") => app.click(heading);
@@ -323,7 +319,7 @@ try {
   await check("project review reactivates one paused project and snoozes the other", async () => {
     await app.clickButton("Next →");
     await waitForStep("Project Review");
-    expectEqual(await app.textOf("[data-project=a] .wr-project-line"), "40% · 1 actions · sprint review pending", "project line");
+    expectEqual(await app.textOf("[data-project=a] .wr-project-line"), "40% · 1 action · sprint review pending", "project line");
     await app.clickButton("Reactivate", { within: "[data-revisit=p]" });
     await app.clickButton("Snooze 1w", { within: "[data-revisit=q]" });
     await app.waitUntil(() => {
@@ -336,6 +332,7 @@ try {
   await check("completing the full review stamps it and ages every spark; the command center follows", async () => {
     await app.clickButton("Next →");
     await waitForStep("Next Week Setup");
+    await app.waitForValue(".wr-next-week textarea", "Old goal");
     await retype(".wr-next-week textarea", "Launch the beta");
     await app.clickButton("Complete Review ✓");
     await app.waitForView("command");
@@ -361,7 +358,9 @@ try {
     expectEqual(await app.textOf("[data-testid=review-progress]"), "Step 1 of 2 — abbreviated mode", "progress");
     await app.clickButton("Next →");
     await waitForStep("Next Week Setup");
+    await app.waitForValue(".wr-next-week textarea", "Launch the beta");
     await app.type(".wr-next-week textarea", " and ship");
+    await app.waitForValue(".wr-next-week textarea", "Launch the beta and ship");
     await app.click(".wr-title");
     await app.keys(KEY.ENTER);
     await app.waitForView("command");

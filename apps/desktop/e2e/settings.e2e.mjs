@@ -27,11 +27,9 @@ const value = (label) => app.execute("return document.querySelector(`[aria-label
 /** Replaces a field's text and leaves it with Tab, as a person would. */
 async function retype(label, text) {
   const css = `[aria-label='${label}']`;
-  await app.click(css);
-  await app.keys(KEY.CTRL, "a");
-  await app.keys(KEY.BACKSPACE);
-  if (text !== "") await app.type(css, text);
+  await app.replaceText(css, text);
   await app.keys(KEY.TAB);
+  await app.eventually(async () => expectTrue(!(await app.execute("return document.activeElement.matches(arguments[0]);", [css])), `${label} left`));
 }
 /** Picks a value in a drop-down or a time field, as their pickers do. */
 async function choose(label, option) {
@@ -94,13 +92,11 @@ try {
     await retype("Focus minutes", "");
     await retype("Daily log retention", "0");
     await choose("Work starts", "07:30");
-    expectEqual(
-      JSON.parse(await stored("velmora-kpi-targets")),
-      { tasks: "6", focusMin: "", notesProcessed: "5", insights: "1" },
-      "targets",
+    await app.eventually(async () =>
+      expectEqual(JSON.parse(await stored("velmora-kpi-targets")), { tasks: "6", focusMin: "", notesProcessed: "5", insights: "1" }, "targets"),
     );
+    await app.eventually(async () => expectEqual(await value("Daily log retention"), "30", "retention field"));
     expectEqual(await stored("velmora-daily-log-retention"), "30", "retention");
-    expectEqual(await value("Daily log retention"), "30", "retention field");
     await retype("Daily log retention", "45");
     await section("capture");
     await app.click("[role=switch]");

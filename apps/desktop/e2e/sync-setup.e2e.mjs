@@ -69,7 +69,16 @@ async function hostHas(command, args) {
   return !String(answer.error ?? "").includes("is not available yet");
 }
 // The vault's files that travel: all but this device's own sync files, which a pass never uploads.
-const DEVICE_FILES = ["sync.key", "device-id", "sync-state.json", "sync-hash-cache.json", "change-journal.json", "session-queue.json", "sync-pending-merges.json"].map((name) => `.velmora/${name}`);
+const DEVICE_FILES = [
+  "sync.key",
+  "device-id",
+  "sync-state.json",
+  "sync-hash-cache.json",
+  "change-journal.json",
+  "session-queue.json",
+  "sync-pending-merges.json",
+  "starter-notes.json",
+].map((name) => `.velmora/${name}`);
 function syncedFileCount(dir) {
   return readdirSync(dir, { recursive: true, withFileTypes: true })
     .filter((entry) => entry.isFile())
@@ -78,8 +87,7 @@ function syncedFileCount(dir) {
 }
 async function unlockInSettings(passphrase, { remember = false } = {}) {
   await openSync();
-  await app.clear(".sync-passphrase");
-  await app.type(".sync-passphrase", passphrase);
+  await app.replaceText(".sync-passphrase", passphrase);
   const ticked = await app.execute("return document.querySelector('.sync-check input').checked;");
   if (ticked !== remember) await app.click(".sync-check input");
   await app.clickButton("Unlock");

@@ -18,10 +18,16 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Starts WebKitWebDriver on a free loopback port and waits until it answers /status. The driver gets a process
 // group of its own, which the program it launches (and that program's web processes) join, so stop() and kill()
-// can end them all. `env` is the environment of the driver and of the program.
-export async function startDriver(driverPath, env = process.env) {
+// can end them all. `env` is the environment of the driver and of the program; `cwd` their working folder, where a
+// crashing one leaves its core dump (core dumps are allowed for all of them).
+export async function startDriver(driverPath, env = process.env, cwd = undefined) {
   const port = await freePort();
-  const child = spawn(driverPath, [`--port=${port}`], { stdio: ["ignore", "pipe", "pipe"], detached: true, env });
+  const child = spawn("bash", ["-c", 'ulimit -c unlimited 2>/dev/null; exec "$0" "$@"', driverPath, `--port=${port}`], {
+    stdio: ["ignore", "pipe", "pipe"],
+    detached: true,
+    env,
+    cwd,
+  });
   const killGroup = (signal) => {
     try {
       process.kill(-child.pid, signal);
@@ -50,6 +56,7 @@ export async function startDriver(driverPath, env = process.env) {
   }
   return {
     base,
+    pid: child.pid,
     output: () => output,
     async stop() {
       if (child.exitCode === null) {
@@ -71,6 +78,8 @@ export class Session {
   constructor(base, id) {
     this.base = base;
     this.id = id;
+    // Turns the error of a failed command into the one to throw (e.g. one that says the program died).
+    this.explainFailure = async (error) => error;
   }
 
   static async create(base, capabilities) {
@@ -78,8 +87,12 @@ export class Session {
     return new Session(base, value.sessionId);
   }
 
-  cmd(method, path, body) {
-    return request(this.base, method, `/session/${this.id}${path}`, body);
+  async cmd(method, path, body) {
+    try {
+      return await request(this.base, method, `/session/${this.id}${path}`, body);
+    } catch (error) {
+      throw await this.explainFailure(error);
+    }
   }
 
   handles() { return this.cmd("GET", "/window/handles"); }
@@ -96,14 +109,15 @@ export class Session {
   click(element) { return this.cmd("POST", `/element/${element}/click`, {}); }
   delete() { return request(this.base, "DELETE", `/session/${this.id}`); }
 
-  // Retries `fn` until it succeeds or `ms` pass; the last error is thrown.
+  // Retries `fn` until it succeeds or `ms` pass; the last error is thrown at once when it is final (the program
+  // under test is gone).
   async eventually(fn, ms = 10000) {
     const deadline = Date.now() + ms;
     for (;;) {
       try {
         return await fn();
       } catch (error) {
-        if (Date.now() > deadline) throw error;
+        if (error.final || Date.now() > deadline) throw error;
         await sleep(100);
       }
     }

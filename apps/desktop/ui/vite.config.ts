@@ -24,5 +24,6 @@ export default defineConfig({
     // The suite runs beside the C++ tests and servers in one CTest run; a rendering test may wait its turn for the
     // CPU, which is not a failure. Fake-timer tests do not depend on this.
     testTimeout: 30000,
+    hookTimeout: 30000,
   },
 });

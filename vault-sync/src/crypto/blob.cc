@@ -86,6 +86,44 @@ Result<void> decrypt_blob_into(MasterKeyView key, std::span<const std::uint8_t> 
   return {};
 }
 
+Result<void> decrypt_stored_object_into(MasterKeyView key, std::uint64_t size, const StoredObjectReader& read,
+                                        const ByteSink& sink) {
+  if (size <= 1) return SyncError::crypto("ciphertext too short");
+  std::uint8_t version = 0;
+  if (auto done = read(0, std::span(&version, 1)); !done) return std::move(done).error();
+  const bool versioned = version == kBlobVersionPlain || version == kBlobVersionGzip;
+  const std::size_t header = versioned ? kVersionedHeader : kLegacyHeader;
+  if (size < header + kXChaChaTagSize) return SyncError::crypto("ciphertext too short");
+  std::array<std::uint8_t, kXChaChaNonceSize> nonce;
+  if (auto done = read(header - kXChaChaNonceSize, nonce); !done) return std::move(done).error();
+
+  const bool compressed = version == kBlobVersionGzip;
+  GzipInflater inflater;
+  std::optional<SyncError> sink_error;
+  const ByteSink payload_sink = [&](std::span<const std::uint8_t> piece) -> Result<void> {
+    if (!compressed) return sink(piece);
+    auto inflated = inflater.feed(piece, [&](std::span<const std::uint8_t> out) {
+      auto taken = sink(out);
+      if (!taken) sink_error = std::move(taken).error();
+      return taken.ok();
+    });
+    if (!inflated) return SyncError::crypto("decompression failed: " + std::move(inflated).error());
+    if (!*inflated) return std::move(*sink_error);
+    return {};
+  };
+  Result<bool> opened = [&] {
+    const MasterKey local_key(key);  // zeroed when it goes out of scope
+    return xchacha20poly1305_open_pieces(
+        local_key, nonce, size - header,
+        [&](std::uint64_t offset, std::span<std::uint8_t> into) { return read(header + offset, into); }, {},
+        payload_sink);
+  }();
+  if (!opened) return std::move(opened).error();
+  if (!*opened) return SyncError::crypto("decryption failed \u2014 data corrupted or wrong key");
+  if (compressed && !inflater.ended()) return SyncError::crypto("decompression failed: unexpected end of gzip stream");
+  return {};
+}
+
 Result<std::vector<std::uint8_t>> decrypt_blob(MasterKeyView key, std::span<const std::uint8_t> object) {
   return decrypt_blob_at_most(key, object, std::numeric_limits<std::size_t>::max(), SyncError());
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,16 @@ Result<std::vector<std::uint8_t>> decrypt_blob(MasterKeyView key, std::span<cons
 // the error `sink` returned, unchanged; `sink` may have had part of the plaintext by then (a corrupt stream is only
 // found out as it is read).
 Result<void> decrypt_blob_into(MasterKeyView key, std::span<const std::uint8_t> object, const ByteSink& sink);
+
+// Reads `into.size()` bytes of a stored object, from byte `offset` on; an error ends the opening unchanged.
+using StoredObjectReader = std::function<Result<void>(std::uint64_t offset, std::span<std::uint8_t> into)>;
+
+// `decrypt_blob_into` for a stored object of `size` bytes that is not held in memory (it lies in a file): it is
+// read through `read` piece by piece, twice (the tag is verified over all of it before the first plaintext byte
+// reaches `sink`), so memory stays bounded however large the object is. The failures of `decrypt_blob_into`, and
+// the error of `read`, unchanged. The object must not change while it is opened.
+Result<void> decrypt_stored_object_into(MasterKeyView key, std::uint64_t size, const StoredObjectReader& read,
+                                        const ByteSink& sink);
 
 // `decrypt_blob` for a plaintext that may not exceed `max_plaintext` bytes: a longer one ends the opening with
 // `too_large`, after holding no more than that much of it.

@@ -245,5 +245,70 @@ TEST(Blob, DisplayTextCarriesCryptoPrefix) {
   EXPECT_EQ(result.error().display(), "crypto: ciphertext too short");
 }
 
+// An object read in pieces (from a file) opens to what it opens to in memory, with the same failures, in every
+// form: plain, compressed (over several reading pieces too), the older form, and broken ones.
+TEST(Blob, AnObjectReadInPiecesOpensAsItDoesInMemory) {
+  const auto key = random_key();
+  std::vector<std::uint8_t> incompressible(3 * kXChaChaStreamPieceBytes + 5);
+  fill_random(incompressible);
+  std::vector<std::vector<std::uint8_t>> objects = {
+      seal(key, testdata::bytes_of("")),
+      seal(key, testdata::bytes_of("a short plain note")),
+      seal(key, std::vector<std::uint8_t>(300000, 'z')),
+      seal(key, incompressible),
+  };
+  auto bad_gzip = seal(key, std::vector<std::uint8_t>(5000, 'y'));
+  {
+    // A compressed payload cut short inside: resealed so that it authenticates.
+    auto opened = xchacha20poly1305_open(key, std::span<const std::uint8_t, 24>(bad_gzip.data() + 1, 24),
+                                         std::span(bad_gzip).subspan(25), {});
+    ASSERT_TRUE(opened);
+    opened->resize(opened->size() / 2);
+    bad_gzip.resize(25 + opened->size() + kXChaChaTagSize);
+    xchacha20poly1305_seal(key, std::span<const std::uint8_t, 24>(bad_gzip.data() + 1, 24), *opened, {},
+                           std::span(bad_gzip).subspan(25));
+  }
+  objects.push_back(bad_gzip);
+  auto tampered = objects[3];
+  tampered[tampered.size() / 2] ^= 0x10;
+  objects.push_back(tampered);
+  objects.push_back({kBlobVersionGzip});
+  objects.push_back(std::vector<std::uint8_t>(40, kBlobVersionPlain));
+  const auto fixture = fixture_key();
+  const std::vector<std::vector<std::uint8_t>> fixtures = {
+      read_fixture("object-legacy.bin"), read_fixture("object-v1.bin"), read_fixture("object-v2.bin")};
+
+  const auto open_both = [](const MasterKey& k, const std::vector<std::uint8_t>& object) {
+    std::vector<std::uint8_t> whole, pieces;
+    const auto whole_result = decrypt_blob_into(k, object, [&](std::span<const std::uint8_t> b) -> Result<void> {
+      whole.insert(whole.end(), b.begin(), b.end());
+      return {};
+    });
+    const auto piece_result = decrypt_stored_object_into(
+        k, object.size(),
+        [&](std::uint64_t offset, std::span<std::uint8_t> into) -> Result<void> {
+          std::copy_n(object.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+          return {};
+        },
+        [&](std::span<const std::uint8_t> b) -> Result<void> {
+          pieces.insert(pieces.end(), b.begin(), b.end());
+          return {};
+        });
+    EXPECT_EQ(whole_result.ok(), piece_result.ok()) << object.size();
+    if (!whole_result.ok() && !piece_result.ok()) EXPECT_EQ(piece_result.error(), whole_result.error());
+    if (whole_result.ok()) EXPECT_EQ(pieces, whole) << object.size();
+  };
+  for (const auto& object : objects) open_both(key, object);
+  for (const auto& object : fixtures) open_both(fixture, object);
+
+  // A read that fails ends the opening with its error.
+  const SyncError broken = SyncError::io(std::make_error_code(std::errc::io_error));
+  auto unread = decrypt_stored_object_into(
+      key, objects[1].size(), [&](std::uint64_t, std::span<std::uint8_t>) -> Result<void> { return broken; },
+      [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error(), broken);
+}
+
 }  // namespace
 }  // namespace vault_sync

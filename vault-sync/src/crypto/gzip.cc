@@ -82,17 +82,31 @@ Result<std::vector<std::uint8_t>, std::string> gzip_compress(std::span<const std
   return out;
 }
 
-Result<bool, std::string> gzip_decompress_into(std::span<const std::uint8_t> input, const InflateSink& sink) {
+struct GzipInflater::State {
   z_stream stream{};
-  int code = inflateInit2(&stream, kGzipWindowBits);
-  if (code != Z_OK) return zlib_text(stream, code);
-  const auto fail = [&](int failed) {
-    std::string text = zlib_text(stream, failed);
-    inflateEnd(&stream);
-    return Result<bool, std::string>(std::move(text));
-  };
+  bool open = false;
+  std::vector<std::uint8_t> piece = std::vector<std::uint8_t>(kInflatePieceBytes);
+  ~State() {
+    if (open) inflateEnd(&stream);
+  }
+};
 
-  std::vector<std::uint8_t> piece(kInflatePieceBytes);
+GzipInflater::GzipInflater() : state_(std::make_unique<State>()) {
+  const int code = inflateInit2(&state_->stream, kGzipWindowBits);
+  if (code == Z_OK) {
+    state_->open = true;
+  } else {
+    failure_ = zlib_text(state_->stream, code);
+  }
+}
+
+GzipInflater::~GzipInflater() = default;
+
+Result<bool, std::string> GzipInflater::feed(std::span<const std::uint8_t> input, const InflateSink& sink) {
+  if (failure_) return *failure_;
+  if (ended_) return true;
+  z_stream& stream = state_->stream;
+  std::vector<std::uint8_t>& piece = state_->piece;
   std::size_t consumed = 0;
   for (;;) {
     const std::size_t slice = std::min(input.size() - consumed, kMaxSlice);
@@ -101,22 +115,33 @@ Result<bool, std::string> gzip_decompress_into(std::span<const std::uint8_t> inp
     stream.next_out = piece.data();
     stream.avail_out = static_cast<uInt>(piece.size());
     const uInt in_before = stream.avail_in;
-    code = inflate(&stream, Z_NO_FLUSH);
+    const int code = inflate(&stream, Z_NO_FLUSH);
     consumed += in_before - stream.avail_in;
     const std::size_t produced = piece.size() - stream.avail_out;
     if ((code == Z_OK || code == Z_STREAM_END || code == Z_BUF_ERROR) && produced > 0 &&
         !sink(std::span(piece.data(), produced))) {
-      inflateEnd(&stream);
       return false;
     }
-    if (code == Z_STREAM_END) break;
-    // Each round either takes input or fills the piece; a round that does neither has run out of input.
-    const bool stalled = in_before == stream.avail_in && produced == 0;
-    if (code == Z_OK && !stalled) continue;
-    if (code == Z_BUF_ERROR && stream.avail_out == 0) continue;  // only the output was full
-    return fail(code == Z_OK || code == Z_BUF_ERROR ? Z_BUF_ERROR : code);  // input exhausted before the end
+    if (code == Z_STREAM_END) {
+      ended_ = true;
+      return true;
+    }
+    if (code != Z_OK && code != Z_BUF_ERROR) {
+      failure_ = zlib_text(stream, code);
+      return *failure_;
+    }
+    // Go on while input is left or the piece was filled (more output may be waiting); otherwise this input is
+    // used up and the member goes on in the next one.
+    if (consumed < input.size() || stream.avail_out == 0) continue;
+    return true;
   }
-  inflateEnd(&stream);
+}
+
+Result<bool, std::string> gzip_decompress_into(std::span<const std::uint8_t> input, const InflateSink& sink) {
+  GzipInflater inflater;
+  auto fed = inflater.feed(input, sink);
+  if (!fed || !*fed) return fed;
+  if (!inflater.ended()) return std::string("unexpected end of gzip stream");
   return true;
 }
 

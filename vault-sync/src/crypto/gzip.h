@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,30 @@ using InflateSink = std::function<bool(std::span<const std::uint8_t>)>;
 // "unexpected end of gzip stream" (the sink may have had part of the output by then).
 inline constexpr std::size_t kInflatePieceBytes = 64 * 1024;
 Result<bool, std::string> gzip_decompress_into(std::span<const std::uint8_t> stream, const InflateSink& sink);
+
+// `gzip_decompress_into` for a stream that itself arrives in pieces (read from a file, say), so that neither the
+// stream nor its content is ever held whole. Not thread-safe; one instance per stream.
+class GzipInflater {
+ public:
+  GzipInflater();
+  ~GzipInflater();
+  GzipInflater(const GzipInflater&) = delete;
+  GzipInflater& operator=(const GzipInflater&) = delete;
+
+  // Decompresses the next piece of the stream into `sink`, in pieces of at most kInflatePieceBytes. True when the
+  // piece was taken (bytes after the member's end are ignored); false when the sink stopped it. Failure: the
+  // decoder's text (then every later call fails with it too).
+  Result<bool, std::string> feed(std::span<const std::uint8_t> input, const InflateSink& sink);
+  // Whether the member has ended, its trailer checked. A stream whose input ran out before: "unexpected end of
+  // gzip stream".
+  bool ended() const { return ended_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::optional<std::string> failure_;
+  bool ended_ = false;
+};
 
 // The content of the first gzip member of `stream`, held whole; the checks and failures of
 // `gzip_decompress_into`. The content is inflated straight into one buffer, sized once from the length the

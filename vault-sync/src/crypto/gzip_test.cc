@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 #include "crypto/random.h"
@@ -104,6 +106,43 @@ TEST(Gzip, BrokenStreamsFailWithDecoderText) {
     auto result = gzip_decompress(c.stream);
     ASSERT_FALSE(result.ok()) << c.name;
     EXPECT_EQ(result.error(), c.text) << c.name;
+    // The same text when the stream arrives a byte at a time.
+    GzipInflater inflater;
+    std::optional<std::string> failure;
+    for (const std::uint8_t byte : c.stream) {
+      auto fed = inflater.feed(std::span(&byte, 1), [](std::span<const std::uint8_t>) { return true; });
+      if (!fed) {
+        failure = fed.error();
+        break;
+      }
+    }
+    if (!failure && !inflater.ended()) failure = "unexpected end of gzip stream";
+    EXPECT_EQ(failure, std::optional<std::string>(c.text)) << c.name << ", fed in pieces";
+  }
+}
+
+TEST(Gzip, AStreamFedInPiecesInflatesAsAWhole) {
+  std::vector<std::uint8_t> data(300000);
+  fill_random(std::span(data).first(50000));
+  auto gz = compress(data);
+  gz.insert(gz.end(), {1, 2, 3});  // after the member: ignored
+  for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096), gz.size()}) {
+    GzipInflater inflater;
+    std::vector<std::uint8_t> out;
+    std::size_t largest = 0;
+    for (std::size_t at = 0; at < gz.size(); at += piece) {
+      auto fed = inflater.feed(std::span(gz).subspan(at, std::min(piece, gz.size() - at)),
+                               [&](std::span<const std::uint8_t> bytes) {
+                                 largest = std::max(largest, bytes.size());
+                                 out.insert(out.end(), bytes.begin(), bytes.end());
+                                 return true;
+                               });
+      ASSERT_TRUE(fed) << fed.error();
+      ASSERT_TRUE(*fed);
+    }
+    EXPECT_TRUE(inflater.ended()) << piece;
+    EXPECT_EQ(out, data) << piece;
+    EXPECT_LE(largest, kInflatePieceBytes);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
@@ -79,6 +80,63 @@ TEST(XChaCha20Poly1305, EmptyPlaintextIsJustTheTag) {
   const auto opened = xchacha20poly1305_open(key, nonce, sealed, {});
   ASSERT_TRUE(opened.has_value());
   EXPECT_TRUE(opened->empty());
+}
+
+// Opening read in pieces, as from a file: the same plaintext as opening in memory, for sizes on and around the
+// key stream's 64-byte blocks and the reading pieces, and the same refusals.
+TEST(XChaCha20Poly1305, OpeningInPiecesMatchesOpeningWhole) {
+  const auto key = iota_key(0x80);
+  const auto nonce = iota_nonce(0x40);
+  const auto aad = from_hex("50515253c0c1c2c3c4c5c6c7");
+  const std::size_t piece = kXChaChaStreamPieceBytes;
+  for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(63), std::size_t(64), std::size_t(65),
+                                 std::size_t(1000), piece - 1, piece, piece + 1, 2 * piece + 100}) {
+    std::vector<std::uint8_t> plaintext(size);
+    for (std::size_t i = 0; i < size; ++i) plaintext[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    std::vector<std::uint8_t> sealed(size + kXChaChaTagSize);
+    xchacha20poly1305_seal(key, nonce, plaintext, aad, sealed);
+
+    std::size_t largest_read = 0;
+    const SealedPieceReader read = [&](std::uint64_t offset, std::span<std::uint8_t> into) -> Result<void> {
+      largest_read = std::max(largest_read, into.size());
+      std::copy_n(sealed.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+      return {};
+    };
+    std::vector<std::uint8_t> opened;
+    const ByteSink gather = [&](std::span<const std::uint8_t> bytes) -> Result<void> {
+      opened.insert(opened.end(), bytes.begin(), bytes.end());
+      return {};
+    };
+    auto done = xchacha20poly1305_open_pieces(key, nonce, sealed.size(), read, aad, gather);
+    ASSERT_TRUE(done) << size;
+    EXPECT_TRUE(*done) << size;
+    EXPECT_EQ(opened, plaintext) << size;
+    EXPECT_LE(largest_read, piece) << size;
+
+    // A changed byte anywhere, or other associated data: refused, and nothing reaches the sink.
+    for (const std::size_t at : {std::size_t(0), size / 2, sealed.size() - 1}) {
+      sealed[at] ^= 0x01;
+      opened.clear();
+      auto refused = xchacha20poly1305_open_pieces(key, nonce, sealed.size(), read, aad, gather);
+      ASSERT_TRUE(refused);
+      EXPECT_FALSE(*refused) << size << " flipped " << at;
+      EXPECT_TRUE(opened.empty());
+      sealed[at] ^= 0x01;
+    }
+    auto other = xchacha20poly1305_open_pieces(key, nonce, sealed.size(), read, {}, gather);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(*other);
+  }
+  // Shorter than the tag; a failing read; a failing sink.
+  const SealedPieceReader nothing = [](std::uint64_t, std::span<std::uint8_t>) -> Result<void> { return {}; };
+  auto short_one = xchacha20poly1305_open_pieces(key, nonce, 15, nothing, {}, {});
+  ASSERT_TRUE(short_one);
+  EXPECT_FALSE(*short_one);
+  const SyncError broken = SyncError::io(std::make_error_code(std::errc::io_error));
+  auto unread = xchacha20poly1305_open_pieces(
+      key, nonce, 100, [&](std::uint64_t, std::span<std::uint8_t>) -> Result<void> { return broken; }, {}, {});
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error(), broken);
 }
 
 }  // namespace

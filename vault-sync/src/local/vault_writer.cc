@@ -99,8 +99,8 @@ Result<UniqueFd> VaultWriter::open_folder_of(const fs::path& relative, bool crea
   return folder;
 }
 
-Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative) const {
-  auto folder = open_folder_of(relative, true);
+Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative, bool create_folders) const {
+  auto folder = open_folder_of(relative, create_folders);
   if (!folder) return std::move(folder).error();
   VaultFileTarget target{std::move(*folder), relative.filename().string(), new_file_mode()};
   struct stat existing;
@@ -112,8 +112,25 @@ Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative) const {
 }
 
 Result<void> VaultWriter::write(const fs::path& relative, std::span<const std::uint8_t> bytes) const {
-  auto target = prepare(relative);
-  if (!target) return std::move(target).error();
+  auto written = write_unless_changed(relative, bytes, nullptr);
+  if (!written) return std::move(written).error();
+  return {};
+}
+
+Result<bool> VaultWriter::write_if_unchanged(const fs::path& relative, std::span<const std::uint8_t> bytes,
+                                             const ExpectedFile& expected) const {
+  return write_unless_changed(relative, bytes, &expected);
+}
+
+Result<bool> VaultWriter::write_unless_changed(const fs::path& relative, std::span<const std::uint8_t> bytes,
+                                               const ExpectedFile* expected) const {
+  // A file expected where its folder is gone went with the folder: nothing is created for it.
+  const bool existing = expected != nullptr && expected->present;
+  auto target = prepare(relative, !existing);
+  if (!target) {
+    if (existing && target.error().is_io_not_found()) return false;
+    return std::move(target).error();
+  }
   const int folder = target->folder.get();
   const std::string temp = temporary_name(target->name);
   UniqueFd out(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly));
@@ -121,20 +138,35 @@ Result<void> VaultWriter::write(const fs::path& relative, std::span<const std::u
   const auto fail = [&](int err) {
     out.reset();
     ::unlinkat(folder, temp.c_str(), 0);
-    return Result<void>(io_error(err, shown(relative)));
+    return Result<bool>(io_error(err, shown(relative)));
   };
   if (!write_all(out.get(), bytes)) return fail(errno);
   if (::fchmod(out.get(), target->mode) != 0) return fail(errno);
   if (::fsync(out.get()) != 0) return fail(errno);
   if (out.reset() != 0) return fail(errno);
-  if (::renameat(folder, temp.c_str(), folder, target->name.c_str()) != 0) return fail(errno);
-  return {};
+  if (expected == nullptr) {
+    if (::renameat(folder, temp.c_str(), folder, target->name.c_str()) != 0) return fail(errno);
+    return true;
+  }
+  auto renamed = rename_if_as_expected(folder, temp, folder, target->name, *expected, shown(relative));
+  if (!renamed || !*renamed) ::unlinkat(folder, temp.c_str(), 0);
+  return renamed;
 }
 
 void VaultWriter::remove(const fs::path& relative) const {
   auto folder = open_folder_of(relative, false);
   if (!folder) return;
   ::unlinkat(folder->get(), relative.filename().c_str(), 0);
+}
+
+bool VaultWriter::remove_if_unchanged(const fs::path& relative, const ExpectedFile& expected) const {
+  auto folder = open_folder_of(relative, false);
+  // A folder on the way that is gone took the file with it: that, too, is a change.
+  if (!folder) return !(folder.error().is_io_not_found() && expected.present);
+  const std::string name = relative.filename().string();
+  if (!is_as_expected(folder->get(), name, expected)) return false;
+  ::unlinkat(folder->get(), name.c_str(), 0);
+  return true;
 }
 
 Result<bool> VaultWriter::runs_through_link(const fs::path& relative) const {

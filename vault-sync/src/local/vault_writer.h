@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include "local/expected_file.h"
 #include "local/unique_fd.h"
 #include "records/result.h"
 
@@ -40,13 +41,23 @@ class VaultWriter {
   // symbolic links", a ".." or empty path "Invalid argument"; `relative` is then unchanged.
   Result<void> write(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes) const;
 
-  // Creates the missing folders of `relative` and opens the one that will hold it, for a caller that places a
-  // finished file there by a rename (after giving it `mode`). Failures as for `write`.
-  Result<VaultFileTarget> prepare(const std::filesystem::path& relative) const;
+  // The same, but only while the file is as `expected` says, checked once the new content is on disk, right before
+  // it takes the name. True when written; false when the file changed meanwhile, which is then left as it is.
+  Result<bool> write_if_unchanged(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes,
+                                  const ExpectedFile& expected) const;
+
+  // Creates the missing folders of `relative` (unless `create_folders` is false: a missing one is then the
+  // not-found error) and opens the one that will hold it, for a caller that places a finished file there by a
+  // rename (after giving it `mode`). Failures as for `write`.
+  Result<VaultFileTarget> prepare(const std::filesystem::path& relative, bool create_folders = true) const;
 
   // Removes the vault file `relative`; a missing file, a link on the way or any other failure leaves things as
   // they are, silently. A link at `relative` itself is removed as a name (its target is untouched).
   void remove(const std::filesystem::path& relative) const;
+
+  // The same, but only while the file is as `expected` says, checked right before the removal. False when the file
+  // was left because it changed; other failures are silent, as for `remove`.
+  bool remove_if_unchanged(const std::filesystem::path& relative, const ExpectedFile& expected) const;
 
   // Whether a symbolic link stands on the way to `relative`: one of its folders that exists, or the file itself.
   // Failure: SyncError::Io of a folder that cannot be looked into (permission, I/O).
@@ -58,6 +69,8 @@ class VaultWriter {
  private:
   VaultWriter(std::filesystem::path vault, UniqueFd root) : vault_(std::move(vault)), root_(std::move(root)) {}
   Result<UniqueFd> open_folder_of(const std::filesystem::path& relative, bool create) const;
+  Result<bool> write_unless_changed(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes,
+                                    const ExpectedFile* expected) const;
 
   std::filesystem::path vault_;
   UniqueFd root_;

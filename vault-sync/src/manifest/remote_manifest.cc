@@ -1,6 +1,7 @@
 #include "manifest/remote_manifest.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 #include "crypto/blob.h"
@@ -37,18 +38,36 @@ ShardAnswers<Answer> ask_every_shard(const R2Store& store,
 }  // namespace
 
 Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key) {
-  // The shard bodies held at once, together; one body alone may still reach its own limit.
+  // The shard bodies held at once share one budget; one body alone may still reach its own limit. A body that
+  // does not fit beside the others is never waited for: the shards that arrived finished their requests, but
+  // they hold their bodies until their turn below, so a wait could last for ever. It is left for its turn.
   TransferBudget budget(kMaxResponseBodyBytes);
   std::array<TransferBudget::Share, kManifestShardCount> shares;
+  std::array<std::atomic<bool>, kManifestShardCount> refused{};
   ShardAnswers<ObjectBytes> bodies =
       ask_every_shard<ObjectBytes>(store, [&](const std::string& shard_key, unsigned n) {
-        return get_object_within(store, shard_key, kMaxResponseBodyBytes, BodyBudget{budget, shares[n]});
+        return get_object(store, shard_key, kMaxResponseBodyBytes, [&, n](std::size_t size) {
+          if (budget.try_grow(shares[n], size)) return true;
+          refused[n] = true;
+          return false;
+        });
       });
 
   Manifest merged;
   bool found = false;
+  bool one_at_a_time = false;
   for (unsigned n = 0; n < kManifestShardCount; ++n) {
-    Result<ObjectBytes> body = std::move(*bodies[n]);
+    if (refused[n] && !one_at_a_time) {
+      // From this shard on, as a sequential read would: every later body is dropped (and asked for again in its
+      // turn), so that this one is read alone, within its own limit.
+      one_at_a_time = true;
+      for (unsigned later = n; later < kManifestShardCount; ++later) {
+        bodies[later].reset();
+        shares[later].release();
+      }
+    }
+    Result<ObjectBytes> body =
+        one_at_a_time ? get_object(store, manifest_shard_key(n)) : std::move(*bodies[n]);
     bodies[n].reset();
     if (!body) {
       if (body.error().kind() == SyncError::NotFound) continue;

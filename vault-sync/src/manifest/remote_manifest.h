@@ -3,9 +3,11 @@
 // entry belongs to the shard that `manifest_shard_index` gives for its `path` (never its map key). This file reads
 // the shards back into one manifest, reads their etags, and encodes one shard for the compare-and-swap write of a
 // pass's commit. The eight requests of a read go out together (as many at once as the store allows) and their
-// answers are taken in shard order, so the outcome, failures included, is that of asking shard after shard. Each
-// request is made once (no retry); nothing here locks: callers hold the sync lock; between devices the shard puts'
-// preconditions are the guard.
+// answers are taken in shard order, so the outcome, failures included, is that of asking shard after shard. The
+// bodies held at once stay within kMaxResponseBodyBytes together: a body that does not fit beside the others is
+// dropped, and from its shard on the shards are asked for again one at a time, so a read never waits on another.
+// Otherwise each request is made once (no retry); nothing here locks: callers hold the sync lock; between devices
+// the shard puts' preconditions are the guard.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include "support/loopback_http_server.h"
 #include "support/stderr_watch.h"
+#include "support/time_bound.h"
 
 namespace vault_sync {
 namespace {
@@ -105,7 +106,8 @@ TEST_F(PairingFetchTest, AnOversizedOrStalledBodyIsUnreadable) {
   quick.total_timeout = 1s;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(fetch("ABC234", quick).error(), "error decoding response body");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_TRUE(
+      testing::took_less_than("a 1 s time limit on a stalled body", std::chrono::steady_clock::now() - start, 10s));
 }
 
 TEST_F(PairingFetchTest, TheTokenTravelsAsOneQueryValue) {

@@ -1,9 +1,10 @@
 #pragma once
 // The small HTTP server of one pairing offer: plain HTTP on the offer's LAN address and a port the system chooses,
 // with the single route GET /pair?token=<code> answered by PairingEndpointState (HEAD is answered like GET,
-// without the body; any other method on /pair gets 405, any other path 404). Connections are served on threads
-// of the server's own, several at once; each connection carries one request and the server's time limits bound
-// how long a silent or slow peer can hold it. Nothing is logged.
+// without the body; any other method on /pair gets 405, any other path 404). Any host of the network may connect,
+// so the connections are held within bounds (HeadListener): each carries one request, whose head must arrive
+// whole within a few seconds and within fixed sizes (no body), and slow or oversized ones are cut without holding
+// the others up. Nothing is logged.
 //
 // Thread-safety: `run` is called once, on the thread that serves; `stop` may be called from any thread at any
 // time, also before `run`, and never waits.
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "pairing/head_listener.h"
 #include "pairing/pairing_endpoint.h"
 #include "records/pairing_records.h"
 #include "records/result.h"
@@ -26,19 +28,26 @@ struct PairingServerOptions {
   std::chrono::milliseconds expiry_check_interval{250};
   // Tests only: runs on the serving thread after a /pair request's answer is decided and before it is sent.
   std::function<void()> answer_decided_hook;
+  // The bounds of the connections (their `tick` is `expiry_check_interval`).
+  HeadListenerOptions listener{};
+  // Runs once, on the serving thread, when a /pair request has used the offer up, after its answer is decided:
+  // true when that answer hands the payload out, false when the offer is refused for good (expired, used up by
+  // wrong codes, or closed). The offering device learns from it that its code is no longer live.
+  std::function<void(bool handed_out)> on_offer_used;
 };
 
 class PairingServer {
  public:
-  ~PairingServer();  // stops a server whose run() never began, closing its listener
+  ~PairingServer();  // stops the server; its run() must have ended (or never begun)
   PairingServer(const PairingServer&) = delete;
   PairingServer& operator=(const PairingServer&) = delete;
 
   const std::string& address() const { return address_; }
   std::uint16_t port() const { return port_; }
 
-  // Serves until stop(), then stops accepting (the port is released at once), lets every open connection finish
-  // the answer it is sending, and returns once the last one has closed. Returns at once after an earlier stop().
+  // Serves until stop(), then stops accepting (the port is released at once), closes every connection that is
+  // still sending its request, lets the answers under way go out in full, and returns. Returns at once after an
+  // earlier stop().
   void run();
 
   // Closes the offer (a later request could only be refused: the payload is wiped) and the listener, which ends
@@ -55,7 +64,10 @@ class PairingServer {
   PairingServer(std::shared_ptr<PairingEndpointState> endpoint, PairingServerOptions options);
 
   std::shared_ptr<PairingEndpointState> endpoint_;
+  PairingServerOptions options_;
   std::unique_ptr<HttpServer> http_;
+  // Declared after `http_`, so that it goes first: its threads give `http_`'s answers.
+  std::unique_ptr<HeadListener> listener_;
   std::string address_;
   std::uint16_t port_ = 0;
 };

@@ -2,12 +2,19 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,6 +30,48 @@ using namespace std::chrono_literals;
 constexpr std::int64_t kExpiresAt = 1'700'000'600;
 const PairingPayload kPayload{1, std::string(64, 'c'), {"bkt", "acct", "AKID", "SECRET-ACCESS"}, "Vault", 3, kExpiresAt};
 const std::string kCode = "QRS567";
+
+// A connection of the test's own to the server, for requests no well-behaved client sends.
+class RawConnection {
+ public:
+  RawConnection(const std::string& address, std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    const timeval limit{30, 0};  // only a broken server makes a read wait this long
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return connected_; }
+  // False once the server no longer takes what is sent.
+  bool send(std::string_view bytes) const {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // What the server sends until it closes the connection; nullopt when it has not closed it within the limit.
+  std::optional<std::string> read_until_closed() const {
+    std::string got;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n > 0) {
+        got.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno == ECONNRESET) {
+        return got;
+      } else if (errno != EINTR) {
+        return std::nullopt;
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
 
 class PairingServerTest : public ::testing::Test {
  protected:
@@ -146,6 +195,57 @@ TEST_F(PairingServerTest, ManySimultaneousRightCodesHaveExactlyOneWinner) {
   EXPECT_EQ(refused, 15);
 }
 
+// What the offering side hears of its offer: once, after the request that used it up.
+class PairingServerUseTest : public PairingServerTest {
+ protected:
+  void start_recording() {
+    PairingServerOptions options;
+    options.on_offer_used = [uses = uses_](bool handed_out) {
+      std::lock_guard lock(uses->mutex);
+      uses->seen.push_back(handed_out);
+    };
+    start(std::move(options));
+  }
+  std::vector<bool> uses() const {
+    std::lock_guard lock(uses_->mutex);
+    return uses_->seen;
+  }
+
+  struct Uses {
+    std::mutex mutex;
+    std::vector<bool> seen;
+  };
+  std::shared_ptr<Uses> uses_ = std::make_shared<Uses>();
+};
+
+TEST_F(PairingServerUseTest, AHandedOutOfferIsReportedOnceAsHandedOut) {
+  start_recording();
+  auto c = client();
+  ASSERT_EQ(c.Get("/pair?token=WRONG2")->status, 404);
+  EXPECT_EQ(uses(), std::vector<bool>{}) << "a wrong code leaves the offer live";
+  ASSERT_EQ(c.Get("/pair?token=" + kCode)->status, 200);
+  EXPECT_EQ(uses(), std::vector<bool>{true});
+  ASSERT_EQ(c.Get("/pair?token=" + kCode)->status, 410);
+  ASSERT_EQ(c.Get("/pair?token=WRONG2")->status, 404);
+  EXPECT_EQ(uses(), std::vector<bool>{true});
+}
+
+TEST_F(PairingServerUseTest, AnOfferRefusedForGoodIsReportedOnceAsNotHandedOut) {
+  start_recording();
+  auto c = client();
+  for (int i = 0; i < PairingEndpointState::kWrongCodeLimit; ++i) ASSERT_EQ(c.Get("/pair?token=WRONG2")->status, 404);
+  EXPECT_EQ(uses(), std::vector<bool>{false});
+  ASSERT_EQ(c.Get("/pair?token=" + kCode)->status, 410);
+  EXPECT_EQ(uses(), std::vector<bool>{false});
+}
+
+TEST_F(PairingServerUseTest, ARightCodeAfterExpiryIsReportedAsNotHandedOut) {
+  start_recording();
+  now_->store(kExpiresAt + 1);
+  ASSERT_EQ(client().Get("/pair?token=" + kCode)->status, 410);
+  EXPECT_EQ(uses(), std::vector<bool>{false});
+}
+
 TEST_F(PairingServerTest, AnExpiredOfferIsWipedByTheTimerAlone) {
   start();
   now_->store(kExpiresAt + 1);
@@ -192,6 +292,74 @@ TEST_F(PairingServerTest, AStopBeforeServingBeginsEndsTheServerToo) {
   const auto refused = client().Get("/pair?token=" + kCode);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), httplib::Error::Connection);
+}
+
+TEST_F(PairingServerTest, RequestsBeyondTheBoundsOrWithABodyAreRefusedAndTheOfferStaysOpen) {
+  start();
+  const std::string line = "GET /pair?token=" + kCode + " HTTP/1.1\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string answer;
+  } cases[] = {
+      {"a request line without end", std::string(2049, 'a'), "HTTP/1.1 414 "},
+      {"a header line without end", line + "X-Fill: " + std::string(2100, 'x'), "HTTP/1.1 431 "},
+      {"headers without number", line + [] {
+         std::string many;
+         for (int i = 0; i < 40; ++i) many += "X-" + std::to_string(i) + ": 1\r\n";
+         return many;
+       }(), "HTTP/1.1 431 "},
+      {"a body", "POST /pair?token=" + kCode + " HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", "HTTP/1.1 413 "},
+  };
+  for (const auto& c : cases) {
+    RawConnection peer(server_->address(), server_->port());
+    ASSERT_TRUE(peer.connected()) << c.what;
+    peer.send(c.bytes);
+    const auto answer = peer.read_until_closed();
+    ASSERT_TRUE(answer) << c.what << ": the connection was not cut";
+    EXPECT_TRUE(answer->starts_with(c.answer)) << c.what << ": " << *answer;
+  }
+  EXPECT_TRUE(server_->endpoint().holds_payload());
+  const auto served = client().Get("/pair?token=" + kCode);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+}
+
+TEST_F(PairingServerTest, SlowPeersHoldUpNeitherARealReceiverNorTheStop) {
+  PairingServerOptions options;
+  options.listener.head_time = 1s;
+  start(std::move(options));
+  // A peer that sends its request a byte at a time, slower than the head's time allows, is cut.
+  {
+    RawConnection dripping(server_->address(), server_->port());
+    ASSERT_TRUE(dripping.connected());
+    const std::string request = "GET /pair?token=" + kCode + " HTTP/1.1\r\n\r\n";
+    std::size_t sent = 0;
+    while (sent < request.size() && dripping.send(request.substr(sent, 1))) {
+      ++sent;
+      std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_LT(sent, request.size()) << "the whole request went out a byte at a time";
+    const auto answer = dripping.read_until_closed();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->empty() || answer->starts_with("HTTP/1.1 408 ")) << *answer;
+  }
+  // More silent peers than may wait at once: the oldest make room, and a real receiver is served.
+  std::vector<std::unique_ptr<RawConnection>> silent;
+  for (int i = 0; i < 100; ++i) {
+    silent.push_back(std::make_unique<RawConnection>(server_->address(), server_->port()));
+    silent.back()->send("GET /pa");
+  }
+  const auto served = client().Get("/pair?token=" + kCode);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+
+  auto stopped = std::async(std::launch::async, [this] {
+    server_->stop();
+    serving_.join();
+  });
+  ASSERT_EQ(stopped.wait_for(60s), std::future_status::ready) << "the server did not stop";
+  for (const auto& peer : silent) EXPECT_TRUE(peer->read_until_closed()) << "a waiting connection was left open";
 }
 
 }  // namespace

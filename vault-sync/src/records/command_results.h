@@ -26,6 +26,10 @@ struct SyncResult {
   std::vector<ConflictRecord> conflicts;  // in the order the pass added them
   std::uint64_t deleted_local = 0;
   std::uint64_t deleted_remote = 0;
+  // Vault files saved after the pass's scan, which its commit therefore left as they were instead of writing or
+  // removing them: the next pass merges them with what this one committed, and should come soon. Not part of the
+  // record's JSON forms.
+  std::uint64_t saved_during_pass = 0;
 
   friend bool operator==(const SyncResult&, const SyncResult&) = default;
 };

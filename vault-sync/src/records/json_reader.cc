@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "records/quoted_text.h"
 #include "records/utf8.h"
 
 namespace vault_sync::json {
@@ -53,7 +54,9 @@ std::string describe_number(const Number& n) {
   return std::string("floating point `") + (negative ? "-" : "") + plain + "`";
 }
 
-std::string describe_string(std::string_view text) {
+std::string describe_string(std::string_view whole) {
+  // An outside text: only its start is quoted.
+  const std::string_view text = whole.substr(0, cut_point(whole, kQuotedValueBytes));
   std::string out = "string \"";
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -75,6 +78,7 @@ std::string describe_string(std::string_view text) {
     }
   }
   out.push_back('"');
+  if (text.size() < whole.size()) out += cut_note(whole.size());
   return out;
 }
 
@@ -515,7 +519,7 @@ void read_struct(JsonReader& reader, std::string_view struct_name, std::span<con
         reader.skip_value();
         continue;
       }
-      if (seen[k]) reader.fail("duplicate field `" + *key + "`");
+      if (seen[k]) reader.fail("duplicate field `" + quoted_value(*key) + "`");
       seen[k] = true;
       fields[k].read(reader);
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "records/utc_time.h"
+
 namespace vault_sync {
 
 struct LocalFileEntry {
@@ -12,6 +14,8 @@ struct LocalFileEntry {
   std::string path;
   std::string hash;            // "sha256:" + 64 lower-case hex digits
   std::uint64_t size = 0;
+  // The modification time the scan found (full precision): with the size, what tells a later save apart.
+  UtcTime modified;
 
   friend bool operator==(const LocalFileEntry&, const LocalFileEntry&) = default;
 };

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "records/json_writer.h"
+#include "records/quoted_text.h"
 
 namespace vault_sync {
 namespace json {
@@ -65,7 +66,7 @@ Zone zone_from_json(JsonReader& r) {
   const auto variant = [&](const std::string& name) {
     if (name == "AppendOnly") return Zone::AppendOnly;
     if (name == "Mutable") return Zone::Mutable;
-    r.fail("unknown variant `" + name + "`, expected `AppendOnly` or `Mutable`");
+    r.fail("unknown variant `" + quoted_value(name) + "`, expected `AppendOnly` or `Mutable`");
   };
   const auto c = r.peek_token();
   if (!c) r.fail("EOF while parsing a value");

@@ -2,10 +2,17 @@
 // The one error type of the sync side. Its display text is a contract: commands return it to the interface
 // unchanged and the interface searches it ("crypto: ", "concurrent modification"), so no layer rewords it.
 
+#include <cstddef>
 #include <string>
 #include <system_error>
 
+#include "records/quoted_text.h"
+
 namespace vault_sync {
+
+// The most of a detail text an error keeps (cut_text): above the texts of well-formed values, and a bound on what
+// an outside value that no quoting cut (a path a file operation names in its error, say) can make of it.
+inline constexpr std::size_t kMaxErrorDetailBytes = 1024;
 
 class SyncError {
  public:
@@ -42,7 +49,9 @@ class SyncError {
 
  private:
   SyncError(Kind kind, std::string detail, std::error_code code)
-      : kind_(kind), detail_(std::move(detail)), io_code_(code) {}
+      : kind_(kind),
+        detail_(detail.size() > kMaxErrorDetailBytes ? cut_text(detail, kMaxErrorDetailBytes) : std::move(detail)),
+        io_code_(code) {}
 
   Kind kind_ = Store;
   std::string detail_;

@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sync state files of this device: never synced.
-constexpr std::array<std::string_view, 7> kInternalFiles = {
-    "sync-state.json",      "device-id",           "sync.key", "session-queue.json", "sync-hash-cache.json",
-    "change-journal.json", "sync-pending-merges.json",
+// The sync state files of this device, and its record of the starter notes: never synced.
+constexpr std::array<std::string_view, 8> kInternalFiles = {
+    "sync-state.json",     "device-id",                "sync.key",           "session-queue.json",
+    "sync-hash-cache.json", "change-journal.json", "sync-pending-merges.json", "starter-notes.json",
 };
 
 // The state files, and the temporary files of their saves that a crash may leave behind.
@@ -114,7 +114,7 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
       hash_cache_insert(cache, key, second, hash, metadata->size);
       if (scanned_at.seconds <= metadata->modified.seconds) hash_cache_mark_unsettled(cache, key);
     }
-    out.files.push_back({std::move(*relative).native(), std::move(hash), metadata->size});
+    out.files.push_back({std::move(*relative).native(), std::move(hash), metadata->size, metadata->modified});
   }
   return out;
 }

@@ -27,7 +27,7 @@ struct LocalScan {
   std::vector<UnreadablePath> unreadable;
 };
 
-// Lists every file below `vault` (a missing vault gives an empty list) except the six sync state files in its
+// Lists every file below `vault` (a missing vault gives an empty list) except this device's own files in its
 // `.velmora` folder (compared by exact components: a case variant is scanned) and the temporary files a crash
 // during their save may leave there. Each file is looked up in
 // `cache` under the slash form of its relative path; on a miss it is read, hashed and inserted (which adds the

@@ -36,7 +36,8 @@ TEST(LocalScan, SkipsTheInternalFilesOnly) {
   TempVault v;
   for (const char* internal : {".velmora/sync-state.json", ".velmora/device-id", ".velmora/sync.key",
                                ".velmora/session-queue.json", ".velmora/sync-hash-cache.json",
-                               ".velmora/change-journal.json", ".velmora/sync-pending-merges.json"})
+                               ".velmora/change-journal.json", ".velmora/sync-pending-merges.json",
+                               ".velmora/starter-notes.json"})
     v.write(internal, "x");
   v.write(".velmora/.sync-state.json.tmp-0a1b2c3d", "left by a crash");
   for (const char* scanned : {".velmora/sync-config.json", ".velmora/workspace.json", "sub/.velmora/sync.key",

@@ -9,10 +9,12 @@
 // kept between calls.
 
 #include <chrono>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "records/byte_sink.h"
 #include "records/result.h"
 #include "store/object_requests.h"
 #include "store/r2_store.h"
@@ -32,6 +34,19 @@ std::string content_object_key(std::string_view content_hash);
 // failure that error is returned. With `within`, the body is held within that budget (`get_object_within`).
 Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key, const BodyBudget* within = nullptr);
 
+// Where a streamed read puts an object's body (a file, say), so that it is never held in memory: `sink` takes it
+// piece by piece, and `restart` is called before every attempt, so that what a failed attempt delivered is
+// forgotten. An error of `restart` ends the read at once, unchanged; an error of `sink` ends the attempt like any
+// other failure.
+struct BodyDestination {
+  std::function<Result<void>()> restart;
+  ByteSink sink;
+};
+
+// `get_with_retry` whose body goes to `to` instead of memory (`get_object_into`): the same attempts, waits and
+// NotFound, and no body limit.
+Result<void> get_into_with_retry(const R2Store& store, std::string_view key, const BodyDestination& to);
+
 // Writes `bytes` under `key` (Content-Type "application/octet-stream"); every attempt is a freshly signed PUT with
 // its own copy of the body. Every failure is retried, a 404 included; after the third the last error is returned
 // ("HTTP <status>: PUT /<key>" or the client's text).
@@ -43,5 +58,8 @@ Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std
 // The caller decrypts. With `within`, each body is held within that budget.
 Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
                                const BodyBudget* within = nullptr);
+// `fetch_blob` whose bytes go to `to` (`get_into_with_retry`).
+Result<void> fetch_blob_into(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
+                             const BodyDestination& to);
 
 }  // namespace vault_sync

@@ -73,6 +73,45 @@ TEST_F(ContentTransfersOnMoto, AGetThatFailsTwiceSucceedsOnTheThirdAttemptAfterT
   EXPECT_EQ(requests_for("GET", kContentKey), 3);
 }
 
+TEST_F(ContentTransfersOnMoto, AStreamedReadStartsItsDestinationOverAtEveryAttempt) {
+  const R2Store s = store();
+  ASSERT_TRUE(put_object(s, kContentKey, bytes_of("sealed")).ok());
+  proxy_->script(Fault::drop("GET"));  // "partial", then the body breaks off
+  std::string received;
+  int restarts = 0;
+  const BodyDestination to{[&]() -> Result<void> {
+                             ++restarts;
+                             received.clear();
+                             return {};
+                           },
+                           [&](std::span<const std::uint8_t> bytes) -> Result<void> {
+                             received.append(bytes.begin(), bytes.end());
+                             return {};
+                           }};
+  ASSERT_TRUE(get_into_with_retry(s, kContentKey, to));
+  EXPECT_EQ(received, "sealed");
+  EXPECT_EQ(restarts, 2);
+
+  // Neither key: NotFound with the legacy key, nothing received. A destination that cannot take the body fails
+  // each attempt with its own error; one that cannot start over ends the read at once.
+  received.clear();
+  auto missing = fetch_blob_into(s, "sha256:" + std::string(64, 'd'), "legacy-key", to);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), SyncError::not_found("legacy-key"));
+  EXPECT_TRUE(received.empty());
+  const SyncError full = SyncError::io(std::make_error_code(std::errc::no_space_on_device));
+  const BodyDestination no_room{[] { return Result<void>(); },
+                                [&](std::span<const std::uint8_t>) -> Result<void> { return full; }};
+  auto refused = get_into_with_retry(s, kContentKey, no_room);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), full);
+  const int gets_before = requests_for("GET", kContentKey);
+  auto stuck = get_into_with_retry(s, kContentKey, {[&] { return Result<void>(full); }, to.sink});
+  ASSERT_FALSE(stuck);
+  EXPECT_EQ(stuck.error(), full);
+  EXPECT_EQ(requests_for("GET", kContentKey), gets_before);
+}
+
 TEST_F(ContentTransfersOnMoto, ANotFoundGetIsFinalAtOnce) {
   auto got = get_with_retry(store(), kContentKey);
   ASSERT_FALSE(got.ok());

@@ -37,8 +37,12 @@ struct Exchange {
   CURL* handle = nullptr;
   std::size_t max_success_body = kMaxResponseBodyBytes;
   const std::function<bool(std::size_t)>* grant_body = nullptr;
+  const ByteSink* take_body = nullptr;
   bool body_started = false;
   std::size_t granted = 0;
+  bool send_once = false;
+  int connections = 0;  // how often the request was about to go out on a connection
+  bool resend_refused = false;
 };
 
 // Before a 2xx body's bytes are kept: its buffer sized from the announced length, and its bytes granted. False
@@ -89,6 +93,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   long status = 0;
   curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
   const bool success = status >= 200 && status <= 299;
+  if (success && exchange.take_body != nullptr) {
+    auto taken = (*exchange.take_body)(std::span(reinterpret_cast<const std::uint8_t*>(data), size * count));
+    if (taken) return size * count;
+    exchange.response.body_sink_error = std::move(taken).error();
+    return 0;  // ends the exchange with a write error
+  }
   const std::size_t limit = success ? exchange.max_success_body : kMaxResponseBodyBytes;
   const std::size_t n = size * count;
   if (success && !admit_success_body(exchange, n)) {
@@ -108,6 +118,16 @@ std::size_t on_upload(char* buffer, std::size_t size, std::size_t count, void* u
   if (n > 0) std::memcpy(buffer, exchange.upload.data() + exchange.uploaded, n);
   exchange.uploaded += n;
   return n;
+}
+
+// Called each time the request is about to be sent on a connection: a second time is libcurl's own resend.
+int on_prerequest(void* user, char*, char*, int, int) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  if (++exchange.connections > 1 && exchange.send_once) {
+    exchange.resend_refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -174,6 +194,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   exchange.handle = handle;
   exchange.max_success_body = request.max_success_body;
   if (request.grant_body) exchange.grant_body = &request.grant_body;
+  if (request.take_body) exchange.take_body = &request.take_body;
   char error_text[CURL_ERROR_SIZE] = {};
   HeaderList headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);
@@ -202,6 +223,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+  exchange.send_once = request.send_once;
+  curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, on_prerequest);
+  curl_easy_setopt(handle, CURLOPT_PREREQDATA, &exchange);
 
   if (request.method == "HEAD") {
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
@@ -224,6 +248,10 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   pool_->give_back(handle);
 
   if (code != CURLE_OK) {
+    // A reused connection that closed before the answer, when the request was not sent again: refused here, or
+    // the body could not be read anew. libcurl's own texts name neither the connection nor what happened.
+    if (status == 0 && (exchange.resend_refused || code == CURLE_SEND_FAIL_REWIND))
+      return SyncError::store(kConnectionClosedText);
     std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(code));
     if (status == 0) return SyncError::store(std::move(text));
     exchange.response.transfer_error = std::move(text);

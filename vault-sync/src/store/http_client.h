@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/byte_sink.h"
 #include "records/result.h"
 #include "store/cancel_signal.h"
 
@@ -46,7 +47,19 @@ struct HttpRequest {
   // the answer announces (or what has arrived, when it announces none), and again whenever the body outgrows what
   // was granted. False drops the body there and ends the exchange; the response then has `body_refused` set.
   std::function<bool(std::size_t)> grant_body{};
+  // When set, a 2xx answer's body is handed to it piece by piece as it arrives instead of being kept in `body`
+  // (no limit then applies, and `grant_body` is not asked). An error it returns ends the exchange; the response
+  // then carries that error in `body_sink_error`.
+  ByteSink take_body{};
+  // Never sent twice. libcurl sends a request again on a fresh connection when the connection it reused closes
+  // before any answer; a request that must reach the store at most once (a conditional write, whose first copy may
+  // have been carried out) ends there instead, as a connection failure.
+  bool send_once = false;
 };
+
+// The text of a transport failure whose connection closed before any answer arrived, where the request was not
+// (or could not be) sent again: a conditional write whose outcome is unknown, or a body that could not be sent anew.
+inline constexpr const char* kConnectionClosedText = "connection closed before the store answered; not sent again";
 
 struct HttpResponse {
   long status = 0;
@@ -59,6 +72,8 @@ struct HttpResponse {
   bool body_too_large = false;
   // Set when `grant_body` refused the body: the exchange was ended there and `transfer_error` is set.
   bool body_refused = false;
+  // The error `take_body` returned: the exchange was ended there and `transfer_error` is set.
+  std::optional<SyncError> body_sink_error;
 
   // The first header named `name` (ASCII case-insensitive), if any.
   std::optional<std::string_view> header(std::string_view name) const;
@@ -90,7 +105,8 @@ class HttpClient {
 
   // Sends one request and waits for the whole answer. Any status is a response (a redirect status included).
   // SyncError::Store with libcurl's description when no status line arrived: bad URL, refused protocol, name
-  // resolution, connection, TLS, time limits, or cancellation.
+  // resolution, connection, TLS, time limits, or cancellation; kConnectionClosedText when a reused connection
+  // closed and the request was not sent again (a `send_once` request, or a body that cannot be sent anew).
   Result<HttpResponse> send(const HttpRequest& request, const CancelSignal& cancel) const;
 
  private:

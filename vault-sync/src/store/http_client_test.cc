@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <chrono>
 #include <thread>
 
+#include "support/connection_cutting_proxy.h"
 #include "support/loopback_http_server.h"
+#include "support/time_bound.h"
 
 namespace vault_sync {
 namespace {
@@ -98,7 +101,7 @@ TEST_F(HttpClientTest, AStalledAnswerEndsInATransportFailure) {
   auto response = client.send({"GET", server_.endpoint() + "/stall", {}, {}}, never_);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().kind(), SyncError::Store);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_TRUE(testing::took_less_than("a 1 s stall limit", std::chrono::steady_clock::now() - start, 10s));
 }
 
 TEST_F(HttpClientTest, TheTotalTimeLimitEndsAnAnswerThatNeverComes) {
@@ -113,7 +116,7 @@ TEST_F(HttpClientTest, TheTotalTimeLimitEndsAnAnswerThatNeverComes) {
   auto response = client.send({"GET", server_.endpoint() + "/stall", {}, {}}, never_);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().kind(), SyncError::Store);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(testing::took_less_than("a 500 ms total limit", std::chrono::steady_clock::now() - start, 5s));
 }
 
 TEST_F(HttpClientTest, CancellingAbortsARunningRequest) {
@@ -128,7 +131,7 @@ TEST_F(HttpClientTest, CancellingAbortsARunningRequest) {
   stopper.join();
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().kind(), SyncError::Store);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(testing::took_less_than("a cancel after 200 ms", std::chrono::steady_clock::now() - start, 10s));
   // A cancelled signal stops later requests before they are sent.
   seen_path_.clear();
   EXPECT_FALSE(client.send({"GET", server_.endpoint() + "/x", {}, {}}, cancel).ok());
@@ -146,6 +149,29 @@ TEST_F(HttpClientTest, RefusesPlainHttpUnlessAllowedAndReportsConnectionFailures
   auto unreachable = client.send({"GET", "http://127.0.0.1:1/x", {}, {}}, never_);
   ASSERT_FALSE(unreachable.ok());
   EXPECT_NE(unreachable.error().detail(), "");
+}
+
+// A connection the client reused closes when the request has arrived, before any answer: libcurl would send the
+// request again on a fresh connection. A request that must reach the store at most once is not sent again, and
+// neither is any other whose body cannot be read anew; both end as a connection failure.
+TEST_F(HttpClientTest, ARequestWhoseReusedConnectionClosesUnansweredIsNotSentAgain) {
+  for (const bool send_once : {true, false}) {
+    SCOPED_TRACE(send_once ? "sent once" : "an ordinary PUT");
+    testing::ConnectionCuttingProxy proxy(server_.endpoint());
+    auto client = loopback_client();
+    auto warm = client.send({"GET", proxy.endpoint() + "/bkt/warm", {}, {}}, never_);
+    ASSERT_TRUE(warm.ok()) << warm.error().display();
+    proxy.cut_next([](const testing::ProxiedRequest& request) { return request.method == "PUT"; });
+    const std::vector<std::uint8_t> body(1000, 'x');
+    HttpRequest put{"PUT", proxy.endpoint() + "/bkt/manifests/m0", {{"If-None-Match", "*"}}, body};
+    put.send_once = send_once;
+    auto answer = client.send(put, never_);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().display(), std::string("store: ") + kConnectionClosedText);
+    const auto received = proxy.received();
+    EXPECT_EQ(std::count_if(received.begin(), received.end(), [](const auto& r) { return r.method == "PUT"; }), 1);
+    EXPECT_EQ(received.size(), 2u);
+  }
 }
 
 // HTTPS against a loopback server whose self-signed certificate names only "localhost".

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "crypto/sha256.h"
 #include "records/utc_time.h"
 #include "store/object_requests.h"
 #include "store/signed_request.h"
@@ -116,12 +117,19 @@ std::optional<std::chrono::seconds> listed_age(std::string_view last_modified, s
 
 }  // namespace
 
-Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
+Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop) {
+  return list_objects(store, stop, kMaxListingPages);
+}
+
+Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop, std::size_t max_pages) {
   const std::string path = "/" + store.bucket() + "/";
   std::vector<ListedObject> listed;
   std::optional<std::string> token;
-  std::set<std::string> tokens_seen;  // a store that hands a token out twice would be listed for ever
-  while (true) {
+  // A store that hands a token out twice would be listed for ever. Digests are kept, not the tokens: a store's
+  // tokens may be long.
+  std::set<Sha256Digest> tokens_seen;
+  for (std::size_t page_number = 1;; ++page_number) {
+    if (page_number > 1 && stop != nullptr && stop->cancelled()) return SyncError::store(kListingStoppedText);
     const std::string query =
         token ? "continuation-token=" + uri_encode(*token) + "&list-type=2" : std::string("list-type=2");
     auto response =
@@ -148,7 +156,10 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store) {
     if (xml_tag_value(page, "IsTruncated") != "true") return listed;
     token = xml_tag_value(page, "NextContinuationToken");
     if (!token) return SyncError::store("truncated page without continuation token: LIST");
-    if (!tokens_seen.insert(*token).second) return SyncError::store("repeated continuation token: LIST");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(token->data());
+    if (!tokens_seen.insert(sha256({bytes, token->size()})).second)
+      return SyncError::store("repeated continuation token: LIST");
+    if (page_number >= max_pages) return SyncError::store("more than " + std::to_string(max_pages) + " pages: LIST");
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/result.h"
+#include "store/cancel_signal.h"
 #include "store/r2_store.h"
 
 namespace vault_sync {
@@ -29,14 +30,26 @@ struct ListedObject {
   friend bool operator==(const ListedObject&, const ListedObject&) = default;
 };
 
+// More pages than any real bucket's listing takes (a thousand objects each), so that a store handing out a new
+// continuation token on every page cannot keep a listing, and the sync lock of the clean-up around it, for ever.
+inline constexpr std::size_t kMaxListingPages = 100'000;
+
+// What a listing stopped between its pages ends with (SyncError::Store).
+inline constexpr const char* kListingStoppedText = "listing stopped: LIST";
+
 // Every object of the bucket in page order, one signed GET per page, the pages one after the other. A page goes on
 // to the next when its "IsTruncated" is exactly "true"; it must then carry a "NextContinuationToken" that no
-// earlier page carried, so the listing always ends. Any failure ends the whole listing and returns no objects:
-// the store's `settings_error()`, a transport or body failure (SyncError::Store with the client's text), a status
-// outside 200-299 (SyncError::Store "HTTP <status>: LIST"), a page over kMaxResponseBodyBytes (SyncError::Store
-// "response body over 64 MiB: LIST"), a truncated page without a token (SyncError::Store "truncated page without
-// continuation token: LIST") or with a token seen before (SyncError::Store "repeated continuation token: LIST").
-Result<std::vector<ListedObject>> list_objects(const R2Store& store);
+// earlier page carried, and there are at most kMaxListingPages pages, so the listing always ends. Before each page
+// after the first, `stop` (when given) is looked at: once it is cancelled, the listing ends with SyncError::Store
+// kListingStoppedText. Any failure ends the whole listing and returns no objects: the store's `settings_error()`, a
+// transport or body failure (SyncError::Store with the client's text), a status outside 200-299 (SyncError::Store
+// "HTTP <status>: LIST"), a page over kMaxResponseBodyBytes (SyncError::Store "response body over 64 MiB: LIST"), a
+// truncated page without a token (SyncError::Store "truncated page without continuation token: LIST"), with a
+// token seen before (SyncError::Store "repeated continuation token: LIST"), or truncated after the last page allowed
+// (SyncError::Store "more than 100000 pages: LIST").
+Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop = nullptr);
+// The same with another page limit (tests): past it, SyncError::Store "more than <max_pages> pages: LIST".
+Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop, std::size_t max_pages);
 
 // The most keys a page of `list_keys_under` asks for: the largest page a store hands out.
 inline constexpr std::size_t kListPageKeys = 1000;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "records/utc_time.h"
 #include "support/fault_proxy.h"
+#include "support/loopback_http_server.h"
 #include "support/s3_test_server.h"
 
 namespace vault_sync {
@@ -189,6 +194,46 @@ TEST_F(ListingPages, AListingThatWouldNeverEndIsAnError) {
     EXPECT_EQ(listed.error(), SyncError::store(c.error));
     EXPECT_EQ(proxy.requests().size(), c.requests) << c.error;
   }
+}
+
+// A store that hands out a new continuation token with every page, for as long as it is asked.
+class EndlessListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.routes().Get(".*", [this](const httplib::Request&, httplib::Response& response) {
+      const int served = ++pages_;
+      response.set_content(page(object("k" + std::to_string(served), "e", "1"),
+                                "<IsTruncated>true</IsTruncated><NextContinuationToken>t" + std::to_string(served) +
+                                    "</NextContinuationToken>"),
+                           "application/xml");
+    });
+    server_.start();
+  }
+  R2Store store() const { return testing::store_at(server_.endpoint(), "bkt"); }
+
+  testing::LoopbackHttpServer server_;
+  std::atomic<int> pages_{0};
+};
+
+TEST_F(EndlessListing, EndsPastItsPageLimit) {
+  auto listed = list_objects(store(), nullptr, 5);
+  ASSERT_FALSE(listed.ok());
+  EXPECT_EQ(listed.error(), SyncError::store("more than 5 pages: LIST"));
+  EXPECT_EQ(pages_.load(), 5);
+  EXPECT_EQ(kMaxListingPages, 100'000u);
+}
+
+TEST_F(EndlessListing, AStopEndsItBetweenTwoPages) {
+  CancelSignal stop;
+  std::thread stopper([&] {
+    while (pages_.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop.cancel();
+  });
+  auto listed = list_objects(store(), &stop);
+  stopper.join();
+  ASSERT_FALSE(listed.ok());
+  EXPECT_EQ(listed.error(), SyncError::store(kListingStoppedText));
+  EXPECT_GE(pages_.load(), 3);
 }
 
 }  // namespace

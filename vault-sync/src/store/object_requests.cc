@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/quoted_text.h"
 #include "store/signed_request.h"
 #include "store/sigv4.h"
 #include "store/store_names.h"
@@ -12,12 +13,12 @@ namespace {
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
 SyncError status_error(long status, std::string_view verb, std::string_view key) {
-  return SyncError::store("HTTP " + std::to_string(status) + ": " + std::string(verb) + " /" + std::string(key));
+  return SyncError::store("HTTP " + std::to_string(status) + ": " + std::string(verb) + " /" + quoted_value(key));
 }
 
 // The object's URL path "/<bucket>/<key>", or the refusal of an unsafe key.
 Result<std::string> object_uri(const R2Store& store, std::string_view key) {
-  if (!is_safe_object_key(key)) return SyncError::store("invalid object key \"" + std::string(key) + "\"");
+  if (!is_safe_object_key(key)) return SyncError::store("invalid object key \"" + quoted_value(key) + "\"");
   return canonical_uri("/" + store.bucket() + "/" + std::string(key));
 }
 
@@ -61,12 +62,30 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key, std::
                                       .max_success_body = max_bytes,
                                       .grant_body = grant_body});
   if (!response) return std::move(response).error();
-  if (response->status == 404) return SyncError::not_found(std::string(key));
+  if (response->status == 404) return SyncError::not_found(quoted_value(key));
   if (!is_success(response->status)) return status_error(response->status, "GET", key);
-  if (response->body_refused) return SyncError::store("response body not taken: GET /" + std::string(key));
-  if (response->body_too_large) return body_too_large_error(max_bytes, "GET /" + std::string(key));
+  if (response->body_refused) return SyncError::store("response body not taken: GET /" + quoted_value(key));
+  if (response->body_too_large) return body_too_large_error(max_bytes, "GET /" + quoted_value(key));
   if (response->transfer_error) return SyncError::store(*response->transfer_error);
   return std::move(response->body);
+}
+
+Result<void> get_object_into(const R2Store& store, std::string_view key, const ByteSink& sink) {
+  auto uri = object_uri(store, key);
+  if (!uri) return std::move(uri).error();
+  auto response = send_signed(store, {.method = "GET",
+                                      .canonical_uri = *uri,
+                                      .query = "",
+                                      .body = {},
+                                      .unsigned_headers = {},
+                                      .max_success_body = kNoBodyLimit,
+                                      .take_body = sink});
+  if (!response) return std::move(response).error();
+  if (response->status == 404) return SyncError::not_found(quoted_value(key));
+  if (!is_success(response->status)) return status_error(response->status, "GET", key);
+  if (response->body_sink_error) return std::move(*response->body_sink_error);
+  if (response->transfer_error) return SyncError::store(*response->transfer_error);
+  return {};
 }
 
 Result<ObjectBytes> get_object_within(const R2Store& store, std::string_view key, std::size_t max_bytes,
@@ -111,8 +130,14 @@ Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::str
   } else {
     condition.emplace_back("If-Match", std::string(expected_etag));
   }
-  auto response = send_signed(
-      store, {.method = "PUT", .canonical_uri = *uri, .query = "", .body = bytes, .unsigned_headers = condition});
+  // A copy sent again could be answered as a lost race although the first one was written: the pass's own rules
+  // decide what is sent again.
+  auto response = send_signed(store, {.method = "PUT",
+                                      .canonical_uri = *uri,
+                                      .query = "",
+                                      .body = bytes,
+                                      .unsigned_headers = condition,
+                                      .send_once = true});
   if (!response) return std::move(response).error();
   if (is_success(response->status)) return std::optional<std::string>(etag_of(*response));
   if (response->status == 409 || response->status == 412) return std::optional<std::string>();

@@ -36,6 +36,11 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key,
                                std::size_t max_bytes = kMaxResponseBodyBytes,
                                const std::function<bool(std::size_t)>& grant_body = {});
 
+// `get_object` for a body that is not held, of any length: a 2xx answer's body goes to `sink` piece by piece as it
+// arrives. The failures of `get_object` (but no body limit), and the error `sink` returned, unchanged; `sink` may
+// have had part of the body when the request fails.
+Result<void> get_object_into(const R2Store& store, std::string_view key, const ByteSink& sink);
+
 // `get_object` with the body held within `within`: the share grows as the answer shows the body's size. A body
 // that does not fit beside the other shares is dropped unread; the share then waits until it fits (after a second
 // such refusal, until no other share holds anything, when nothing can refuse it any more) and the GET is sent
@@ -52,7 +57,8 @@ Result<void> put_object(const R2Store& store, std::string_view key, std::span<co
 // gave the new object, as `head_object` reads it (quotes removed; empty when the answer carried none). Nothing when
 // the store answers 409 or 412 (another writer won). Any other non-2xx: SyncError::Store
 // "HTTP <status>: PUT-CAS /<key>". An `expected_etag` with a byte other than tab and 0x20-0x7E is refused unsent
-// with SyncError::Store `invalid etag "<etag>"`.
+// with SyncError::Store `invalid etag "<etag>"`. Sent once only, never again by the transport: a connection that
+// closes before the answer is SyncError::Store kConnectionClosedText.
 Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::string_view key,
                                                   std::span<const std::uint8_t> bytes, std::string_view expected_etag);
 

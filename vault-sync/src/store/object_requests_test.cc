@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/fault_proxy.h"
 #include "support/s3_test_server.h"
+#include "support/time_bound.h"
 
 namespace vault_sync {
 namespace {
@@ -161,7 +164,8 @@ TEST_F(ObjectRequestsOnMoto, ABrokenOrStalledAnswerIsATransportFailure) {
   auto stalled = get_object(s, "content/x");
   ASSERT_FALSE(stalled.ok());
   EXPECT_EQ(stalled.error().kind(), SyncError::Store);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // the stall limit ended it, not the answer
+  // The stall limit ended it, not the answer a minute later.
+  EXPECT_TRUE(testing::took_less_than("a 1 s stall limit", std::chrono::steady_clock::now() - start, 20s));
 }
 
 TEST_F(ObjectRequestsOnMoto, ABodyOverItsLimitIsNotReadOn) {

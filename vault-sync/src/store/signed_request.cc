@@ -35,6 +35,8 @@ Result<HttpResponse> send_signed(const R2Store& store, const SignedRequest& requ
   http.body = request.body;
   http.max_success_body = request.max_success_body;
   http.grant_body = request.grant_body;
+  http.take_body = request.take_body;
+  http.send_once = request.send_once;
   return store.client().send(http, store.cancel_signal());
 }
 

@@ -25,6 +25,8 @@ struct SignedRequest {
   HttpHeaders unsigned_headers;    // appended after the signed ones ("If-Match", "If-None-Match")
   std::size_t max_success_body = kMaxResponseBodyBytes;  // see HttpRequest
   std::function<bool(std::size_t)> grant_body{};          // see HttpRequest
+  ByteSink take_body{};                                   // see HttpRequest
+  bool send_once = false;                                 // see HttpRequest
 };
 
 // The store's settings error if it has one; otherwise the response or the transport's SyncError::Store.

@@ -47,7 +47,7 @@ std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::str
   });
 }
 
-Result<GcResult> run_garbage_collection(const SyncEngine& engine) {
+Result<GcResult> run_garbage_collection(const SyncEngine& engine, const CancelSignal* listing_stop) {
   auto loaded = load_manifest(engine.store, engine.master_key);
   if (!loaded) return std::move(loaded).error();
   if (!loaded->has_value()) {
@@ -66,7 +66,7 @@ Result<GcResult> run_garbage_collection(const SyncEngine& engine) {
   map_keys.reserve(manifest.files.size());
   for (const auto& [map_key, entry] : manifest.files) map_keys.insert(map_key);
 
-  auto listing = list_objects(engine.store);
+  auto listing = list_objects(engine.store, listing_stop);
   if (!listing) return std::move(listing).error();
   const std::vector<ListedObject> doomed = without_fresh_content(
       select_gc_candidates(std::move(*listing), content_keys, map_keys), minimum_content_age(engine.store));
@@ -91,8 +91,8 @@ Result<GcResult> run_garbage_collection(const SyncEngine& engine) {
   return counts;
 }
 
-Result<std::uint64_t> clear_bucket(const R2Store& store) {
-  auto listing = list_objects(store);
+Result<std::uint64_t> clear_bucket(const R2Store& store, const CancelSignal* listing_stop) {
+  auto listing = list_objects(store, listing_stop);
   if (!listing) return std::move(listing).error();
   const std::vector<ListedObject>& objects = *listing;
 

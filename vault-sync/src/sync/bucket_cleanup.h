@@ -48,11 +48,14 @@ std::future<Result<bool>> delete_object_for_reset(const R2Store& store, std::str
 // N files. Garbage collection would delete every stored object." before anything is listed or deleted. Failure
 // otherwise: the first SyncError of the load (the sync state's included), the listing, or in group order the
 // deletions; deletions already done stay done, and no further group starts. Local files are untouched.
-Result<GcResult> run_garbage_collection(const SyncEngine& engine);
+// `listing_stop`, when given, ends the listing between two pages once it is cancelled (SyncError::Store
+// kListingStoppedText, before anything is deleted): a listing that never ends must not keep the sync lock.
+Result<GcResult> run_garbage_collection(const SyncEngine& engine, const CancelSignal* listing_stop = nullptr);
 
 // Lists the whole bucket, then deletes every listed object in groups. Success: the number of successful deletions
-// (objects already gone count too). Failure: as for `run_garbage_collection`.
-Result<std::uint64_t> clear_bucket(const R2Store& store);
+// (objects already gone count too). Failure: as for `run_garbage_collection`; `listing_stop` likewise stops only
+// the listing, never a clearing under way.
+Result<std::uint64_t> clear_bucket(const R2Store& store, const CancelSignal* listing_stop = nullptr);
 
 // Removes ".velmora/sync-state.json", "sync-hash-cache.json", "change-journal.json" and "session-queue.json", in
 // that order; a missing one is skipped. Failure: "<OS message> (os error <code>)" for the first that cannot be

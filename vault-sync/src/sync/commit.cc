@@ -1,11 +1,13 @@
 #include "sync/commit.h"
 
+#include <cstdio>
 #include <set>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "manifest/shard_index.h"
+#include "records/uuid.h"
 #include "store/object_requests.h"
 #include "sync/staged_changes.h"
 
@@ -97,11 +99,32 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
     if (auto saved = save_pending_merges(state.pending_merges, state.engine.vault); !saved) return saved;
   auto shard_etags = write_changed_shards(state);
   if (!shard_etags) return std::move(shard_etags).error();
-  if (auto applied = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals, &state.spool); !applied)
-    return applied;
+  auto left = apply_staged_changes(state.engine.vault, state.staged_writes, state.staged_removals, &state.spool);
+  if (!left) return std::move(left).error();
+  // A file saved after the scan keeps its base entry: the next pass sees the save as a local change against what
+  // this pass committed, and merges the two or keeps both.
+  for (std::string& path : *left) {
+    std::fprintf(stderr, "[sync] leaving a file saved during the pass for the next pass: %s\n", path.c_str());
+    state.held.hold(std::move(path));
+  }
+  state.result.saved_during_pass = left->size();
 
   for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);
   if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;
+
+  // A merged note left unwritten is based on the text the merge read, so that the next pass merges the later save
+  // into the merge instead of setting both against the old base again. Where the merge was written, that text is
+  // of no further use: stored by this pass, it goes with the other objects the pass left without use.
+  std::unordered_set<std::string_view> kept_texts;
+  for (const auto& [path, from] : state.merged_from) {
+    if (!state.held.holds(path)) continue;
+    std::erase_if(state.base_manifest.files, [&](const auto& item) { return item.second.path == path; });
+    state.base_manifest.files.emplace(new_uuid_v4(), from.entry);
+    kept_texts.insert(from.entry.content_hash);
+  }
+  for (const auto& [path, from] : state.merged_from)
+    if (from.stored && !kept_texts.contains(from.entry.content_hash))
+      state.released_content_hashes.push_back(from.entry.content_hash);
 
   // The manifest as written becomes the new base (moved, not copied); what it made unneeded is noted first.
   const std::vector<std::string> unneeded = unneeded_objects(state);

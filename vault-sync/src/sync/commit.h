@@ -15,7 +15,9 @@ namespace vault_sync {
 // Shards are written once each, with the etag read at the opening as precondition (none: create only). A lost
 // race is SyncError::ConcurrentModification; the shards written before it stay written and no vault file
 // changes. Other failures end the commit where they occur (SyncError::Store "HTTP <status>: PUT-CAS /<key>",
-// SyncError::Io of the merge record, a staged write or a state save); nothing done before is undone.
+// SyncError::Io of the merge record, a staged write or a state save); nothing done before is undone. A staged
+// change whose file is no longer as the scan found it is not made: its path keeps its base entry (a merged note
+// gets one naming the text its merge read) and counts in the result's `saved_during_pass`.
 Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState& sync_state,
                          ChangeJournal& journal);
 

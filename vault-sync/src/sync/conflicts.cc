@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <optional>
 
 #include "crypto/blob.h"
 #include "manifest/shard_index.h"
@@ -40,20 +41,32 @@ void drop_remote_entry(PassState& state, const ConflictEntry& conflict) {
   state.drop_entry(conflict.remote_key);
 }
 
-// Reads the local file and stores its content. The object and the entry are filed under the hash of the bytes
-// actually read: a file edited since the scan must not be stored under the scan's hash. Returns that hash.
-Result<std::string> publish_local_file(PassState& state, const ConflictEntry& conflict) {
+// The local file as it is now; none when it went away since the scan (the path is then held for this pass).
+Result<std::optional<std::string>> read_local_side(PassState& state, const ConflictEntry& conflict) {
   auto bytes = read_local_file(state.absolute(conflict.path));
+  if (bytes) return std::optional<std::string>(std::move(*bytes));
+  if (!bytes.error().is_io_not_found()) return std::move(bytes).error();
+  state.hold_vanished(conflict.path);
+  return std::optional<std::string>();
+}
+
+// Reads the local file and stores its content. The object and the entry are filed under the hash of the bytes
+// actually read: a file edited since the scan must not be stored under the scan's hash. Returns that hash; none
+// when the file went away since the scan (nothing is stored, and the path is held).
+Result<std::optional<std::string>> publish_local_file(PassState& state, const ConflictEntry& conflict) {
+  auto bytes = read_local_side(state, conflict);
   if (!bytes) return std::move(bytes).error();
-  std::string hash = content_hash(*bytes);
+  if (!bytes->has_value()) return std::optional<std::string>();
+  const std::string& read = **bytes;
+  std::string hash = content_hash(read);
   // The scan's cache entry no longer matches what was stored: make the next scan hash the file again.
   if (hash != conflict.local_hash) state.local_changed_paths.push_back(conflict.path);
-  if (auto published = publish_content(state, *bytes, hash); !published) return std::move(published).error();
-  return hash;
+  if (auto published = publish_content(state, read, hash); !published) return std::move(published).error();
+  return std::optional<std::string>(std::move(hash));
 }
 
 // The remote version replaces the local file; `sealed` is the stored remote object.
-Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
+Result<void> remote_wins(PassState& state, const ConflictEntry& conflict, const FetchedObject& sealed) {
   state.local_changed_paths.push_back(conflict.path);
   return state.stage_sealed_write(conflict.path, sealed);
 }
@@ -66,7 +79,12 @@ bool local_is_newer(const PassState& state, const ConflictEntry& conflict) {
   return local_secs > conflict.remote_entry.modified.seconds;
 }
 
-Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
+Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, const FetchedObject& sealed) {
+  // The local version is stored first: when it went away since the scan, the conflict is left for the next pass.
+  auto local_hash = publish_local_file(state, conflict);
+  if (!local_hash) return std::move(local_hash).error();
+  if (!local_hash->has_value()) return {};
+
   const std::string copy = unique_conflict_copy_path(
       conflict.path, conflict.remote_entry.device_id, [&](const std::string& candidate) {
         if (state.first_new_key_at(candidate) != nullptr) return true;
@@ -83,19 +101,18 @@ Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, std:
   }
   if (auto staged = state.stage_sealed_write(copy, sealed); !staged) return staged;
   state.local_changed_paths.push_back(copy);
-
-  auto local_hash = publish_local_file(state, conflict);
-  if (!local_hash) return std::move(local_hash).error();
-  file_fresh_entry(state, conflict, *local_hash);
+  file_fresh_entry(state, conflict, **local_hash);
   state.result.conflicts.push_back(ConflictRecord{conflict.path, copy});
   return {};
 }
 
 // The three-way merge of a note; falls back to a conflict copy when the merge base cannot be read.
-Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::span<const std::uint8_t> sealed) {
-  auto local = read_local_file(state.absolute(conflict.path));
-  if (!local) return std::move(local).error();
-  const std::string local_hash = content_hash(*local);
+Result<void> merge_note(PassState& state, const ConflictEntry& conflict, const FetchedObject& sealed) {
+  auto read = read_local_side(state, conflict);
+  if (!read) return std::move(read).error();
+  if (!read->has_value()) return {};
+  const std::string& local = **read;
+  const std::string local_hash = content_hash(local);
   // The remote note is this device's own merge of the unchanged local note, committed by a pass that was cut short
   // before it wrote the note here: it is the result already, and merging into it again would nest its clash block.
   if (state.pending_merges.is_own_merge(conflict.path, local_hash, conflict.remote_entry.content_hash))
@@ -105,18 +122,27 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::sp
   const std::string* base_key = state.first_base_key_at(conflict.path);
   if (base_key == nullptr) return conflict_copy(state, conflict, sealed);
   auto base_sealed =
-      fetch_blob(state.engine.store, state.base_manifest.files.at(*base_key).content_hash, *base_key);
+      state.fetch_object(state.base_manifest.files.at(*base_key).content_hash, *base_key);
   if (!base_sealed) return conflict_copy(state, conflict, sealed);
   auto base = state.open_in_memory(conflict.path, *base_sealed);
   if (!base) return conflict_copy(state, conflict, sealed);
   auto remote = state.open_in_memory(conflict.path, sealed);
   if (!remote) return std::move(remote).error();
 
-  const std::string merged = merge_markdown_note(as_text(*base), as_text(*local), as_text(*remote), local_newer);
+  const std::string merged = merge_markdown_note(as_text(*base), as_text(local), as_text(*remote), local_newer);
   const std::string merged_hash = content_hash(merged);
   state.pending_merges.record({conflict.path, local_hash, merged_hash});
   state.merged_notes = true;
-  if (auto published = publish_content(state, merged, merged_hash); !published) return published;
+  if (auto published = publish_content(state, merged, merged_hash); !published) return std::move(published).error();
+  // The text the merge read is stored too: should the note be saved again before the commit writes the merge, the
+  // next pass merges that save into the merge with this text as their common base, where the old base would set
+  // the two against each other a second time.
+  auto stored = publish_content(state, local, local_hash);
+  if (!stored) return std::move(stored).error();
+  state.merged_from.insert_or_assign(
+      conflict.path, MergedFrom{ManifestEntry{conflict.path, conflict.remote_entry.zone, local_hash, UtcTime::now(),
+                                              state.device_id, conflict.remote_entry.version},
+                                *stored});
   drop_remote_entry(state, conflict);
   file_fresh_entry(state, conflict, merged_hash);
   state.local_changed_paths.push_back(conflict.path);
@@ -125,7 +151,7 @@ Result<void> merge_note(PassState& state, const ConflictEntry& conflict, std::sp
 
 Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict) {
   if (conflict.local_hash == conflict.remote_entry.content_hash) return {};
-  auto sealed = fetch_blob(state.engine.store, conflict.remote_entry.content_hash, conflict.remote_key);
+  auto sealed = state.fetch_object(conflict.remote_entry.content_hash, conflict.remote_key);
   if (!sealed) {
     if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
     drop_remote_entry(state, conflict);
@@ -136,15 +162,17 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
   if (is_today_plan(path)) {
     auto remote = state.open_in_memory(path, *sealed);
     if (!remote) return std::move(remote).error();
-    auto local = read_local_file(state.absolute(path));
-    if (!local) return std::move(local).error();
-    if (!local_day_plan_is_later(*local, *remote)) {
+    auto read = read_local_side(state, conflict);
+    if (!read) return std::move(read).error();
+    if (!read->has_value()) return {};
+    const std::string& local = **read;
+    if (!local_day_plan_is_later(local, *remote)) {
       state.local_changed_paths.push_back(path);
       return state.stage_write(path, std::move(*remote));
     }
-    const std::string hash = content_hash(*local);
+    const std::string hash = content_hash(local);
     if (hash != conflict.local_hash) state.local_changed_paths.push_back(path);
-    if (auto published = publish_content(state, *local, hash); !published) return published;
+    if (auto published = publish_content(state, local, hash); !published) return std::move(published).error();
     drop_remote_entry(state, conflict);
     file_fresh_entry(state, conflict, hash);
     return {};
@@ -180,10 +208,10 @@ Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>
       // Deleted remotely, changed here: this device's version goes back into the manifest.
       auto hash = publish_local_file(state, conflict);
       if (!hash) return std::move(hash).error();
-      file_fresh_entry(state, conflict, *hash);
+      if (hash->has_value()) file_fresh_entry(state, conflict, **hash);
     } else if (conflict.local_hash.empty()) {
       // Deleted here, changed remotely: the remote version comes back.
-      auto sealed = fetch_blob(state.engine.store, conflict.remote_entry.content_hash, conflict.remote_key);
+      auto sealed = state.fetch_object(conflict.remote_entry.content_hash, conflict.remote_key);
       if (!sealed) {
         if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
         drop_remote_entry(state, conflict);

@@ -17,7 +17,9 @@ namespace vault_sync {
 
 // Failures end the phase: an unsafe path (SyncError::Manifest "unsafe path in remote manifest: ..."), a local
 // file that cannot be read (SyncError::Io), a failed fetch other than not-found, HEAD or PUT (SyncError::Store),
-// sealing or opening (SyncError::Crypto). A note whose merge base cannot be read gets a conflict copy instead.
+// sealing or opening (SyncError::Crypto). A note whose merge base cannot be read gets a conflict copy instead. A
+// local file that went away since the scan is no failure: its conflict is left unsettled and its path held, so
+// the next pass settles it from what it finds then.
 Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>& conflicts);
 
 // Is `path` a markdown note: its extension is exactly "md" or "markdown"?

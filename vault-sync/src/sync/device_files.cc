@@ -6,10 +6,10 @@
 namespace vault_sync {
 
 std::span<const std::string_view> device_private_paths() {
-  static constexpr std::array<std::string_view, 7> kFiles = {
+  static constexpr std::array<std::string_view, 8> kFiles = {
       ".velmora/sync.key",         ".velmora/device-id",           ".velmora/sync-state.json",
       ".velmora/sync-hash-cache.json", ".velmora/change-journal.json", ".velmora/session-queue.json",
-      ".velmora/sync-pending-merges.json"};
+      ".velmora/sync-pending-merges.json", ".velmora/starter-notes.json"};
   return kFiles;
 }
 

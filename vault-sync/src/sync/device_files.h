@@ -9,7 +9,8 @@ namespace vault_sync {
 
 // The files, vault-relative in their canonical spelling: ".velmora/sync.key", ".velmora/device-id",
 // ".velmora/sync-state.json", ".velmora/sync-hash-cache.json", ".velmora/change-journal.json",
-// ".velmora/session-queue.json" and ".velmora/sync-pending-merges.json".
+// ".velmora/session-queue.json", ".velmora/sync-pending-merges.json" and ".velmora/starter-notes.json" (what
+// seeding wrote into this vault, see pairing/starter_notes.h).
 std::span<const std::string_view> device_private_paths();
 
 // Is `path` one of `device_private_paths()`? Compared byte for byte: a remote path is used only in its canonical

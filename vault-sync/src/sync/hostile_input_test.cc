@@ -18,6 +18,7 @@
 #include "local/vault_writer.h"
 #include "manifest/remote_manifest.h"
 #include "paths/vault_paths.h"
+#include "records/quoted_text.h"
 #include "records/state_records.h"
 #include "scan/content_hash.h"
 #include "support/raw_bucket.h"
@@ -320,6 +321,18 @@ TEST_F(VaultGuardsOnMoto, AFileThatCannotBeReadIsNeverTakenAsDeleted) {
   fs::remove(vault_ / "notes/a.md");
   sync_ok(*device_);
   EXPECT_EQ(device_->read("notes/a.md"), "a, edited on the peer");
+}
+
+TEST_F(VaultGuardsOnMoto, ALongRemotePathIsQuotedOnlyInPartInTheError) {
+  start("long-path");
+  const std::string path = "notes/" + std::string(50 * 1024 * 1024, 'p') + ".md";
+  put_remote_entry(path, "a note with a name no vault can hold", Manifest{});
+  const auto result = device_->sync();
+  ASSERT_FALSE(result);
+  const std::string text = result.error().display();
+  EXPECT_LT(text.size(), 1024u);
+  EXPECT_EQ(text, "manifest: unsafe path in remote manifest: \"notes/" + std::string(kQuotedValueBytes - 6, 'p') +
+                      "\"\u2026 (" + std::to_string(path.size()) + " bytes)");
 }
 
 }  // namespace

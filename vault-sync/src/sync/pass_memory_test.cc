@@ -12,9 +12,12 @@
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "crypto/blob.h"
 #include "crypto/random.h"
@@ -106,7 +109,18 @@ ChildPass run_child_pass(const fs::path& vault, const std::string& bucket, const
   if (spawned != 0) return run;
   int status = 0;
   rusage usage{};
-  EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+  // Generous: a pass that has not ended by then waits for something that never comes.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < limit) {
+    ended = wait4(pid, &status, WNOHANG, &usage) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    ADD_FAILURE() << "the pass did not end";
+    kill(pid, SIGKILL);
+    wait4(pid, &status, 0, &usage);
+  }
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
   std::ifstream in(output_file);
@@ -186,6 +200,57 @@ TEST_F(PassMemoryOnMoto, AnAnswerBodyWithoutEndEndsThePassInBoundedMemory) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "pass failed: store: response body over 64 MiB: GET /manifests/m0\n");
   EXPECT_LT(run.peak_mib, 100.0) << "peak resident memory of the pass, MiB";
+}
+
+TEST_F(PassMemoryOnMoto, LargeShardBodiesEndThePassWithTheErrorOfReadingThemInTurn) {
+  // Shard bodies that do not fit beside each other in the shards' budget, with and without a stated length: the
+  // pass ends with the error that reading the shards one after another gives, never waiting for room.
+  const std::string shards = "/" + bucket_ + "/manifests/m";
+  // Each answers every read of its shard: a shard may be asked for again.
+  const auto always = [](testing::Fault fault) {
+    fault.times = 100;
+    return fault;
+  };
+  const struct {
+    const char* what;
+    std::vector<testing::Fault> faults;
+    std::string output;
+  } cases[] = {
+      {"two shards of 40 MiB",
+       {always(testing::Fault::flood(shards + "3", 40 * kMiB)), always(testing::Fault::flood(shards + "4", 40 * kMiB))},
+       "pass failed: crypto: decryption failed \u2014 data corrupted or wrong key\n"},
+      {"a body without a length past the budget beside a large one",
+       {always(testing::Fault::flood_without_length(shards + "4", 200 * kMiB)),
+        always(testing::Fault::flood(shards + "5", 40 * kMiB))},
+       "pass failed: store: response body over 64 MiB: GET /manifests/m4\n"},
+  };
+  for (const auto& c : cases) {
+    testing::FaultProxy proxy(server_.endpoint);
+    for (const auto& fault : c.faults) proxy.script(fault);
+    const ChildPass run = pass(proxy.endpoint());
+    EXPECT_EQ(run.exit_code, 1) << c.what;
+    EXPECT_EQ(run.output, c.output) << c.what;
+    EXPECT_LT(run.peak_mib, 150.0) << c.what << ": peak resident memory of the pass, MiB";
+  }
+}
+
+TEST_F(PassMemoryOnMoto, AContentAnswerOfAGibibyteGoesThroughTheSpoolInBoundedMemory) {
+  // The bucket answers a content object's read with a body of 1 GiB (of bytes that do not open): it is held in
+  // the pass's spool folder, never in memory, and the pass fails on opening it, leaving no spool file behind.
+  const std::string hash = "sha256:" + std::string(64, '1');
+  Manifest manifest;
+  manifest.files["big"] = ManifestEntry{"attachments/big.bin", Zone::Mutable, hash, UtcTime::now(), "peer", 1};
+  ASSERT_TRUE(testing::put_raw_manifest(store(), manifest, key_));
+  testing::FaultProxy proxy(server_.endpoint);
+  proxy.script(testing::Fault::flood("/" + bucket_ + "/content/", 1024 * kMiB));
+
+  const ChildPass run = pass(proxy.endpoint());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "pass failed: crypto: decryption failed \u2014 data corrupted or wrong key\n");
+  EXPECT_LT(run.peak_mib, 100.0) << "peak resident memory of the pass, MiB";
+  EXPECT_FALSE(fs::exists(root_.path("vault/attachments/big.bin")));
+  for (const auto& entry : fs::directory_iterator(root_.path("vault/.velmora")))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staged")) << entry.path();
 }
 
 }  // namespace

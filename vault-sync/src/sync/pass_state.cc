@@ -4,43 +4,70 @@
 
 #include "crypto/blob.h"
 #include "manifest/shard_index.h"
+#include "records/quoted_text.h"
+#include "store/content_transfers.h"
 
 namespace vault_sync {
 
 void PassState::mark(const std::string& path) { changed_shards.insert(manifest_shard_index(path)); }
 
+ExpectedFile PassState::expected_at(const std::string& vault_path) const {
+  const auto found = scanned.find(vault_path);
+  return found == scanned.end() ? ExpectedFile{} : found->second;
+}
+
 Result<void> PassState::stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes) {
   auto spooled = spool.put(bytes);
   if (!spooled) return std::move(spooled).error();
   if (spooled->has_value()) {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled});
+    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path)});
   } else {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}});
+    staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}, expected_at(vault_path)});
   }
   return {};
 }
 
-Result<void> PassState::stage_sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed) {
+Result<FetchedObject> PassState::fetch_object(const std::string& content_hash, const std::string& legacy_key,
+                                              TransferBudget::Share* share) {
+  auto file = spool.scratch_file();
+  if (!file) return std::move(file).error();
+  if (!file->has_value()) {
+    std::optional<BodyBudget> within;
+    if (share != nullptr) within.emplace(BodyBudget{transfer_budget, *share, kHeldPerContentByte});
+    auto bytes = fetch_blob(engine.store, content_hash, legacy_key, within ? &*within : nullptr);
+    if (!bytes) return std::move(bytes).error();
+    return FetchedObject(std::move(*bytes));
+  }
+  if (share != nullptr) transfer_budget.acquire(*share, kStreamedTransferBytes, engine.store.cancel_signal());
+  FetchedObjectWriter writer((*file)->get(), spool.folder_path());
+  const BodyDestination to_file{[&] { return writer.restart(); },
+                                [&](std::span<const std::uint8_t> bytes) { return writer.take(bytes); }};
+  auto fetched = fetch_blob_into(engine.store, content_hash, legacy_key, to_file);
+  if (!fetched) return std::move(fetched).error();
+  return FetchedObject(std::move(**file), writer.written(), spool.folder_path());
+}
+
+Result<void> PassState::stage_sealed_write(const std::string& vault_path, const FetchedObject& sealed) {
   auto write = sealed_write(vault_path, sealed);
   if (!write) return std::move(write).error();
   staged_writes.push_back(std::move(*write));
   return {};
 }
 
-Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed) {
-  auto spooled = spool.put_from(
-      [&](const ByteSink& sink) { return decrypt_blob_into(engine.master_key, sealed, sink); });
+Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, const FetchedObject& sealed) {
+  auto spooled = spool.put_from([&](const ByteSink& sink) { return sealed.open_into(engine.master_key, sink); });
   if (!spooled) return std::move(spooled).error();
-  if (spooled->has_value()) return StagedWrite{absolute(vault_path), {}, **spooled};
+  if (spooled->has_value()) return StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path)};
   auto plaintext = open_in_memory(vault_path, sealed);
   if (!plaintext) return std::move(plaintext).error();
-  return StagedWrite{absolute(vault_path), std::move(*plaintext), {}};
+  return StagedWrite{absolute(vault_path), std::move(*plaintext), {}, expected_at(vault_path)};
 }
 
 Result<std::vector<std::uint8_t>> PassState::open_in_memory(const std::string& vault_path,
-                                                            std::span<const std::uint8_t> sealed) const {
-  return decrypt_blob_at_most(engine.master_key, sealed, kMaxContentInMemoryBytes,
-                              SyncError::crypto("content of " + vault_path + " opens to more than 64 MiB"));
+                                                            const FetchedObject& sealed) const {
+  return sealed.open_at_most(
+      engine.master_key, kMaxContentInMemoryBytes,
+      SyncError::crypto("content of " + quoted_value(vault_path) + " opens to more than 64 MiB"));
 }
 
 void PassState::file_entry(std::string key, ManifestEntry entry) {
@@ -85,8 +112,15 @@ Result<bool> PassState::hold_if_linked(const std::string& vault_path) {
   auto linked = writer->runs_through_link(vault_path);
   if (!linked || !*linked) return linked;
   held.hold(vault_path);
-  std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n", vault_path.c_str());
+  std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n",
+               quoted_value(vault_path).c_str());
   return true;
+}
+
+void PassState::hold_vanished(const std::string& vault_path) {
+  held.hold(vault_path);
+  std::fprintf(stderr, "[sync] keeping the last synced state of a file that went away during the pass: %s\n",
+               vault_path.c_str());
 }
 
 }  // namespace vault_sync

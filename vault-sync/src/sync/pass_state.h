@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "records/manifest.h"
 #include "records/command_results.h"
 #include "state/pending_merges.h"
+#include "local/expected_file.h"
 #include "local/vault_writer.h"
 #include "sync/diff.h"
 #include "store/transfer_budget.h"
+#include "sync/fetched_object.h"
 #include "sync/held_paths.h"
 #include "sync/manifest_path_index.h"
 #include "sync/sync_engine.h"
@@ -31,17 +34,44 @@ namespace vault_sync {
 // else is written through the spool.
 inline constexpr std::size_t kMaxContentInMemoryBytes = 64 * 1024 * 1024;
 
+// Bytes a transfer holds in memory per byte of its content: the content itself and its sealed form (an upload's
+// file and object, a download's object and opened payload, when it is not streamed through a file).
+inline constexpr std::size_t kHeldPerContentByte = 2;
+
+// The working memory of one content transfer that streams its object through a spool file (the buffers of the
+// download, the opening and the decompression), which is all it holds.
+inline constexpr std::size_t kStreamedTransferBytes = 2 * 1024 * 1024;
+
 // What the content transfers running side by side may hold in memory together (a file with its sealed object, a
 // downloaded object with its opened payload); one transfer alone may hold more.
 inline constexpr std::size_t kMaxTransferBytesInFlight = 16 * 1024 * 1024;
 
 // A vault file the commit writes: its content lies in the pass's spool (`spooled` names the spool file) or, when
-// the vault offers no spool folder, in `bytes`.
+// the vault offers no spool folder, in `bytes`. With `expected`, the write goes ahead only while the file is still
+// as the pass's scan found it (a pass always sets it).
 struct StagedWrite {
   std::string path;  // absolute (a plain string: a first download stages one write per file)
   std::vector<std::uint8_t> bytes;
   std::string spooled;
+  std::optional<ExpectedFile> expected = std::nullopt;
 };
+
+// A vault file the commit removes; with `expected`, only while it is still as the pass's scan found it.
+struct StagedRemoval {
+  std::filesystem::path path;  // absolute
+  std::optional<ExpectedFile> expected = std::nullopt;
+};
+
+// The local text a note merge read, as an entry naming its content object, and whether the pass stored that object
+// itself (then it is the pass's to remove again once the merge is written).
+struct MergedFrom {
+  ManifestEntry entry;
+  bool stored = false;
+};
+
+// What the scan found at the paths whose files the pass may write or remove, by "/" path; a path it found nothing
+// at is absent.
+using ScannedFiles = std::unordered_map<std::string, ExpectedFile>;
 
 struct PassState {
   PassState(const SyncEngine& engine, std::string device_id, Manifest base_manifest, ShardEtagMap opening_etags,
@@ -67,7 +97,9 @@ struct PassState {
   // first, so that a commit cut short between the two writes leaves the entry listed twice rather than nowhere.
   std::vector<std::pair<unsigned, unsigned>> shard_moves;
   std::vector<StagedWrite> staged_writes;
-  std::vector<std::filesystem::path> staged_removals;  // absolute
+  std::vector<StagedRemoval> staged_removals;
+  // What the scan found where the pass may write or remove: the commit changes a file only while it is still so.
+  ScannedFiles scanned;
   // Vault paths ("/" form) the pass rewrites or removes: their hash-cache entries are dropped at the commit.
   std::vector<std::string> local_changed_paths;
   // Objects that became unneeded (a replaced entry's per-entry object, content that lost its last entry). They are
@@ -79,9 +111,13 @@ struct PassState {
   // saves them before its first shard write when this pass merged a note (`merged_notes`).
   PendingMerges pending_merges;
   bool merged_notes = false;
+  // For each note this pass merged ("/" path), the local text the merge read, stored in the bucket: the base the
+  // commit keeps for the note when it leaves the merge unwritten because the note was saved again meanwhile.
+  std::unordered_map<std::string, MergedFrom> merged_from;
   SyncResult result;
   WriteSpool spool;
-  // Paths whose base entry the commit keeps as it was (unreadable locally, or behind a symbolic link).
+  // Paths whose base entry the commit keeps as it was (unreadable locally, behind a symbolic link, gone before
+  // they could be read, or changed after the scan so that the commit left them alone).
   HeldPaths held;
   // Opened on first use, to look for symbolic links on the way to a vault path.
   std::optional<VaultWriter> writer;
@@ -89,23 +125,32 @@ struct PassState {
   TransferBudget transfer_budget{kMaxTransferBytesInFlight};
 
   std::filesystem::path absolute(const std::string& vault_path) const { return engine.vault / vault_path; }
+  // What the scan found at `vault_path` ("/" form): the file, or nothing. Safe from several threads at once.
+  ExpectedFile expected_at(const std::string& vault_path) const;
   // Adds the shard of `path` to the shards the commit rewrites.
   void mark(const std::string& path);
   // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
   // SyncError::Io.
   Result<void> stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes);
+  // Fetches the stored object of `content_hash`, else the older per-entry object `legacy_key` (fetch_blob), for
+  // this pass: into an unnamed spool file as it arrives, or, when the vault offers no spool folder, into memory.
+  // `share`, when given, holds the fetch's working memory in the pass's transfer budget (the object's bytes too
+  // when they are held in memory); the caller keeps it while it uses the object. Failures: those of fetch_blob
+  // (SyncError::NotFound when neither object exists) and the spool's SyncError::Io. Safe to call from several
+  // threads at once.
+  Result<FetchedObject> fetch_object(const std::string& content_hash, const std::string& legacy_key,
+                                     TransferBudget::Share* share = nullptr);
   // Stages a write of the plaintext of the stored object `sealed`, opened under the master key and decompressed
   // straight into the spool (never whole in memory). Failure: the opening's SyncError::Crypto or the spool's
   // SyncError::Io.
-  Result<void> stage_sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed);
+  Result<void> stage_sealed_write(const std::string& vault_path, const FetchedObject& sealed);
   // The same write, made ready but not staged: the caller stages it (`staged_writes`) in its own order. Safe to
   // call from several threads at once.
-  Result<StagedWrite> sealed_write(const std::string& vault_path, std::span<const std::uint8_t> sealed);
+  Result<StagedWrite> sealed_write(const std::string& vault_path, const FetchedObject& sealed);
   // The plaintext of `sealed`, the content of `vault_path`, for a step that needs it in memory (a note to merge,
   // the day plan's date). Failure: the opening's SyncError::Crypto, or SyncError::Crypto
   // "content of <vault_path> opens to more than 64 MiB" (kMaxContentInMemoryBytes).
-  Result<std::vector<std::uint8_t>> open_in_memory(const std::string& vault_path,
-                                                   std::span<const std::uint8_t> sealed) const;
+  Result<std::vector<std::uint8_t>> open_in_memory(const std::string& vault_path, const FetchedObject& sealed) const;
   // Edits of `new_manifest`. `file_entry` adds an entry under a key not yet used (a fresh one); `drop_entry`
   // removes the entry under `key` and returns it (none when there is no such entry); `repath_entry` gives the
   // entry under `key` the path `path` and returns its former path (none when there is no such entry). None of
@@ -121,6 +166,10 @@ struct PassState {
   // applied; then the path is held (its base entry kept, so the next pass tries again) and one line goes to
   // standard error. Failure: SyncError::Io of a folder on the way that cannot be looked into.
   Result<bool> hold_if_linked(const std::string& vault_path);
+
+  // Holds `vault_path`, whose file went away (removed or renamed) between the scan and its reading, as one that
+  // cannot be read is held; one line goes to standard error.
+  void hold_vanished(const std::string& vault_path);
 
  private:
   // Built on first use; kept in step with `new_manifest` by the edits above. `base_manifest` never changes.

@@ -15,30 +15,52 @@ SyncError invalid_target(const fs::path& path) {
   return SyncError::io(code, code.message() + " (path: " + path.string() + ")");
 }
 
+// Places the spooled content of `write` at `relative`. True when placed; false when the file there is no longer
+// as expected (a file expected in a folder that is gone went with it: no folder is made for it).
+Result<bool> place_spooled(const VaultWriter& writer, WriteSpool& spool, const fs::path& relative,
+                           const StagedWrite& write) {
+  const bool existing = write.expected && write.expected->present;
+  auto target = writer.prepare(relative, !existing);
+  if (!target) {
+    if (existing && target.error().is_io_not_found()) return false;
+    return std::move(target).error();
+  }
+  return spool.place(write.spooled, *target, write.path, write.expected ? &*write.expected : nullptr);
+}
+
 }  // namespace
 
-Result<void> apply_staged_changes(const fs::path& vault, const std::vector<StagedWrite>& writes,
-                                  const std::vector<fs::path>& removals, WriteSpool* spool) {
-  if (writes.empty() && removals.empty()) return {};
+Result<std::vector<std::string>> apply_staged_changes(const fs::path& vault, const std::vector<StagedWrite>& writes,
+                                                      const std::vector<StagedRemoval>& removals, WriteSpool* spool) {
+  std::vector<std::string> left;
+  if (writes.empty() && removals.empty()) return left;
   auto writer = VaultWriter::open(vault);
   if (!writer) return std::move(writer).error();
   for (const StagedWrite& write : writes) {
     const fs::path relative = fs::path(write.path).lexically_relative(vault);
     if (relative.empty()) return invalid_target(write.path);
-    if (write.spooled.empty()) {
-      if (auto done = writer->write(relative, write.bytes); !done) return done;
-      continue;
+    Result<bool> written = true;
+    if (!write.spooled.empty()) {
+      if (spool == nullptr) return invalid_target(write.path);
+      written = place_spooled(*writer, *spool, relative, write);
+    } else if (write.expected) {
+      written = writer->write_if_unchanged(relative, write.bytes, *write.expected);
+    } else if (auto done = writer->write(relative, write.bytes); !done) {
+      return std::move(done).error();
     }
-    if (spool == nullptr) return invalid_target(write.path);
-    auto target = writer->prepare(relative);
-    if (!target) return std::move(target).error();
-    if (auto placed = spool->place(write.spooled, *target, write.path); !placed) return placed;
+    if (!written) return std::move(written).error();
+    if (!*written) left.push_back(relative.generic_string());
   }
-  for (const fs::path& removal : removals) {
-    const fs::path relative = removal.lexically_relative(vault);
-    if (!relative.empty()) writer->remove(relative);
+  for (const StagedRemoval& removal : removals) {
+    const fs::path relative = removal.path.lexically_relative(vault);
+    if (relative.empty()) continue;
+    if (!removal.expected) {
+      writer->remove(relative);
+    } else if (!writer->remove_if_unchanged(relative, *removal.expected)) {
+      left.push_back(relative.generic_string());
+    }
   }
-  return {};
+  return left;
 }
 
 }  // namespace vault_sync

@@ -1,9 +1,11 @@
 #pragma once
 // Applies a pass's staged vault changes through the vault writer (`VaultWriter`): never outside the vault folder and
 // never through a symbolic link; each file replaced by a rename, keeping the permission bits of the file it
-// replaces.
+// replaces. A change that carries what the pass's scan found there is made only while the file is still so: a save
+// that came after the scan is left as it is, for the next pass to see.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "records/result.h"
@@ -14,9 +16,13 @@ namespace vault_sync {
 // Writes every staged file in order, then removes every staged path in order. The first failing write ends the
 // call with SyncError::Io "<system text> (path: <path>)" (later writes and all removals are not made); a write
 // whose way holds a symbolic link fails the same way. Removal failures are ignored; a removal never follows a
-// link. Precondition: every path lies below `vault`.
-// Writes whose content lies in `spool` are placed from it by a rename.
-Result<void> apply_staged_changes(const std::filesystem::path& vault, const std::vector<StagedWrite>& writes,
-                                  const std::vector<std::filesystem::path>& removals, WriteSpool* spool = nullptr);
+// link. Writes whose content lies in `spool` are placed from it by a rename. Precondition: every path lies below
+// `vault`.
+// Success: the vault paths ("/" form, in staging order) whose write or removal was not made because the file is no
+// longer as `expected` says.
+Result<std::vector<std::string>> apply_staged_changes(const std::filesystem::path& vault,
+                                                      const std::vector<StagedWrite>& writes,
+                                                      const std::vector<StagedRemoval>& removals,
+                                                      WriteSpool* spool = nullptr);
 
 }  // namespace vault_sync

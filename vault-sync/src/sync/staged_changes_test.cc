@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "local/local_files.h"
+#include "scan/content_hash.h"
 #include "support/temp_vault.h"
 #include "sync/write_spool.h"
 
@@ -33,7 +36,7 @@ TEST(ApplyStagedChanges, WritesThroughTemporaryFilesAndRemovesAfterwards) {
 
   ASSERT_TRUE(apply_staged_changes(vault,
                                    {in_memory(vault / "new/deep/a.md", "alpha"), in_memory(vault / "keep.md", "fresh")},
-                                   {vault / "old/gone.md", vault / "never-there.md"}));
+                                   {{vault / "old/gone.md"}, {vault / "never-there.md"}}));
   EXPECT_EQ(read_text(vault / "new/deep/a.md"), "alpha");
   EXPECT_EQ(read_text(vault / "keep.md"), "fresh");
   EXPECT_FALSE(fs::exists(vault / "old/gone.md"));
@@ -61,7 +64,7 @@ TEST(ApplyStagedChanges, NeverWritesOrRemovesThroughALink) {
   EXPECT_FALSE(fs::exists(outside / "new.md"));
   EXPECT_FALSE(fs::exists(vault / "inner/b.md"));
 
-  ASSERT_TRUE(apply_staged_changes(vault, {}, {vault / "escape/victim.md", vault / "alias/target.md"}));
+  ASSERT_TRUE(apply_staged_changes(vault, {}, {{vault / "escape/victim.md"}, {vault / "alias/target.md"}}));
   EXPECT_EQ(read_text(outside / "victim.md"), "keep me");
   EXPECT_EQ(read_text(vault / "inner/target.md"), "linked to");
 
@@ -118,7 +121,7 @@ TEST(ApplyStagedChanges, WritesPathsLongerThanTheSystemTakesAtOnce) {
   auto read = read_local_file(vault / relative);
   ASSERT_TRUE(read) << read.error().display();
   EXPECT_EQ(*read, "deep");
-  ASSERT_TRUE(apply_staged_changes(vault, {}, {vault / relative}));
+  ASSERT_TRUE(apply_staged_changes(vault, {}, {{vault / relative}}));
   EXPECT_FALSE(*local_path_exists(vault / relative));
 }
 
@@ -130,7 +133,7 @@ TEST(ApplyStagedChanges, FirstFailingWriteStopsTheRest) {
   std::ofstream(vault / "remove-me.md") << "x";
   auto failed = apply_staged_changes(
       vault, {in_memory(vault / "first.md", "1"), in_memory(vault / "file/child.md", "2"), in_memory(vault / "third.md", "3")},
-      {vault / "remove-me.md"});
+      {{vault / "remove-me.md"}});
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind(), SyncError::Io);
   EXPECT_NE(failed.error().detail().find("(path: "), std::string::npos);
@@ -166,6 +169,92 @@ TEST(ApplyStagedChanges, SpooledContentIsPlacedByRenameAndUnplacedSpoolFilesGo) 
   auto kept = none.put(bytes("x"));
   ASSERT_TRUE(kept);
   EXPECT_FALSE(kept->has_value());
+}
+
+// What a scan would have recorded of the vault file `path` as it is now.
+ExpectedFile scanned(const fs::path& path) {
+  auto metadata = local_file_metadata(path);
+  auto bytes = read_local_file(path);
+  EXPECT_TRUE(metadata && bytes) << path;
+  return ExpectedFile{true, metadata->size, metadata->modified, content_hash(*bytes)};
+}
+
+// A save after the scan is never written over or removed, whatever form it takes; a file that is still as scanned,
+// or holds the scanned bytes again, is.
+TEST(ApplyStagedChanges, LeavesAFileThatIsNoLongerAsTheScanFoundIt) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> after_scan;  // given the file's path; nothing for a file left as it was
+    bool made;                                          // whether the staged change is still made
+    bool scanned_absent = false;                        // the scan found no file there
+  };
+  const auto later = [](const fs::path& file) {
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  };
+  const Case cases[] = {
+      {"left as it was", nullptr, true},
+      {"saved with other text", [](const fs::path& f) { std::ofstream(f) << "the user's newer text"; }, false},
+      {"saved again with the same text", [&](const fs::path& f) { later(f); }, true},
+      {"removed", [](const fs::path& f) { fs::remove(f); }, false},
+      {"its folder removed", [](const fs::path& f) { fs::remove_all(f.parent_path()); }, false},
+      {"replaced by a link", [](const fs::path& f) { fs::remove(f); fs::create_symlink("elsewhere", f); }, false},
+      {"created where the scan found nothing", [](const fs::path& f) { std::ofstream(f) << "new"; }, false, true},
+      {"still absent", nullptr, true, true},
+  };
+  for (const bool spooled : {false, true}) {
+    for (const bool removal : {false, true}) {
+      for (const Case& c : cases) {
+        if (removal && c.scanned_absent) continue;  // a pass removes only what its scan found
+        SCOPED_TRACE(::testing::Message() << c.what
+                                          << (removal ? ", removal" : spooled ? ", spooled write" : ", write"));
+        testing::TempVault dir;
+        const fs::path vault = dir.root() / "vault";
+        fs::create_directories(vault / ".velmora");
+        fs::create_directories(vault / "notes");
+        const fs::path file = vault / "notes/n.md";
+        ExpectedFile expected;
+        if (!c.scanned_absent) {
+          std::ofstream(file) << "scanned";
+          expected = scanned(file);
+        }
+        if (c.after_scan) c.after_scan(file);
+        const bool exists_before = fs::exists(fs::symlink_status(file));
+        const bool folder_before = fs::exists(file.parent_path());
+        const std::string before = exists_before ? read_text(file) : "";
+
+        Result<std::vector<std::string>> left = std::vector<std::string>();
+        {
+          WriteSpool spool(vault);
+          if (removal) {
+            left = apply_staged_changes(vault, {}, {{file, expected}});
+          } else if (spooled) {
+            auto put = spool.put(bytes("from the pass"));
+            ASSERT_TRUE(put && put->has_value());
+            left = apply_staged_changes(vault, {StagedWrite{file, {}, **put, expected}}, {}, &spool);
+          } else {
+            left = apply_staged_changes(vault, {StagedWrite{file, bytes("from the pass"), {}, expected}}, {});
+          }
+        }
+        ASSERT_TRUE(left) << left.error().display();
+        if (c.made) {
+          EXPECT_TRUE(left->empty());
+          if (removal) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+          } else {
+            EXPECT_EQ(read_text(file), "from the pass");
+          }
+        } else {
+          EXPECT_EQ(*left, std::vector<std::string>{"notes/n.md"});
+          EXPECT_EQ(fs::exists(fs::symlink_status(file)), exists_before);
+          if (exists_before && !fs::is_symlink(file)) EXPECT_EQ(read_text(file), before);
+          EXPECT_EQ(fs::exists(file.parent_path()), folder_before) << "a folder was made for nothing";
+        }
+        // Nothing of the pass's is left behind in the vault's folders.
+        for (const auto& entry : fs::recursive_directory_iterator(vault))
+          EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -77,18 +77,37 @@ HeldPaths held_unreadable(const std::vector<UnreadablePath>& unreadable) {
   return held;
 }
 
-// The base entries the phases after the plan can still ask for: those at the paths the plan settles (downloads,
-// local deletions and conflicts, where a path may be held or a merge needs its base) and those held because they
-// could not be read. The rest of the base is not needed again, and at many files it is a large share of memory.
-Manifest base_for_settling(Manifest base, const SyncPlan& plan, const HeldPaths& unreadable) {
+// The paths the plan settles on this device's side (downloads, local deletions and conflicts): where the pass
+// may write or remove a vault file, a path may be held, and a merge needs its base.
+std::unordered_set<std::string_view> settled_paths(const SyncPlan& plan) {
   std::unordered_set<std::string_view> paths;
   for (const DownloadItem& item : plan.downloads) paths.insert(item.path);
   for (const std::string& path : plan.local_deletes) paths.insert(path);
   for (const ConflictEntry& conflict : plan.conflict_entries) paths.insert(conflict.path);
+  return paths;
+}
+
+// The base entries the phases after the plan can still ask for: those at the settled paths and those held because
+// they could not be read. The rest of the base is not needed again, and at many files it is a large share of
+// memory.
+Manifest base_for_settling(Manifest base, const std::unordered_set<std::string_view>& settled,
+                           const HeldPaths& unreadable) {
   std::erase_if(base.files, [&](const auto& item) {
-    return !paths.contains(item.second.path) && !unreadable.holds(item.second.path);
+    return !settled.contains(item.second.path) && !unreadable.holds(item.second.path);
   });
   return base;
+}
+
+// What the scan found at the settled paths: the commit writes or removes a file there only while it is still so,
+// so a save made after the scan is never replaced unseen.
+ScannedFiles scanned_at(const std::vector<LocalFileEntry>& files, const std::unordered_set<std::string_view>& settled) {
+  ScannedFiles scanned;
+  for (const LocalFileEntry& file : files) {
+    std::string path = slash_form(std::string_view(file.path));
+    if (settled.contains(path))
+      scanned.emplace(std::move(path), ExpectedFile{true, file.size, file.modified, file.hash});
+  }
+  return scanned;
 }
 
 }  // namespace
@@ -184,14 +203,19 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
 
   std::optional<PassState> state;
   {
-    const SyncPlan plan = plan_sync(unreadable.without(std::move(local_files)), base_view,
-                                    kept_entries(remote, plannable, remote_kept), journal->changed);
+    local_files = unreadable.without(std::move(local_files));
+    const SyncPlan plan =
+        plan_sync(local_files, base_view, kept_entries(remote, plannable, remote_kept), journal->changed);
     base_kept.reset();
     remote_kept.reset();
     scoped_base.reset();
     scoped_remote.reset();
-    state.emplace(engine, *device_id, base_for_settling(std::move(base_full), plan, unreadable),
+    const auto settled = settled_paths(plan);
+    ScannedFiles scanned = scanned_at(local_files, settled);
+    local_files = std::vector<LocalFileEntry>();
+    state.emplace(engine, *device_id, base_for_settling(std::move(base_full), settled, unreadable),
                   std::move(*opening_etags), std::move(remote_full));
+    state->scanned = std::move(scanned);
     state->pending_merges = load_pending_merges(vault);
     state->held = std::move(unreadable);
     if (auto going = not_cancelled(engine); !going) return std::move(going).error();

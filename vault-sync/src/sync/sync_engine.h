@@ -39,7 +39,12 @@ inline constexpr const char* kPassCancelledText = "sync cancelled";
 // merges and conflict copies, and `.velmora/sync-state.json` records the new base; the result counts the plain
 // transfers and lists the conflict copies. Failure: the first SyncError, unchanged. Until every changed shard is
 // written no vault file changes; content objects already stored stay stored. A lost shard race is
-// SyncError::ConcurrentModification. The hash cache and the change journal of the scan are saved before the bucket
+// SyncError::ConcurrentModification. A vault file saved after the scan is never written over or removed: the commit
+// checks each file right before it changes it, leaves one that is no longer as the scan found it, keeps its base
+// entry (for a merged note, one naming the text the merge read), so that the next pass merges the save with what
+// this pass committed or keeps both, and counts it in
+// `saved_during_pass`. A file that went away between the scan and its reading is held likewise, with one line on
+// standard error. The hash cache and the change journal of the scan are saved before the bucket
 // is read, so a pass that fails later does not lose sight of local edits. The sync state records as shard etags
 // those read at the opening (before the shards themselves), each shard this pass wrote at the etag its write
 // answered; a pass that found nothing to do records the opening's.

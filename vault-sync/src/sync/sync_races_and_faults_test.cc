@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -17,8 +21,10 @@
 #include "state/pending_merges.h"
 #include "store/listing.h"
 #include "store/object_requests.h"
+#include "support/connection_cutting_proxy.h"
 #include "support/intercepting_proxy.h"
 #include "support/s3_test_server.h"
+#include "support/stderr_watch.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
 #include "sync/bucket_cleanup.h"
@@ -67,6 +73,8 @@ class Devices {
   SyncDevice& operator[](int i) { return *devices_[i]; }
   int size() const { return static_cast<int>(devices_.size()); }
   InterceptingProxy& proxy() { return *proxy_; }
+  const testing::S3TestServer& server() const { return server_; }
+  const std::string& bucket() const { return bucket_; }
   R2Store direct() const {
     std::lock_guard lock(store_building);
     return testing::store_on(server_, bucket_);
@@ -292,6 +300,243 @@ TEST(CommitCutShortOnMoto, ANoteMergedByAnInterruptedCommitIsNotMergedAgain) {
     EXPECT_EQ(cut_short.first, uninterrupted.first);
     EXPECT_EQ(cut_short.second, uninterrupted.first);
   }
+}
+
+// Where a held pass of the first device waits: at its first shard read, right after its scan; or at its first
+// shard write, after every read and before any local write.
+enum class HoldAt { FirstShardRead, FirstShardWrite };
+
+void hold(InterceptingProxy& proxy, HoldAt at) {
+  if (at == HoldAt::FirstShardRead) {
+    proxy.hold_next_request("GET", "/manifests/");
+  } else {
+    proxy.hold_next_shard_put();
+  }
+}
+
+// Runs one pass of `device` (which talks through the proxy) held at `at`, calls `meanwhile` while it waits, and
+// returns its outcome.
+Result<SyncResult> pass_held_at(Devices& devices, SyncDevice& device, HoldAt at,
+                                const std::function<void()>& meanwhile) {
+  hold(devices.proxy(), at);
+  Result<SyncResult> result = SyncResult{};
+  std::thread pass([&] { result = device.sync(); });
+  const bool held = devices.proxy().wait_until_held(30);
+  if (held) meanwhile();
+  devices.proxy().release();
+  pass.join();
+  EXPECT_TRUE(held) << "the pass never reached the request it was to wait at";
+  return result;
+}
+
+// Whether some file of `device` holds `text`.
+bool holds_text(const SyncDevice& device, const std::string& text) {
+  for (const auto& [_, content] : device.files())
+    if (content.find(text) != std::string::npos) return true;
+  return false;
+}
+
+const std::string kNote = "notes/note.md";
+const std::string kNoteText = "one\ntwo\nthree\nfour";
+
+// The user saves on the first device while its pass runs, after the pass's scan. The pass must not write over or
+// remove what was saved: the next pass merges it with the other device's change, or keeps both.
+TEST(SavesDuringAPassOnMoto, ASaveAfterTheScanIsNeverReplacedAndReachesBothDevices) {
+  struct Case {
+    const char* what;
+    std::function<void(SyncDevice& a, SyncDevice& b)> before;  // edits made before the first device's pass
+    std::function<void(SyncDevice& a)> during;                 // the user's save while the pass waits
+    std::vector<std::string> texts;                            // on both devices at the end
+  };
+  const auto b_edits = [](SyncDevice&, SyncDevice& b) {
+    b.write(kNote, "one\ntwo, from b\nthree\nfour");
+    ASSERT_TRUE(b.sync());
+  };
+  const Case cases[] = {
+      {"an edit of a note the pass merges",
+       [](SyncDevice& a, SyncDevice& b) {
+         a.write(kNote, "one, from a\ntwo\nthree\nfour");
+         b.write(kNote, "one\ntwo\nthree\nfour, from b");
+         ASSERT_TRUE(b.sync());
+       },
+       [](SyncDevice& a) { a.write(kNote, "one, from a\ntwo\nthree, saved during the pass\nfour"); },
+       {"one, from a", "four, from b", "saved during the pass"}},
+      {"an edit of a note whose merge clashes",
+       [](SyncDevice& a, SyncDevice& b) {
+         a.write(kNote, "one\ntwo, from a\nthree\nfour");
+         b.write(kNote, "one\ntwo, from b\nthree\nfour");
+         ASSERT_TRUE(b.sync());
+       },
+       [](SyncDevice& a) { a.write(kNote, "one\ntwo, from a\nthree\nfour, saved during the pass"); },
+       {"two, from a", "two, from b", "saved during the pass"}},
+      {"an edit of a note the pass downloads", b_edits,
+       [](SyncDevice& a) { a.write(kNote, "one\ntwo\nthree\nfour, saved during the pass"); },
+       {"two, from b", "saved during the pass"}},
+      {"a note created where the pass downloads one",
+       [](SyncDevice&, SyncDevice& b) {
+         b.write("notes/new.md", "b's new note");
+         ASSERT_TRUE(b.sync());
+       },
+       [](SyncDevice& a) { a.write("notes/new.md", "a's new note, saved during the pass"); },
+       {"b's new note", "a's new note, saved during the pass"}},
+      {"an edit of a note the pass deletes",
+       [](SyncDevice&, SyncDevice& b) {
+         b.remove(kNote);
+         ASSERT_TRUE(b.sync());
+       },
+       [](SyncDevice& a) { a.write(kNote, "one\ntwo\nthree, saved during the pass\nfour"); },
+       {"saved during the pass"}},
+      {"a note deleted that the pass replaces", b_edits, [](SyncDevice& a) { a.remove(kNote); }, {"two, from b"}},
+      {"a note renamed away that the pass replaces", b_edits,
+       [](SyncDevice& a) { std::filesystem::rename(a.vault() / kNote, a.vault() / "notes/moved.md"); },
+       {"two, from b", kNoteText}},
+  };
+  for (const HoldAt at : {HoldAt::FirstShardRead, HoldAt::FirstShardWrite}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << (at == HoldAt::FirstShardRead ? ", saved after the scan"
+                                                                                   : ", saved before the commit"));
+      Devices devices("moto", 2);
+      SyncDevice& a = devices[0];
+      SyncDevice& b = devices[1];
+      a.write(kNote, kNoteText);
+      devices.converge();
+      c.before(a, b);
+      // Something of its own to commit, so that the pass writes a shard whatever it does with the note.
+      a.write("notes/only-a.md", "a's own note");
+
+      auto held = pass_held_at(devices, a, at, [&] { c.during(a); });
+      ASSERT_TRUE(held) << held.error().display();
+      EXPECT_EQ(held->saved_during_pass, 1u);
+
+      devices.converge();
+      devices.expect_converged();
+      for (int d : {0, 1})
+        for (const std::string& text : c.texts)
+          EXPECT_TRUE(holds_text(devices[d], text)) << "device " << d << " lacks: " << text;
+      // A merge is never merged into again: no clash block stands inside another.
+      for (const auto& [path, text] : a.files()) EXPECT_LE(clash_blocks(text), 1u) << path << ":\n" << text;
+      EXPECT_EQ(b.read("notes/only-a.md"), "a's own note");
+    }
+  }
+}
+
+// A merge stores the local text it read, as the base the next pass needs should the merge be left unwritten; once
+// the merge is written that text is of no further use, and the pass removes it again.
+TEST(SavesDuringAPassOnMoto, TheTextAMergeReadStaysInTheBucketOnlyWhileItsMergeWaits) {
+  const std::string local = "one, from a\ntwo\nthree\nfour";
+  const std::string key = "content/" + content_hash(local);
+  for (const bool saved_meanwhile : {false, true}) {
+    SCOPED_TRACE(saved_meanwhile ? "saved again before the commit" : "left alone");
+    Devices devices("moto", 2);
+    SyncDevice& a = devices[0];
+    SyncDevice& b = devices[1];
+    a.write(kNote, kNoteText);
+    devices.converge();
+    a.write(kNote, local);
+    b.write(kNote, "one\ntwo\nthree\nfour, from b");
+    ASSERT_TRUE(b.sync());
+
+    auto merged = pass_held_at(devices, a, HoldAt::FirstShardWrite, [&] {
+      if (saved_meanwhile) a.write(kNote, local + ", saved during the pass");
+    });
+    ASSERT_TRUE(merged) << merged.error().display();
+    auto stored = head_object(devices.direct(), key);
+    ASSERT_TRUE(stored) << stored.error().display();
+    EXPECT_EQ(stored->has_value(), saved_meanwhile);
+  }
+}
+
+// A file that goes away between the scan and the moment the pass reads it (to upload it, or to settle its
+// conflict) is held for that pass, with one line on standard error; the pass goes on, and the next one finds what
+// became of the file.
+TEST(SavesDuringAPassOnMoto, AFileGoneBeforeItIsReadIsHeldAndThePassGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<void(SyncDevice& a, SyncDevice& b)> before;
+    std::function<void(SyncDevice& a)> during;
+    std::string gone_path;
+    std::map<std::string, std::string> expected;  // files at the end (of those named here), on both devices
+  };
+  namespace fs = std::filesystem;
+  const Case cases[] = {
+      {"a new note renamed before its upload", [](SyncDevice& a, SyncDevice&) { a.write("notes/x.md", "x text"); },
+       [](SyncDevice& a) { fs::rename(a.vault() / "notes/x.md", a.vault() / "notes/y.md"); }, "notes/x.md",
+       {{"notes/y.md", "x text"}}},
+      {"a new note deleted before its upload", [](SyncDevice& a, SyncDevice&) { a.write("notes/x.md", "x text"); },
+       [](SyncDevice& a) { a.remove("notes/x.md"); }, "notes/x.md", {}},
+      {"a note changed on both sides, renamed before its merge",
+       [](SyncDevice& a, SyncDevice& b) {
+         a.write(kNote, "one, from a\ntwo\nthree\nfour");
+         b.write(kNote, "one\ntwo\nthree\nfour, from b");
+         ASSERT_TRUE(b.sync());
+       },
+       [](SyncDevice& a) { fs::rename(a.vault() / kNote, a.vault() / "notes/moved.md"); }, kNote,
+       {{kNote, "one\ntwo\nthree\nfour, from b"}, {"notes/moved.md", "one, from a\ntwo\nthree\nfour"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Devices devices("moto", 2);
+    SyncDevice& a = devices[0];
+    SyncDevice& b = devices[1];
+    a.write(kNote, kNoteText);
+    devices.converge();
+    c.before(a, b);
+
+    testing::StderrWatch stderr_lines;
+    auto held = pass_held_at(devices, a, HoldAt::FirstShardRead, [&] { c.during(a); });
+    const std::string written = stderr_lines.take();
+    ASSERT_TRUE(held) << held.error().display();
+    EXPECT_NE(written.find("[sync] keeping the last synced state of a file that went away during the pass: " +
+                           c.gone_path + "\n"),
+              std::string::npos)
+        << written;
+
+    devices.converge();
+    devices.expect_converged();
+    for (int d : {0, 1}) {
+      const auto files = devices[d].files();
+      EXPECT_FALSE(files.contains(c.gone_path) && !c.expected.contains(c.gone_path)) << "device " << d;
+      for (const auto& [path, text] : c.expected)
+        EXPECT_EQ(devices[d].read(path), text) << "device " << d << ": " << path;
+    }
+  }
+}
+
+// The connection that carries a shard's compare-and-swap write closes before any answer: the write is not sent
+// again on another connection (a copy could be answered as a lost race although the first was written); the pass
+// ends with a connection failure the interface recognises, changes no vault file, and the next pass converges.
+TEST(SavesDuringAPassOnMoto, AConnectionClosedDuringTheShardWriteEndsThePassAsAConnectionFailure) {
+  Devices devices("moto", 2);
+  SyncDevice& b = devices[1];
+  testing::ConnectionCuttingProxy cutter(devices.server().endpoint);
+  SyncDevice a(devices.root() / "cut", [&] { return store_via(cutter.endpoint(), devices.server(), devices.bucket()); },
+               devices.key());
+  a.write(kNote, kNoteText);
+  ASSERT_TRUE(a.sync());
+  ASSERT_TRUE(b.sync());
+  b.write(kNote, "one\ntwo\nthree\nfour, from b");
+  ASSERT_TRUE(b.sync());
+  a.write("notes/only-a.md", "a's own note");
+  const auto before = a.files();
+
+  const auto is_shard_write = [](const testing::ProxiedRequest& request) {
+    return request.method == "PUT" && request.target.find("/manifests/") != std::string::npos &&
+           (request.has_header("If-Match") || request.has_header("If-None-Match"));
+  };
+  const std::size_t earlier = cutter.received().size();
+  cutter.cut_next(is_shard_write);
+  auto cut = a.sync();
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().display(), "store: connection closed before the store answered; not sent again");
+  EXPECT_EQ(a.files(), before);
+  const auto received = cutter.received();
+  EXPECT_EQ(std::count_if(received.begin() + static_cast<std::ptrdiff_t>(earlier), received.end(), is_shard_write), 1);
+
+  ASSERT_TRUE(a.sync());
+  ASSERT_TRUE(b.sync());
+  EXPECT_EQ(a.files(), b.files());
+  EXPECT_EQ(a.read(kNote), "one\ntwo\nthree\nfour, from b");
+  EXPECT_EQ(b.read("notes/only-a.md"), "a's own note");
 }
 
 // Edits on both devices that touch every kind of step of a pass.

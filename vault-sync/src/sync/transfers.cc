@@ -19,12 +19,8 @@
 namespace vault_sync {
 namespace {
 
-// Bytes a transfer holds per byte of its content: the content itself and its sealed form (an upload's file and
-// object, a download's object and opened payload).
-constexpr std::size_t kHeldPerContentByte = 2;
-
 // What publishing an upload's content came to.
-enum class Published { Pending, Stored, FileChanged };
+enum class Published { Pending, Stored, FileChanged, FileGone };
 
 // The uploads' shared record of which content each has published, so that one content held by several files is
 // stored once: the first upload of a hash publishes it, the others with that hash wait for its outcome.
@@ -81,6 +77,8 @@ Result<Published> publish_upload(PassState& state, const UploadItem& item, std::
   if (auto metadata = local_file_metadata(path))
     state.transfer_budget.acquire(share, metadata->size * kHeldPerContentByte, state.engine.store.cancel_signal());
   auto bytes = read_local_file(path);
+  // Removed or renamed since the scan: what became of it is the next pass's to find.
+  if (!bytes && bytes.error().is_io_not_found()) return Published::FileGone;
   if (!bytes) return std::move(bytes).error();
   // The file changed after the scan: leave it to the next pass, which hashes it again.
   if (content_hash(*bytes) != item.local_hash) return Published::FileChanged;
@@ -120,8 +118,10 @@ Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& upload
   if (!run) return run;
 
   for (std::size_t i = 0; i < uploads.size(); ++i) {
-    if (published.wait_for(i) != Published::Stored) continue;
+    const Published outcome = published.wait_for(i);
     const UploadItem& item = uploads[i];
+    if (outcome == Published::FileGone) state.hold_vanished(item.path);
+    if (outcome != Published::Stored) continue;
     state.mark(item.path);
     if (const std::string* replaced = state.first_new_key_at(item.path)) {
       const std::string replaced_key = *replaced;
@@ -140,8 +140,8 @@ Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& upload
 struct Missing {};                                // neither object exists
 struct Held {};                                   // a symbolic link stands on the way; nothing was fetched
 using Fetched = std::variant<Missing, Held,
-                             StagedWrite,                 // the content, ready to be staged
-                             std::vector<std::uint8_t>>;  // the stored object, for the day plan's rule
+                             StagedWrite,     // the content, ready to be staged
+                             FetchedObject>;  // the stored object, for the day plan's rule
 
 // Settles one download's fetched outcome, in plan order: its write is staged, an entry whose object is gone
 // leaves the manifest, the day plan follows its own rule.
@@ -158,7 +158,7 @@ Result<void> settle_download(PassState& state, const DownloadItem& item, Result<
   if (auto* write = std::get_if<StagedWrite>(&outcome)) {
     state.staged_writes.push_back(std::move(*write));
   } else {
-    const auto& sealed = std::get<std::vector<std::uint8_t>>(outcome);
+    const auto& sealed = std::get<FetchedObject>(outcome);
     auto plaintext = state.open_in_memory(item.path, sealed);
     if (!plaintext) return std::move(plaintext).error();
     const auto local_path = state.absolute(item.path);
@@ -203,8 +203,7 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
   std::vector<std::optional<Result<Fetched>>> fetched;
   const auto fetch = [&](const DownloadItem& item) -> Result<Fetched> {
     TransferBudget::Share share(state.transfer_budget);
-    const BodyBudget within{state.transfer_budget, share, kHeldPerContentByte};
-    auto sealed = fetch_blob(state.engine.store, item.content_hash, item.remote_key, &within);
+    auto sealed = state.fetch_object(item.content_hash, item.remote_key, &share);
     if (!sealed) {
       if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
       return Fetched(Missing{});
@@ -264,7 +263,7 @@ Result<void> run_transfers(PassState& state, const SyncPlan& plan) {
     auto linked = state.hold_if_linked(path);
     if (!linked) return std::move(linked).error();
     if (*linked) continue;
-    state.staged_removals.push_back(state.absolute(path));
+    state.staged_removals.push_back(StagedRemoval{state.absolute(path), state.expected_at(path)});
     state.local_changed_paths.push_back(path);
     ++state.result.deleted_local;
   }

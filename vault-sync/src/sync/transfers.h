@@ -17,8 +17,9 @@ namespace vault_sync {
 // Failures end the phase at once: a file read (SyncError::Io), a listing, HEAD, PUT or GET (SyncError::Store), sealing or
 // opening (SyncError::Crypto), and a download or local deletion whose path would leave the vault
 // (SyncError::Manifest "unsafe path in remote manifest: <quoted path>", checked for every download before the
-// first one). Not failures: a file changed since the scan (its upload is skipped), a download whose content is
-// gone from the bucket (its entry is dropped from the manifest).
+// first one). Not failures: a file changed since the scan (its upload is skipped), a file gone since the scan
+// (removed or renamed: its upload is skipped and its path held, with one line on standard error), a download whose
+// content is gone from the bucket (its entry is dropped from the manifest).
 Result<void> run_transfers(PassState& state, const SyncPlan& plan);
 
 // Downloads go in batches of this many: a batch is fetched several at a time, then settled in plan order.

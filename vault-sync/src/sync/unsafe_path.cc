@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "records/quoted_text.h"
+
 namespace vault_sync {
 namespace {
 
@@ -34,7 +36,9 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 SyncError unsafe_remote_path(const std::string& path) {
-  return SyncError::manifest("unsafe path in remote manifest: " + quoted(path));
+  const std::size_t shown = cut_point(path, kQuotedValueBytes);
+  return SyncError::manifest("unsafe path in remote manifest: " + quoted(path.substr(0, shown)) +
+                             (shown < path.size() ? cut_note(path.size()) : std::string()));
 }
 
 }  // namespace vault_sync

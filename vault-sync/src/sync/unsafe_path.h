@@ -7,7 +7,8 @@
 
 namespace vault_sync {
 
-// SyncError::Manifest "unsafe path in remote manifest: <path>", the path quoted with backslash escapes.
+// SyncError::Manifest "unsafe path in remote manifest: <path>", the path quoted with backslash escapes; of a long
+// path only its first kQuotedValueBytes bytes, followed by "… (<size> bytes)".
 SyncError unsafe_remote_path(const std::string& path);
 
 }  // namespace vault_sync

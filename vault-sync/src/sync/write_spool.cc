@@ -95,18 +95,42 @@ Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Resu
   return std::optional<std::string>(name);
 }
 
-Result<void> WriteSpool::place(const std::string& name, const VaultFileTarget& target,
-                               const std::filesystem::path& shown) {
+Result<std::optional<UniqueFd>> WriteSpool::scratch_file() {
+  if (folder_ < 0) return std::optional<UniqueFd>();
+  UniqueFd file(::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (file.valid()) return std::optional<UniqueFd>(std::move(file));
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return io_error(errno, folder_path());
+  // A file system without unnamed files: a named one, its name removed at once (a crash in between leaves a
+  // spool file, which the next spool removes).
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string name = std::string(kPrefix) + new_uuid_v4().substr(0, 8);
+    file = UniqueFd(::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.valid()) {
+      ::unlinkat(folder_, name.c_str(), 0);
+      return std::optional<UniqueFd>(std::move(file));
+    }
+    if (errno != EEXIST) break;
+  }
+  return io_error(errno, folder_path());
+}
+
+Result<bool> WriteSpool::place(const std::string& name, const VaultFileTarget& target,
+                               const std::filesystem::path& shown, const ExpectedFile* expected) {
   if (folder_ < 0) return io_error(EBADF, shown);
   // The new content must be on disk, with its final mode, before the name points at it.
   UniqueFd file(::openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid()) return io_error(errno, shown);
   if (::fchmod(file.get(), target.mode) != 0 || ::fsync(file.get()) != 0) return io_error(errno, shown);
   file.reset();
-  if (::renameat(folder_, name.c_str(), target.folder.get(), target.name.c_str()) != 0) return io_error(errno, shown);
+  if (expected != nullptr) {
+    auto placed = rename_if_as_expected(folder_, name, target.folder.get(), target.name, *expected, shown);
+    if (!placed || !*placed) return placed;
+  } else if (::renameat(folder_, name.c_str(), target.folder.get(), target.name.c_str()) != 0) {
+    return io_error(errno, shown);
+  }
   std::lock_guard lock(pending_mutex_);
   pending_.erase(name);
-  return {};
+  return true;
 }
 
 }  // namespace vault_sync

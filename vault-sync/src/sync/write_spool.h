@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "local/unique_fd.h"
 #include "local/vault_writer.h"
 #include "records/byte_sink.h"
 #include "records/result.h"
@@ -38,9 +39,19 @@ class WriteSpool {
   // removes the spool file and is returned unchanged. None, without calling `produce`, when there is no folder.
   Result<std::optional<std::string>> put_from(const std::function<Result<void>(const ByteSink&)>& produce);
 
+  // A new file without a name in the spool folder, readable and writable through the descriptor alone and gone
+  // once it is closed (a fetched object waits there while it is opened); none when the vault has no ".velmora"
+  // folder of its own. Failure: SyncError::Io. Safe to call from several threads at once.
+  Result<std::optional<UniqueFd>> scratch_file();
+  // The folder's path, for error texts about such a file.
+  std::filesystem::path folder_path() const { return vault_ / ".velmora"; }
+
   // Gives spool file `name` the mode of `target`, flushes it and renames it to `target`'s name in `target`'s
-  // folder. Failure: SyncError::Io naming `shown`.
-  Result<void> place(const std::string& name, const VaultFileTarget& target, const std::filesystem::path& shown);
+  // folder; with `expected`, only while the file there is as it says (`rename_if_as_expected`). True when placed;
+  // false when the file there changed (the spool file then stays the spool's). Failure: SyncError::Io naming
+  // `shown`.
+  Result<bool> place(const std::string& name, const VaultFileTarget& target, const std::filesystem::path& shown,
+                     const ExpectedFile* expected = nullptr);
 
  private:
   int open_folder() const;

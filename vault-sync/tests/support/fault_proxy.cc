@@ -59,6 +59,12 @@ Fault Fault::flood(std::string path_prefix, std::size_t bytes) {
   return fault;
 }
 
+Fault Fault::flood_without_length(std::string path_prefix, std::size_t bytes) {
+  Fault fault = flood(std::move(path_prefix), bytes);
+  fault.announce_length = false;
+  return fault;
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [n, v] : headers)
     if (same_name(n, name)) return v;
@@ -149,6 +155,20 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
       return;
     }
     const std::string head = fault->body;
+    if (!fault->announce_length) {
+      const std::size_t total = head.size() + fault->filler_bytes;
+      response.set_chunked_content_provider(
+          "application/octet-stream",
+          [head, total, filler = std::string(64 * 1024, 'x')](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+              sink.done();
+              return true;
+            }
+            if (offset < head.size()) return sink.write(head.data() + offset, head.size() - offset);
+            return sink.write(filler.data(), std::min(filler.size(), total - offset));
+          });
+      return;
+    }
     response.set_content_provider(
         head.size() + fault->filler_bytes, "application/octet-stream",
         [head, filler = std::string(64 * 1024, 'x')](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
@@ -164,6 +184,10 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
 
   httplib::Client upstream(upstream_);
   upstream.set_url_encode(false);  // the target is already encoded, and must reach upstream as signed
+  // The server may be slow to answer on a busy machine: the library's five seconds would turn an answer that is
+  // still coming into a 502 while the server goes on to carry the request out.
+  upstream.set_read_timeout(120, 0);
+  upstream.set_write_timeout(120, 0);
   httplib::Headers headers;
   for (const auto& [name, value] : request.headers)
     if (!is_hop_header(name) && !name.starts_with("REMOTE_") && !name.starts_with("LOCAL_"))

@@ -29,6 +29,8 @@ struct Fault {
   bool strip_etag = false;       // forward, but take the ETag header out of the answer
   // With `status`: this many bytes of "x" follow `body`, produced as they are sent (never held by the proxy).
   std::size_t filler_bytes = 0;
+  // With `filler_bytes`: the answer announces its length (Content-Length), or it goes in chunks without one.
+  bool announce_length = true;
 
   // Answer `times` requests of `method` with `status` (and the given headers and body) instead of forwarding.
   static Fault answer(std::string method, int status, HttpHeaders headers = {}, std::string body = {}, int times = 1);
@@ -40,6 +42,8 @@ struct Fault {
   static Fault without_etag(std::string method);
   // Answer the next GET whose target begins with `path_prefix` with a 200 whose body is `bytes` long.
   static Fault flood(std::string path_prefix, std::size_t bytes);
+  // The same, with a body sent in chunks that never says how long it is.
+  static Fault flood_without_length(std::string path_prefix, std::size_t bytes);
 };
 
 struct RecordedRequest {

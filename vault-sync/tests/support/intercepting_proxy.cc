@@ -69,6 +69,14 @@ void InterceptingProxy::hold_request(int k) {
   released_ = false;
 }
 
+void InterceptingProxy::hold_next_request(std::string method, std::string target_part) {
+  std::lock_guard lock(mutex_);
+  hold_method_ = std::move(method);
+  hold_target_part_ = std::move(target_part);
+  holding_ = false;
+  released_ = false;
+}
+
 bool InterceptingProxy::wait_until_held(int seconds) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return holding_; });
@@ -105,9 +113,13 @@ void InterceptingProxy::handle(const httplib::Request& request, httplib::Respons
       return;
     }
     const bool held_by_count = hold_at_ > 0 && count_ == hold_at_;
-    if ((is_shard_cas && hold_armed_) || held_by_count) {
+    const bool held_by_kind = !hold_method_.empty() && request.method == hold_method_ &&
+                              request.target.find(hold_target_part_) != std::string::npos;
+    if ((is_shard_cas && hold_armed_) || held_by_count || held_by_kind) {
       if (held_by_count) {
         hold_at_ = 0;
+      } else if (held_by_kind) {
+        hold_method_.clear();
       } else {
         hold_armed_ = false;
       }
@@ -125,6 +137,10 @@ void InterceptingProxy::handle(const httplib::Request& request, httplib::Respons
 
   httplib::Client upstream(upstream_host_, upstream_port_);
   upstream.set_url_encode(false);
+  // The server may be slow to answer on a busy machine: the library's five seconds would turn an answer that is
+  // still coming into a 502 while the server goes on to carry the request out.
+  upstream.set_read_timeout(120, 0);
+  upstream.set_write_timeout(120, 0);
   upstream.set_decompress(false);
   httplib::Headers headers;
   for (const auto& [name, value] : request.headers) {

@@ -3,8 +3,8 @@
 // at a chosen request. Requests pass through unchanged (the Host header included, so signatures still verify);
 // the proxy can answer 500 from the k-th request on without forwarding, answer the next PUT of one object with a
 // chosen status, and can hold the next manifest shard compare-and-swap PUT until released, to force the order of a
-// race between devices, or hold any k-th request (to stop a pass at a chosen request). It keeps the method and target
-// of every request since the last reset, for tests that count a pass's requests by kind.
+// race between devices, or hold any k-th request or the next one of a kind (to stop a pass at a chosen request). It
+// keeps the method and target of every request since the last reset, for tests that count a pass's requests by kind.
 
 #include <condition_variable>
 #include <mutex>
@@ -44,6 +44,8 @@ class InterceptingProxy {
   void hold_next_shard_put();
   // Holds the k-th request after the last reset (k from 1), whatever it is, until `release`.
   void hold_request(int k);
+  // Holds the next request of `method` whose target contains `target_part` until `release`.
+  void hold_next_request(std::string method, std::string target_part);
   // Waits until a held request has arrived; false after `seconds` without one.
   bool wait_until_held(int seconds);
   void release();
@@ -64,6 +66,7 @@ class InterceptingProxy {
   int answered_status_ = 0;
   bool hold_armed_ = false;
   int hold_at_ = 0;
+  std::string hold_method_, hold_target_part_;
   bool holding_ = false;
   bool released_ = false;
 };

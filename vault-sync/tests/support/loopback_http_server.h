@@ -25,7 +25,15 @@ class LoopbackHttpServer {
 
   // Binds a free port and starts serving; returns once the server accepts connections.
   void start() {
+    server_->set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      listening_ = sock;
+    });
     port_ = server_->bind_to_any_port("127.0.0.1");
+    // The library listens with a backlog of five. A client that opens eight connections at once, on a busy machine
+    // where this server's accepting thread waits its turn for the CPU, would have the rest of its connection
+    // attempts dropped and retried for seconds, up to its connect time limit: let the kernel queue them instead.
+    if (listening_ != INVALID_SOCKET) ::listen(listening_, SOMAXCONN);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::yield();
   }
@@ -49,6 +57,7 @@ class LoopbackHttpServer {
   static constexpr std::size_t kThreads = 64;
 
   std::unique_ptr<httplib::Server> server_;
+  socket_t listening_ = INVALID_SOCKET;
   bool https_ = false;
   std::thread thread_;
   int port_ = 0;

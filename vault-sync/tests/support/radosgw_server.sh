@@ -3,7 +3,7 @@
 # in-memory OSD, no manager, and one S3 user. Nothing is kept on disk beyond STATE_DIR.
 #   radosgw_server.sh start STATE_DIR   starts it in the background, waits until S3 answers, writes STATE_DIR/server.conf
 #   radosgw_server.sh stop STATE_DIR    stops the daemons started into STATE_DIR
-# Missing Ceph packages are an error (scripts/install-deps.sh installs them): the tests must fail, not skip.
+# Missing Ceph packages are an error (scripts/install-deps.sh --tests installs them): the tests must fail, not skip.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 action="${1:?start or stop}"
@@ -42,7 +42,7 @@ wait_for() {  # wait_for SECONDS COMMAND...
 
 start() {
   for tool in ceph-authtool monmaptool ceph-mon ceph-osd ceph radosgw radosgw-admin; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --tests" >&2; exit 1; }
   done
   stop
   rm -rf "$state"

@@ -9,6 +9,7 @@ void on_close_requested(const AppHandle& app, std::string_view, WindowEventKind 
   if (kind != WindowEventKind::CloseRequested) return;
   stop_sync_poller(app);
   stop_file_watcher(app);
+  app.state<SyncKeyState>().stop_listing();
 }
 
 }  // namespace velmora

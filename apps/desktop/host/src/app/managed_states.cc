@@ -22,6 +22,25 @@ bool SyncKeyState::has_master_key() const {
   return master_key_.has_value();
 }
 
+void SyncKeyState::set_listing_stop(vault_sync::CancelSignal stop) {
+  std::lock_guard lock(listing_mutex_);
+  listing_stop_ = std::move(stop);
+}
+
+void SyncKeyState::clear_listing_stop() {
+  std::lock_guard lock(listing_mutex_);
+  listing_stop_.reset();
+}
+
+void SyncKeyState::stop_listing() const {
+  std::optional<vault_sync::CancelSignal> stop;
+  {
+    std::lock_guard lock(listing_mutex_);
+    stop = listing_stop_;
+  }
+  if (stop) stop->cancel();
+}
+
 void SyncPollerState::put_poller_task(TaskHandle handle) {
   std::lock_guard lock(task_mutex_);
   poller_task_ = std::move(handle);
@@ -83,6 +102,11 @@ void PairingState::set_pairing_token(std::string token) {
 void PairingState::clear_pairing_token() {
   std::lock_guard lock(token_mutex_);
   pairing_token_.reset();
+}
+
+void PairingState::clear_pairing_token_if(const std::string& token) {
+  std::lock_guard lock(token_mutex_);
+  if (pairing_token_ == token) pairing_token_.reset();
 }
 
 std::optional<std::string> PairingState::pairing_token() const {

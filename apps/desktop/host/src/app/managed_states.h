@@ -21,6 +21,7 @@
 #include "app/sync_lock.h"
 #include "app/task_runtime.h"
 #include "crypto/secret_bytes.h"
+#include "store/cancel_signal.h"
 
 namespace velmora {
 
@@ -40,9 +41,19 @@ class SyncKeyState {
   std::optional<MasterKey> copy_master_key() const;
   bool has_master_key() const;
 
+  // The stop of the bucket listing of the clean-up (garbage collection, cloud reset) that holds the sync lock,
+  // while one runs. A close request and every stop of background sync cancel it, so that a store whose listing
+  // never ends cannot keep the lock from every other sync command until the program exits.
+  void set_listing_stop(vault_sync::CancelSignal stop);
+  void clear_listing_stop();
+  // Cancels the stop set, if any; harmless when none is.
+  void stop_listing() const;
+
  private:
   mutable std::mutex key_mutex_;
   std::optional<MasterKey> master_key_;
+  mutable std::mutex listing_mutex_;
+  std::optional<vault_sync::CancelSignal> listing_stop_;
 };
 
 class SyncPollerState {
@@ -105,6 +116,8 @@ class PairingState {
  public:
   void set_pairing_token(std::string token);
   void clear_pairing_token();
+  // Clears the code only while it is `token` (a newer offer's code stays).
+  void clear_pairing_token_if(const std::string& token);
   std::optional<std::string> pairing_token() const;
 
   // Stores the stop sender of a new offer's server; returns the previous one (which stops its server when the

@@ -26,12 +26,12 @@ struct DebounceTask {
   ChangeChannel::Receiver changes;
 };
 
-// Waits for a change and then for a quiet period after the last one. False when the task is to end: cancelled, or
-// the channel closed.
-bool wait_for_quiet_change(DebounceTask& task, const CancelToken& token) {
+// Waits for a change (unless `changed` already stands for one) and then for a quiet period after the last one.
+// False when the task is to end: cancelled, or the channel closed.
+bool wait_for_quiet_change(DebounceTask& task, const CancelToken& token, bool changed) {
   using Outcome = ChangeChannel::Receiver::Outcome;
   const platform::TaskClock& clock = task.app.clock();
-  if (task.changes.receive(token, clock, std::nullopt) != Outcome::Message) return false;
+  if (!changed && task.changes.receive(token, clock, std::nullopt) != Outcome::Message) return false;
   for (;;) {
     switch (task.changes.receive(token, clock, clock.deadline_after(task.debounce_secs))) {
       case Outcome::Message:
@@ -48,11 +48,14 @@ bool wait_for_quiet_change(DebounceTask& task, const CancelToken& token) {
 void watch_debounce_task(DebounceTask& task, const CancelToken& token) {
   const auto slot = task.app.state<FileWatcherState>().task_slot.acquire(token);
   if (!slot) return;
-  while (wait_for_quiet_change(task, token)) {
+  // Files saved while a pass ran, which it left for the next one, count as a change of their own: whatever the
+  // watch reports of them, the next pass comes one quiet period later.
+  bool saves_left = false;
+  while (wait_for_quiet_change(task, token, saves_left)) {
     const auto held = task.app.state<SyncKeyState>().sync_lock.acquire(token);
     if (!held) return;
     const CancellableEngine pass(&token, task.vault_path, task.inputs);
-    run_reported_pass(task.app, token, pass.engine());
+    saves_left = run_reported_pass(task.app, token, pass.engine());
   }
 }
 

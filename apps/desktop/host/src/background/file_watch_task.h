@@ -1,8 +1,9 @@
 #pragma once
 // The file watcher with its debounce task: a background task that owns a recursive watch of the vault and runs a
 // pass once the vault's notes have been quiet for `debounce` seconds after a change (each change restarts the
-// quiet period, so a burst of saves makes one pass). The pass holds the sync lock, which is free while the task
-// waits, and is reported in `sync-poll-status`; a pass cut short by a stop reports nothing. The task keeps the
+// quiet period, so a burst of saves makes one pass). A pass that left vault files saved while it ran counts as a
+// change itself, so the next pass comes one quiet period later. The pass holds the sync lock, which is free while
+// the task waits, and is reported in `sync-poll-status`; a pass cut short by a stop reports nothing. The task keeps the
 // vault path, the settings and a copy of the key of its start; the copy is zeroed when the task ends, and the
 // watching stops with it.
 

@@ -66,6 +66,34 @@ TEST_F(FileWatcherOnMoto, ChangesDuringAPassMakeExactlyOneMorePass) {
   EXPECT_EQ(clock_.timed_waits_begun(), 2);
 }
 
+// A note saved while a pass runs, after its scan, is left by that pass, which counts it as a change of its own:
+// one quiet period later the next pass merges it with what the other device committed, whether or not the watch
+// reported the save.
+TEST_F(FileWatcherOnMoto, APassThatLeftASaveCountsItAsAChange) {
+  start(2);
+  save("notes/n.md", "one\ntwo\nthree");
+  ASSERT_TRUE(clock_.wait_for_timed_waits(1));
+  clock_.advance(2s);
+  ASSERT_TRUE(wait_for_statuses(1));
+  ASSERT_TRUE(other_->sync());
+  other_->write("notes/n.md", "one\ntwo\nthree, from the other device");
+  ASSERT_TRUE(other_->sync());
+
+  proxy_->hold_next_request("GET", "/manifests/");
+  save("notes/other.md", "another note");
+  ASSERT_TRUE(clock_.wait_for_timed_waits(2));
+  clock_.advance(2s);
+  ASSERT_TRUE(proxy_->wait_until_held(20));
+  save_file("notes/n.md", "one, saved during the pass\ntwo\nthree");  // the watch reports nothing of it
+  proxy_->release();
+  ASSERT_TRUE(wait_for_statuses(2));
+  EXPECT_EQ(device_->read("notes/n.md"), "one, saved during the pass\ntwo\nthree");
+  ASSERT_TRUE(clock_.wait_for_timed_waits(3)) << "the save the pass left started no quiet period";
+  clock_.advance(2s);
+  ASSERT_TRUE(wait_for_statuses(3));
+  EXPECT_EQ(device_->read("notes/n.md"), "one, saved during the pass\ntwo\nthree, from the other device");
+}
+
 TEST_F(FileWatcherOnMoto, OnlyNoteChangesSignalAndADebounceTooLargeForTheClockNeverEnds) {
   start(std::numeric_limits<std::uint64_t>::max());
   app_.file_watcher.deliver_paths({vault_ / ".velmora/today.json", vault_ / "notes/A.MD"});

@@ -4,12 +4,13 @@
 
 namespace velmora {
 
-void run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine) {
+bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine) {
   const auto outcome = vault_sync::sync_with_retry(engine);
-  if (token.cancelled()) return;
+  if (token.cancelled()) return false;
   const nlohmann::json payload = outcome ? vault_sync::sync_poll_status_success(*outcome)
                                          : vault_sync::sync_poll_status_error(outcome.error());
   app.events().emit("sync-poll-status", nlohmann::ordered_json(payload));
+  return outcome && outcome->saved_during_pass > 0;
 }
 
 }  // namespace velmora

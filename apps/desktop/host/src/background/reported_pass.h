@@ -3,6 +3,8 @@
 // {"result":{…},"status":"success"} with the pass's counts and conflict copies, or
 // {"error":"<display text>","status":"error"}, compact with sorted keys.
 
+#include <cstdint>
+
 #include "app/app_handle.h"
 #include "app/cancel_token.h"
 #include "sync/sync_engine.h"
@@ -10,7 +12,13 @@
 namespace velmora {
 
 // Runs a pass with its reruns on `engine` (the caller holds the sync lock) and sends its outcome, unless `token`
-// was cancelled meanwhile: a pass cut short by a stop reports nothing.
-void run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine);
+// was cancelled meanwhile: a pass cut short by a stop reports nothing. True when the pass left vault files that
+// were saved while it ran (`saved_during_pass`): a next pass, which merges them with what this one committed,
+// should then come soon.
+bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine);
+
+// How soon the next pass of a background task comes after one that left files saved while it ran, unless the
+// task's own period is shorter.
+inline constexpr std::uint64_t kSecondsToPassAfterSavesDuringAPass = 1;
 
 }  // namespace velmora

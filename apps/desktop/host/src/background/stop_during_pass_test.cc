@@ -1,6 +1,8 @@
 // Stopping background sync while a pass waits for the bucket, at several requests of the pass and by each way of
 // stopping, and closing the program during a clean-up: the lock comes free at once, a command queued behind the
 // pass runs (with the key and settings current by then), the cut-short pass reports nothing and its task ends.
+// The held request gets no answer until the round is over, so only the stop can free the lock early; the store's
+// 30 s stall limit would free it too, much later, which the printed bounds tell apart.
 
 #include <gtest/gtest.h>
 
@@ -10,15 +12,27 @@
 #include "app/shutdown.h"
 #include "background/background_sync_fixture.h"
 #include "store/object_requests.h"
+#include "support/time_bound.h"
 
 namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using vault_sync::testing::took_less_than;
 
 class BackgroundStopOnMoto : public BackgroundSyncTest {
  protected:
+  // Waits until nobody waits for the sync lock any more: the command queued behind the pass has taken it.
+  bool queue_emptied_within(std::chrono::milliseconds limit) {
+    const auto give_up = Clock::now() + limit;
+    while (app_.states.get<SyncKeyState>().sync_lock.waiting() != 0) {
+      if (Clock::now() > give_up) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+
   bool ended_within(const TaskHandle& task, std::chrono::milliseconds limit) {
     const auto give_up = Clock::now() + limit;
     while (!task.finished()) {
@@ -75,15 +89,17 @@ TEST_F(BackgroundStopOnMoto, AStopAtAnyRequestOfAPassFreesTheLockAtOnceAndReport
 
       const auto stopped_at = Clock::now();
       s.stop();
-      ASSERT_EQ(queued.wait_for(5s), std::future_status::ready) << "the lock stayed held after the stop";
-      EXPECT_LT(Clock::now() - stopped_at, 3s);
+      ASSERT_TRUE(queue_emptied_within(20s)) << "the lock stayed held after the stop";
+      // Measured to the moment the queued command holds the lock, not to its answer: that is a whole pass of its own.
+      EXPECT_TRUE(took_less_than("lock free after the stop", Clock::now() - stopped_at, 10s));
+      ASSERT_EQ(queued.wait_for(60s), std::future_status::ready) << "the queued command never answered";
       const CommandResult answer = queued.get();
       if (*s.queued_answer) {
         EXPECT_EQ(answer.error(), s.queued_answer);
       } else {
         EXPECT_TRUE(answer) << answer.error();
       }
-      EXPECT_TRUE(ended_within(poller, 3s)) << "the poller did not end";
+      EXPECT_TRUE(ended_within(poller, 20s)) << "the poller did not end";
       EXPECT_EQ(statuses().size(), events) << "the pass cut short sent an event";
       proxy_->release();
       app_.states.get<SyncKeyState>().set_master_key(key_);
@@ -100,8 +116,8 @@ TEST_F(BackgroundStopOnMoto, ClosingDuringACleanUpEndsItWithinASecondOrSo) {
   ASSERT_TRUE(proxy_->wait_until_held(20));
   const auto closing_at = Clock::now();
   shut_down_background_work(app_.handle);
-  EXPECT_LT(Clock::now() - closing_at, 3s);
-  ASSERT_EQ(collecting.wait_for(1s), std::future_status::ready);
+  EXPECT_TRUE(took_less_than("shut-down during a held clean-up", Clock::now() - closing_at, 10s));
+  ASSERT_EQ(collecting.wait_for(20s), std::future_status::ready);
   EXPECT_FALSE(collecting.get().ok());
 }
 

@@ -26,11 +26,14 @@ struct PollerTask {
   std::shared_ptr<Notification> wake;
 };
 
+// How a cycle ended.
+enum class Cycle { Cancelled, Done, SavesLeft };
+
 // Holds the sync lock for one cycle: the change check unless `forced`, then the pass and its event when due.
-// False once the task is cancelled.
-bool run_cycle(const PollerTask& task, const CancelToken& token, bool forced) {
+// SavesLeft when the pass left vault files saved while it ran.
+Cycle run_cycle(const PollerTask& task, const CancelToken& token, bool forced) {
   const auto held = task.app.state<SyncKeyState>().sync_lock.acquire(token);
-  if (!held) return false;
+  if (!held) return Cycle::Cancelled;
   const CancellableEngine pass(&token, task.vault_path, task.inputs);
   bool due = forced;
   if (!due) {
@@ -38,8 +41,9 @@ bool run_cycle(const PollerTask& task, const CancelToken& token, bool forced) {
     const auto pending = vault_sync::has_pending_changes(pass.engine());
     due = !pending || *pending;
   }
-  if (due && !token.cancelled()) run_reported_pass(task.app, token, pass.engine());
-  return !token.cancelled();
+  const bool saves_left = due && !token.cancelled() && run_reported_pass(task.app, token, pass.engine());
+  if (token.cancelled()) return Cycle::Cancelled;
+  return saves_left ? Cycle::SavesLeft : Cycle::Done;
 }
 
 void sync_poller_task(const PollerTask& task, const CancelToken& token) {
@@ -49,16 +53,21 @@ void sync_poller_task(const PollerTask& task, const CancelToken& token) {
   const platform::TaskClock& clock = task.app.clock();
   bool forced = true;
   for (;;) {
-    if (!run_cycle(task, token, forced)) return;
+    const Cycle cycle = run_cycle(task, token, forced);
+    if (cycle == Cycle::Cancelled) return;
+    // Files saved while the pass ran wait for the next one, which merges them with what this one committed: it
+    // comes soon, whatever the interval.
+    const bool soon = cycle == Cycle::SavesLeft && kSecondsToPassAfterSavesDuringAPass < task.interval_secs;
     // The timer starts when the wait does. A wake-up that arrives while the timer also runs out is not lost.
-    switch (task.wake->wait_until(token, clock, clock.deadline_after(task.interval_secs))) {
+    const auto wait = soon ? kSecondsToPassAfterSavesDuringAPass : task.interval_secs;
+    switch (task.wake->wait_until(token, clock, clock.deadline_after(wait))) {
       case Notification::WaitResult::Cancelled:
         return;
       case Notification::WaitResult::Notified:
         forced = true;
         break;
       case Notification::WaitResult::TimedOut:
-        forced = false;
+        forced = cycle == Cycle::SavesLeft;
         break;
     }
   }

@@ -62,6 +62,29 @@ TEST_F(SyncPollerOnMoto, FirstCycleSyncsAtOnceAndTicksSyncOnlyWhenSomethingChang
   EXPECT_EQ(statuses().size(), settled);
 }
 
+// A note saved while a pass runs, after its scan, is left by that pass; the next pass comes a second later,
+// whatever the interval, and merges the save with what the other device committed.
+TEST_F(SyncPollerOnMoto, APassThatLeftASaveIsFollowedByAnotherWithinASecond) {
+  save_file("notes/n.md", "one\ntwo\nthree");
+  start(3600);
+  ASSERT_TRUE(other_->sync());
+  other_->write("notes/n.md", "one\ntwo\nthree, from the other device");
+  ASSERT_TRUE(other_->sync());
+
+  proxy_->hold_next_request("GET", "/manifests/");
+  trigger();
+  ASSERT_TRUE(proxy_->wait_until_held(20));
+  save_file("notes/n.md", "one, saved during the pass\ntwo\nthree");
+  proxy_->release();
+  ASSERT_TRUE(wait_for_statuses(2));
+  ASSERT_TRUE(clock_.wait_for_timed_waits(2));
+  EXPECT_EQ(device_->read("notes/n.md"), "one, saved during the pass\ntwo\nthree");
+
+  tick(1);
+  ASSERT_EQ(statuses().size(), 3u);
+  EXPECT_EQ(device_->read("notes/n.md"), "one, saved during the pass\ntwo\nthree, from the other device");
+}
+
 TEST_F(SyncPollerOnMoto, WakeUpsDuringAWaitOrAPassGiveOneForcedPassEach) {
   start(3600);
   trigger();

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/close_listener.h"
 #include "commands/sync_commands.h"
+#include "commands/sync_key_commands.h"
 #include "platform/fake/fake_app.h"
 #include "records/sync_config.h"
 #include "store/r2_store.h"
@@ -35,9 +37,12 @@ class MemoryBucketServer {
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
       if (request.has_param("list-type")) {
+        ++pages_listed_;
         // Every object is listed as stored long ago, old enough for garbage collection.
         const std::string stored = "<LastModified>2025-01-02T03:04:05.000Z</LastModified>";
-        std::string page = "<ListBucketResult><IsTruncated>false</IsTruncated>";
+        std::string page = endless_ ? "<ListBucketResult><IsTruncated>true</IsTruncated><NextContinuationToken>t" +
+                                          std::to_string(pages_listed_) + "</NextContinuationToken>"
+                                    : "<ListBucketResult><IsTruncated>false</IsTruncated>";
         for (const auto& [key, body] : objects_)
           page += "<Contents><Key>" + key + "</Key>" + stored + "<Size>" + std::to_string(body.size()) +
                   "</Size></Contents>";
@@ -86,6 +91,15 @@ class MemoryBucketServer {
     std::lock_guard lock(mutex_);
     phantoms_.push_back(key);
   }
+  // Every listing page says more follows, under a continuation token never handed out before.
+  void list_endlessly() {
+    std::lock_guard lock(mutex_);
+    endless_ = true;
+  }
+  int pages_listed() {
+    std::lock_guard lock(mutex_);
+    return pages_listed_;
+  }
   // Deletions of `key` are refused with 403.
   void refuse_deletion_of(const std::string& key) {
     std::lock_guard lock(mutex_);
@@ -107,6 +121,8 @@ class MemoryBucketServer {
   std::map<std::string, std::string> objects_;
   std::vector<std::string> phantoms_;
   std::string refused_;
+  bool endless_ = false;
+  int pages_listed_ = 0;
   std::thread thread_;
   int port_ = 0;
 };
@@ -302,6 +318,47 @@ TEST_F(BucketCleanupCommands, AStoreFailureAnswersItsDisplayTextAndLeavesTheStat
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().rfind("store: ", 0), 0u) << failed.error();
     EXPECT_TRUE(app_.handle.state<SyncKeyState>().sync_lock.try_acquire().has_value());
+  }
+  EXPECT_TRUE(fs::exists(vault_ / ".velmora/sync-state.json"));
+}
+
+// A store that hands out a new continuation token with every page: the clean-up holds the sync lock while it lists,
+// so a close request of any window, or a stop of background sync, ends it before its next page, with nothing
+// deleted and the lock free for the commands waiting behind it.
+TEST_F(BucketCleanupCommands, AListingWithoutEndIsStoppedBetweenPagesByACloseRequestOrAStop) {
+  MemoryBucketServer bucket;
+  bucket.put("content/sha256:orphan", "12345");
+  bucket.list_endlessly();
+  setenv(vault_sync::kTestEndpointVariable, bucket.endpoint().c_str(), 1);
+  unlock();
+  write_config(kConfig);
+  write(".velmora/sync-state.json", R"({"device_id":"d","last_synced_manifest":{"files":{}}})");
+  const struct {
+    const char* how;
+    std::function<void()> stop;
+  } stops[] = {
+      {"the floating window's close request",
+       [&] { on_close_requested(app_.handle, "floating-capture", WindowEventKind::CloseRequested); }},
+      {"a stop of background sync", [&] { stop_background_sync(app_.handle); }},
+  };
+  for (const auto& [command, name] : {std::pair{CleanupCommand(gc_blobs), "gc_blobs"},
+                                      std::pair{CleanupCommand(reset_sync_cloud), "reset_sync_cloud"}}) {
+    for (const auto& s : stops) {
+      SCOPED_TRACE(::testing::Message() << name << ", " << s.how);
+      const int listed_before = bucket.pages_listed();
+      auto answer = std::async(std::launch::async, [this, command, name] { return run(command, name); });
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (bucket.pages_listed() < listed_before + 3 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_GE(bucket.pages_listed(), listed_before + 3) << "the listing never got going";
+      s.stop();
+      ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the listing went on";
+      const CommandResult stopped = answer.get();
+      ASSERT_FALSE(stopped);
+      EXPECT_EQ(stopped.error(), "store: listing stopped: LIST");
+      EXPECT_TRUE(app_.handle.state<SyncKeyState>().sync_lock.try_acquire().has_value());
+      EXPECT_EQ(bucket.objects().size(), 1u);
+    }
   }
   EXPECT_TRUE(fs::exists(vault_ / ".velmora/sync-state.json"));
 }

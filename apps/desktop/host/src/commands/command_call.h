@@ -25,10 +25,16 @@ inline CommandResult command_error(std::string message) { return CommandResult(s
 class Responder {
  public:
   using Sink = std::function<void(CommandResult)>;
+  // A sink that is told whether the answer holds a secret, whose every copy it must then zero once delivered.
+  using SecretAwareSink = std::function<void(CommandResult, bool secret)>;
 
   explicit Responder(Sink sink);
+  explicit Responder(SecretAwareSink sink);
 
   void answer(CommandResult result) const;
+  // Answers with a result that holds a secret. A plain sink gets it as any answer; an answer that goes nowhere
+  // (the call was answered already) has its texts zeroed.
+  void answer_secret(CommandResult result) const;
   void ok(Json value) const { answer(CommandResult(std::move(value))); }
   void fail(std::string message) const { answer(command_error(std::move(message))); }
   bool answered() const;

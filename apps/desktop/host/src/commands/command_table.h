@@ -44,6 +44,9 @@ struct CommandEntry {
   // Top-level argument keys whose texts are secrets: overwritten with zeros in the call's payload once the
   // command has run (or been refused), so the handler must take its own copy and zero that itself.
   std::vector<std::string> secret_keys = {};
+  // The answer holds a secret: it is answered with Responder::answer_secret, so that the bridge leaves no copy of
+  // it behind.
+  bool secret_result = false;
 };
 
 class CommandTable {

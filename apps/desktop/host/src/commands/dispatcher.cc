@@ -19,6 +19,14 @@ CommandResult run_handler(const CommandEntry& entry, const CommandContext& conte
   }
 }
 
+void deliver(const CommandEntry& entry, const Responder& responder, CommandResult result) {
+  if (entry.secret_result) {
+    responder.answer_secret(std::move(result));
+  } else {
+    responder.answer(std::move(result));
+  }
+}
+
 }  // namespace
 
 bool dispatch_command(const CommandTable& table, const AppHandle& app, CommandCall& call) {
@@ -33,14 +41,14 @@ bool dispatch_command(const CommandTable& table, const AppHandle& app, CommandCa
     const CommandContext context{app, call.window_label, entry->name, nullptr};
     CommandResult result = run_handler(*entry, context, call.args);
     scrub_secret_arguments(call.args, entry->secret_keys);
-    call.responder.answer(std::move(result));
+    deliver(*entry, call.responder, std::move(result));
     return true;
   }
   app.runtime().spawn([entry, &app, call = std::move(call)](const CancelToken& token) mutable {
     const CommandContext context{app, call.window_label, entry->name, &token};
     CommandResult result = run_handler(*entry, context, call.args);
     scrub_secret_arguments(call.args, entry->secret_keys);
-    call.responder.answer(std::move(result));
+    deliver(*entry, call.responder, std::move(result));
   });
   return true;
 }

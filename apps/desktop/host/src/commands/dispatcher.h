@@ -19,7 +19,8 @@ namespace velmora {
 // the command does not admit gets command_not_allowed(); a synchronous command extracts its arguments and runs on
 // this thread before this returns; a task command is moved into a new task on `app`'s runtime and answered when
 // the task ends (argument errors included). Either way the command's secret arguments are overwritten with zeros
-// in `call.args` before the answer goes. A call that is not taken is left unanswered for the caller.
+// in `call.args` before the answer goes, and a command whose answer holds a secret answers through
+// Responder::answer_secret. A call that is not taken is left unanswered for the caller.
 bool dispatch_command(const CommandTable& table, const AppHandle& app, CommandCall& call);
 
 }  // namespace velmora

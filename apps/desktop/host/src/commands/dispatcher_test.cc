@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -212,6 +213,25 @@ TEST_F(DispatcherTest, EachCallIsAnsweredExactlyOnce) {
   EXPECT_TRUE(dispatch_command(host_, app_.handle, c));
   responder.fail("late");
   EXPECT_EQ(answers, 1);
+}
+
+TEST_F(DispatcherTest, AnAnswerHoldingASecretReachesTheBridgeMarkedSo) {
+  for (const auto& name : host_.names())
+    EXPECT_EQ(host_.find(name)->secret_result, name == "generate_pairing_payload") << name;
+
+  CommandTable table;
+  table.add(CommandEntry{"offer", RunMode::Synchronous, {kMainWindowLabel},
+                         [](const CommandContext&, const Arguments&) { return CommandResult(Json{{"qr", "key"}}); },
+                         {}, true});
+  table.add(CommandEntry{"plain", RunMode::Synchronous, {kMainWindowLabel},
+                         [](const CommandContext&, const Arguments&) { return CommandResult(Json{{"n", "1"}}); }});
+  for (const auto& [name, secret] : {std::pair{"offer", true}, std::pair{"plain", false}}) {
+    std::optional<bool> told;
+    CommandCall c{kMainWindowLabel, name, Json::object(), Responder([&](CommandResult, bool s) { told = s; })};
+    ASSERT_TRUE(dispatch_command(table, app_.handle, c));
+    EXPECT_EQ(told, secret) << name;
+  }
+
 }
 
 }  // namespace

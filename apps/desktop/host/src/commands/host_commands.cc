@@ -88,8 +88,9 @@ CommandTable host_command_table() {
   add(t, "reset_sync_cloud", Task, [](Ctx c, Args a) { return reset_sync_cloud(c, a.text("vaultPath")); });
 
   // Device pairing.
-  add(t, "generate_pairing_payload", Task,
-      [](Ctx c, Args a) { return generate_pairing_payload(c, a.text("vaultPath")); });
+  // Its answer holds the vault key (in the QR data).
+  t.add(CommandEntry{"generate_pairing_payload", Task, {kMainWindowLabel},
+                     [](Ctx c, Args a) { return generate_pairing_payload(c, a.text("vaultPath")); }, {}, true});
   add(t, "cancel_pairing", Sync, [](Ctx c, Args) { return cancel_pairing(c); });
   add(t, "receive_pairing", Task, [](Ctx c, Args a) {
     const auto vault_path = a.text("vaultPath");

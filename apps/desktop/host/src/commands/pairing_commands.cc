@@ -14,6 +14,7 @@
 #include "pairing/pairing_fetch.h"
 #include "pairing/pairing_payload.h"
 #include "pairing/pairing_server.h"
+#include "pairing/starter_notes.h"
 #include "records/byte_codecs.h"
 #include "records/sync_config.h"
 
@@ -25,6 +26,7 @@ constexpr const char* kNotConfigured = "Configure sync before pairing.";
 constexpr const char* kInvalidKey = "Invalid master key in pairing payload.";
 constexpr const char* kWrongKeyLength = "Pairing payload contains unexpected master key length.";
 constexpr const char* kCancelled = "pairing cancelled: the application is closing";
+constexpr const char* kOfferStatusEvent = "pairing-offer-status";
 
 // Overwrites the texts of the bucket settings with zeros when it goes.
 struct WipedSettings {
@@ -53,6 +55,12 @@ void serve_offer(const AppHandle& app, std::shared_ptr<vault_sync::PairingServer
     server->run();
     token.remove_on_cancel(on_shutdown);
   });
+}
+
+// The offer's code is spent: it is no longer the open offer's, and the interface stops showing it as live.
+void report_offer_used(const AppHandle& app, const std::string& code, bool handed_out) {
+  app.state<PairingState>().clear_pairing_token_if(code);
+  app.events().emit(kOfferStatusEvent, Json{{"status", handed_out ? "received" : "closed"}, {"token", code}});
 }
 
 // The received key, checked: hexadecimal digits of either case, 32 bytes.
@@ -87,7 +95,11 @@ CommandResult generate_pairing_payload(const CommandContext& context, const std:
       vault_sync::build_pairing_payload(*key, r2, vault_path, vault_sync::unix_seconds_now());
   vault_sync::wipe_pairing_r2_config(r2);
   std::string qr_data = vault_sync::encode_pairing_payload(payload);
-  auto started = vault_sync::start_pairing_server(std::move(payload), code);
+  vault_sync::PairingServerOptions server_options;
+  server_options.on_offer_used = [app = context.app, code](bool handed_out) {
+    report_offer_used(app, code, handed_out);
+  };
+  auto started = vault_sync::start_pairing_server(std::move(payload), code, std::move(server_options));
   vault_sync::wipe_pairing_payload(payload);  // what a move may leave behind
   if (!started) {
     vault_sync::secure_zero(qr_data);
@@ -155,6 +167,9 @@ CommandResult receive_pairing(const CommandContext& context, const std::string& 
     if (!written) return command_error(std::move(written).error());
     // A key remembered for this vault is the old one: left behind it would unlock the vault with it next time.
     forget_replaced_keychain_key(context.app.credentials(), vault_path);
+    // Starter notes the user never touched would meet the other device's starter notes as notes added on both
+    // sides: they go, so the first pass brings the other device's notes once each.
+    (void)vault_sync::remove_unchanged_starter_notes(vault_path);
   }
   context.app.state<SyncKeyState>().set_master_key(*key);
   start_background_sync(context.app, vault_path);

@@ -16,6 +16,9 @@ namespace velmora {
 // "Unlock sync first before pairing." (checked first), "Configure sync before pairing." (settings missing,
 // unreadable or not UTF-8), the settings reader's text, or the system's text when the server cannot be opened
 // (an earlier offer is then stopped too). Nothing of the offer is kept but its code and its server's stop.
+// Once a request has used the offer up, the code is cleared from PairingState and the event
+// `pairing-offer-status` {"status":"received"|"closed","token":<code>} tells the interface: "received" when the
+// payload was handed out, "closed" when the offer was refused for good (expired, or used up by wrong codes).
 CommandResult generate_pairing_payload(const CommandContext& context, const std::string& vault_path);
 
 // Clears the open offer's code and stops its server when one runs. Always answers null.
@@ -23,8 +26,9 @@ CommandResult cancel_pairing(const CommandContext& context);
 
 // Task command. Fetches the offer of the device at `ip`:`port` with the code `token`, checks its key, wraps the
 // key under `passphrase`, then (background sync stopped, under the sync lock) writes the key file, removes the
-// sync state and writes the received settings with intervals of 5 and 2 seconds, and forgets a key remembered for
-// this vault in the credential store; finally puts the key in SyncKeyState and starts background sync. Answers
+// sync state and writes the received settings with intervals of 5 and 2 seconds, forgets a key remembered for
+// this vault in the credential store and removes the starter notes still exactly as seeding wrote them
+// (pairing/starter_notes.h); finally puts the key in SyncKeyState and starts background sync. Answers
 // null, or the first failure's text: the fetch's texts ("Could not reach pairing server: …", "Invalid pairing
 // token.", "Pairing code already used or expired.", "Pairing server returned HTTP <n>.", "error decoding response
 // body"), "Invalid master key in pairing payload.", "Pairing payload contains unexpected master key length.", the

@@ -2,15 +2,20 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <thread>
 
+#include "app/shutdown.h"
 #include "commands/background_stand_ins_for_test.h"
 #include "commands/command_test_fixture.h"
 #include "commands/sync_key_commands.h"
@@ -151,6 +156,36 @@ TEST_F(PairingCommands, AnOfferHandsItsPayloadOutOnceOnTheLanAddress) {
   EXPECT_EQ(again->status, 410);
 }
 
+// The offering device hears when its code is spent, so the interface stops showing it as live.
+TEST_F(PairingCommands, AUsedOfferIsReportedAndItsCodeCleared) {
+  a_.set_up_sync("notes-bucket", kPassphraseA);
+  const auto offer_status_events = [this] {
+    std::vector<Json> seen;
+    for (const auto& event : a_.app.events.events()) {
+      if (event.name == "pairing-offer-status") seen.push_back(event.payload);
+    }
+    return seen;
+  };
+  const Json offer = offer_from_a();
+  ASSERT_FALSE(offer.empty());
+  const std::string token = offer["token"].get<std::string>();
+  ASSERT_EQ(fetch_offer(offer, "WRONG2")->status, 404);
+  EXPECT_TRUE(offer_status_events().empty()) << "a wrong code leaves the offer live";
+  EXPECT_EQ(a_.app.states.get<PairingState>().pairing_token(), token);
+
+  ASSERT_EQ(fetch_offer(offer, token)->status, 200);
+  EXPECT_EQ(offer_status_events(), (std::vector<Json>{{{"status", "received"}, {"token", token}}}));
+  EXPECT_FALSE(a_.app.states.get<PairingState>().pairing_token());
+
+  // A newer offer's code is not cleared by the old one's end.
+  const Json newer = offer_from_a();
+  ASSERT_FALSE(newer.empty());
+  for (int i = 0; i < vault_sync::PairingEndpointState::kWrongCodeLimit; ++i) ASSERT_TRUE(fetch_offer(newer, "WRONG2"));
+  const std::string newer_token = newer["token"].get<std::string>();
+  EXPECT_EQ(offer_status_events().back(), (Json{{"status", "closed"}, {"token", newer_token}}));
+  EXPECT_FALSE(a_.app.states.get<PairingState>().pairing_token());
+}
+
 TEST_F(PairingCommands, RefusalsLeaveTheOpenOfferServed) {
   EXPECT_EQ(a_.offer().error(), "Unlock sync first before pairing.");  // locked and unconfigured: the key comes first
   a_.set_up_sync("notes-bucket", kPassphraseA);
@@ -207,6 +242,69 @@ TEST_F(PairingCommands, ASecondOfferStopsTheFirstAndCancelStopsTheSecond) {
   const Json third = offer_from_a();
   EXPECT_EQ(a_.call("cancel_pairing", Json::object()).value(), Json(nullptr));
   EXPECT_EQ(fetch_offer(third, third["token"].get<std::string>()).error(), httplib::Error::Connection);
+}
+
+// A connection to the loopback port `port` that stops waiting for data after `wait` seconds; -1 when refused.
+int connect_to_offer(int port, int wait = 30) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const timeval limit{wait, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  return fd;
+}
+
+TEST_F(PairingCommands, ClosingTheProgramEndsAnOfferAtOnceWhilePeersDripAndFlood) {
+  a_.set_up_sync("notes-bucket", kPassphraseA);
+  const Json offer = offer_from_a();
+  ASSERT_FALSE(offer.empty());
+  const int port = offer["port"].get<int>();
+  // Peers that began a request and send no more of it, and one that sends header lines without end.
+  std::vector<int> dripping;
+  for (int i = 0; i < 20; ++i) {
+    dripping.push_back(connect_to_offer(port));
+    ASSERT_GE(dripping.back(), 0);
+    ASSERT_EQ(::send(dripping.back(), "GET /pair?tok", 13, MSG_NOSIGNAL), 13);
+  }
+  std::atomic<bool> done{false};
+  std::thread drip([&] {  // a byte on each now and then, never the whole request
+    while (!done) {
+      for (const int fd : dripping) (void)::send(fd, "e", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  std::thread flooding([&] {
+    const std::string line = "X-Fill: " + std::string(8000, 'x') + "\r\n";
+    while (!done) {
+      const int fd = connect_to_offer(port, 2);
+      if (fd < 0) continue;
+      if (::send(fd, "GET /pair HTTP/1.1\r\n", 20, MSG_NOSIGNAL) == 20)
+        while (!done && ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) > 0) {
+        }
+      ::close(fd);
+    }
+  });
+
+  auto closed = std::async(std::launch::async, [this] { shut_down_background_work(a_.app.handle); });
+  const bool ended = closed.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  done = true;
+  flooding.join();
+  drip.join();
+  ASSERT_TRUE(ended) << "the program did not close while peers kept at its offer";
+  for (const int fd : dripping) {
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, 0);
+    EXPECT_TRUE(n == 0 || (n < 0 && errno == ECONNRESET)) << "a waiting connection was left open";
+    ::close(fd);
+  }
+  EXPECT_LT(connect_to_offer(port), 0) << "the offer's port still takes connections";
 }
 
 TEST_F(PairingCommands, TheJoiningDeviceGetsTheOfferingDevicesKeyAndSettings) {
@@ -428,6 +526,22 @@ TEST_F(ReceivePairing, ACredentialStoreFailureIsOneLineAndPairingGoesOn) {
   ASSERT_EQ(receive().value(), Json(nullptr));
   EXPECT_EQ(stderr_.take(), "[keychain] delete failed: Platform secure storage failure: locked\n");
   EXPECT_EQ(b_.key_hex(), received_hex_);
+}
+
+// Joining a vault that holds its own starter notes: the ones never touched go before the first pass, so the
+// offering device's notes arrive once each; a starter note the user changed stays for the usual merge rules.
+TEST_F(ReceivePairing, RemovesTheStarterNotesStillAsSeeded) {
+  b_.write("feed/seed-001.md", "seeded capture");
+  b_.write("insights/seed-insight-001.md", "changed by the user");
+  b_.write("insights/mine.md", "the user's own note");
+  b_.write(".velmora/starter-notes.json",
+           R"({"files": {"feed/seed-001.md": "seeded capture", "insights/seed-insight-001.md": "seeded insight"}})");
+  answer(200, payload_);
+  ASSERT_EQ(receive().value(), Json(nullptr));
+  EXPECT_FALSE(fs::exists(b_.vault / "feed" / "seed-001.md"));
+  EXPECT_EQ(b_.read("insights/seed-insight-001.md"), "changed by the user");
+  EXPECT_EQ(b_.read("insights/mine.md"), "the user's own note");
+  EXPECT_FALSE(fs::exists(b_.velmora() / "starter-notes.json"));
 }
 
 TEST_F(ReceivePairing, RefusesABadAddressOrVaultPathWithoutARequest) {

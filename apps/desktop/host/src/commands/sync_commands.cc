@@ -39,6 +39,21 @@ vault_sync::Result<LockedInputs, std::string> inputs_under_lock(const CommandCon
   return LockedInputs{std::move(*held), std::move(*inputs)};
 }
 
+// A clean-up's listing stop, set in SyncKeyState for as long as this lives (the clean-up holds the sync lock, so
+// no other is set meanwhile).
+class ListingStopSlot {
+ public:
+  explicit ListingStopSlot(SyncKeyState& keys) : keys_(keys) { keys_.set_listing_stop(stop_); }
+  ~ListingStopSlot() { keys_.clear_listing_stop(); }
+  ListingStopSlot(const ListingStopSlot&) = delete;
+  ListingStopSlot& operator=(const ListingStopSlot&) = delete;
+  const vault_sync::CancelSignal* stop() const { return &stop_; }
+
+ private:
+  SyncKeyState& keys_;
+  vault_sync::CancelSignal stop_;
+};
+
 }  // namespace
 
 CommandResult trigger_sync(const CommandContext& context) {
@@ -72,7 +87,8 @@ CommandResult gc_blobs(const CommandContext& context, const std::string& vault_p
   auto locked = inputs_under_lock(context, vault_path, kCleanupRefusals);
   if (!locked) return command_error(std::move(locked).error());
   const CancellableEngine cleanup(context.cancel, vault_path, locked->inputs);
-  auto result = vault_sync::run_garbage_collection(cleanup.engine());
+  const ListingStopSlot listing(context.app.state<SyncKeyState>());
+  auto result = vault_sync::run_garbage_collection(cleanup.engine(), listing.stop());
   if (!result) return command_error(result.error().display());
   return Json::parse(vault_sync::serialize_gc_result(*result));
 }
@@ -83,7 +99,11 @@ CommandResult reset_sync_cloud(const CommandContext& context, const std::string&
   if (!locked) return command_error(std::move(locked).error());
   const CancellableEngine reset(context.cancel, vault_path, locked->inputs);
   const vault_sync::SyncEngine& engine = reset.engine();
-  auto removed = vault_sync::clear_bucket(engine.store);
+  // Only the listing may be stopped: a clearing cut short would leave a bucket that names content it lacks.
+  auto removed = [&] {
+    const ListingStopSlot listing(context.app.state<SyncKeyState>());
+    return vault_sync::clear_bucket(engine.store, listing.stop());
+  }();
   if (!removed) return command_error(removed.error().display());
   auto forgotten = vault_sync::remove_sync_state_files(engine.vault);
   if (!forgotten) return command_error(forgotten.error());

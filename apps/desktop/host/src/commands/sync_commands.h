@@ -25,10 +25,11 @@ CommandResult set_file_watch(const CommandContext& context, const std::string& v
 // with ones replaced while it waited. Their store requests stop when the process shuts down.
 // One pass with its reruns; answers the SyncResult or the pass's error text.
 CommandResult sync_now(const CommandContext& context, const std::string& vault_path);
-// Garbage collection; answers the GcResult or the error text.
+// Garbage collection; answers the GcResult or the error text. While it lists the bucket, a close request or a stop
+// of background sync ends it before the next page ("store: listing stopped: LIST").
 CommandResult gc_blobs(const CommandContext& context, const std::string& vault_path);
 // Empties the bucket, forgets the local sync state and uploads the vault afresh; answers the ResetResult or the
-// error text.
+// error text. Its listing stops as garbage collection's does; once the clearing has begun, it goes on.
 CommandResult reset_sync_cloud(const CommandContext& context, const std::string& vault_path);
 
 }  // namespace velmora

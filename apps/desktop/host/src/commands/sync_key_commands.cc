@@ -37,6 +37,7 @@ void send_keychain_status(const AppHandle& app, const char* status) {
 void stop_background_sync(const AppHandle& app) {
   stop_sync_poller(app);
   stop_file_watcher(app);
+  app.state<SyncKeyState>().stop_listing();
 }
 
 void start_background_sync(const AppHandle& app, const std::string& vault_path) {

@@ -10,8 +10,8 @@
 namespace velmora {
 
 // Stops the interval poller, then the debounce task (which owns the file watcher): stop_sync_poller and
-// stop_file_watcher. Does not wait for them to end; a pass under way stops within about a second, reporting
-// nothing. Harmless when neither runs.
+// stop_file_watcher; and the listing of a bucket clean-up, if one is listing (SyncKeyState::stop_listing). Does not
+// wait for them to end; a pass under way stops within about a second, reporting nothing. Harmless when none runs.
 void stop_background_sync(const AppHandle& app);
 
 // Starts background sync for the vault when it has settings that read: start_sync_poller with their

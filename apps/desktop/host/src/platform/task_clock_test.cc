@@ -16,9 +16,11 @@ TEST(TaskClock, APeriodTooLargeForTheClockNeverEnds) {
   for (const TaskClock* clock : {static_cast<const TaskClock*>(&manual), &steady_task_clock()}) {
     const auto start = clock->now();
     const auto five = clock->deadline_after(5);
+    const auto asked = clock->now();
     ASSERT_TRUE(five.has_value());
+    // Five seconds from the moment of asking, however long the asking took on a busy machine.
     EXPECT_GE(*five - start, 5s);
-    EXPECT_LT(*five - start, 6s);
+    EXPECT_LE(*five - asked, 5s);
     const auto at_once = clock->deadline_after(0).value();
     EXPECT_LE(at_once, clock->now());
     for (const std::uint64_t huge : {std::numeric_limits<std::uint64_t>::max(), std::uint64_t{1} << 63,

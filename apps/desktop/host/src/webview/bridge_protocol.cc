@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include <sodium.h>
+
+#include "commands/secret_arguments.h"
 #include "crypto/random.h"
 #include "crypto/secret_bytes.h"
 #include "webview/js_literal.h"
@@ -157,6 +160,51 @@ std::string bridge_reply(const CommandResult& result) {
     reply["error"] = result.error();
   }
   return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+namespace {
+
+// A size the compact text of `value` cannot exceed: every text byte escaped to six, every number at most 32.
+std::size_t dumped_size_bound(const Json& value) {
+  if (value.is_string()) return 6 * value.get_ref<const std::string&>().size() + 2;
+  if (value.is_object()) {
+    std::size_t size = 2;
+    for (const auto& [key, member] : value.items()) size += 6 * key.size() + 4 + dumped_size_bound(member);
+    return size;
+  }
+  if (value.is_array()) {
+    std::size_t size = 2;
+    for (const auto& item : value) size += 1 + dumped_size_bound(item);
+    return size;
+  }
+  return 32;
+}
+
+// Writes the compact text of `value` into `text` without it ever growing past what was reserved.
+void dump_in_place(const Json& value, std::string& text) {
+  text.reserve(dumped_size_bound(value));
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+                                            Json::error_handler_t::replace);
+  writer.dump(value, false, false, 0);
+}
+
+}  // namespace
+
+std::string secret_bridge_reply(CommandResult& result) {
+  Json reply;
+  if (result.ok()) {
+    reply["ok"] = true;
+    reply["value"] = std::move(result.value());
+  } else {
+    reply["ok"] = false;
+    reply["error"] = std::move(result).error();
+  }
+  std::string text;
+  dump_in_place(reply, text);
+  scrub_text_values(reply);
+  // The writer's own buffer of escaped text lay on this stack.
+  sodium_stackzero(16 * 1024);
+  return text;
 }
 
 std::string event_delivery_script(std::string_view event, const Json& payload) {

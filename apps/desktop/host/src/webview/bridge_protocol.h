@@ -48,6 +48,13 @@ std::optional<BridgeRequest> parse_bridge_request(std::string_view text);
 // The reply text for `result`.
 std::string bridge_reply(const CommandResult& result);
 
+// The reply text for a result that holds a secret (the pairing offer's QR data, which carries the vault key),
+// made without leaving a copy of it behind: the result's value is moved into the reply rather than copied, the
+// text is written into one buffer sized beforehand (it never moves while it grows), and every text of the value
+// is zeroed once written (`result` is left without its value). The caller zeroes the returned text once it
+// has been handed on. Same text as `bridge_reply`.
+std::string secret_bridge_reply(CommandResult& result);
+
 // Script that delivers the event `event` with `payload` to the page's listeners. The event travels as one
 // escaped string literal that the page parses, so nothing of it is ever spliced into the script as code.
 std::string event_delivery_script(std::string_view event, const Json& payload);

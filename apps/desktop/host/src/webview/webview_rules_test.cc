@@ -78,6 +78,22 @@ TEST(BridgeProtocol, ReadsCallsAndWritesRepliesAndEvents) {
   EXPECT_NE(bridge_script("floating-capture", "t").find("label: \"floating-capture\""), std::string::npos);
 }
 
+TEST(BridgeProtocol, ASecretReplyIsTheSameTextAndLeavesTheResultWithoutItsTexts) {
+  const Json offer = {{"qr_data", "eyJ2IjoxLCJtYXN0ZXJLZXkiOi" + std::string(600, 'Q')},
+                      {"token", "QRS567"},
+                      {"ip", "192.168.1.2"},
+                      {"port", 40000},
+                      {"nested", {"\u00e9\"\n", {{"deep", "x"}}}}};
+  CommandResult result(offer);
+  const std::string text = secret_bridge_reply(result);
+  EXPECT_EQ(text, bridge_reply(CommandResult(offer)));
+  ASSERT_TRUE(result.ok());
+  EXPECT_TRUE(result.value().is_null()) << "the value was moved into the reply, not copied";
+
+  CommandResult failed = command_error("Unlock sync first before pairing.");
+  EXPECT_EQ(secret_bridge_reply(failed), bridge_reply(command_error("Unlock sync first before pairing.")));
+}
+
 TEST(BridgeProtocol, ACallCarriesTheFrameTokenOfTheScriptThatSentIt) {
   const std::string token = new_frame_token();
   EXPECT_EQ(token.size(), 32u);

@@ -6,12 +6,14 @@ import type {
   ConflictRecord,
   GcResult,
   PairingOffer,
+  PairingOfferStatus,
   ResetResult,
   SyncConfig,
   SyncPollStatus,
   SyncResult,
 } from "./hostCommands";
 import type { DirEntry } from "./platformCommands";
+import { conflictOriginalName } from "../vault/formats/conflictCopyName";
 
 export type {
   ConflictRecord,
@@ -24,6 +26,7 @@ export type {
   VaultSize,
 } from "./hostCommands";
 export type { DirEntry, FileInfo } from "./platformCommands";
+export { conflictOriginalName } from "../vault/formats/conflictCopyName";
 
 // ---------------------------------------------------------------------------------------------------------------
 // Bucket settings as the interface's forms hold them.
@@ -97,6 +100,7 @@ export const openPath = (path: string) => invokeCommand("open_path", { path });
 export const onSyncPollStatus = (handler: (status: SyncPollStatus) => void) => listenEvent("sync-poll-status", handler);
 export const onSyncKeychainStatus = (handler: (status: { status: "unlocked" | "none" }) => void) =>
   listenEvent("sync-keychain-status", handler);
+export const onPairingOfferStatus = (handler: (status: PairingOfferStatus) => void) => listenEvent("pairing-offer-status", handler);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Paths.
@@ -193,20 +197,6 @@ export async function listDir(folder: string): Promise<string[]> {
  * of one `modifiedTime` per file. Never rejects.
  */
 export const listDirWithTimes = (folder: string): Promise<TimedPath[]> => listMarkdownEntries(folder);
-
-const CONFLICT_MARKER = " (conflict,";
-
-/** The name of the file a conflict copy was made from, or null when `name` is not a conflict copy. */
-export function conflictOriginalName(name: string): string | null {
-  const at = name.indexOf(CONFLICT_MARKER);
-  if (at < 0) return null;
-  const stem = name.slice(0, at);
-  // The extension follows the copy's closing ")." — looked for after the marker, so a stem that itself holds
-  // ")." (such as "Meeting (Jan).notes") keeps its own text.
-  const rest = name.slice(at + CONFLICT_MARKER.length);
-  const close = rest.indexOf(").");
-  return close < 0 ? stem : `${stem}.${rest.slice(close + 2)}`;
-}
 
 /** Every conflict copy below the vault, depth-first in listing order. Never rejects. */
 export async function scanConflictFiles(vaultPath: string): Promise<ConflictRecord[]> {

@@ -111,10 +111,20 @@ export type SyncPollStatus =
   | { status: "success"; result: SyncResult }
   | { status: "error"; error: string };
 
+/**
+ * Payload of `pairing-offer-status`, sent once an open offer's code is spent: "received" when the other device got
+ * the offer, "closed" when the offer was refused for good (expired, or used up by wrong codes).
+ */
+export interface PairingOfferStatus {
+  status: "received" | "closed";
+  token: string;
+}
+
 /** Events the host or another window sends, with their payloads. */
 export interface HostEventMap {
   "sync-poll-status": SyncPollStatus;
   "sync-keychain-status": { status: "unlocked" | "none" };
+  "pairing-offer-status": PairingOfferStatus;
   "shortcut-toggle": unknown;
   "global-shortcut": { shortcut: string; state: "Pressed" | "Released" };
 }

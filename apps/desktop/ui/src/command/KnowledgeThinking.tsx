@@ -6,6 +6,7 @@ import { clock } from "../clock/clock";
 import { CommandCard, CommandCardTitle } from "./CommandCard";
 import { ListInput, RemovableList } from "./ListInput";
 import { newLearningTheme } from "./lists";
+import { countText } from "../app/countText";
 
 export function KnowledgeThinking() {
   const { vault, navigate, updateLearningThemes } = useVault();
@@ -19,7 +20,7 @@ export function KnowledgeThinking() {
       {mocs.map((moc) => (
         <button type="button" key={moc.id} className="cc-row-button" onClick={() => navigate("mocs")}>
           <span className="cc-row-text">{moc.theme}</span>
-          <span className="cc-row-meta">{(moc.contributingNotes ?? []).length} notes</span>
+          <span className="cc-row-meta">{countText((moc.contributingNotes ?? []).length, "note")}</span>
         </button>
       ))}
       <h3 className="cc-subheading">Currently Learning</h3>

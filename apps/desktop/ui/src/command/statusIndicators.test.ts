@@ -38,7 +38,7 @@ describe("status indicators", () => {
     ],
     ["content", vaultWith({ ideas: [idea("a")], bigIdeas: [bigIdea("b")] }), ["green", "2 ideas in pipeline"]],
     ["rhythm", vaultWith({ today: { primaryOutcome: "", top3: [], kpi: { tasks: 0, focusMin: 5, notesProcessed: 0, insights: 0 } } }), ["green", "KPI logged today"]],
-    ["capture", vaultWith({ feed: [feed("a", 50), feed("b", 10)] }), ["green", "1 items need processing"]],
+    ["capture", vaultWith({ feed: [feed("a", 50), feed("b", 10)] }), ["green", "1 item needs processing"]],
     ["capture", vaultWith({ feed: [feed("a", 50), feed("b", 48), feed("c", 1, true)] }), ["amber", "2 items need processing"]],
     ["areaMaint", vaultWith({ areas: [area("a", { lastReviewed: daysAgo(31) }), area("b", { lastReviewed: daysAgo(30) })] }), ["amber", "1 area not reviewed in 30+ days"]],
     ["areaMaint", vaultWith({ areas: [area("a", { lastReviewed: "" }), area("b", { lastReviewed: daysAgo(40) }), area("c", { lastReviewed: "nonsense" })] }), ["red", "3 areas not reviewed in 30+ days"]],

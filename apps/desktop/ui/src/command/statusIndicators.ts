@@ -4,6 +4,7 @@ import type { Area } from "../vault/formats/types";
 import { weeksSince } from "../vault/state/dates";
 import type { Vault } from "../vault/state/vaultModel";
 import { wholeDaysSince } from "../shell/sidebarModel";
+import { countText } from "../app/countText";
 
 export type HealthStatus = "green" | "amber" | "red";
 
@@ -59,7 +60,7 @@ export function statusIndicators(vault: Vault, now: number): StatusIndicator[] {
       status: attention.length === 0 ? "green" : "amber",
       detail: attention.length === 0 ? "All on track" : `${attention.map((p) => p.title).join(", ")} needs attention`,
     },
-    { key: "content", label: "Content inventory", status: ideas >= 2 ? "green" : "amber", detail: `${ideas} ideas in pipeline` },
+    { key: "content", label: "Content inventory", status: ideas >= 2 ? "green" : "amber", detail: `${countText(ideas, "idea")} in pipeline` },
     {
       key: "rhythm",
       label: "Daily rhythm",
@@ -70,13 +71,13 @@ export function statusIndicators(vault: Vault, now: number): StatusIndicator[] {
       key: "capture",
       label: "Capture flow",
       status: waiting <= 1 ? "green" : "amber",
-      detail: waiting > 0 ? `${waiting} items need processing` : "Clear",
+      detail: waiting > 0 ? `${countText(waiting, "item")} ${waiting === 1 ? "needs" : "need"} processing` : "Clear",
     },
     {
       key: "stalled",
       label: "Stale material",
       status: stale === 0 ? "green" : "amber",
-      detail: stale === 0 ? "Clear" : `${stale} items need attention`,
+      detail: stale === 0 ? "Clear" : `${countText(stale, "item")} ${stale === 1 ? "needs" : "need"} attention`,
     },
     {
       key: "areaMaint",

@@ -4,6 +4,7 @@ import { settle, settleAll } from "../testing/render";
 import { mountView } from "../testing/vaultView";
 import type { VaultStore } from "../vault/store/vaultStore";
 import type { MemoryVault } from "../vault/testing/memoryVault";
+import { insightFile } from "../vault/testing/storeHarness";
 import { ConflictView } from "./ConflictView";
 
 const note = { original: "insights/a.md", copy: "insights/a (conflict, dev2, 2026-03-02).md" };
@@ -86,6 +87,26 @@ describe("ConflictView", () => {
     expect(q(".conflicts-empty")?.textContent).toBe("No conflicts");
     expect(q(".conflicts-none")?.textContent).toBe("No conflicts to review");
     expect(button("Dismiss all")).toBeUndefined();
+  });
+
+  it("lists a note merged with both versions inside, shows it as it stands and opens its editor", async () => {
+    await mount([note]);
+    const merged = insightFile("m1", "Merged").replace("Text\n", "<<<<<<< local\nmine\n=======\n-base\n-------\ntheirs\n>>>>>>> remote");
+    putFile("insights/m1.md", merged);
+    await settle(() => void store.reload());
+    await settleAll();
+    await settle(() => vault.emitSyncStatus({ status: "success", result: { uploaded: 1, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 } }));
+    await settleAll();
+    expect(q(".conflicts-count")?.textContent).toBe("2 unresolved");
+    const row = q("[data-merged='insights/m1.md']") as HTMLButtonElement;
+    expect(row.querySelector(".conflicts-row-merged")?.textContent).toBe("merged — both versions inside");
+    await settle(() => row.click());
+    await settleAll();
+    expect(q("[data-testid=conflict-merged]")?.textContent).toBe(merged);
+    expect(q("[data-testid=conflict-mine]")).toBeNull();
+    await settle(() => button("Open note").click());
+    expect(store.getState().activeView).toBe("editor");
+    expect(store.getState().activeNote?.id).toBe("m1");
   });
 
   it("does not list a pair whose paths leave the vault", async () => {

@@ -1,19 +1,25 @@
-// The view "conflicts": every pending conflict copy, both versions side by side, resolved one at a time.
+// The view "conflicts": every pending conflict copy, both versions side by side, resolved one at a time; and every
+// note sync merged with both versions inside, shown as it stands, to be settled in its editor.
 
 import { Check, File, GitMerge } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { normPath, readFile } from "../bridge/hostBridge";
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { useVault } from "../vault/store/VaultProvider";
-import { conflictFileName, listableConflicts } from "./conflictList";
+import { MERGED_LABEL, conflictFileName, listableConflicts } from "./conflictList";
+import { mergedNoteTarget } from "./mergedNoteTarget";
 import "./conflicts.css";
 
 const FAILED = "(Failed to load file)";
 
+type Selection = { kind: "copy"; conflict: ConflictRecord } | { kind: "merged"; path: string };
+
+const selectionKey = (selection: Selection) => (selection.kind === "copy" ? `copy:${selection.conflict.copy}` : `merged:${selection.path}`);
+
 export function ConflictView({ vaultPath }: { vaultPath: string }) {
-  const { pendingConflicts, resolveConflict, dismissAllConflicts } = useVault();
+  const { vault, pendingConflicts, mergedNotes, resolveConflict, dismissAllConflicts, navigate } = useVault();
   const conflicts = useMemo(() => listableConflicts(pendingConflicts), [pendingConflicts]);
-  const [selected, setSelected] = useState<ConflictRecord | null>(null);
+  const [selected, setSelected] = useState<Selection | null>(null);
   const [mine, setMine] = useState("");
   const [theirs, setTheirs] = useState("");
   const [loading, setLoading] = useState(false);
@@ -21,17 +27,18 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
   // Only the latest selection's reads may fill the panes.
   const readSeq = useRef(0);
 
-  const select = (conflict: ConflictRecord) => {
-    if (selected?.copy === conflict.copy) return;
-    setSelected(conflict);
+  const select = (next: Selection) => {
+    if (selected && selectionKey(selected) === selectionKey(next)) return;
+    setSelected(next);
     setMine("");
     setTheirs("");
     setLoading(true);
     const seq = ++readSeq.current;
     const base = normPath(vaultPath.replace(/\\/g, "/"));
-    Promise.all([readFile(`${base}/${conflict.original}`), readFile(`${base}/${conflict.copy}`)])
+    const reads = next.kind === "copy" ? [next.conflict.original, next.conflict.copy] : [next.path];
+    Promise.all(reads.map((relative) => readFile(`${base}/${relative}`)))
       .then(
-        ([local, remote]) => {
+        ([local, remote = ""]) => {
           if (seq !== readSeq.current) return;
           setMine(local);
           setTheirs(remote);
@@ -48,8 +55,10 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
       });
   };
 
-  // Resolved here or in the top bar, or dismissed: the selection goes.
-  const selectedGone = selected !== null && !conflicts.some((c) => c.copy === selected.copy);
+  // Resolved here or in the top bar, dismissed, or (a merged note) settled: the selection goes.
+  const selectedGone =
+    selected !== null &&
+    (selected.kind === "copy" ? !conflicts.some((c) => c.copy === selected.conflict.copy) : !mergedNotes.includes(selected.path));
   useEffect(() => {
     if (!selectedGone) return;
     readSeq.current++;
@@ -60,10 +69,10 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
   }, [selectedGone]);
 
   const resolve = async (keepMine: boolean) => {
-    if (!selected) return;
+    if (selected?.kind !== "copy") return;
     setResolving(true);
     try {
-      await resolveConflict(selected, keepMine);
+      await resolveConflict(selected.conflict, keepMine);
     } catch (e) {
       console.error("resolveConflict failed:", e);
     } finally {
@@ -71,26 +80,28 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
     }
   };
 
+  const total = conflicts.length + mergedNotes.length;
+  const openTarget = selected?.kind === "merged" ? mergedNoteTarget(selected.path, vault) : null;
   return (
     <div className="conflicts velmora-view" data-testid="conflict-view">
       <aside className="conflicts-list">
         <div className="conflicts-head">
           <h2 className="conflicts-title">Conflicts</h2>
-          <div className="conflicts-count">{conflicts.length} unresolved</div>
+          <div className="conflicts-count">{total} unresolved</div>
           {conflicts.length > 0 && (
             <button type="button" className="conflicts-dismiss" title="Dismiss all without resolving" onClick={dismissAllConflicts}>
               Dismiss all
             </button>
           )}
         </div>
-        {conflicts.length === 0 && <div className="conflicts-empty">No conflicts</div>}
+        {total === 0 && <div className="conflicts-empty">No conflicts</div>}
         {conflicts.map((conflict) => (
           <button
             type="button"
-            key={conflict.copy}
-            className={`conflicts-row${selected?.copy === conflict.copy ? " conflicts-row--selected" : ""}`}
+            key={`copy:${conflict.copy}`}
+            className={`conflicts-row${selected?.kind === "copy" && selected.conflict.copy === conflict.copy ? " conflicts-row--selected" : ""}`}
             data-copy={conflict.copy}
-            onClick={() => select(conflict)}
+            onClick={() => select({ kind: "copy", conflict })}
           >
             <File size={14} className="conflicts-row-icon" />
             <span className="conflicts-row-text">
@@ -99,13 +110,29 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
             </span>
           </button>
         ))}
+        {mergedNotes.map((path) => (
+          <button
+            type="button"
+            key={`merged:${path}`}
+            className={`conflicts-row${selected?.kind === "merged" && selected.path === path ? " conflicts-row--selected" : ""}`}
+            data-merged={path}
+            onClick={() => select({ kind: "merged", path })}
+          >
+            <GitMerge size={14} className="conflicts-row-icon" />
+            <span className="conflicts-row-text">
+              <span className="conflicts-row-name">{conflictFileName(path)}</span>
+              <span className="conflicts-row-merged">{MERGED_LABEL}</span>
+              <span className="conflicts-row-path">{path}</span>
+            </span>
+          </button>
+        ))}
       </aside>
       <section className="conflicts-detail">
-        {selected ? (
+        {selected?.kind === "copy" && (
           <>
             <header className="conflicts-detail-head">
               <div>
-                <div className="conflicts-detail-name">{conflictFileName(selected.original)}</div>
+                <div className="conflicts-detail-name">{conflictFileName(selected.conflict.original)}</div>
                 <div className="conflicts-detail-note">Same file edited on both devices — pick which version to keep</div>
               </div>
               <div className="conflicts-detail-actions">
@@ -122,10 +149,34 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
               <ConflictPane label="Their Version (Remote)" dot="#f59e0b" text={theirs} loading={loading} testId="conflict-theirs" />
             </div>
           </>
-        ) : (
+        )}
+        {selected?.kind === "merged" && (
+          <>
+            <header className="conflicts-detail-head">
+              <div>
+                <div className="conflicts-detail-name">{conflictFileName(selected.path)}</div>
+                <div className="conflicts-detail-note">
+                  Both devices changed the same lines, so the note holds both versions: this device's first, then the other
+                  device's. Keep what you want, then delete the marker lines.
+                </div>
+              </div>
+              {openTarget && openTarget.view !== "conflicts" && (
+                <div className="conflicts-detail-actions">
+                  <button type="button" className="conflicts-keep" onClick={() => navigate(openTarget.view, openTarget.note)}>
+                    Open note
+                  </button>
+                </div>
+              )}
+            </header>
+            <div className="conflicts-panes conflicts-panes--single">
+              <ConflictPane label="Merged Note" dot="#f59e0b" text={mine} loading={loading} testId="conflict-merged" />
+            </div>
+          </>
+        )}
+        {!selected && (
           <div className="conflicts-none">
             <GitMerge size={56} className="conflicts-none-icon" />
-            <div>{conflicts.length === 0 ? "No conflicts to review" : "Select a conflict to review"}</div>
+            <div>{total === 0 ? "No conflicts to review" : "Select a conflict to review"}</div>
           </div>
         )}
       </section>

@@ -17,3 +17,6 @@ export function listableConflicts(conflicts: readonly ConflictRecord[]): Conflic
 export function conflictFileName(path: string): string {
   return path.slice(path.lastIndexOf("/") + 1);
 }
+
+/** What a note merged with both versions inside is called in the lists. */
+export const MERGED_LABEL = "merged — both versions inside";

@@ -11,6 +11,7 @@ import { editorTypeBadge, nextStatus } from "./statuses";
 import { TypeBadge } from "./TypeBadge";
 import { draftWords, targetBar, wordTargetOf } from "./wordTarget";
 import "./content.css";
+import { countText } from "../app/countText";
 
 /** How long the editor waits after the last change before it saves. */
 export const AUTOSAVE_MS = 500;
@@ -188,7 +189,7 @@ function EntryEditor({ entry }: { entry: CalendarEntry }) {
       </div>
       <footer className="content-editor-footer" data-testid="content-editor-footer">
         <span className="content-mono" data-testid="word-count">
-          {words} words
+          {countText(words, "word")}
         </span>
         <span className="content-meta">target ~{target}</span>
         <div className="content-bar content-editor-bar">

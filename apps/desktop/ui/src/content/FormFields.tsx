@@ -1,6 +1,7 @@
 // The small form controls of the content views: a labelled one-line field and a tick box with its text.
 
 import type { ReactNode } from "react";
+import { DateField } from "../app/DateField";
 
 export interface LabelledInputProps {
   label: string;
@@ -19,17 +20,21 @@ export function LabelledInput({ label, value, onChange, onBlur, field, placehold
   return (
     <label className="content-field">
       <span className="content-field-label">{label}</span>
-      <input
-        className="content-input"
-        type={type}
-        min={type === "number" ? 0 : undefined}
-        data-field={field}
-        placeholder={placeholder}
-        value={value}
-        autoFocus={autoFocus}
-        onChange={(e) => onChange(e.target.value)}
-        onBlur={onBlur}
-      />
+      {type === "date" ? (
+        <DateField className="content-input" data-field={field} value={value} autoFocus={autoFocus} onChange={onChange} onBlur={onBlur} />
+      ) : (
+        <input
+          className="content-input"
+          type={type}
+          min={type === "number" ? 0 : undefined}
+          data-field={field}
+          placeholder={placeholder}
+          value={value}
+          autoFocus={autoFocus}
+          onChange={(e) => onChange(e.target.value)}
+          onBlur={onBlur}
+        />
+      )}
     </label>
   );
 }

@@ -12,6 +12,7 @@ import { useVault } from "../vault/store/VaultProvider";
 import { EMPTY_SPARK_FORM, SEED_FORMATS, canPromoteSpark, ideaFromSpark, sourceInsightOf, type SparkPromoteForm } from "./promote";
 import { CheckRow } from "./FormFields";
 import { SectionHeading } from "./SectionHeading";
+import { countText } from "../app/countText";
 
 /** Which spark's promote form is open, and whether it was asked to come into view (a new object each time). */
 export interface OpenSpark {
@@ -152,7 +153,7 @@ function SparkCard({ spark, source, isOpen, onToggle, onDelete }: SparkCardProps
       <div className="content-card-row">
         <span className="content-meta" style={metaColour ? { color: metaColour } : undefined}>
           <span className="content-dot" style={{ background: dot }} /> {age}w
-          {source && ` · ${source.links.length} links`}
+          {source && ` · ${countText(source.links.length, "link")}`}
           {spark.flag && ` · ⚑ ${spark.flag}`}
         </span>
         <button type="button" className="content-link-button" onClick={onToggle}>

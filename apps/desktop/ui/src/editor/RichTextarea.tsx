@@ -7,6 +7,7 @@ import { EditorContent, useEditor } from "@tiptap/react";
 import { type CSSProperties, type MouseEvent, useEffect, useMemo, useRef, useState } from "react";
 import { openUrl } from "../bridge/windowBridge";
 import { type TextCounts, countMarkdownWords, countWords } from "./counts";
+import { ClashTextField } from "./ClashTextField";
 import { buildExtensions } from "./extensions";
 import { clickedLink, openableUrl } from "./externalLinks";
 import { handleFieldKey } from "./fieldKeys";
@@ -15,7 +16,9 @@ import { docToMarkdown, markdownToDoc, pastedMarkdownSlice } from "./markdownIO"
 import type { SlashController } from "./slashCommand";
 import { moveSelection } from "./slashItems";
 import { CLOSED_SLASH_MENU, SLASH_MENU_WIDTH, SlashMenu, type SlashMenuState } from "./SlashMenu";
+import { hasClashBlock } from "../vault/formats/clashBlocks";
 import "./richTextarea.css";
+import { countText } from "../app/countText";
 
 export interface RichTextareaProps {
   value: string;
@@ -39,6 +42,13 @@ function plainCounts(editor: Editor): TextCounts {
 }
 
 export function RichTextarea(props: RichTextareaProps) {
+  const clash = hasClashBlock(props.value);
+  const [keepPlain, setKeepPlain] = useState(false);
+  if (clash || keepPlain) return <ClashTextField {...props} onFocusChange={setKeepPlain} />;
+  return <RichTextEditor {...props} />;
+}
+
+function RichTextEditor(props: RichTextareaProps) {
   const { value, placeholder = "", style, minRows = 2, autoFocus = false, readOnly = false } = props;
   const propsRef = useRef(props);
   propsRef.current = props;
@@ -171,8 +181,8 @@ export function RichTextarea(props: RichTextareaProps) {
       {editor && !readOnly && <FormatBubble editor={editor} />}
       {!readOnly && (
         <div className="rich-textarea-footer">
-          <span>{counts.words} words</span>
-          <span>{counts.chars} chars</span>
+          <span>{countText(counts.words, "word")}</span>
+          <span>{countText(counts.chars, "char")}</span>
         </div>
       )}
       <SlashMenu state={slash} />

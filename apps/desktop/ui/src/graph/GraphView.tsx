@@ -77,7 +77,17 @@ export function GraphView({ onOpenNote }: Pick<ShellViewProps, "onOpenNote">) {
   }, [graph]);
   const hoveredNode = hovered !== null ? graph.nodes[hovered] : undefined;
   const hoveredAt = hovered !== null ? at(hovered) : null;
-  const tooltip = hoveredNode && hoveredAt ? tooltipPosition(hoveredAt.x, hoveredAt.y, view, area.current?.clientWidth ?? 0) : null;
+  const tooltip =
+    hoveredNode && hoveredAt
+      ? tooltipPosition(
+          hoveredAt.x,
+          hoveredAt.y,
+          view,
+          area.current?.clientWidth ?? 0,
+          nodeRadius(hoveredNode.links) + HOVER_GROWTH,
+          area.current?.clientHeight ?? 0,
+        )
+      : null;
 
   return (
     <div className="graph-view velmora-view" data-testid="graph-view">

@@ -61,7 +61,7 @@ describe("graph nodes and edges", () => {
     ]);
   });
 
-  it("reads hand-edited items without failing: missing lists, a numeric title, a link that is no record", () => {
+  it("reads hand-edited items without failing: missing lists, a numeric title, a link that is no record, a map without a theme", () => {
     const broken = {
       insights: [{ ...insight("i1"), title: 42, links: [null, "text", { id: "i1" }] }],
       connections: [{ ...connection("c1"), sources: "i1" }],
@@ -73,7 +73,8 @@ describe("graph nodes and edges", () => {
     expect(graph.nodes.map((n) => [n.label, n.links])).toEqual([
       ["42", 3],
       ["Connection c1", 0],
-      ["", 0],
+      // A map without a theme goes by its tag (else its id), never by an empty label.
+      ["m1", 0],
     ]);
     expect(graph.edges).toEqual([{ source: "i1", target: "i1", reason: "" }]);
   });
@@ -109,7 +110,8 @@ describe("graph nodes and edges", () => {
 
   it("counts nodes and edges in the header", () => {
     expect(countLine(0, 0)).toBe("0 nodes · 0 edges");
-    expect(countLine(12, 1)).toBe("12 nodes · 1 edges");
+    expect(countLine(12, 1)).toBe("12 nodes · 1 edge");
+    expect(countLine(1, 0)).toBe("1 node · 0 edges");
   });
 });
 

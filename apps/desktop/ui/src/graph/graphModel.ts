@@ -1,7 +1,9 @@
 // The knowledge graph's nodes and edges, made from the vault's lists on every change and never stored: insights,
 // connections, ideas, maps of content (any status) and projects. Big ideas and the sources of ideas stay out.
 
+import { mocName } from "../vault/formats/kinds/moc";
 import type { Vault } from "../vault/state/vaultModel";
+import { countText } from "../app/countText";
 
 export type GraphNodeType = "insight" | "connection" | "idea" | "moc" | "project";
 
@@ -70,7 +72,7 @@ export function allGraphNodes(vault: Pick<Vault, "insights" | "connections" | "i
     })),
     ...vault.connections.map((n) => ({ id: idOf(n.id), label: text(n.title), type: "connection" as const, links: list(n.sources).length })),
     ...vault.ideas.map((n) => ({ id: idOf(n.id), label: text(n.title), type: "idea" as const, links: 0 })),
-    ...vault.mocs.map((n) => ({ id: idOf(n.id), label: text(n.theme), type: "moc" as const, links: list(n.contributingNotes).length })),
+    ...vault.mocs.map((n) => ({ id: idOf(n.id), label: mocName(n), type: "moc" as const, links: list(n.contributingNotes).length })),
     ...vault.projects.map((n) => ({ id: idOf(n.id), label: text(n.title), type: "project" as const, links: 0 })),
   ];
 }
@@ -128,7 +130,7 @@ export function capNotice(total: number): string {
 }
 
 export function countLine(nodes: number, edges: number): string {
-  return `${nodes} nodes · ${edges} edges`;
+  return `${countText(nodes, "node")} · ${countText(edges, "edge")}`;
 }
 
 export function nodeColor(node: Pick<GraphNode, "type" | "status">): string {

@@ -23,11 +23,26 @@ describe("graph viewport", () => {
   });
 
   it.each([
-    ["offset and scale apply", 100, 200, { x: 10, y: 20, scale: 2 }, 1000, { left: 222, top: 370 }],
-    ["left keeps 200 from the right edge", 500, 200, { x: 0, y: 0, scale: 1 }, 600, { left: 400, top: 150 }],
-    ["top stays at least 10", 100, 20, { x: 0, y: 0, scale: 1 }, 800, { left: 112, top: 10 }],
-    ["an area without a width counts 600", 900, 300, { x: 0, y: 0, scale: 1 }, 0, { left: 400, top: 250 }],
-  ])("tooltip: %s", (_name, x, y, view, width, expected) => {
-    expect(tooltipPosition(x, y, view, width)).toEqual(expected);
+    ["below the node, offset and scale applied", 100, 200, 10, { x: 10, y: 20, scale: 2 }, 1000, 0, { left: 222, top: 448 }],
+    ["left keeps 200 from the right edge", 500, 200, 6, { x: 0, y: 0, scale: 1 }, 600, 0, { left: 400, top: 214 }],
+    ["an area without a width counts 600", 900, 300, 6, { x: 0, y: 0, scale: 1 }, 0, 0, { left: 400, top: 314 }],
+    ["near the bottom it stands above the label", 100, 580, 10, { x: 0, y: 0, scale: 1 }, 800, 600, { left: 112, top: 490 }],
+    ["never above the area", 100, 20, 10, { x: 0, y: 0, scale: 1 }, 800, 60, { left: 112, top: 0 }],
+  ])("tooltip: %s", (_name, x, y, radius, view, width, height, expected) => {
+    expect(tooltipPosition(x, y, view, width, radius, height)).toEqual(expected);
+  });
+
+  it("the tooltip never covers the hovered node or its label", () => {
+    for (const scale of [0.5, 1, 2.5]) {
+      for (const radius of [9, 13, 40]) {
+        const y = 300;
+        const { top } = tooltipPosition(200, y, { x: 0, y: 0, scale }, 1000, radius, 0);
+        const nodeBottom = (y + radius) * scale;
+        expect(top).toBeGreaterThan(nodeBottom);
+        const above = tooltipPosition(200, y, { x: 0, y: 0, scale }, 1000, radius, (y + radius) * scale + 20);
+        const labelTop = (y - radius - 5 - 11) * scale;
+        expect(above.top + 56).toBeLessThanOrEqual(labelTop);
+      }
+    }
   });
 });

@@ -36,7 +36,7 @@ describe("IdeaEditor", () => {
     const draft = newIdeaDraft();
     const m = await openEditor(() => draft as unknown as ActiveNote);
     expect(fileWrites(m)).toEqual([]);
-    await leave(q("input[aria-label=Title]"));
+    await leave(q("[aria-label=Title]"));
     expect(m.vault.text(`ideas/${draft.id}.md`)).toBe(
       `---\nid: ${draft.id}\ntitle: ''\ntype: idea\npipelineStage: none\nformatTarget: none\nsourceConnections: []\npossibleOutputs: []\ncreated: '2026-03-02'\nstatus: idea\ntags:\n  - '#idea'\n---\n\n`,
     );
@@ -46,7 +46,7 @@ describe("IdeaEditor", () => {
 
   it("a stored idea only looked at is never written: leaving its fields without typing writes nothing", async () => {
     const m = await openEditor((v) => v.store.getState().vault.ideas.find((i) => i.id === "s") as unknown as ActiveNote);
-    for (const field of [q("input[aria-label=Title]"), ...richFields(document.body)]) await leave(field);
+    for (const field of [q("[aria-label=Title]"), ...richFields(document.body)]) await leave(field);
     await settle(() => m.unmount());
     await settleAll();
     expect(fileWrites(m).filter((l) => l.startsWith("write ideas/"))).toEqual([]);
@@ -55,7 +55,7 @@ describe("IdeaEditor", () => {
   it("typing saves 500 ms later; Ctrl+S at once; closing saves a dirty draft without moving", async () => {
     const draft = newIdeaDraft();
     const m = await openEditor(() => draft as unknown as ActiveNote);
-    const title = q("input[aria-label=Title]");
+    const title = q("[aria-label=Title]");
     await typeInto(title, "Weekly digest");
     expect(q("[data-testid=save-status]").textContent).toBe("Unsaved…");
     await vi.advanceTimersByTimeAsync(500);
@@ -98,7 +98,7 @@ describe("IdeaEditor", () => {
     m.vault.put("ideas/s.md", ideaFile("s", "pipelineStage: none\n").replace("Stored idea", "Renamed elsewhere"), T0 + 5000);
     await settle(() => void m.store.reload());
     await settleAll();
-    expect((q("input[aria-label=Title]") as HTMLInputElement).value).toBe("Renamed elsewhere");
+    expect((q("[aria-label=Title]") as HTMLInputElement).value).toBe("Renamed elsewhere");
     expect((q("[data-testid=idea-source-picker] input") as HTMLInputElement).value).toBe("alp");
   });
 
@@ -117,7 +117,7 @@ describe("IdeaEditor", () => {
     const draft = newBigIdeaDraft();
     const m = await openEditor(() => draft as unknown as ActiveNote);
     expect(q(".idea-label").textContent).toBe("Big Idea Note");
-    await typeInto(q("input[aria-label=Title]"), "Small inputs win");
+    await typeInto(q("[aria-label=Title]"), "Small inputs win");
     await typeRich(richFields(document.body)[0], "My argument is that consistency compounds.");
     await leave(richFields(document.body)[0]);
     expect(m.vault.text(`big-ideas/${draft.id}.md`)).toContain("## Thesis\n\nMy argument is that consistency compounds.\n");

@@ -14,6 +14,7 @@ import { useVault } from "../vault/store/VaultProvider";
 import { FORMAT_TARGETS, STAGE_LABELS } from "./stages";
 import "../notes/notes.css";
 import "./ideas.css";
+import { TitleField } from "../app/TitleField";
 
 export const SOURCE_CANDIDATES_SHOWN = 8;
 
@@ -183,12 +184,12 @@ function Editor({ note }: { note: IdeaNote }) {
             ← Ideas
           </button>
         </header>
-        <input
+        <TitleField
           className="k-title-input"
           value={draft.title}
           placeholder={isIdea ? "The idea in one line…" : "Opinionated thesis statement…"}
           aria-label="Title"
-          onChange={(e) => typed({ title: e.target.value })}
+          onChange={(title) => typed({ title })}
           onBlur={left}
           onKeyDown={keys}
         />

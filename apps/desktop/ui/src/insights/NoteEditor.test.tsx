@@ -37,7 +37,7 @@ const status = () => q("[data-testid=save-status]")?.textContent;
 describe("NoteEditor drafts", () => {
   it("a keystroke in a saved note writes it once, 500 ms later", async () => {
     const m = await openEditor();
-    await typeInto(q("input[aria-label=Title]"), "First, sharper");
+    await typeInto(q("[aria-label=Title]"), "First, sharper");
     expect(status()).toBe("Unsaved…");
     await vi.advanceTimersByTimeAsync(499);
     expect(writesOf(m, "insights/i1.md")).toBe(0);
@@ -50,7 +50,7 @@ describe("NoteEditor drafts", () => {
 
   it("leaving a field within 500 ms writes once, on blur; leaving fields without typing writes nothing", async () => {
     const m = await openEditor();
-    for (const untouched of [q("input[aria-label=Title]"), ...richFields(document.body)]) await leave(untouched);
+    for (const untouched of [q("[aria-label=Title]"), ...richFields(document.body)]) await leave(untouched);
     await settleAll();
     expect(writesOf(m, "insights/i1.md")).toBe(0);
     const field = richFields(document.body)[0];
@@ -61,13 +61,13 @@ describe("NoteEditor drafts", () => {
     expect(writesOf(m, "insights/i1.md")).toBe(1);
     expect(m.vault.text("insights/i1.md")).toContain("Bold claim");
     expect(m.vault.text("insights/i1.md")).toContain("updated: '2026-03-02'");
-    await leave(q("input[aria-label=Title]"));
+    await leave(q("[aria-label=Title]"));
     expect(writesOf(m, "insights/i1.md")).toBe(1);
   });
 
   it("Ctrl+S saves at once; closing the editor saves a dirty draft", async () => {
     const m = await openEditor();
-    const title = q("input[aria-label=Title]");
+    const title = q("[aria-label=Title]");
     await typeInto(title, "Saved by key");
     const event = keyDown(title, "s", { ctrlKey: true });
     await settleAll();
@@ -81,7 +81,7 @@ describe("NoteEditor drafts", () => {
 
   it("a reload of the open note while typing keeps the drafts; once saved, the next update is taken", async () => {
     const m = await openEditor();
-    const title = q("input[aria-label=Title]") as HTMLInputElement;
+    const title = q("[aria-label=Title]") as HTMLInputElement;
     await typeInto(title, "Typing here");
     m.vault.put("insights/i1.md", insightFile("i1", "Changed elsewhere"));
     await settle(() => void m.store.reload());
@@ -98,7 +98,7 @@ describe("NoteEditor drafts", () => {
   it("a new note writes nothing until Save; a blank title shows the box; the guard holds until it is saved", async () => {
     const draft = newInsightDraft();
     const m = await openEditor(() => draft as unknown as ActiveNote);
-    const title = q("input[aria-label=Title]");
+    const title = q("[aria-label=Title]");
     await typeInto(title, "   ");
     await leave(title);
     await vi.advanceTimersByTimeAsync(1000);
@@ -156,7 +156,7 @@ describe("NoteEditor links, sparks and archiving", () => {
 
   it("archiving clears the guard first: no dialog follows and the note is never written back next to its record", async () => {
     const m = await openEditor((m) => m.store.getState().vault.insights.find((i) => i.id === "i1") as never);
-    await typeInto(q("input[aria-label=Title]"), "Half typed");
+    await typeInto(q("[aria-label=Title]"), "Half typed");
     m.answers.push(true);
     await click(button("Archive"));
     await vi.advanceTimersByTimeAsync(1000);
@@ -174,7 +174,7 @@ describe("NoteEditor links, sparks and archiving", () => {
   it("archiving a blank new insight that was never written discards it: no file at all", async () => {
     const draft = newInsightDraft();
     const m = await openEditor(() => draft as unknown as ActiveNote);
-    await typeInto(q("input[aria-label=Title]"), "Never saved");
+    await typeInto(q("[aria-label=Title]"), "Never saved");
     m.answers.push(false);
     await click(button("Archive"));
     expect(m.store.getState().activeView).toBe("editor");

@@ -22,6 +22,7 @@ import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import "../notes/notes.css";
 import "./insights.css";
+import { TitleField } from "../app/TitleField";
 
 export const NEW_INSIGHT_GUARD = "Unsaved insight note will be lost. Leave anyway?";
 
@@ -152,12 +153,12 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
         )}
 
         <div className="insight-title-row">
-          <input
+          <TitleField
             className="k-title-input"
             value={draft.title}
             placeholder="Note title — the 'so what' in one phrase"
             aria-label="Title"
-            onChange={(e) => typed({ title: e.target.value })}
+            onChange={(title) => typed({ title })}
             onBlur={blurred}
             onKeyDown={keys}
           />

@@ -3,12 +3,14 @@
 import { useMemo, useState } from "react";
 import { useTextToAdd } from "../app/useTextToAdd";
 import type { Connection, Insight, Moc } from "../vault/formats/types";
+import { mocName } from "../vault/formats/kinds/moc";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import { NOTES_SHOWN, contributingConnections, sourceInsights, staleBannerCount, staleMocs } from "./mocModel";
 import { NoteSection } from "../notes/NoteSection";
 import "../notes/notes.css";
 import "./mocs.css";
+import { countText } from "../app/countText";
 
 export interface MOCViewProps {
   onOpenNote: (connection: ActiveNote) => void;
@@ -21,7 +23,8 @@ export function MOCView({ onOpenNote, onOpenInsight }: MOCViewProps) {
   // Question lists the user edited in this view, shown from here on until the view closes.
   const [questions, setQuestions] = useState<Record<string, string[]>>({});
 
-  const active = vault.mocs.filter((m) => m.status === "active");
+  // Every map that is not archived stands with the active ones, so the view shows each map the sidebar counts.
+  const active = vault.mocs.filter((m) => m.status !== "archived");
   const archived = vault.mocs.filter((m) => m.status === "archived");
   const stale = useMemo(() => staleMocs(vault.mocs), [vault.mocs]);
   const candidates = vault.moc_candidates;
@@ -98,7 +101,7 @@ export function MOCView({ onOpenNote, onOpenInsight }: MOCViewProps) {
           {archived.map((moc) => (
             <div key={moc.id} className="mocs-archived-row" data-testid="moc-archived">
               <span className="mocs-tag">{moc.tag}</span>
-              <span className="mocs-theme">{moc.theme}</span>
+              <span className="mocs-theme">{mocName(moc)}</span>
               <span className="k-muted">archived</span>
               <button type="button" className="k-btn k-btn--ghost" onClick={() => updateMoc({ ...moc, status: "active" })}>
                 Restore
@@ -136,8 +139,8 @@ function MocCard({ moc, connections, insights, questions, onQuestions, onArchive
     <div className="mocs-card" data-testid="moc-card" data-id={moc.id}>
       <button type="button" className="mocs-card-header" aria-expanded={open} onClick={() => setOpen((o) => !o)}>
         <span className="mocs-tag">MOC · {moc.tag}</span>
-        <span className="mocs-theme">{moc.theme}</span>
-        <span className="mocs-count">{notes.length} notes</span>
+        <span className="mocs-theme">{mocName(moc)}</span>
+        <span className="mocs-count">{countText(notes.length, "note")}</span>
         <span className="mocs-toggle">{open ? "▲" : "▼"}</span>
       </button>
       {open && (

@@ -1,6 +1,7 @@
 // What the note lists show: filter chips, the search, the quick drop-down and the texts of each card.
 
 import { firstChars } from "../vault/io/paths";
+import { countText } from "../app/countText";
 
 /** The fields of a listed note that the list reads; every kind has some of them. */
 export interface ListedNote {
@@ -57,7 +58,7 @@ export function dropdownNotes(visible: readonly ListedNote[], search: string): L
 }
 
 export function countLine(visible: number, total: number): string {
-  return `${visible}${visible !== total ? ` of ${total}` : ""} notes`;
+  return visible !== total ? `${visible} of ${countText(total, "note")}` : countText(visible, "note");
 }
 
 const clip = (text: string, count: number) => {
@@ -77,8 +78,8 @@ export function cardTexts(item: ListedNote): string[] {
 /** The counters on a card's right: links and sources, for the items that have them. */
 export function cardCounts(item: ListedNote): string[] {
   const counts: string[] = [];
-  if (Array.isArray(item.links)) counts.push(`${item.links.length} link${item.links.length === 1 ? "" : "s"}`);
-  if (Array.isArray(item.sources)) counts.push(`${item.sources.length} sources`);
+  if (Array.isArray(item.links)) counts.push(countText(item.links.length, "link"));
+  if (Array.isArray(item.sources)) counts.push(countText(item.sources.length, "source"));
   return counts;
 }
 

@@ -21,6 +21,7 @@ import { PRIORITIES, areaLabel, priorityOf } from "./projectRules";
 import { BufferedTextarea } from "./BufferedTextarea";
 import { ChipChoice } from "./ChipChoice";
 import { type ProjectEditing, useTextBuffer } from "./useProjectEditing";
+import { DateField } from "../app/DateField";
 
 const STATUS_CHIPS = [
   { key: "active", label: "Active", color: "var(--accent-knowledge)" },
@@ -132,17 +133,16 @@ function DeadlineExtension({ deadline, cap, onPick }: { deadline: string; cap: s
   }
   return (
     <span className="pj-inline">
-      <input
-        type="date"
+      <DateField
         className="pj-input pj-date"
         aria-label="New deadline"
         autoFocus
         min={deadline}
         max={cap}
         value={value}
-        onChange={(e) => {
-          setValue(e.target.value);
-          onPick(e.target.value);
+        onChange={(date) => {
+          setValue(date);
+          onPick(date);
         }}
         onBlur={() => setOpen(false)}
       />
@@ -215,13 +215,12 @@ function PausedBanner({ editing }: { editing: ProjectEditing }) {
       />
       <label className="pj-field pj-field-narrow">
         <span className="caps-label">Revisit date — max 4 weeks</span>
-        <input
-          type="date"
+        <DateField
           className="pj-input pj-date"
           min={utcToday}
           max={addDaysIso(utcToday, 28)}
           value={revisit.value}
-          onChange={(e) => revisit.onChange(e.target.value)}
+          onChange={revisit.onChange}
           onBlur={revisit.onBlur}
         />
       </label>

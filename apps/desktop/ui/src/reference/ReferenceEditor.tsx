@@ -8,6 +8,7 @@ import { REFERENCE_CATEGORIES, categoryEntry } from "./referenceCategories";
 import type { ReferenceDraft, ReferenceDraftState } from "./referenceDraft";
 import { tagsOf, withTag } from "./referenceItems";
 import { hostOf } from "./referenceText";
+import { TitleField } from "../app/TitleField";
 
 interface ReferenceEditorProps {
   draft: ReferenceDraft;
@@ -63,11 +64,12 @@ export function ReferenceEditor({ draft, state, onArchive }: ReferenceEditorProp
         })}
       </div>
 
-      <input
+      <TitleField
         className="reference-title"
         placeholder="Reference title…"
+        aria-label="Title"
         value={drafts.title}
-        onChange={(e) => draft.edit("title", e.target.value)}
+        onChange={(title) => draft.edit("title", title)}
         onBlur={() => draft.saveFields(["title"])}
         onKeyDown={(e) => handleFieldKey(e, { onCtrlSSubmit: saveTyped })}
       />

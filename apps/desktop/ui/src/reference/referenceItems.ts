@@ -5,6 +5,7 @@ import type { ReferenceItem } from "../vault/formats/types";
 import { compareText, firstChars } from "../vault/io/paths";
 import { categoryEntry } from "./referenceCategories";
 import { stripTags } from "./referenceText";
+import { countText } from "../app/countText";
 
 const text = (value: unknown): string => (typeof value === "string" ? value : value == null ? "" : String(value));
 
@@ -38,7 +39,7 @@ export function visibleReferences(items: readonly ReferenceItem[], filters: Refe
 
 /** "3 items", or "3 of 7 items" while filters hide some. */
 export function referenceCountLine(visible: number, total: number): string {
-  return `${visible}${visible !== total ? ` of ${total}` : ""} items`;
+  return visible !== total ? `${visible} of ${countText(total, "item")}` : countText(visible, "item");
 }
 
 /** How many items each category holds, for the categories that hold any. */

@@ -15,6 +15,7 @@ import {
   writeWorkingHours,
 } from "../prefs/localPrefs";
 import type { Profile } from "../profile/profile";
+import type { SyncOutcome } from "../shell/useSyncOutcome";
 import { SyncSection } from "../sync/SyncSection";
 import { useSyncSection } from "../sync/useSyncSection";
 import type { Theme } from "../theme/theme";
@@ -38,6 +39,8 @@ export interface SettingsViewProps {
   syncUnlocked: boolean;
   onSyncUnlock(options?: { freshKey?: boolean }): void;
   onSyncLock(): void;
+  syncOutcome?: SyncOutcome;
+  onSyncRecovered?(): void;
 }
 
 export function SettingsView(props: SettingsViewProps) {
@@ -59,6 +62,8 @@ export function SettingsView(props: SettingsViewProps) {
     syncUnlocked: props.syncUnlocked,
     onSyncUnlock: props.onSyncUnlock,
     onSyncLock: props.onSyncLock,
+    syncOutcome: props.syncOutcome,
+    onSyncRecovered: props.onSyncRecovered,
   });
 
   useEffect(() => {

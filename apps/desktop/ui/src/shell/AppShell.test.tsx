@@ -34,9 +34,9 @@ async function openShell(setup: (v: MemoryVault) => void = () => {}) {
   ));
 }
 
-/** Waits (for lazily loaded pieces) until the selector matches. */
+/** Waits (for lazily loaded pieces) until the selector matches; on a busy machine a view's code takes seconds. */
 async function waitFor(selector: string): Promise<Element> {
-  for (let i = 0; i < 500; i++) {
+  for (const giveUp = Date.now() + 20_000; Date.now() < giveUp; ) {
     const found = q(selector);
     if (found) return found;
     await settle(() => {});
@@ -48,7 +48,7 @@ async function waitFor(selector: string): Promise<Element> {
 /** Waits until the view's code has loaded (no "Loading..." fallback) and checks that it drew without failing. */
 async function waitForLoadedView(id: string): Promise<void> {
   const main = () => q(`main.shell-view[data-view="${id}"]`);
-  for (let i = 0; i < 500 && (!main() || main()!.textContent === "Loading..."); i++) {
+  for (const giveUp = Date.now() + 20_000; Date.now() < giveUp && (!main() || main()!.textContent === "Loading..."); ) {
     await settle(() => {});
     await new Promise((resolve) => setTimeout(resolve, 10));
   }

@@ -16,9 +16,11 @@ import { shellKeyAction } from "./shellKeys";
 import { Sidebar } from "./Sidebar";
 import { UnsavedChangesDialog } from "./UnsavedChangesDialog";
 import { useShellTheme } from "./useShellTheme";
+import { useSyncOutcome } from "./useSyncOutcome";
 import { VIEW_COMPONENTS } from "./viewRegistry";
 import { VIEW_LABELS, isValidView } from "./views";
 import { WriteErrorBar } from "./WriteErrorBar";
+import { UnreadableFilesNotice } from "../unreadable/UnreadableFilesNotice";
 import "./shell.css";
 
 const CommandPalette = lazy(() => import("./CommandPalette"));
@@ -38,6 +40,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   // to another key). Any other unlock replaces that key.
   const [syncKeyFresh, setSyncKeyFresh] = useState(false);
   const [, setGateForNewNote] = useState(false);
+  const sync = useSyncOutcome();
 
   // The host sends `sync-keychain-status` before `try_auto_unlock` answers: this listener (like the top bar's) is
   // registered before the effect below asks.
@@ -153,6 +156,8 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     syncUnlocked,
     onSyncUnlock,
     onSyncLock,
+    syncOutcome: sync.outcome,
+    onSyncRecovered: sync.recovered,
   };
 
   function openGraphNode(node: { id: string; type?: string }) {
@@ -189,6 +194,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
         syncKeyFresh={syncKeyFresh}
         onSyncUnlock={onSyncUnlock}
         onSyncLock={onSyncLock}
+        syncRecoveries={sync.recoveries}
       />
       <div className="shell-row">
         {sidebarOpen && <Sidebar />}
@@ -219,6 +225,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       {store.navBlock && (
         <UnsavedChangesDialog message={store.navBlock.message} onStay={store.cancelNavigation} onLeave={store.proceedNavigation} />
       )}
+      <UnreadableFilesNotice />
       {store.writeError && (
         <WriteErrorBar message={store.writeError} onRetry={() => void store.retryLastWrite()} onDismiss={store.clearWriteError} />
       )}

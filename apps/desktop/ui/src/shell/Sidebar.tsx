@@ -34,7 +34,7 @@ import { clock } from "../clock/clock";
 const asNote = (item: { id: string }) => item as unknown as ActiveNote;
 
 export function Sidebar() {
-  const { vault, activeView, activeNote, navigate, handleNewArea, pendingConflicts } = useVault();
+  const { vault, activeView, activeNote, navigate, handleNewArea, pendingConflicts, mergedNotes } = useVault();
   const now = clock.now();
   const isActive = (view: string, id?: string) => activeView === view && (id === undefined || activeNote?.id === id);
 
@@ -193,7 +193,7 @@ export function Sidebar() {
         <SidebarItem
           icon={GitMerge}
           label="Conflicts"
-          flagCount={pendingConflicts.length}
+          flagCount={pendingConflicts.length + mergedNotes.length}
           active={isActive("conflicts")}
           onClick={() => navigate("conflicts")}
         />

@@ -38,8 +38,9 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-async function openSync(syncUnlocked = false) {
+async function openSync(syncUnlocked = false, extra: Partial<SettingsViewProps> = {}) {
   const props: SettingsViewProps = {
+    ...extra,
     theme: "light",
     onThemeChange: () => {},
     vaultPath: "/vault",
@@ -281,6 +282,27 @@ describe("the configured Sync section", () => {
     expect(confirm.value).toBe("");
   });
 
+  it("while passes fail tells the last outcome and what to do; a clean-up or reset reports that sync works", async () => {
+    const guard =
+      "manifest: Remote bucket has no manifest shards but local sync state records 7 files. This would delete all local vault files. " +
+      "If you are setting up a new bucket, reconfigure sync in Settings to reset sync state.";
+    host.handle("gc_blobs", () => ({ blobs_removed: 0, bytes_freed: 0 }));
+    host.handle("reset_sync_cloud", () => ({ objects_removed: 0, uploaded: 7 }));
+    let recoveries = 0;
+    await openSync(true, { syncOutcome: { status: "failed", error: guard, at: 0 }, onSyncRecovered: () => void recoveries++ });
+    const status = q("[data-testid=sync-status]")!.textContent!;
+    expect(status).toContain("Connected — notes-bucket");
+    expect(status).not.toContain("Live sync active");
+    expect(status).toContain("Last sync failed · Bucket is empty · sync paused to keep your notes");
+    expect(status).toContain("reconfigure sync in Settings to reset sync state. To upload this vault to the bucket again, use Reset cloud sync");
+    expect(q(".sync-status-detail")?.textContent).toBe(guard);
+    await click("Clean up");
+    expect(recoveries).toBe(1);
+    await typeInto(q("input[placeholder='Type RESET to confirm']"), "RESET");
+    await click("Reset cloud");
+    expect(recoveries).toBe(2);
+  });
+
   it("Reconfigure starts the wizard at the chooser; its Cancel returns", async () => {
     await openSync(true);
     await click("Reconfigure");
@@ -319,7 +341,31 @@ describe("the pairing offer", () => {
     expect(q("[data-testid=pairing-offer]")).toBeNull();
     expect(host.callsOf("cancel_pairing").length).toBe(cancelsBefore + 1);
     expect(document.body.innerHTML).not.toContain("K3Y9ZQ");
+    expect(q("[data-testid=pairing-offer-end]")?.textContent).toBe("That pairing code expired. Show a new one to pair another device.");
     expectNoSecretsLeaked();
+  });
+
+  it("a code the other device received leaves the screen, which says so; another offer's news changes nothing", async () => {
+    await openSync(true);
+    await click("Show pairing code");
+    await settle(() => host.emit("pairing-offer-status", { status: "received", token: "OLD222" }));
+    expect(q("[data-testid=pairing-token]")?.textContent).toBe("K3Y9ZQ");
+    const cancelsBefore = host.callsOf("cancel_pairing").length;
+    await settle(() => host.emit("pairing-offer-status", { status: "received", token: "K3Y9ZQ" }));
+    await settled();
+    expect(q("[data-testid=pairing-offer]")).toBeNull();
+    expect(document.body.innerHTML).not.toContain("K3Y9ZQ");
+    expect(q("[data-testid=pairing-offer-end]")?.textContent).toBe(
+      "Pairing code received — the other device now has this vault's sync settings.",
+    );
+    expect(host.callsOf("cancel_pairing").length).toBe(cancelsBefore + 1);
+    // A new offer starts afresh; one used up by wrong codes says it can no longer be used.
+    await click("Show pairing code");
+    expect(q("[data-testid=pairing-offer-end]")).toBeNull();
+    await settle(() => host.emit("pairing-offer-status", { status: "closed", token: "K3Y9ZQ" }));
+    await settled();
+    expect(q("[data-testid=pairing-offer]")).toBeNull();
+    expect(q("[data-testid=pairing-offer-end]")?.textContent).toBe("That pairing code can no longer be used. Show a new one to pair another device.");
   });
 
   it("Close and the closing of Settings cancel the offer; a failed Regenerate leaves it closed", async () => {

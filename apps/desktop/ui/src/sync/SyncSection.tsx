@@ -2,10 +2,11 @@
 // configured view with its status, passphrase, saved key, pairing offer, storage clean-up and cloud reset.
 
 import { SettingsGroup as Group, SettingsSectionHead } from "../settings/SettingsParts";
+import { describeSyncError } from "../topbar/friendlySyncError";
 import { SyncSetupWizard } from "./SyncSetupWizard";
 import { PairingQrCode } from "./PairingQrCode";
 import { RESET_CONFIRMATION, cleanupDoneText, formatCountdown, resetDoneText } from "./syncForms";
-import type { SyncSectionState } from "./useSyncSection";
+import { OFFER_END_TEXTS, type SyncSectionState } from "./useSyncSection";
 import "./sync.css";
 
 export interface SyncSectionProps {
@@ -33,14 +34,26 @@ export function SyncSection({ vaultPath, sync }: SyncSectionProps) {
 
 function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
   const { config, unlocked } = sync;
+  // While passes fail, the status tells the last one's outcome and what to do instead of "Live sync active".
+  const failure = unlocked && sync.syncOutcome.status === "failed" ? sync.syncOutcome.error : null;
+  const help = failure === null ? null : describeSyncError(failure);
+  const dot = help ? " sync-status-dot--failed" : unlocked ? " sync-status-dot--on" : "";
   return (
     <div className="sync-configured">
       <Group title="Status">
         <div className="sync-status" data-testid="sync-status">
-          <span className={`sync-status-dot${unlocked ? " sync-status-dot--on" : ""}`} />
+          <span className={`sync-status-dot${dot}`} />
           <div className="sync-status-text">
             <div className="sync-status-line">{unlocked ? `Connected — ${config.bucket}` : `Locked — ${config.bucket}`}</div>
-            <div className="settings-hint">{unlocked ? "Live sync active · changes sync within seconds" : "Enter passphrase to unlock"}</div>
+            {help ? (
+              <div className="sync-status-failure" data-testid="sync-status-failure">
+                <div className="sync-status-failed-line">{`Last sync failed · ${help.message}`}</div>
+                {help.instruction && <div className="sync-status-instruction">{help.instruction}</div>}
+                <div className="sync-status-detail">{failure}</div>
+              </div>
+            ) : (
+              <div className="settings-hint">{unlocked ? "Live sync active · changes sync within seconds" : "Enter passphrase to unlock"}</div>
+            )}
           </div>
           <button type="button" className="sync-link" onClick={() => sync.setReconfiguring(true)}>
             Reconfigure
@@ -119,6 +132,11 @@ function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
         ) : (
           <>
             <p className="settings-note">Transfer sync credentials to your phone over local Wi-Fi. No server required.</p>
+            {sync.offerEnd && (
+              <div className={sync.offerEnd === "received" ? "sync-success" : "sync-warning"} data-testid="pairing-offer-end">
+                {OFFER_END_TEXTS[sync.offerEnd]}
+              </div>
+            )}
             {sync.pairingError && (
               <div className="sync-error" data-testid="pairing-error">
                 {sync.pairingError}

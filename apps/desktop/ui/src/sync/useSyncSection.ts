@@ -12,9 +12,11 @@ import {
   forgetKeychainKey,
   gcBlobs,
   generatePairingPayload,
+  onPairingOfferStatus,
   resetSyncCloud,
   unlockSync,
 } from "../bridge/hostBridge";
+import type { SyncOutcome } from "../shell/useSyncOutcome";
 import { readSyncConfigForm } from "./syncConfigFile";
 
 /** Seconds a pairing offer stays open. */
@@ -26,16 +28,36 @@ export interface PairingOfferView {
   address: string;
 }
 
+/** What became of the last offer once it is no longer shown: its code is spent and must not pass for a live one. */
+export type PairingOfferEnd = "received" | "closed" | "expired";
+
+export const OFFER_END_TEXTS: Readonly<Record<PairingOfferEnd, string>> = {
+  received: "Pairing code received — the other device now has this vault's sync settings.",
+  closed: "That pairing code can no longer be used. Show a new one to pair another device.",
+  expired: "That pairing code expired. Show a new one to pair another device.",
+};
+
 export interface SyncSectionInputs {
   vaultPath: string;
   syncUnlocked: boolean;
   onSyncUnlock(options?: { freshKey?: boolean }): void;
   onSyncLock(): void;
+  /** How background sync last went (the status shows it). */
+  syncOutcome?: SyncOutcome;
+  /** A clean-up or a cloud reset succeeded: sync works again. */
+  onSyncRecovered?(): void;
 }
 
 const ignore = () => undefined;
 
-export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLock }: SyncSectionInputs) {
+export function useSyncSection({
+  vaultPath,
+  syncUnlocked,
+  onSyncUnlock,
+  onSyncLock,
+  syncOutcome = { status: "none" },
+  onSyncRecovered,
+}: SyncSectionInputs) {
   const [config, setConfig] = useState<SyncConfigForm>(EMPTY_SYNC_CONFIG_FORM);
   const [reconfiguring, setReconfiguring] = useState(false);
   const [unlocked, setUnlocked] = useState(syncUnlocked);
@@ -53,9 +75,10 @@ export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLo
   const [offer, setOffer] = useState<PairingOfferView | null>(null);
   const [secondsLeft, setSecondsLeft] = useState(OFFER_SECONDS);
   const [pairingError, setPairingError] = useState<string | null>(null);
+  const [offerEnd, setOfferEnd] = useState<PairingOfferEnd | null>(null);
 
-  const latest = useRef({ onSyncUnlock, onSyncLock });
-  latest.current = { onSyncUnlock, onSyncLock };
+  const latest = useRef({ onSyncUnlock, onSyncLock, onSyncRecovered });
+  latest.current = { onSyncUnlock, onSyncLock, onSyncRecovered };
 
   const reloadConfig = useCallback(async () => {
     const read = await readSyncConfigForm(vaultPath);
@@ -79,6 +102,7 @@ export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLo
 
   const showOffer = useCallback(async () => {
     setPairingError(null);
+    setOfferEnd(null);
     try {
       const made = await generatePairingPayload(vaultPath);
       setOffer({ qrData: made.qr_data, token: made.token, address: `${made.ip}:${made.port}` });
@@ -93,6 +117,24 @@ export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLo
     await showOffer();
   }, [closeOffer, showOffer]);
 
+  // The host tells when the open offer's code is spent: the code goes from the screen, the offer is closed, and
+  // the section says what became of it.
+  const shownToken = useRef<string | null>(null);
+  shownToken.current = offer?.token ?? null;
+  useEffect(() => {
+    let stop = () => {};
+    try {
+      stop = onPairingOfferStatus((event) => {
+        if (!event || event.token !== shownToken.current) return;
+        setOfferEnd(event.status === "received" ? "received" : "closed");
+        void closeOffer();
+      });
+    } catch (e) {
+      console.warn("pairing-offer-status is not available:", e);
+    }
+    return stop;
+  }, [closeOffer]);
+
   // The countdown: one tick a second while an offer is open; at the end the offer closes. A new offer restarts it.
   const offerOpen = offer !== null;
   const left = useRef(secondsLeft);
@@ -104,6 +146,7 @@ export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLo
         clearInterval(timer);
         left.current = 0;
         setSecondsLeft(0);
+        setOfferEnd("expired");
         void closeOffer();
         return;
       }
@@ -145,6 +188,7 @@ export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLo
     setCleanupError(null);
     try {
       setCleanupResult(await gcBlobs(vaultPath));
+      latest.current.onSyncRecovered?.();
     } catch (e) {
       setCleanupError(errorText(e));
     } finally {
@@ -159,6 +203,7 @@ export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLo
     try {
       setResetResult(await resetSyncCloud(vaultPath));
       setResetConfirm("");
+      latest.current.onSyncRecovered?.();
     } catch (e) {
       setResetError(errorText(e));
     } finally {
@@ -179,6 +224,7 @@ export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLo
 
   return {
     config,
+    syncOutcome,
     reconfiguring,
     setReconfiguring,
     unlocked,
@@ -207,6 +253,7 @@ export function useSyncSection({ vaultPath, syncUnlocked, onSyncUnlock, onSyncLo
     resetError,
     resetCloud,
     offer,
+    offerEnd,
     secondsLeft,
     pairingError,
     showOffer,

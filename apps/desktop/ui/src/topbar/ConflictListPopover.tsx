@@ -1,11 +1,15 @@
-// The quick list of pending conflict copies under the sync button: keep this device's or the other device's version.
+// The quick list under the sync button: pending conflict copies (keep this device's or the other device's version),
+// then the notes merged with both versions inside (open one to settle it).
 
 import type { ConflictRecord } from "../bridge/hostCommands";
-import { conflictFileName, listableConflicts } from "../conflicts/conflictList";
+import { MERGED_LABEL, conflictFileName, listableConflicts } from "../conflicts/conflictList";
 import { conflictHeading } from "./syncIndicator";
 
 export interface ConflictListPopoverProps {
   conflicts: ConflictRecord[];
+  /** Vault-relative paths of the notes merged with both versions inside. */
+  merged: string[];
+  onOpenMerged(path: string): void;
   /** The `original` of the conflict being resolved, if any. */
   resolving: string | null;
   onResolve(conflict: ConflictRecord, keepMine: boolean): void;
@@ -13,12 +17,12 @@ export interface ConflictListPopoverProps {
   onClose(): void;
 }
 
-export function ConflictListPopover({ conflicts, resolving, onResolve, onViewAll, onClose }: ConflictListPopoverProps) {
+export function ConflictListPopover({ conflicts, merged, onOpenMerged, resolving, onResolve, onViewAll, onClose }: ConflictListPopoverProps) {
   const shown = listableConflicts(conflicts);
   return (
     <div className="topbar-popover topbar-conflicts velmora-slide-down" data-testid="conflict-list" role="dialog" aria-label="Sync conflicts">
       <div className="topbar-conflicts-head">
-        <span className="topbar-popover-title">{conflictHeading(conflicts.length)}</span>
+        <span className="topbar-popover-title">{conflictHeading(conflicts.length + merged.length)}</span>
         <span className="topbar-conflicts-actions">
           <button type="button" className="topbar-link" title="View all conflicts" onClick={onViewAll}>
             View all
@@ -63,6 +67,22 @@ export function ConflictListPopover({ conflicts, resolving, onResolve, onViewAll
             </li>
           );
         })}
+        {merged.map((path) => (
+          <li key={`merged:${path}`} className="topbar-conflict-row" data-merged={path}>
+            <span className="topbar-conflict-name" title={path}>
+              {conflictFileName(path)}
+              <span className="topbar-conflict-merged">{MERGED_LABEL}</span>
+            </span>
+            <button
+              type="button"
+              className="topbar-popover-btn"
+              title="Open the note and keep what you want from both versions"
+              onClick={() => onOpenMerged(path)}
+            >
+              Open
+            </button>
+          </li>
+        ))}
       </ul>
     </div>
   );

@@ -3,13 +3,15 @@
 // quick list of conflict copies.
 
 import { Cloud, CloudOff } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { triggerSync, unlockSync } from "../bridge/hostBridge";
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { errorText } from "../bridge/channel";
+import { mergedNoteTarget } from "../conflicts/mergedNoteTarget";
 import { useVault } from "../vault/store/VaultProvider";
 import { ConflictListPopover } from "./ConflictListPopover";
 import { INITIAL_PASSPHRASE_FORM, type PassphraseForm, PassphrasePopover } from "./PassphrasePopover";
+import { SyncErrorPopover } from "./SyncErrorPopover";
 import { countsBadge, syncColour, syncTooltip, unlockErrorText } from "./syncIndicator";
 import { useSyncIndicator } from "./useSyncIndicator";
 
@@ -19,32 +21,52 @@ export interface SyncButtonProps {
   syncKeyFresh: boolean;
   onSyncUnlock(): void;
   onSyncLock(): void;
+  /** Grows each time a clean-up or cloud reset succeeded. */
+  syncRecoveries?: number;
 }
 
-export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock, onSyncLock }: SyncButtonProps) {
-  const { pendingConflicts, setPendingConflicts, isDismissedConflict, navigate, resolveConflict } = useVault();
+export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock, onSyncLock, syncRecoveries = 0 }: SyncButtonProps) {
+  const { vault, pendingConflicts, mergedNotes, setPendingConflicts, isDismissedConflict, navigate, resolveConflict } = useVault();
   const { indicator, conflictListOpen, setConflictListOpen, keychainNotice } = useSyncIndicator({
     pendingConflicts,
+    mergedNotes,
     setPendingConflicts,
     isDismissedConflict,
     navigate,
     onSyncLock,
     syncKeyFresh,
+    recoveries: syncRecoveries,
   });
   const [passphraseOpen, setPassphraseOpen] = useState(false);
+  const [errorOpen, setErrorOpen] = useState(false);
+  // An error with an instruction is explained in a panel; the others are retried by a click, as before.
+  const explained = indicator.status === "error" && indicator.errorText !== null && indicator.errorInstruction !== null;
+  useEffect(() => {
+    if (!explained) setErrorOpen(false);
+  }, [explained]);
   // Kept while the panel is closed, so reopening it shows what was typed; emptied by a successful unlock.
   const [form, setForm] = useState<PassphraseForm>(INITIAL_PASSPHRASE_FORM);
   const [resolving, setResolving] = useState<string | null>(null);
 
+  const retry = () => {
+    // The outcome shows only through later sync events.
+    triggerSync().catch(() => undefined);
+  };
+
   const onClick = () => {
     setConflictListOpen(false);
     setPassphraseOpen(false);
+    const wasExplaining = errorOpen;
+    setErrorOpen(false);
     if (!syncUnlocked) {
       setPassphraseOpen(true);
       return;
     }
-    // The outcome shows only through later sync events.
-    triggerSync().catch(() => undefined);
+    if (explained && !wasExplaining) {
+      setErrorOpen(true);
+      return;
+    }
+    retry();
   };
 
   const unlock = async () => {
@@ -88,7 +110,7 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
       >
         <span className="topbar-sync-icon">
           <Icon size={15} />
-          {pendingConflicts.length > 0 && <span className="topbar-sync-dot" data-testid="conflict-dot" />}
+          {(pendingConflicts.length > 0 || mergedNotes.length > 0) && <span className="topbar-sync-dot" data-testid="conflict-dot" />}
         </span>
         {badge && (
           <span className="topbar-sync-counts" title={badge.title}>
@@ -96,12 +118,34 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
           </span>
         )}
       </button>
+      {errorOpen && explained && (
+        <SyncErrorPopover
+          message={indicator.errorText!}
+          instruction={indicator.errorInstruction!}
+          detail={indicator.errorDetail}
+          onRetry={() => {
+            setErrorOpen(false);
+            retry();
+          }}
+          onOpenSettings={() => {
+            setErrorOpen(false);
+            navigate("settings");
+          }}
+          onClose={() => setErrorOpen(false)}
+        />
+      )}
       {passphraseOpen && (
         <PassphrasePopover form={form} onChange={setForm} onUnlock={() => void unlock()} onClose={() => setPassphraseOpen(false)} />
       )}
-      {conflictListOpen && pendingConflicts.length > 0 && (
+      {conflictListOpen && (pendingConflicts.length > 0 || mergedNotes.length > 0) && (
         <ConflictListPopover
           conflicts={pendingConflicts}
+          merged={mergedNotes}
+          onOpenMerged={(path) => {
+            const target = mergedNoteTarget(path, vault);
+            setConflictListOpen(false);
+            navigate(target.view, target.note);
+          }}
           resolving={resolving}
           onResolve={(conflict, keepMine) => void resolve(conflict, keepMine)}
           onViewAll={() => navigate("conflicts")}

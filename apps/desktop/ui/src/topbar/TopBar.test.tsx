@@ -7,6 +7,8 @@ import { keyDown, typeInto } from "../testing/userInput";
 import { advanceTime, fakeClockPerTest } from "../testing/fakeClock";
 import { mountView } from "../testing/vaultView";
 import type { VaultStore } from "../vault/store/vaultStore";
+import type { MemoryVault } from "../vault/testing/memoryVault";
+import { insightFile } from "../vault/testing/storeHarness";
 import { TopBar } from "./TopBar";
 
 const START = Date.parse("2026-03-02T09:05:00Z");
@@ -15,6 +17,7 @@ const PASSPHRASE = "correct horse battery";
 let host: FakeHost;
 let view: Rendered;
 let store: VaultStore;
+let vault: MemoryVault;
 let locks: number;
 
 fakeClockPerTest(START);
@@ -47,7 +50,7 @@ function Shell({ unlocked: initial }: { unlocked: boolean }) {
 }
 
 async function mount(unlocked = true) {
-  ({ view, store, host } = await mountView(<Shell unlocked={unlocked} />, (_, h) => h.handle("trigger_sync", () => null)));
+  ({ view, store, host, vault } = await mountView(<Shell unlocked={unlocked} />, (_, h) => h.handle("trigger_sync", () => null)));
 }
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement | null;
@@ -109,11 +112,15 @@ describe("the sync indicator", () => {
     ["crypto: decryption failed — data corrupted or wrong key", "Wrong passphrase", true, "command"],
     ["Sync not configured. Add R2 credentials in Settings → Sync.", "Sync not set up · open Settings", false, "settings"],
     ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically", false, "command"],
+    ["store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", "Sync timed out · will retry", false, "command"],
   ])("an error %j shows %j (locks: %s, view: %s)", async (error, message, locked, shownView) => {
     await mount();
     await send({ status: "error", error });
     expect(syncButton().dataset.status).toBe("error");
-    expect(syncButton().title).toBe(message);
+    // The message first, then what to do when there is something, and the host's own text.
+    const lines = syncButton().title.split("\n");
+    expect(lines[0]).toBe(message);
+    expect(lines[lines.length - 1]).toBe(error);
     expect(syncButton().style.color).toBe("var(--coral)");
     expect(q(".lucide-cloud-off")).not.toBeNull();
     expect(locks).toBe(locked ? 1 : 0);
@@ -122,6 +129,51 @@ describe("the sync indicator", () => {
     await advanceTime(10_000);
     expect(syncButton().dataset.status).toBe("error");
     await send(passes({}));
+    expect(syncButton().dataset.status).toBe("idle");
+    expect(q(".lucide-cloud-off")).toBeNull();
+  });
+
+  it("an error that needs the user explains itself in a panel; a reset elsewhere clears it at once", async () => {
+    const guard =
+      "manifest: Remote bucket has no manifest shards but local sync state records 3 files. This would delete all local vault files. " +
+      "If you are setting up a new bucket, reconfigure sync in Settings to reset sync state.";
+    let recoveries = 0;
+    const Recovering = () => {
+      const [count, setCount] = useState(0);
+      recover = () => setCount(++recoveries);
+      return (
+        <TopBar
+          theme="light"
+          onThemeToggle={() => {}}
+          knowledgePanelOpen={false}
+          onKnowledgeToggle={() => {}}
+          vaultPath="/vault"
+          syncUnlocked
+          syncKeyFresh={false}
+          onSyncUnlock={() => {}}
+          onSyncLock={() => {}}
+          syncRecoveries={count}
+        />
+      );
+    };
+    let recover = () => {};
+    ({ view, store, host, vault } = await mountView(<Recovering />, (_, h) => h.handle("trigger_sync", () => null)));
+    await send({ status: "error", error: guard });
+    expect(syncButton().title.split("\n")[0]).toBe("Bucket is empty · sync paused to keep your notes");
+    // A click explains instead of retrying what cannot succeed; the panel's Retry still asks for a pass.
+    await settle(() => syncButton().click());
+    expect(host.callsOf("trigger_sync")).toHaveLength(0);
+    expect(q("[data-testid=sync-error-instruction]")?.textContent).toContain("reconfigure sync in Settings to reset sync state.");
+    expect(q("[data-testid=sync-error-instruction]")?.textContent).toContain("Reset cloud sync");
+    expect(q(".topbar-sync-error-detail")?.textContent).toBe(guard);
+    await settle(() => button("Retry now").click());
+    expect(host.callsOf("trigger_sync")).toHaveLength(1);
+    expect(q("[data-testid=sync-error-popover]")).toBeNull();
+    await settle(() => syncButton().click());
+    await settle(() => button("Open Settings").click());
+    expect(store.getState().activeView).toBe("settings");
+    // The poller's next check finds nothing to do after a reset and sends no event: the reset itself clears it.
+    await settle(() => recover());
     expect(syncButton().dataset.status).toBe("idle");
     expect(q(".lucide-cloud-off")).toBeNull();
   });
@@ -247,6 +299,29 @@ describe("the conflict list", () => {
     expect(q("[data-testid=conflict-list]")).toBeNull();
     await send(passes({ conflicts: [note, photo] }));
     expect(store.getState().pendingConflicts).toEqual([]);
+  });
+
+  it("a note merged with both versions inside opens the list; Open takes the user to its editor", async () => {
+    await mount();
+    vault.put("insights/m1.md", insightFile("m1", "Merged").replace("Text\n", "<<<<<<< local\nmine\n=======\n-base\n-------\ntheirs\n>>>>>>> remote"));
+    await settle(() => void store.reload());
+    // The store looks for merged notes after each pass it hears of.
+    await settle(() => vault.emitSyncStatus(passes({ uploaded: 1 })));
+    await settle();
+    expect(q("[data-testid=conflict-list]")).not.toBeNull();
+    expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("1 sync conflict");
+    expect(q("[data-merged='insights/m1.md'] .topbar-conflict-name")?.textContent).toBe("m1.mdmerged — both versions inside");
+    expect(q("[data-testid=conflict-dot]")).not.toBeNull();
+    await settle(() => button("Open").click());
+    expect(store.getState().activeView).toBe("editor");
+    expect(store.getState().activeNote?.id).toBe("m1");
+    expect(q("[data-testid=conflict-list]")).toBeNull();
+    // Settled: the next look finds no block, and the dot goes.
+    vault.put("insights/m1.md", insightFile("m1", "Merged"), Date.now() + 5000);
+    await settle(() => vault.emitSyncStatus(passes({ uploaded: 1 })));
+    await settle();
+    expect(store.getState().mergedNotes).toEqual([]);
+    expect(q("[data-testid=conflict-dot]")).toBeNull();
   });
 
   it("resolves with Keep mine and Keep theirs through the store; a failure is logged and the row stays", async () => {

@@ -8,6 +8,7 @@ import { entryLabel } from "../shell/views";
 import type { Theme } from "../theme/theme";
 import { useVault } from "../vault/store/VaultProvider";
 import { SyncButton } from "./SyncButton";
+import { UnreadableFilesChip } from "../unreadable/UnreadableFilesChip";
 import "./topbar.css";
 
 export interface TopBarProps {
@@ -21,6 +22,8 @@ export interface TopBarProps {
   syncKeyFresh: boolean;
   onSyncUnlock: () => void;
   onSyncLock: () => void;
+  /** Grows each time something other than a pass showed that sync works again (the indicator's error clears). */
+  syncRecoveries?: number;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -73,6 +76,7 @@ export function TopBar(props: TopBarProps) {
         </div>
         <div className="topbar-drag" />
         <div className="topbar-actions" data-no-drag>
+          <UnreadableFilesChip />
           <button
             type="button"
             className={`topbar-btn${knowledgePanelOpen ? " topbar-btn--knowledge" : ""}`}
@@ -89,6 +93,7 @@ export function TopBar(props: TopBarProps) {
             syncKeyFresh={props.syncKeyFresh}
             onSyncUnlock={props.onSyncUnlock}
             onSyncLock={props.onSyncLock}
+            syncRecoveries={props.syncRecoveries ?? 0}
           />
           <button
             type="button"

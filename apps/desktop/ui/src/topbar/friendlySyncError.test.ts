@@ -1,5 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { OTHER_KEY_MESSAGE, friendlySyncError, locksSync, meansNotConfigured } from "./friendlySyncError";
+import {
+  EMPTY_BUCKET_MESSAGE,
+  OTHER_KEY_MESSAGE,
+  describeSyncError,
+  friendlySyncError,
+  locksSync,
+  meansNotConfigured,
+} from "./friendlySyncError";
+
+const GUARD = (files: number) =>
+  `Remote bucket has no manifest shards but local sync state records ${files} files. This would delete all local vault files. ` +
+  "If you are setting up a new bucket, reconfigure sync in Settings to reset sync state.";
 
 describe("friendlySyncError", () => {
   it.each([
@@ -21,12 +32,18 @@ describe("friendlySyncError", () => {
     ["store: Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server", "No internet connection"],
     ["store: Recv failure: Connection reset by peer", "No internet connection"],
     ["store: Empty reply from server", "No internet connection"],
+    // A shard write whose connection closed before the answer, which the store client does not send again.
+    ["store: connection closed before the store answered; not sent again", "No internet connection"],
     ["network unreachable", "No internet connection"],
     ["dns lookup failed", "No internet connection"],
     ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically"],
     ["crypto: decryption failed — data corrupted or wrong key", "Wrong passphrase"],
     ["crypto: decryption failed — wrong passphrase?", "Wrong passphrase"],
     ["store: Operation timed out after 30000 milliseconds with 0 bytes received", "Sync timed out · will retry"],
+    // A server that stops answering mid-transfer.
+    ["store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", "Sync timed out · will retry"],
+    // The guard against an emptied bucket, whatever number of files its text names.
+    [`manifest: ${GUARD(1403)}`, EMPTY_BUCKET_MESSAGE],
     ["request timeout", "Sync timed out · will retry"],
     ["io: Permission denied", "Sync error · click to retry"],
     ["", "Sync error · click to retry"],
@@ -42,6 +59,40 @@ describe("friendlySyncError", () => {
     expect(friendlySyncError("crypto: decryption failed — wrong passphrase?", { freshKey: true })).toBe("Wrong passphrase");
     // Earlier rules keep their messages.
     expect(friendlySyncError("store: HTTP 403: LIST", { freshKey: true })).toBe("Wrong credentials · check Settings");
+  });
+});
+
+describe("what an error tells the user to do", () => {
+  const RESET = "To upload this vault to the bucket again, use Reset cloud sync in Settings → Sync.";
+  it.each<[string, string | null]>([
+    // The guard's own instruction, then how to put the vault back into the emptied bucket.
+    [
+      `manifest: ${GUARD(12)}`,
+      `This would delete all local vault files. If you are setting up a new bucket, reconfigure sync in Settings to reset sync state. ${RESET}`,
+    ],
+    ["store: HTTP 404: LIST", "The bucket named in Settings → Sync does not exist. Create it again, or reconfigure sync with the right bucket name."],
+    [
+      "store: HTTP 403: GET /manifests/m0",
+      "The bucket refused this device's signed requests. Check the Access Key ID and Secret Access Key (Settings → Sync → Reconfigure), and that this computer's clock is right.",
+    ],
+    [
+      "crypto: decryption failed — data corrupted or wrong key",
+      "The key this device holds cannot open the bucket's data. Unlock again with the vault's passphrase; if the bucket was set up from another device, pair with that device (Settings → Sync → Reconfigure).",
+    ],
+    ["Sync not configured. Add R2 credentials in Settings → Sync.", "Add the bucket settings in Settings → Sync."],
+    // Errors that pass by themselves need nothing of the user.
+    ["store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", null],
+    ["store: Could not resolve host: acct.r2.cloudflarestorage.com", null],
+    ["concurrent modification — sync retried automatically", null],
+    ["io: Permission denied", null],
+  ])("%j: %j", (error, instruction) => {
+    expect(describeSyncError(error).instruction).toBe(instruction);
+  });
+
+  it("a fresh key that cannot open the bucket is told to pair", () => {
+    const help = describeSyncError("crypto: decryption failed — data corrupted or wrong key", { freshKey: true });
+    expect(help.message).toBe(OTHER_KEY_MESSAGE);
+    expect(help.instruction).toContain("pair with that device");
   });
 });
 

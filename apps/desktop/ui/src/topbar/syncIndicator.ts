@@ -2,7 +2,7 @@
 // useSyncIndicator.ts owns the timers and the calls; everything here is plain data in, data out.
 
 import type { ConflictRecord, SyncResult } from "../bridge/hostCommands";
-import { friendlySyncError, type FriendlyErrorContext } from "./friendlySyncError";
+import { describeSyncError, type FriendlyErrorContext } from "./friendlySyncError";
 
 export type SyncStatus = "idle" | "success" | "error";
 
@@ -15,13 +15,24 @@ export interface SyncIndicatorState {
   status: SyncStatus;
   /** The friendly text of the last error, until the next success. */
   errorText: string | null;
+  /** What to do about the last error, when retrying alone cannot help. */
+  errorInstruction: string | null;
+  /** The last error as the host sent it. */
+  errorDetail: string | null;
   /** The counts of the last pass that moved a file up or down. */
   lastCounts: SyncCounts | null;
   /** When the last sync event came (ms since 1970), null before the first. */
   lastSyncAt: number | null;
 }
 
-export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = { status: "idle", errorText: null, lastCounts: null, lastSyncAt: null };
+export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = {
+  status: "idle",
+  errorText: null,
+  errorInstruction: null,
+  errorDetail: null,
+  lastCounts: null,
+  lastSyncAt: null,
+};
 
 /** How long a pass that changed something shows as "success" before the indicator turns idle again. */
 export const SUCCESS_SHOW_MS = 2_000;
@@ -37,13 +48,22 @@ export function afterSuccess(state: SyncIndicatorState, result: SyncResult, now:
   return {
     status: passChanged(result) ? "success" : "idle",
     errorText: null,
+    errorInstruction: null,
+    errorDetail: null,
     lastCounts: moved ? { uploaded: result.uploaded, downloaded: result.downloaded } : state.lastCounts,
     lastSyncAt: now,
   };
 }
 
 export function afterError(state: SyncIndicatorState, error: string, context: FriendlyErrorContext = {}): SyncIndicatorState {
-  return { ...state, status: "error", errorText: friendlySyncError(error, context) };
+  const help = describeSyncError(error, context);
+  return { ...state, status: "error", errorText: help.message, errorInstruction: help.instruction, errorDetail: error || null };
+}
+
+/** The state once something other than a pass (a clean-up, a cloud reset) showed that sync works again. */
+export function afterRecovery(state: SyncIndicatorState): SyncIndicatorState {
+  if (state.status !== "error") return state;
+  return { ...state, status: "idle", errorText: null, errorInstruction: null, errorDetail: null };
 }
 
 /**
@@ -72,7 +92,10 @@ export function timeSuffix(at: number | null, locale?: string): string {
 }
 
 export function syncTooltip(state: SyncIndicatorState, unlocked: boolean, locale?: string): string {
-  if (state.status === "error" && state.errorText) return state.errorText;
+  // An error: its message, what to do, and the host's own text, one per line.
+  if (state.status === "error" && state.errorText) {
+    return [state.errorText, state.errorInstruction, state.errorDetail].filter((line) => line).join("\n");
+  }
   if (state.status === "success" && state.lastCounts) {
     return `↑${state.lastCounts.uploaded} ↓${state.lastCounts.downloaded}${timeSuffix(state.lastSyncAt, locale)}`;
   }

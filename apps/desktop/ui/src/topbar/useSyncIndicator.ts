@@ -11,6 +11,7 @@ import {
   SUCCESS_SHOW_MS,
   type SyncIndicatorState,
   afterError,
+  afterRecovery,
   afterSuccess,
   newConflicts,
   passChanged,
@@ -20,12 +21,16 @@ export const KEYCHAIN_NOTICE_MS = 2_000;
 
 export interface SyncIndicatorInputs {
   pendingConflicts: ConflictRecord[];
+  /** Notes merged with both versions inside, as the store last found them. */
+  mergedNotes: string[];
   setPendingConflicts(conflicts: ConflictRecord[]): void;
   isDismissedConflict(copy: string): boolean;
   navigate(view: string): void;
   onSyncLock(): void;
   /** Whether this device's key came from the new-bucket setup (see friendlySyncError). */
   syncKeyFresh: boolean;
+  /** Grows when a clean-up or a cloud reset succeeded: the error shown clears. */
+  recoveries: number;
 }
 
 /** Listens to a host event; outside the host (or when the bridge refuses) nothing is heard. */
@@ -103,8 +108,22 @@ export function useSyncIndicator(inputs: SyncIndicatorInputs) {
     };
   }, []);
 
+  // Sync was shown to work by something other than a pass: the error goes at once.
+  useEffect(() => {
+    if (inputs.recoveries > 0) setIndicator(afterRecovery);
+  }, [inputs.recoveries]);
+
+  // A note newly found merged with both versions inside opens the list, as a new conflict copy does.
+  const mergedSeen = useRef<ReadonlySet<string>>(new Set());
+  const mergedKey = inputs.mergedNotes.join("\n");
+  useEffect(() => {
+    const merged = latest.current.mergedNotes;
+    if (merged.some((path) => !mergedSeen.current.has(path))) setConflictListOpen(true);
+    mergedSeen.current = new Set(merged);
+  }, [mergedKey]);
+
   // The list closes by itself once nothing is pending.
-  const nothingPending = inputs.pendingConflicts.length === 0;
+  const nothingPending = inputs.pendingConflicts.length === 0 && inputs.mergedNotes.length === 0;
   useEffect(() => {
     if (nothingPending) setConflictListOpen(false);
   }, [nothingPending]);

@@ -3,6 +3,7 @@
 
 import type { Project } from "../vault/formats/types";
 import { ProgressBar, healthColour } from "../command/CommandCard";
+import { countText } from "../app/countText";
 
 const HEALTH_CHOICES = [
   { value: "green", tooltip: "On track" },
@@ -59,7 +60,7 @@ export function ProjectReviewStep({ active, revisits, warnings, onHealth, onReac
             </div>
             <ProgressBar progress={project.sprint?.progress} health={project.health} />
             <div className="wr-project-line">
-              {progress}% · {actions} actions · {project.sprint?.reviewDone === true ? "✓ sprint reviewed" : "sprint review pending"}
+              {progress}% · {countText(actions, "action")} · {project.sprint?.reviewDone === true ? "✓ sprint reviewed" : "sprint review pending"}
             </div>
             {warnings(project).length > 0 && (
               <div className="wr-chips">

@@ -38,6 +38,16 @@ struct PendingReply {
   }
 };
 
+// A reply's text, zeroed when it goes if it holds a secret (sent or not).
+struct ReplyText {
+  std::string text;
+  bool secret;
+  ReplyText(std::string t, bool s) : text(std::move(t)), secret(s) {}
+  ~ReplyText() {
+    if (secret) vault_sync::secure_zero(text);
+  }
+};
+
 bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
 
 // The origin check. The message signal does not say which frame posted, so the check rests on these: the bridge
@@ -77,12 +87,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   platform::MainThread* main_thread = runtime.main_thread;
-  Responder responder([pending, main_thread](CommandResult result) {
-    auto text = std::make_shared<std::string>(bridge_reply(result));
+  Responder responder([pending, main_thread](CommandResult result, bool secret) {
+    auto text = std::make_shared<ReplyText>(secret ? secret_bridge_reply(result) : bridge_reply(result), secret);
     if (on_main_thread()) {
-      pending->send(*text);
+      pending->send(text->text);
     } else {
-      main_thread->post([pending, text] { pending->send(*text); });
+      main_thread->post([pending, text] { pending->send(text->text); });
     }
   });
   runtime.delegate->on_command(

@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "files/temp_dir_for_test.h"
+#include "platform/linux/display_for_test.h"
 
 namespace velmora::gtk {
 namespace {
 
 // Finds the open dialog of type `type` among the toplevel windows, after letting GTK show it.
 GtkWidget* open_dialog(GType type) {
-  for (int i = 0; i < 200; ++i) {
+  // A busy machine may take seconds to show it; the limit only ends the wait for one that never comes.
+  for (int i = 0; i < 4000; ++i) {
     while (gtk_events_pending()) gtk_main_iteration();
     GList* windows = gtk_window_list_toplevels();
     GtkWidget* found = nullptr;
@@ -34,7 +36,7 @@ void settle() {
 class GtkDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(display_opened());
   }
   GtkDialogs dialogs;
 };

@@ -1,8 +1,11 @@
 #include "platform/linux/inotify_file_watcher.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,24 +14,36 @@
 #include <unordered_map>
 
 #include "files/os_error.h"
+#include "local/unique_fd.h"
 
 namespace velmora::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
+using vault_sync::UniqueFd;
+
+// Every folder is watched through the descriptor it was opened with ("/proc/self/fd/N", a link the watch must
+// follow to reach that very folder), never through its path: a folder swapped for a link while the tree is walked
+// cannot lead the watch out of the tree.
 constexpr std::uint32_t kFolderMask = IN_CREATE | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
-// The root is the folder the user chose, which may be reached through a link (a vault kept on another disk, say);
-// links below it are never followed.
-constexpr std::uint32_t kRootMask = kFolderMask & ~static_cast<std::uint32_t>(IN_DONT_FOLLOW);
+                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Opens folder `name` of the open folder `parent` without following a link (a link, or anything but a folder,
+// fails with ELOOP or ENOTDIR).
+UniqueFd open_below(int parent, const char* name) {
+  return UniqueFd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
 
 std::string watch_error(int error, const fs::path& folder) {
   return files::os_error_text(error) + ": " + folder.string();
 }
 
-// A folder that went away, or became something else, between its report and our look needs no watch.
-bool is_gone(int error) { return error == ENOENT || error == ENOTDIR; }
+// A folder that went away, or became something else (a link, a file), between its report and our look needs no
+// watch.
+bool is_gone(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
 // `path` is `folder` or lies below it.
 bool is_within(const fs::path& path, const fs::path& folder) {
@@ -56,6 +71,10 @@ class InotifyWatch final : public FileWatch {
 
   // Watches the whole tree; the first folder that cannot be watched fails the start with its text.
   std::optional<std::string> begin() {
+    // The root is the folder the user chose, which may be reached through a link (a vault kept on another disk,
+    // say); links below it are never followed.
+    root_fd_ = UniqueFd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root_fd_.valid()) return watch_error(errno, root_);
     std::vector<std::string> errors;
     add_tree(root_, nullptr, errors);
     if (!errors.empty()) return errors.front();
@@ -69,6 +88,22 @@ class InotifyWatch final : public FileWatch {
     fs::path from;
   };
 
+  // Opens `folder` (the root or a folder below it) one name at a time from the root, none of them through a link.
+  UniqueFd open_folder(const fs::path& folder) const {
+    UniqueFd at(::dup(root_fd_.get()));
+    if (!at.valid()) return at;
+    for (const fs::path& name : folder.lexically_relative(root_)) {
+      if (name == "." || name.empty()) continue;
+      if (name == "..") {  // not below the root: nothing to open
+        errno = ENOENT;
+        return UniqueFd();
+      }
+      at = open_below(at.get(), name.c_str());
+      if (!at.valid()) break;
+    }
+    return at;
+  }
+
   // Adds a watch to `top` and every folder below it, depth first, without following links below the root; the
   // files found go to `found` when given. Failures go to `errors` and the walk goes on with the rest; a folder gone
   // meanwhile needs no watch, but a root that cannot be watched is always a failure.
@@ -78,36 +113,51 @@ class InotifyWatch final : public FileWatch {
       const fs::path folder = std::move(folders.back());
       folders.pop_back();
       const bool is_root = folder == root_;
-      const int wd = add_watch_(fd_, folder.string(), is_root ? kRootMask : kFolderMask);
+      const UniqueFd opened = open_folder(folder);
+      if (!opened.valid()) {
+        if (is_root || !is_gone(errno)) errors.push_back(watch_error(errno, folder));
+        continue;
+      }
+      const int wd = add_watch_(fd_, descriptor_path(opened.get()), folder, kFolderMask);
       if (wd < 0) {
         if (is_root || !is_gone(errno)) errors.push_back(watch_error(errno, folder));
         continue;
       }
       folders_[wd] = folder;
-      list_folder(folder, found, &folders, errors);
+      list_folder(opened.get(), folder, found, folders, errors);
     }
   }
 
-  // The entries of `folder`: files into `found` (when given), folders into `subfolders` (when given), or, with no
-  // `subfolders`, looked into at once.
-  void list_folder(const fs::path& folder, std::vector<fs::path>* found, std::vector<fs::path>* subfolders,
+  // The entries of the open folder `dir`, named `folder`: files into `found` (when given), folders into
+  // `subfolders` (a link is no folder).
+  void list_folder(int dir, const fs::path& folder, std::vector<fs::path>* found, std::vector<fs::path>& subfolders,
                    std::vector<std::string>& errors) {
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-      std::error_code status_error;
-      const fs::file_status status = entries->symlink_status(status_error);
-      if (fs::is_directory(status)) {
-        if (subfolders) {
-          subfolders->push_back(entries->path());
-        } else {
-          list_folder(entries->path(), found, nullptr, errors);
-        }
-      } else if (found) {
-        found->push_back(entries->path());
-      }
+    UniqueFd listing(::dup(dir));
+    DIR* entries = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
+    if (entries == nullptr) {
+      if (!is_gone(errno)) errors.push_back(watch_error(errno, folder));
+      return;
     }
-    if (error && !is_gone(error.value())) errors.push_back(watch_error(error.value(), folder));
+    (void)listing.release();  // the stream owns it now
+    errno = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      bool is_folder = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat status {};
+        is_folder = ::fstatat(dir, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+      }
+      if (is_folder) {
+        subfolders.push_back(folder / entry->d_name);
+      } else if (found) {
+        found->push_back(folder / entry->d_name);
+      }
+      errno = 0;
+    }
+    const int error = errno;
+    ::closedir(entries);
+    if (error != 0 && !is_gone(error)) errors.push_back(watch_error(error, folder));
   }
 
   void rename_tree(const fs::path& from, const fs::path& to) {
@@ -161,7 +211,9 @@ class InotifyWatch final : public FileWatch {
         rename_tree(pending_->from, path);
         report.paths.push_back(pending_->from);
         pending_.reset();
-        list_folder(path, &report.paths, nullptr, errors);
+        // Its folders keep their watches; one that has none (passed over while it was not reachable without a
+        // link) gets one now.
+        add_tree(path, &report.paths, errors);
       } else if (event.mask & (IN_MOVED_TO | IN_CREATE)) {
         add_tree(path, &report.paths, errors);
       }
@@ -200,6 +252,7 @@ class InotifyWatch final : public FileWatch {
   const fs::path root_;
   const WatchCallback on_report_;
   const InotifyFileWatcher::AddWatch add_watch_;
+  UniqueFd root_fd_;  // the root as it was opened at the start
   // Only the watch's thread touches these once it runs.
   std::unordered_map<int, fs::path> folders_;
   std::optional<PendingMove> pending_;
@@ -210,8 +263,8 @@ class InotifyWatch final : public FileWatch {
 
 InotifyFileWatcher::InotifyFileWatcher(AddWatch add_watch) : add_watch_(std::move(add_watch)) {
   if (!add_watch_) {
-    add_watch_ = [](int fd, const std::string& folder, std::uint32_t mask) {
-      return ::inotify_add_watch(fd, folder.c_str(), mask);
+    add_watch_ = [](int fd, const std::string& target, const fs::path&, std::uint32_t mask) {
+      return ::inotify_add_watch(fd, target.c_str(), mask);
     };
   }
 }

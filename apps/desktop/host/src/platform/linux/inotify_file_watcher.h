@@ -6,11 +6,13 @@
 // tree loses them and is reported as unlisted changes, as is an overflow of the system's event queue, after which
 // the tree is walked again for folders that lack a watch. Files are reported when written and closed, created,
 // removed or renamed (saving by rename shows as a rename onto the file). Symbolic links below the root are never
-// followed.
+// followed: each folder is opened from its parent without following a link and watched through that descriptor,
+// so a folder swapped for a link while the tree is walked is passed over, not followed out of the tree.
 //
 // Texts of a folder that cannot be watched: "<system message> (os error N): <folder>".
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -20,9 +22,11 @@ namespace velmora::platform {
 
 class InotifyFileWatcher : public FileWatcher {
  public:
-  // How a watch is added to the inotify instance `fd`: inotify_add_watch, unless a test puts in its own to make
+  // How a watch is added to the inotify instance `fd` for the folder `folder`, reached through `target` (the path
+  // of the descriptor it was opened with): inotify_add_watch of `target`, unless a test puts in its own to make
   // chosen folders fail (returning -1 with errno set).
-  using AddWatch = std::function<int(int fd, const std::string& folder, std::uint32_t mask)>;
+  using AddWatch =
+      std::function<int(int fd, const std::string& target, const std::filesystem::path& folder, std::uint32_t mask)>;
 
   explicit InotifyFileWatcher(AddWatch add_watch = {});
 

@@ -33,25 +33,28 @@ class Reports {
   WatchCallback callback() {
     return [this](const WatchReport& report) {
       std::unique_lock lock(mutex_);
+      held_ += paused_;
+      changed_.notify_all();
       changed_.wait(lock, [this] { return !paused_; });
       reports_.push_back(report);
       changed_.notify_all();
     };
   }
-  // Waits for a report that names `path`.
-  bool wait_for_path(const fs::path& path, std::chrono::milliseconds limit = 5s) {
+  // Waits for a report that names `path`. The limits only end a wait for something that never comes: under load a
+  // report may take seconds.
+  bool wait_for_path(const fs::path& path, std::chrono::milliseconds limit = 20s) {
     return wait_for([&](const WatchReport& r) {
       const auto* event = std::get_if<WatchEvent>(&r);
       return event && std::find(event->paths.begin(), event->paths.end(), path) != event->paths.end();
     }, limit);
   }
-  bool wait_for_unlisted(std::chrono::milliseconds limit = 5s) {
+  bool wait_for_unlisted(std::chrono::milliseconds limit = 20s) {
     return wait_for([](const WatchReport& r) {
       const auto* event = std::get_if<WatchEvent>(&r);
       return event && event->unlisted_changes;
     }, limit);
   }
-  bool wait_for_error(const std::string& text, std::chrono::milliseconds limit = 5s) {
+  bool wait_for_error(const std::string& text, std::chrono::milliseconds limit = 20s) {
     return wait_for([&](const WatchReport& r) {
       const auto* error = std::get_if<WatchError>(&r);
       return error && error->text == text;
@@ -61,6 +64,11 @@ class Reports {
   void pause() {
     std::lock_guard lock(mutex_);
     paused_ = true;
+  }
+  // Waits until the watch's thread is held in a report.
+  bool wait_until_held(std::chrono::milliseconds limit = 20s) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return held_ > 0; });
   }
   void resume() {
     std::lock_guard lock(mutex_);
@@ -87,6 +95,7 @@ class Reports {
   std::condition_variable changed_;
   std::vector<WatchReport> reports_;
   bool paused_ = false;
+  int held_ = 0;
 };
 
 class InotifyWatcher : public ::testing::Test {
@@ -152,7 +161,7 @@ TEST_F(InotifyWatcher, AnOverflowingQueueIsReportedAsUnlistedChanges) {
   fs::create_directories(at("burst"));
   reports_.pause();
   write_file(at("first.md"), "holds the watch's thread in its report");
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(reports_.wait_until_held());
   // Each file gives two events (created, written and closed): more than the queue holds while nobody reads it.
   for (int i = 0; i < queue_limit / 2 + 1000; ++i) std::ofstream(at("burst/f" + std::to_string(i)));
   reports_.resume();
@@ -161,12 +170,12 @@ TEST_F(InotifyWatcher, AnOverflowingQueueIsReportedAsUnlistedChanges) {
 
 TEST_F(InotifyWatcher, AFolderThatCannotBeWatchedFailsTheStartOrIsReportedLater) {
   // The seam refuses every folder whose name ends in "locked", as a kernel out of watches would.
-  InotifyFileWatcher refusing([](int fd, const std::string& folder, std::uint32_t mask) {
-    if (folder.ends_with("locked")) {
+  InotifyFileWatcher refusing([](int fd, const std::string& target, const fs::path& folder, std::uint32_t mask) {
+    if (folder.string().ends_with("locked")) {
       errno = ENOSPC;
       return -1;
     }
-    return ::inotify_add_watch(fd, folder.c_str(), mask);
+    return ::inotify_add_watch(fd, target.c_str(), mask);
   });
   fs::create_directories(at("notes/locked"));
   auto refused = refusing.watch(root_.root(), reports_.callback());
@@ -203,6 +212,33 @@ TEST_F(InotifyWatcher, NothingIsReportedOnceTheWatchIsGone) {
   running.reset();
   write_file(at("after.md"), "after the end");
   EXPECT_FALSE(reports_.wait_for_path(at("after.md"), 300ms));
+}
+
+TEST_F(InotifyWatcher, AFolderSwappedForALinkWhileTheTreeIsWalkedIsNotFollowed) {
+  for (int i = 0; i < 5; ++i) write_file(at("top/sub" + std::to_string(i) + "/seed.md"), "seed");
+  for (int i = 0; i < 50; ++i) fs::create_directories(outside_.path("elsewhere/o" + std::to_string(i)));
+  const fs::path vault = fs::canonical(root_.root());
+  std::vector<fs::path> watched;  // where each watch really went
+  // The seam swaps "top" for a link to the outside folders once its own watch is being added, before the walk
+  // looks into it: what the walk finds from there on must not lead out of the vault.
+  InotifyFileWatcher swapping([&](int fd, const std::string& target, const fs::path& folder, std::uint32_t mask) {
+    if (folder == at("top")) {
+      fs::rename(at("top"), at("top-moved"));
+      fs::create_directory_symlink(outside_.path("elsewhere"), at("top"));
+    }
+    watched.push_back(fs::read_symlink(target));
+    return ::inotify_add_watch(fd, target.c_str(), mask);
+  });
+  const auto running = watch(swapping);
+  ASSERT_TRUE(running);
+  for (const fs::path& folder : watched) {
+    const auto [end, unused] = std::mismatch(vault.begin(), vault.end(), folder.begin(), folder.end());
+    EXPECT_EQ(end, vault.end()) << folder << " lies outside the vault";
+  }
+  write_file(outside_.path("elsewhere/o7/beyond.md"), "behind the link");
+  write_file(at("top-moved/sub1/inside.md"), "in the vault");
+  EXPECT_TRUE(reports_.wait_for_path(at("top-moved/sub1/inside.md")));
+  EXPECT_FALSE(reports_.wait_for_path(at("top/o7/beyond.md"), 300ms));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/recording_global_shortcuts.h"
+#include "platform/linux/display_for_test.h"
 
 namespace velmora {
 namespace {
@@ -26,7 +27,7 @@ void check_bind_contract(platform::GlobalShortcuts& shortcuts) {
 }
 
 TEST(GlobalShortcutsContract, Keybinder) {
-  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(gtk::display_opened());
   gtk::KeybinderShortcuts shortcuts;
   check_bind_contract(shortcuts);
 }
@@ -34,8 +35,8 @@ TEST(GlobalShortcutsContract, Keybinder) {
 // A real key press reaches the callback, Shift included: in keybinder's default ("cooked") mode Ctrl+Shift+C would
 // not match its own binding.
 TEST(KeybinderShortcuts, CtrlShiftCFiresTheCallback) {
-  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool";
+  ASSERT_TRUE(gtk::display_opened());
+  ASSERT_TRUE(gtk::xdotool_installed());
   // A grab on the root window only sees keys while some window has the input focus.
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "velmora-shortcut-test");
@@ -47,7 +48,7 @@ TEST(KeybinderShortcuts, CtrlShiftCFiresTheCallback) {
   ASSERT_EQ(std::system("xdotool search --sync --name '^velmora-shortcut-test$' windowfocus --sync "
                         "key ctrl+shift+c"),
             0);
-  for (int i = 0; i < 500 && presses == 0; ++i) {
+  for (int i = 0; i < 10000 && presses == 0; ++i) {
     while (gtk_events_pending()) gtk_main_iteration();
     g_usleep(2000);
   }

@@ -19,6 +19,7 @@
 #include "platform/fake/fake_app.h"
 #include "platform/fake/manual_main_thread.h"
 #include "platform/fake/recording_event_sink.h"
+#include "support/time_bound.h"
 
 // The contract, and the commands that remember and forget a key, run against the Secret Service of the test
 // session (gnome-keyring, unlocked). The failure cases each need a session bus of their own, so they run in a child
@@ -156,8 +157,8 @@ class LibsecretChild : public ::testing::Test {
 };
 
 TEST_F(LibsecretChild, DISABLED_NoSecretService) {
+  // Each error names the missing service, not the time limit: the calls failed at once instead of waiting it out.
   LibsecretCredentialStore store;
-  const auto start = std::chrono::steady_clock::now();
   const std::string prefix = "Couldn't access platform secure storage: ";
   auto loaded = store.load("velmora-sync", "/vault");
   ASSERT_FALSE(loaded.ok());
@@ -169,7 +170,7 @@ TEST_F(LibsecretChild, DISABLED_NoSecretService) {
   auto removed = store.remove("velmora-sync", "/vault");
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().rfind(prefix, 0), 0u) << removed.error();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "failed fast, not by time limit";
+  EXPECT_EQ(removed.error().find("no answer"), std::string::npos) << removed.error();
 }
 
 // Without a Secret Service the unlock still succeeds: remembering only reports its failure, and auto-unlock finds
@@ -254,7 +255,9 @@ TEST_F(LibsecretChild, DISABLED_SilentSecretService) {
   auto removed = store.remove("velmora-sync", "/vault");
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error().rfind(expected, 0), 0u) << removed.error();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Three calls of 300 ms each.
+  EXPECT_TRUE(vault_sync::testing::took_less_than("three calls to a silent Secret Service",
+                                                  std::chrono::steady_clock::now() - start, std::chrono::seconds(10)));
 }
 
 }  // namespace

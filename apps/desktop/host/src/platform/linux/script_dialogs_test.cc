@@ -9,14 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/scripted_dialogs.h"
+#include "platform/linux/display_for_test.h"
 #include "platform/linux/gtk_dialogs.h"
 
 namespace velmora::gtk {
 namespace {
 
-// Runs the main loop until the view's title is not empty (the page writes its answer there) or time runs out.
+// Runs the main loop until the view's title is not empty (the page writes its answer there). The limit only ends a
+// wait for a page that never answers: on a busy machine the view's first web process alone takes tens of seconds.
 std::string wait_for_title(WebKitWebView* view) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, FALSE);
     const char* title = webkit_web_view_get_title(view);
@@ -64,7 +66,7 @@ std::string run_page(platform::Dialogs& dialogs) {
 }
 
 TEST(ScriptDialogs, AnswersGivenAtOnceReachThePage) {
-  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(display_opened());
   fake::ScriptedDialogs dialogs;
   for (bool ok : {true, false, true}) dialogs.queue_choice(ok);
   EXPECT_EQ(run_page(dialogs), "false,true");
@@ -72,7 +74,7 @@ TEST(ScriptDialogs, AnswersGivenAtOnceReachThePage) {
 }
 
 TEST(ScriptDialogs, AnswersGivenLaterReachThePage) {
-  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(display_opened());
   LaterDialogs dialogs(/*cancel_at=*/2);
   EXPECT_EQ(run_page(dialogs), "true,false");
 }

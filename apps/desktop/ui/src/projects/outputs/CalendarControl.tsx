@@ -2,6 +2,7 @@
 // from the channels the calendar already uses. One form is open at a time on the tab.
 
 import type { OutputKind } from "./calendarEntries";
+import { DateField } from "../../app/DateField";
 
 export interface CalendarForm {
   key: string;
@@ -39,13 +40,7 @@ export function CalendarControl({ link, controlKey, kind, title }: CalendarContr
   }
   return (
     <div className="pj-calendar-form">
-      <input
-        type="date"
-        className="pj-input pj-date"
-        aria-label="Calendar date"
-        value={form.date}
-        onChange={(e) => link.change({ ...form, date: e.target.value })}
-      />
+      <DateField className="pj-input pj-date" aria-label="Calendar date" value={form.date} onChange={(date) => link.change({ ...form, date })} />
       <input
         className="pj-input"
         list="cal-ch-picker"

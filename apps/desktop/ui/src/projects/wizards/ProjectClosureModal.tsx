@@ -13,6 +13,7 @@ import type { Drop } from "../outputs/outputTemplates";
 import { closedProject, insightCapture, insightLines, newDropTitles } from "./projectClosure";
 import { TextStep } from "./SprintReviewModal";
 import { ProjectModalFrame, StepBars, useEnterForward } from "./WizardParts";
+import { countText } from "../../app/countText";
 
 const STEPS = ["Proof", "Build Log", "Drops", "Insights", "Confirm"];
 
@@ -148,7 +149,7 @@ export function ProjectClosureModal({ project, onClose }: ProjectClosureModalPro
                 }}
               />
               <button type="button" className="pj-btn" disabled={lines.length === 0 || created} onClick={createCaptures}>
-                {created ? `✓ ${createdCount} Feed item${createdCount === 1 ? "" : "s"} created` : `Create ${lines.length} Feed items`}
+                {created ? `✓ ${countText(createdCount, "Feed item")} created` : `Create ${countText(lines.length, "Feed item")}`}
               </button>
             </div>
           )}

@@ -19,6 +19,7 @@ import {
   weeksUntil,
 } from "./startSmart";
 import { StepBars, WizardFooter, useEnterForward } from "./WizardParts";
+import { DateField } from "../../app/DateField";
 
 const STEPS = ["Meaningful?", "Visible?", "Finishable?", "Final Setup"];
 
@@ -164,7 +165,7 @@ function FinishableStep({ proof, deadline, onChange }: { proof: string; deadline
       <blockquote className="wz-quote">"{quoted}"</blockquote>
       <label className="wz-field">
         <span className="caps-label">Deadline</span>
-        <input type="date" className="pj-input pj-date" min={earliestDeadline(now)} value={deadline} onChange={(e) => onChange(e.target.value)} />
+        <DateField className="pj-input pj-date" min={earliestDeadline(now)} value={deadline} onChange={onChange} />
       </label>
       {weeks !== null && (
         <>

@@ -39,12 +39,12 @@ describe("StartSmartWizard", () => {
     await click("Next →");
 
     expect(q("blockquote")!.textContent).toBe(`"${proof}"`);
-    const date = q<HTMLInputElement>("input[type=date]")!;
+    const date = q<HTMLInputElement>("input[data-date-field]")!;
     expect(date.min).toBe("2025-03-10");
-    await type("input[type=date]", "2025-05-05");
+    await type("input[data-date-field]", "2025-05-05");
     expect(q("[data-testid=weeks-line]")!.textContent).toBe("That’s 9 weeks from today.");
     expect(page().textContent).toContain("This might be too large for one project.");
-    await type("input[type=date]", "2025-03-31");
+    await type("input[data-date-field]", "2025-03-31");
     expect(q("[data-testid=weeks-line]")!.textContent).toBe("That’s 4 weeks from today.");
     expect(page().textContent).not.toContain("This might be too large");
     await click("Next →");
@@ -129,7 +129,7 @@ describe("ProjectClosureModal", () => {
     await click("Create 2 Feed items");
     expect(button("✓ 2 Feed items created").disabled).toBe(true);
     await type("textarea", "One more");
-    await click("Create 1 Feed items");
+    await click("Create 1 Feed item");
     expect(mounted.store.getState().vault.feed.map((f) => [f.text, f.reaction])).toEqual([
       ["✦ One more", "From project: Site"],
       ["✦ Write first", "From project: Site"],

@@ -1,6 +1,6 @@
 // Small conversions the note readers share.
 
-import type { FrontmatterRecord } from "./frontmatter";
+import { readFrontmatter, type FrontmatterRecord, type ParsedNote } from "./frontmatter";
 import { isSafeFileComponent } from "../io/paths";
 
 /** A front matter value as text: empty for null or absent. */
@@ -17,6 +17,22 @@ export function asList<T = unknown>(value: unknown): T[] {
 export function requiredId(data: FrontmatterRecord): string {
   if (data.id === undefined || data.id === null || data.id === "") throw new Error("Missing required field: id");
   return data.id as string;
+}
+
+/** Why a plain markdown file is not a note of a kind that needs an id. */
+export const NO_FRONTMATTER = 'No front matter (a "---" block with an id)';
+
+/**
+ * The front matter and body of a note whose kind needs an id, and that id. Fails with `NO_FRONTMATTER`, with "Front
+ * matter does not parse:" and the reason, with "Missing required field: id", or when the id cannot name a file.
+ */
+export function noteWithId(text: string): ParsedNote & { id: string } {
+  const { data, body, error, hasFrontmatter } = readFrontmatter(text);
+  if (!hasFrontmatter) throw new Error(NO_FRONTMATTER);
+  if (error !== undefined) throw new Error(`Front matter does not parse: ${error}`);
+  const id = requiredId(data);
+  checkSafeId(id);
+  return { data, body, id };
 }
 
 /** Fails when an id that a note file names cannot be used as a file name (it would leave its folder). */

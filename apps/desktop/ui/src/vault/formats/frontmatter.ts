@@ -44,28 +44,56 @@ function withoutLeadingBlankLines(text: string): string {
   return text.replace(/^(?:[ \t]*\r?\n)+/, "").replace(/^[ \t]+$/, "");
 }
 
+/** A file split by `readFrontmatter`; `error` says why its front matter did not parse (absent when it did). */
+export interface ReadFrontmatter extends ParsedNote {
+  /** Whether the file opens with a closed "---" block at all. */
+  hasFrontmatter: boolean;
+  error?: string;
+  /** The YAML reader's own failure, when there was one. */
+  cause?: unknown;
+}
+
+/** A YAML failure in one line: its reason and where, without the excerpt the reader adds. */
+function yamlFailure(e: unknown): string {
+  const failure = e as { reason?: unknown; mark?: { line?: unknown } };
+  if (typeof failure?.reason === "string") {
+    const line = typeof failure.mark?.line === "number" ? ` (line ${failure.mark.line + 2} of the file)` : "";
+    return `${failure.reason}${line}`;
+  }
+  return (e instanceof Error ? e.message : String(e)).split("\n")[0];
+}
+
 /**
- * Splits a file into its front matter record and its body (leading empty lines removed). A file that does not open
- * with a "---" line (or never closes it) has an empty record and its whole text as body. Front matter that does
- * not parse logs "Failed to parse frontmatter:" and gives an empty record with the whole text as body. Never throws.
+ * `parseFrontmatter` without the console: front matter that does not parse gives an empty record, the whole text as
+ * body and the reason in `error`. Never throws.
  */
-export function parseFrontmatter(text: string): ParsedNote {
+export function readFrontmatter(text: string): ReadFrontmatter {
   const opening = OPENING.exec(text);
-  if (!opening) return { data: {}, body: withoutLeadingBlankLines(text) };
+  if (!opening) return { data: {}, body: withoutLeadingBlankLines(text), hasFrontmatter: false };
   const rest = text.slice(opening[0].length);
   const close = /^---[ \t]*(\r?\n|$)/m.exec(rest);
-  if (!close) return { data: {}, body: withoutLeadingBlankLines(text) };
+  if (!close) return { data: {}, body: withoutLeadingBlankLines(text), hasFrontmatter: false };
   const yamlText = rest.slice(0, close.index);
   const body = withoutLeadingBlankLines(rest.slice(close.index + close[0].length));
   let loaded: unknown;
   try {
     loaded = yaml.load(yamlText);
   } catch (e) {
-    console.warn("Failed to parse frontmatter:", e);
-    return { data: {}, body: text };
+    return { data: {}, body: text, hasFrontmatter: true, error: yamlFailure(e), cause: e };
   }
   const data = datesAsText(loaded);
-  return { data: isRecord(data) ? data : {}, body };
+  return { data: isRecord(data) ? data : {}, body, hasFrontmatter: true };
+}
+
+/**
+ * Splits a file into its front matter record and its body (leading empty lines removed). A file that does not open
+ * with a "---" line (or never closes it) has an empty record and its whole text as body. Front matter that does
+ * not parse logs "Failed to parse frontmatter:" and gives an empty record with the whole text as body. Never throws.
+ */
+export function parseFrontmatter(text: string): ParsedNote {
+  const { data, body, error, cause } = readFrontmatter(text);
+  if (error !== undefined) console.warn("Failed to parse frontmatter:", cause);
+  return { data, body };
 }
 
 /**

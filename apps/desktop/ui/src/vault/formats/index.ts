@@ -5,6 +5,8 @@ export * from "./sections";
 export * from "./types";
 export * from "./filenames";
 export * from "./noteDirs";
+export * from "./itemIdentity";
+export * from "./unreadableFiles";
 export * from "./kinds/noteFolder";
 export * from "./kinds/insight";
 export * from "./kinds/connection";

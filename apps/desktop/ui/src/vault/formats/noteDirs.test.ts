@@ -2,7 +2,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryVault } from "../testing/memoryVault";
 import { parseInsight } from "./kinds/insight";
-import { loadDir, pruneDir } from "./noteDirs";
+import { parseArchive } from "./kinds/archive";
+import { parseReference } from "./kinds/reference";
+import { loadDir, loadNoteDir, pruneDir } from "./noteDirs";
 
 describe("loadDir", () => {
   it("reads the folder's .md files in file-name order and skips what the reader refuses", async () => {
@@ -22,11 +24,77 @@ describe("loadDir", () => {
     warn.mockRestore();
   });
 
+  it("leaves conflict copies out, so the original's id is loaded once", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", "---\nid: a\ntitle: mine\n---\n");
+    vault.put("insights/a (conflict, dev-b, 2026-03-02).md", "---\nid: a\ntitle: theirs\n---\n");
+    const items = await loadDir(vault, "/vault/insights", parseInsight);
+    expect(items.map((i) => [i.id, i.title])).toEqual([["a", "mine"]]);
+  });
+
   it("gives nothing for a missing folder and skips null results", async () => {
     const vault = new MemoryVault();
     expect(await loadDir(vault, "/vault/none", parseInsight)).toEqual([]);
     vault.put("x/a.md", "a");
     expect(await loadDir(vault, "/vault/x", () => null)).toEqual([]);
+  });
+});
+
+describe("loadNoteDir", () => {
+  const rows = (files: { folder: string; file: string; reason: string }[]) => files.map((f) => [f.folder, f.file, f.reason]);
+
+  it("lists every file left out with its folder, name and reason, in file-name order, and logs nothing", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", "---\nid: a\n---\n");
+    vault.put("insights/b.md", "# Plain markdown\n\nNo front matter here.\n");
+    vault.put("insights/c.md", "---\nid: [unclosed\n---\n");
+    vault.put("insights/d.md", "---\nid: a\ntitle: copy\n---\n");
+    vault.put("insights/e.md", "---\nid: sub/e\n---\n");
+    vault.put("insights/f.md", "---\nid: f\n---\n");
+    const readFile = vault.readFile.bind(vault);
+    vault.readFile = (path) => (path.endsWith("/f.md") ? Promise.reject("Permission denied (os error 13)") : readFile(path));
+    const warn = vi.spyOn(console, "warn");
+    const { items, unreadable } = await loadNoteDir(vault, "/vault/insights", parseInsight, { identity: "own-id" });
+    expect(items.map((i) => i.id)).toEqual(["a"]);
+    expect(rows(unreadable)).toEqual([
+      ["insights", "b.md", 'No front matter (a "---" block with an id)'],
+      ["insights", "c.md", expect.stringMatching(/^Front matter does not parse: .*\(line 3 of the file\)$/)],
+      ["insights", "d.md", 'Same id as a.md ("a"): only that file is loaded'],
+      ["insights", "e.md", 'Unsafe id refused: "sub/e"'],
+      ["insights", "f.md", "Could not be read: Permission denied (os error 13)"],
+    ]);
+    expect(unreadable[0].path).toBe("/vault/insights/b.md");
+    expect(warn).not.toHaveBeenCalled();
+    warn.mockRestore();
+  });
+
+  it("gives each id-less reference its file name, and reports archive files that are not records", async () => {
+    const vault = new MemoryVault();
+    for (const name of ["Guide.md", "faq.md", "setup.md"]) vault.put(`reference/${name}`, `# ${name}\n`);
+    vault.put("archive/stray.md", "# not an archive record\n");
+    vault.put("archive/no-id.md", "---\ntitle: t\narchivedAt: '2025-03-01'\narchiveType: reference\n---\n");
+    const reference = await loadNoteDir(vault, "/vault/reference", parseReference, { identity: "id-from-file-name" });
+    expect(reference.items.map((r) => [r.id, r.content])).toEqual([
+      ["Guide", "# Guide.md"],
+      ["faq", "# faq.md"],
+      ["setup", "# setup.md"],
+    ]);
+    expect(reference.unreadable).toEqual([]);
+    const archive = await loadNoteDir(vault, "/vault/archive", parseArchive, { nullReason: "Not an archive record" });
+    expect(rows(archive.unreadable)).toEqual([
+      ["archive", "no-id.md", "Missing required field: id"],
+      ["archive", "stray.md", "Not an archive record"],
+    ]);
+  });
+
+  it("a file's entry changes its version when its text changes, not otherwise", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/x.md", "no front matter");
+    const version = async () => (await loadNoteDir(vault, "/vault/insights", parseInsight, { identity: "own-id" })).unreadable[0].version;
+    const first = await version();
+    expect(await version()).toBe(first);
+    vault.put("insights/x.md", "no front matter, edited");
+    expect(await version()).not.toBe(first);
   });
 });
 

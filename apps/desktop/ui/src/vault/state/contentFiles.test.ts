@@ -78,6 +78,19 @@ describe("reading and saving content", () => {
     vi.restoreAllMocks();
   });
 
+  it("a conflict copy beside an entry is neither loaded nor deleted when the entry goes", async () => {
+    const vault = seeded();
+    const copy = ".velmora/content/calendar/c1 (conflict, dev-b, 2026-03-02).md";
+    vault.put(copy, formatContentEntry("calendar", { ...cal, hook: "Theirs" }));
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { content, snapshot } = await readContentFiles(vault, "/vault");
+    expect(content.calendar).toEqual([cal]);
+    await writeContent(vault, "/vault", { ...content, calendar: [] }, snapshot);
+    expect(vault.log).toEqual(["delete .velmora/content/calendar/c1.md"]);
+    expect(vault.has(copy)).toBe(true);
+    vi.restoreAllMocks();
+  });
+
   it("never writes an entry without a safe id", async () => {
     const vault = new MemoryVault();
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});

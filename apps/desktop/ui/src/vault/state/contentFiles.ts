@@ -5,8 +5,9 @@
 // or added meanwhile) is never deleted, and an entry without a safe file name is never written.
 
 import type { VaultFiles } from "../io/vaultIO";
-import { baseName, firstChars, isPlainFileName, isSafeFileComponent, sortByFileName, vaultFile } from "../io/paths";
+import { baseName, firstChars, isPlainFileName, isSafeFileComponent, vaultFile } from "../io/paths";
 import { sanitizeFilename } from "../formats/filenames";
+import { listNoteFiles } from "../formats/noteDirs";
 import { parseFrontmatter, stringifyFrontmatter } from "../formats/frontmatter";
 import { omitKeys } from "../formats/fields";
 import { emptyContent, type Content, type NorthStar, type PerformanceEntry } from "./contentTypes";
@@ -120,7 +121,7 @@ async function readFolder(
   folder: ContentFolder,
   snapshot: ContentSnapshot,
 ): Promise<Record<string, unknown>[]> {
-  const paths = sortByFileName(await io.listDir(vaultFile(vaultPath, CONTENT_FOLDERS[folder])));
+  const paths = await listNoteFiles(io, vaultFile(vaultPath, CONTENT_FOLDERS[folder]));
   const read = await Promise.all(
     paths.map(async (path) => {
       try {

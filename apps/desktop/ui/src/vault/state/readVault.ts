@@ -2,7 +2,8 @@
 
 import type { VaultFiles } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
-import { loadDir } from "../formats/noteDirs";
+import { loadNoteDir, type NoteDirLoad, type NoteDirOptions } from "../formats/noteDirs";
+import type { UnreadableFile } from "../formats/unreadableFiles";
 import { NOTE_FOLDERS } from "../formats/kinds/noteFolder";
 import { parseInsight } from "../formats/kinds/insight";
 import { parseConnection } from "../formats/kinds/connection";
@@ -34,7 +35,14 @@ export interface LoadedVault {
   settings: Settings;
   /** What each content file held when it was read, so saves touch only what changed. */
   contentSnapshot: ContentSnapshot;
+  /** The note files left out, folder by folder in load order, each with its reason. */
+  unreadable: UnreadableFile[];
 }
+
+/** Kinds whose files need an id of their own; the others take their file name when they have none. */
+const OWN_ID: NoteDirOptions = { identity: "own-id" };
+const ID_FROM_FILE_NAME: NoteDirOptions = { identity: "id-from-file-name" };
+const ARCHIVE: NoteDirOptions = { nullReason: "Not an archive record: archivedAt or archiveType is missing" };
 
 type Meta = Partial<Record<"learningThemes" | "ideaIncubator" | "openQuestions" | "moc_candidates", unknown>>;
 
@@ -51,10 +59,22 @@ function listOf<T>(own: unknown, meta: Meta | null, key: keyof Meta): T[] {
 
 /**
  * Reads every note folder, the nine JSON state files and the content, all at once, and rolls the day over when
- * today.json belongs to another day. Missing or unreadable files take their defaults; unreadable notes are left out.
+ * today.json belongs to another day. Missing or unreadable files take their defaults; unreadable notes are left out
+ * and listed in `unreadable`.
  */
 export async function readVault(io: VaultFiles, vaultPath: string, now = clock.now()): Promise<LoadedVault> {
-  const dir = (kind: keyof typeof NOTE_FOLDERS) => vaultFile(vaultPath, NOTE_FOLDERS[kind]);
+  const unreadable: UnreadableFile[][] = [];
+  const notes = <T extends object>(
+    kind: keyof typeof NOTE_FOLDERS,
+    reader: (text: string) => T | null,
+    options: NoteDirOptions,
+  ): Promise<T[]> => {
+    const slot = unreadable.push([]) - 1;
+    return loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options).then((load: NoteDirLoad<T>) => {
+      unreadable[slot] = load.unreadable;
+      return load.items;
+    });
+  };
   const json = <T>(relative: string) => io.readJsonFile<T>(vaultFile(vaultPath, relative));
   const [
     insights,
@@ -79,17 +99,17 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     candidates,
     loadedContent,
   ] = await Promise.all([
-    loadDir(io, dir("insight"), parseInsight),
-    loadDir(io, dir("connection"), parseConnection),
-    loadDir(io, dir("idea"), parseIdea),
-    loadDir(io, dir("bigIdea"), parseBigIdea),
-    loadDir(io, dir("reference"), parseReference),
-    loadDir(io, dir("project"), parseProject),
-    loadDir(io, dir("area"), parseArea),
-    loadDir(io, dir("moc"), parseMoc),
-    loadDir(io, dir("feed"), (text) => parseFeed(text, now)),
-    loadDir(io, dir("spark"), parseSpark),
-    loadDir(io, dir("archive"), parseArchive),
+    notes("insight", parseInsight, OWN_ID),
+    notes("connection", parseConnection, OWN_ID),
+    notes("idea", parseIdea, OWN_ID),
+    notes("bigIdea", parseBigIdea, OWN_ID),
+    notes("reference", parseReference, ID_FROM_FILE_NAME),
+    notes("project", parseProject, OWN_ID),
+    notes("area", parseArea, OWN_ID),
+    notes("moc", parseMoc, ID_FROM_FILE_NAME),
+    notes("feed", (text) => parseFeed(text, now), OWN_ID),
+    notes("spark", parseSpark, ID_FROM_FILE_NAME),
+    notes("archive", parseArchive, ARCHIVE),
     json<Workspace>(STATE_FILES.workspace),
     json<Settings>(STATE_FILES.settings),
     json<DayRecord>(STATE_FILES.today),
@@ -127,5 +147,6 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     workspace: isRecord(workspace) ? workspace : { activeView: "command", activeNoteId: null, sidebarOpen: true },
     settings: isRecord(settings) ? settings : { theme: "light" },
     contentSnapshot: loadedContent.snapshot,
+    unreadable: unreadable.flat(),
   };
 }

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { MemoryVault } from "../testing/memoryVault";
-import { seedFiles, seedVault } from "./seedVault";
+import { STARTER_NOTES_RECORD, seedFiles, seedVault } from "./seedVault";
 
 const NOW = Date.parse("2025-03-14T09:30:00.000Z");
 
@@ -35,6 +35,25 @@ describe("seedVault over what is already there", () => {
     await seedVault(vault, "/vault", NOW);
     for (const [path, text] of Object.entries(mine)) expect(vault.text(path), path).toBe(text);
     const written = vault.log.map((l) => l.replace("write ", ""));
-    expect(written).toEqual(seedFiles(NOW).map(([p]) => p).filter((p) => !(p in mine)));
+    expect(written).toEqual([...seedFiles(NOW).map(([p]) => p).filter((p) => !(p in mine)), STARTER_NOTES_RECORD]);
+  });
+});
+
+describe("the record of the starter notes", () => {
+  const record = (vault: MemoryVault) => JSON.parse(vault.text(STARTER_NOTES_RECORD)!) as { files: Record<string, string> };
+
+  it("holds every note seeding wrote, with its exact text, and nothing it kept", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/seed-insight-001.md", "my insight");
+    await seedVault(vault, "/vault", NOW);
+    const notes = seedFiles(NOW).filter(([path]) => path.endsWith(".md") && path !== "insights/seed-insight-001.md");
+    expect(record(vault).files).toEqual(Object.fromEntries(notes));
+  });
+
+  it("is written when a later write fails, with the notes written before it", async () => {
+    const vault = new MemoryVault();
+    vault.failWrites.add("/vault/feed/seed-002.md");
+    await expect(seedVault(vault, "/vault", NOW)).rejects.toContain("Permission denied");
+    expect(Object.keys(record(vault).files)).toEqual(["feed/seed-001.md"]);
   });
 });

@@ -289,14 +289,33 @@ async function mayWrite(io: VaultFiles, path: string, relative: string): Promise
 }
 
 /**
+ * This device's record of the starter notes it wrote, {"files": {path: text}}. When the vault later joins another
+ * device's sync, the host removes the notes still exactly as written, so the other device's starter notes arrive
+ * once each instead of meeting these as conflicts. The sync side never uploads it.
+ */
+export const STARTER_NOTES_RECORD = ".velmora/starter-notes.json";
+
+/**
  * Creates the starter folders, then writes the starter files one after the other; the first failure rejects. A
  * file already in the folder is kept (a blank day or north star as vault creation writes them is replaced), so
- * seeding a folder that holds notes never overwrites them.
+ * seeding a folder that holds notes never overwrites them. The notes written are recorded in
+ * `STARTER_NOTES_RECORD`, also when a later write failed.
  */
 export async function seedVault(io: VaultFiles, vaultPath: string, now = clock.now()): Promise<void> {
   await Promise.all(SEED_FOLDERS.map((folder) => io.ensureDir(vaultFile(vaultPath, folder))));
-  for (const [relative, text] of seedFiles(now)) {
-    const path = vaultFile(vaultPath, relative);
-    if (await mayWrite(io, path, relative)) await io.writeFile(path, text);
+  const written: Record<string, string> = {};
+  try {
+    for (const [relative, text] of seedFiles(now)) {
+      const path = vaultFile(vaultPath, relative);
+      if (!(await mayWrite(io, path, relative))) continue;
+      await io.writeFile(path, text);
+      if (relative.endsWith(".md")) written[relative] = text;
+    }
+  } finally {
+    if (Object.keys(written).length > 0) {
+      await io.writeJsonFile(vaultFile(vaultPath, STARTER_NOTES_RECORD), { files: written }).catch((e) => {
+        console.warn("Failed to record the starter notes:", e);
+      });
+    }
   }
 }

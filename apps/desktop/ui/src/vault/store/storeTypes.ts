@@ -1,6 +1,7 @@
 // The vault store's state as views see it.
 
 import type { ConflictRecord } from "../io/vaultIO";
+import type { UnreadableFile } from "../formats/unreadableFiles";
 import type { Vault } from "../state/vaultModel";
 
 /** The item a view works on: an insight, connection, idea, big idea, project, area or calendar entry. */
@@ -42,6 +43,10 @@ export interface VaultStoreState {
   backStack: NavEntry[];
   forwardStack: NavEntry[];
   pendingConflicts: ConflictRecord[];
+  /** Note files the last load left out, with their reasons. */
+  unreadableFiles: UnreadableFile[];
+  /** Vault-relative paths of the notes sync merged with both versions inside (a clash block), sorted. */
+  mergedNotes: string[];
   weeklyReviewDismissed: boolean;
   revisitDismissed: boolean;
   sprintDismissed: ReadonlySet<string>;

@@ -125,7 +125,7 @@ describe("change poll and reloads", () => {
 
   it("sync passes reload only after downloads, deletions or conflicts", async () => {
     const h = await opened();
-    const reads = vi.spyOn(h.vault, "listDir");
+    const reads = vi.spyOn(h.vault, "readJsonFile");
     const result = { uploaded: 3, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 };
     h.vault.emitSyncStatus({ status: "success", result });
     h.vault.emitSyncStatus({ status: "error", error: "store: HTTP 500: LIST" });
@@ -136,6 +136,40 @@ describe("change poll and reloads", () => {
     expect(reads).toHaveBeenCalled();
     h.store.stop();
     expect(h.vault.listenerCount).toBe(0);
+  });
+
+  it("copies that come with a reload join the pending list at once; dismissed ones stay away", async () => {
+    const h = await opened();
+    h.vault.put("insights/i1 (conflict, dev-b, 2025-03-14).md", insightFile("i1", "Theirs"), T0 + 1000);
+    h.vault.put("reference/a (conflict, dev-b, 2025-03-14).png", "x", T0 + 1000);
+    await h.store.reload();
+    await flush();
+    const copies = () => h.store.getState().pendingConflicts.map((c) => c.copy);
+    expect(copies()).toEqual(["insights/i1 (conflict, dev-b, 2025-03-14).md", "reference/a (conflict, dev-b, 2025-03-14).png"]);
+    expect(title(h)).toEqual(["First"]);
+    h.store.actions.dismissAllConflicts();
+    await h.store.reload();
+    await flush();
+    expect(copies()).toEqual([]);
+    h.store.stop();
+  });
+
+  it("notes merged with both versions inside are listed after a pass, and leave once settled", async () => {
+    const h = await opened();
+    const clash = insightFile("i1", "First").replace("Text\n", "<<<<<<< local\nmine\n=======\n-Text\n-------\ntheirs\n>>>>>>> remote");
+    h.vault.put("insights/i1.md", clash, T0 + 1000);
+    await flush();
+    expect(h.store.getState().mergedNotes).toEqual([]);
+    const passed = { uploaded: 1, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 };
+    h.vault.emitSyncStatus({ status: "success", result: passed });
+    await flush();
+    expect(h.store.getState().mergedNotes).toEqual(["insights/i1.md"]);
+    // Settled by hand: the next reload (the change poll's, here) finds no block.
+    h.vault.put("insights/i1.md", insightFile("i1", "First"), T0 + 2000);
+    await h.store.reload();
+    await flush();
+    expect(h.store.getState().mergedNotes).toEqual([]);
+    h.store.stop();
   });
 
   it("poll cycles never overlap", async () => {

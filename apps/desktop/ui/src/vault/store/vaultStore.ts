@@ -19,8 +19,11 @@ import { writeToday, writeWorkspace, type DayRecord } from "../state/stateFiles"
 import { emptyVault, type Vault } from "../state/vaultModel";
 import { takeFingerprint } from "./fingerprint";
 import { findNoteById } from "./findNote";
+import { createMergedNoteScan } from "./mergedNotes";
 import { deleteTolerant, type StoreKernel } from "./kernel";
 import { normaliseVault } from "./normalise";
+import { createUnreadableWarnings } from "./unreadableWarnings";
+import { sameUnreadable } from "../formats/unreadableFiles";
 import { orderWrites } from "./orderedWrites";
 import {
   NAV_STACK_LIMIT,
@@ -99,6 +102,8 @@ function initialState(): VaultStoreState {
     backStack: [],
     forwardStack: [],
     pendingConflicts: [],
+    unreadableFiles: [],
+    mergedNotes: [],
     weeklyReviewDismissed: false,
     revisitDismissed: false,
     sprintDismissed: new Set(),
@@ -156,6 +161,14 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const failedWrites = new Map<string, { context: string; retry: () => Promise<void> }>();
   const dismissedConflicts = new Set<string>();
   const archivedFeedIds = new Set<string>();
+  const warnUnreadable = createUnreadableWarnings();
+  // Bumped whenever copies are resolved or dismissed: a look for copies that began before finds a stale picture.
+  let conflictEpoch = 0;
+  const scanMergedNotes = createMergedNoteScan(io, vaultPath);
+  // Merged notes are looked for once sync has reported a pass (only a pass makes them), then after every reload.
+  let mergedNotesWatched = false;
+  let mergedLook: Promise<void> | null = null;
+  let mergedLookAgain = false;
 
   // One running session per start(); stop() ends it.
   let session: {
@@ -354,9 +367,9 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     return result.vault;
   }
 
-  function applyVault(vault: Vault) {
+  function applyVault(vault: Vault, extra: Partial<VaultStoreState> = {}) {
     const normalised = normaliseInto(vault);
-    const patch: Partial<VaultStoreState> = { vault: normalised };
+    const patch: Partial<VaultStoreState> = { ...extra, vault: normalised };
     const note = state.activeNote;
     if (note && note.id && typeof note.type === "string" && guardMessage === null) {
       const fresh = findNoteById(normalised, note.id, note.type);
@@ -368,7 +381,9 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   function applyLoaded(loaded: LoadedVault) {
     contentSnapshot = loaded.contentSnapshot;
     dayDate = todayIso();
-    applyVault(loaded.vault);
+    warnUnreadable(loaded.unreadable);
+    const same = sameUnreadable(state.unreadableFiles, loaded.unreadable);
+    applyVault(loaded.vault, same ? {} : { unreadableFiles: loaded.unreadable });
   }
 
   // ---- reloads
@@ -402,13 +417,59 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
           const loaded = await readWhenQuiet();
           if (current !== session || !current?.active) return;
           reloadOwed = loaded === null;
-          if (loaded) applyLoaded(loaded);
+          if (loaded) {
+            applyLoaded(loaded);
+            // Copies and merged notes may have come with the files that made this reload.
+            addConflictsFound(current);
+            if (mergedNotesWatched) lookForMergedNotes(current);
+          }
         } while (reloadAgain);
       } finally {
         reloading = null;
       }
     })();
     return reloading;
+  }
+
+  // ---- conflict copies and merged notes found on disk
+
+  /** Adds the copies on disk that are neither pending nor dismissed to the pending list, sorted by path. */
+  function addConflictsFound(current: NonNullable<typeof session>) {
+    const epoch = conflictEpoch;
+    io.scanConflictFiles(vaultPath).then(
+      (found) => {
+        if (!current.active || found.length === 0 || epoch !== conflictEpoch) return;
+        const known = new Set(state.pendingConflicts.map((c) => c.copy));
+        // The walk follows the host's listing order, which differs between machines: sort by path.
+        const added = found
+          .filter((c) => !known.has(c.copy) && !dismissedConflicts.has(c.copy))
+          .sort((a, b) => compareText(a.copy, b.copy));
+        if (added.length > 0) set({ pendingConflicts: [...state.pendingConflicts, ...added] });
+      },
+      () => undefined,
+    );
+  }
+
+  /** Looks for notes with both versions inside; one look at a time, a request meanwhile runs one more after it. */
+  function lookForMergedNotes(current: NonNullable<typeof session>) {
+    if (mergedLook) {
+      mergedLookAgain = true;
+      return;
+    }
+    mergedLook = (async () => {
+      try {
+        do {
+          mergedLookAgain = false;
+          const merged = await scanMergedNotes();
+          if (!current.active) return;
+          if (merged.join("\n") !== state.mergedNotes.join("\n")) set({ mergedNotes: merged });
+        } while (mergedLookAgain && current.active);
+      } catch (e) {
+        console.error("Looking for merged notes failed:", e);
+      } finally {
+        mergedLook = null;
+      }
+    })();
   }
 
   // ---- opening and the timers
@@ -442,16 +503,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
         // Local storage refused the write: the theme simply is not remembered.
       }
     }
-    io.scanConflictFiles(vaultPath).then(
-      (found) => {
-        if (!current.active || found.length === 0) return;
-        const known = new Set(state.pendingConflicts.map((c) => c.copy));
-        // The walk follows the host's listing order, which differs between machines: sort by path.
-        const added = found.filter((c) => !known.has(c.copy)).sort((a, b) => compareText(a.copy, b.copy));
-        if (added.length > 0) set({ pendingConflicts: [...state.pendingConflicts, ...added] });
-      },
-      () => undefined,
-    );
+    addConflictsFound(current);
     set({ loading: false });
     const first = setTimeout(() => {
       if (!current.active) return;
@@ -501,7 +553,11 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     void pollCycle(current);
     current.intervals.push(setInterval(() => void pollCycle(current), POLL_INTERVAL_MS));
     current.unlisten = io.onSyncPollStatus((status) => {
-      if (!current.active || status.status !== "success" || !status.result) return;
+      if (!current.active) return;
+      // A pass writes its merges before it reports, whatever else it did.
+      mergedNotesWatched = true;
+      lookForMergedNotes(current);
+      if (status.status !== "success" || !status.result) return;
       const r = status.result;
       if (r.downloaded > 0 || r.deleted_local > 0 || r.deleted_remote > 0 || (r.conflicts?.length ?? 0) > 0) {
         reload().catch((e) => console.error("Sync-triggered vault reload failed:", e));
@@ -534,6 +590,9 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     saveDay,
     contentSnapshot: () => contentSnapshot,
     dismissedConflicts,
+    conflictsSettled: () => {
+      conflictEpoch++;
+    },
     archivedFeedIds,
   };
 

@@ -3,8 +3,8 @@
 
 import type { VaultFiles } from "../../io/vaultIO";
 import { isPlainFileName, isSafeFileComponent, vaultFile } from "../../io/paths";
-import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
-import { checkSafeId, omitKeys } from "../fields";
+import { readFrontmatter, stringifyFrontmatter } from "../frontmatter";
+import { checkSafeId, omitKeys, requiredId } from "../fields";
 import type { ArchiveRecord } from "../types";
 import { NOTE_FOLDERS } from "./noteFolder";
 
@@ -16,11 +16,15 @@ export function archiveFilename(date: string, kind: string, id: string): string 
   return `${date}-${kind}-${id}`.replace(WIN_ILLEGAL, "-") + ".md";
 }
 
-/** The record, or null when `archiveType` or `archivedAt` is missing. */
+/**
+ * The record, or null when `archiveType` or `archivedAt` is missing. Fails when the front matter does not parse and
+ * when the archived item has no id: restoring or deleting works by item id, so it could never be told apart.
+ */
 export function parseArchive(text: string): ArchiveRecord | null {
-  const { data } = parseFrontmatter(text);
+  const { data, error } = readFrontmatter(text);
+  if (error !== undefined) throw new Error(`Front matter does not parse: ${error}`);
   if (!data.archiveType || !data.archivedAt) return null;
-  checkSafeId(data.id);
+  checkSafeId(requiredId(data));
   return {
     type: String(data.archiveType),
     archivedAt: String(data.archivedAt),

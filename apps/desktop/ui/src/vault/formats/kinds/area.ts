@@ -1,15 +1,12 @@
 // Areas: the body is `purpose`; every key is kept.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { requiredId } from "../fields";
 import type { Area } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
 import { formatSingleBody, parseSingleBody } from "./singleBodyKind";
 
 export function parseArea(text: string): Area {
-  const area = parseSingleBody(text, "purpose");
-  requiredId(area);
-  return area as Area;
+  return parseSingleBody(text, "purpose", true) as Area;
 }
 
 export const formatArea = (area: Area): string => formatSingleBody(area, "purpose");

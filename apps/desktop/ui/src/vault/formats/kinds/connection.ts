@@ -1,15 +1,13 @@
 // Connection notes: the whole body is the note text.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
-import { asList, asText, bodyText, checkSafeId, requiredId } from "../fields";
+import { stringifyFrontmatter } from "../frontmatter";
+import { asList, asText, bodyText, noteWithId } from "../fields";
 import type { Connection } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
 
 export function parseConnection(text: string): Connection {
-  const { data, body } = parseFrontmatter(text);
-  const id = requiredId(data);
-  checkSafeId(id);
+  const { data, body, id } = noteWithId(text);
   return {
     id,
     title: asText(data.title),

@@ -1,8 +1,8 @@
 // Captures of the feed: the body is the text and, after an empty line and "→ ", the reaction.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
-import { checkSafeId, requiredId } from "../fields";
+import { stringifyFrontmatter } from "../frontmatter";
+import { noteWithId } from "../fields";
 import type { FeedItem } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
 import { clock } from "../../../clock/clock";
@@ -32,9 +32,7 @@ export function joinFeedBody(text: string, reaction: string | undefined): string
 }
 
 export function parseFeed(text: string, now = clock.now()): FeedItem {
-  const { data, body } = parseFrontmatter(text);
-  const id = requiredId(data);
-  checkSafeId(id);
+  const { data, body, id } = noteWithId(text);
   const created = data.created === undefined || data.created === null ? undefined : String(data.created);
   const fileAge = typeof data.age === "number" ? data.age : 0;
   const item: FeedItem = {

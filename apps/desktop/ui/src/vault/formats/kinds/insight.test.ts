@@ -65,6 +65,7 @@ describe("insight files", () => {
 
   it.each([
     ["no id", "---\ntitle: t\n---\n", "Missing required field: id"],
+    ["plain markdown", "# A heading\n\nText\n", 'No front matter (a "---" block with an id)'],
     ["an id with a slash", "---\nid: ../x\n---\n", "Unsafe id refused"],
     ["an id with a backslash", "---\nid: 'a\\b'\n---\n", "Unsafe id refused"],
   ])("refuses a file with %s", (_name, file, message) => {

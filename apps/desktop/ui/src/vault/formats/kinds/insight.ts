@@ -1,8 +1,8 @@
 // Insight notes: the note text first, then its possible use under "## Possible Use".
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
-import { asList, asText, checkSafeId, requiredId } from "../fields";
+import { stringifyFrontmatter } from "../frontmatter";
+import { asList, asText, noteWithId } from "../fields";
 import { buildSectionedBody, extractSection, textBeforeSections } from "../sections";
 import type { Insight, InsightLink } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
@@ -10,9 +10,7 @@ import { deleteNote, writeNote } from "./noteFolder";
 const HEADINGS = ["Possible Use"] as const;
 
 export function parseInsight(text: string): Insight {
-  const { data, body } = parseFrontmatter(text);
-  const id = requiredId(data);
-  checkSafeId(id);
+  const { data, body, id } = noteWithId(text);
   return {
     id,
     title: asText(data.title),

@@ -1,5 +1,5 @@
-// Maps of content: the body is `purpose`; every key is kept, `questions` only when it is a list; a file without an
-// id still loads.
+// Maps of content: the body is `purpose`; every key is kept, `questions` only when it is a list, and a map without a
+// `status` reads as "active" (as every map is made); a file without an id still loads.
 
 import type { VaultFiles } from "../../io/vaultIO";
 import type { Moc } from "../types";
@@ -9,7 +9,17 @@ import { formatSingleBody, parseSingleBody } from "./singleBodyKind";
 export function parseMoc(text: string): Moc {
   const moc = parseSingleBody(text, "purpose");
   if ("questions" in moc && !Array.isArray(moc.questions)) delete moc.questions;
+  if (moc.status === undefined || moc.status === null || moc.status === "") moc.status = "active";
   return moc as Moc;
+}
+
+/** What a map is called on screen: its theme, else its tag, else its id (a hand-made map may lack both). */
+export function mocName(moc: Pick<Moc, "id" | "theme" | "tag">): string {
+  for (const value of [moc.theme, moc.tag, moc.id]) {
+    if (typeof value === "string" && value.trim()) return value;
+    if (typeof value === "number") return String(value);
+  }
+  return "";
 }
 
 export const formatMoc = (moc: Moc): string => formatSingleBody(moc, "purpose");

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { Area, FeedItem, Moc, ReferenceItem, Spark } from "../types";
 import { formatArea, parseArea } from "./area";
 import { formatFeed, parseFeed } from "./feed";
-import { formatMoc, parseMoc } from "./moc";
+import { formatMoc, mocName, parseMoc } from "./moc";
 import { formatReference, parseReference } from "./reference";
 import { formatSpark, parseSpark } from "./spark";
 
@@ -42,9 +42,16 @@ describe("single-body kinds", () => {
     expect(parse(file)).toEqual(item);
   });
 
+  it("a map of content is called by its theme, else its tag, else its id", () => {
+    expect(mocName({ id: "m", theme: "Deep work", tag: "deep-work" })).toBe("Deep work");
+    expect(mocName({ id: "m", theme: "", tag: "deep-work" })).toBe("deep-work");
+    expect(mocName({ id: "readme", theme: undefined as unknown as string, tag: undefined as unknown as string })).toBe("readme");
+  });
+
   it("reference, map of content and spark load without an id; areas need one", () => {
     expect(parseReference("---\ntitle: t\n---\nC")).toEqual({ title: "t", content: "C" });
-    expect(parseMoc("---\ntheme: t\nquestions: nope\n---\n")).toEqual({ theme: "t", purpose: "" });
+    expect(parseMoc("---\ntheme: t\nquestions: nope\n---\n")).toEqual({ theme: "t", status: "active", purpose: "" });
+    expect(parseMoc("---\ntheme: t\nstatus: archived\n---\n").status).toBe("archived");
     expect(parseSpark("---\ntitle: t\n---\n")).toEqual({ title: "t" });
     expect(() => parseArea("---\nname: n\n---\n")).toThrow("Missing required field: id");
   });

@@ -1,7 +1,7 @@
 // The kinds that keep every front matter key and hold two text fields as body sections: ideas, big ideas, projects.
 
-import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
-import { checkSafeId, omitKeys, requiredId } from "../fields";
+import { stringifyFrontmatter } from "../frontmatter";
+import { noteWithId, omitKeys } from "../fields";
 import { buildSectionedBody, extractSection } from "../sections";
 
 /** Two body fields and their headings, e.g. `body` under "Idea" and `context` under "Context". */
@@ -13,8 +13,7 @@ function headingsOf(fields: SectionFields): string[] {
 
 /** Every front matter key unchanged, plus the two body fields. */
 export function parseSectioned<T>(text: string, fields: SectionFields): T {
-  const { data, body } = parseFrontmatter(text);
-  checkSafeId(requiredId(data));
+  const { data, body } = noteWithId(text);
   const headings = headingsOf(fields);
   const out: Record<string, unknown> = { ...data };
   for (const [field, heading] of fields) out[field] = extractSection(body, heading, headings);

@@ -1,11 +1,15 @@
 // The kinds that keep every front matter key and hold one text field as the whole body: reference items (`content`),
 // areas and maps of content (`purpose`).
 
-import { parseFrontmatter, stringifyFrontmatter, type FrontmatterRecord } from "../frontmatter";
-import { bodyText, checkSafeId, omitKeys } from "../fields";
+import { readFrontmatter, stringifyFrontmatter, type FrontmatterRecord } from "../frontmatter";
+import { bodyText, checkSafeId, noteWithId, omitKeys } from "../fields";
 
-export function parseSingleBody(text: string, field: string): FrontmatterRecord {
-  const { data, body } = parseFrontmatter(text);
+/**
+ * Every front matter key and the body as `field`. With `needsId` the file must name a usable id; without it a file
+ * whose front matter is missing or does not parse still reads (its whole text as the body).
+ */
+export function parseSingleBody(text: string, field: string, needsId = false): FrontmatterRecord {
+  const { data, body } = needsId ? noteWithId(text) : readFrontmatter(text);
   checkSafeId(data.id);
   return { ...data, [field]: bodyText(body) };
 }

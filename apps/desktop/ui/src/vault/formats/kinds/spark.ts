@@ -1,13 +1,13 @@
 // Sparks: the front matter is the whole spark; the body is empty.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { parseFrontmatter, stringifyFrontmatter } from "../frontmatter";
+import { readFrontmatter, stringifyFrontmatter } from "../frontmatter";
 import { checkSafeId } from "../fields";
 import type { Spark } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
 
 export function parseSpark(text: string): Spark {
-  const { data } = parseFrontmatter(text);
+  const { data } = readFrontmatter(text);
   checkSafeId(data.id);
   return data as Spark;
 }

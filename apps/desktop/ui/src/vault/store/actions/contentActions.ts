@@ -56,12 +56,14 @@ export function createConflictActions(k: StoreKernel) {
       if (!keepMine) await k.io.copyFile(copy, `${base}/${record.original}`);
       await k.io.deleteFile(copy);
       k.dismissedConflicts.delete(record.copy);
+      k.conflictsSettled();
       k.set({ pendingConflicts: k.state().pendingConflicts.filter((c) => c.copy !== record.copy) });
       k.io.triggerSync().catch(() => undefined);
     },
 
     dismissAllConflicts() {
       for (const conflict of k.state().pendingConflicts) k.dismissedConflicts.add(conflict.copy);
+      k.conflictsSettled();
       k.set({ pendingConflicts: [] });
     },
 

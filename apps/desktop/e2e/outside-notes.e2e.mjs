@@ -1,0 +1,269 @@
+// End-to-end checks of a vault holding files the program did not write, and of the forms a user fills in: reference
+// files without an id are each their own item (on screen and on disk), dropped files that cannot be read are listed
+// with their reasons, the reference list scrolls at 120 items with full-height rows, date fields take typed digits,
+// a long title wraps, and the top bar keeps one line at the smallest window. Screenshots of the forms with check
+// boxes and date fields in both themes go to --screenshots when given.
+//
+//   node outside-notes.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { KEY, TestRun, expectEqual, expectTrue, launchFor, programOptions } from "./harness.mjs";
+
+const { binary, driverPath, shots } = programOptions("outside-notes.e2e.mjs");
+const run = new TestRun({ timeoutMs: 300000 });
+const scratch = run.scratch("velmora-outside-e2e-");
+const install = scratch.installation();
+const vaultDir = scratch.folder("Docs Vault");
+const check = (name, fn) => run.check(name, fn);
+
+// The interface's clock is pinned, so "today" is this date in every file the views write.
+const TODAY = "2026-03-02";
+
+const file = (relative) => join(vaultDir, relative);
+const read = (relative) => readFileSync(file(relative), "utf8");
+const put = (relative, text) => writeFileSync(file(relative), text);
+const mdFiles = (folder) => readdirSync(file(folder)).filter((n) => n.endsWith(".md")).sort();
+
+const DOCS = 100;
+const docName = (n) => `doc-${String(n).padStart(3, "0")}`;
+const docText = (n) => `# Guide part ${n}\n\nDocumentation written by another tool, without front matter.\n\n- step one\n- step two\n`;
+const DROPPED = 30;
+
+/** Files as a user would bring them: documentation without front matter, and notes this program cannot read. */
+function writeOutsideFiles() {
+  for (let n = 1; n <= DOCS; n++) put(`reference/${docName(n)}.md`, docText(n));
+  // With the starter reference item, 120 in all.
+  for (let n = 1; n <= 19; n++) {
+    put(`reference/ref-${n}.md`, `---\nid: ref-${n}\ntitle: Reference ${n}\ncategory: tool\nurl: ''\ntags: []\ncreated: '2026-02-01'\nupdated: '2026-02-01'\n---\n\nNotes ${n}\n`);
+  }
+  for (let n = 1; n <= DROPPED - 2; n++) put(`insights/dropped-${String(n).padStart(2, "0")}.md`, `# Dropped note ${n}\n\nPlain markdown.\n`);
+  put("insights/dropped-copy.md", "---\nid: seed-insight-001\ntitle: A copy under another name\n---\n\nText\n");
+  put("insights/dropped-yaml.md", "---\nid: broken\ntitle: [unclosed\n---\n\nText\n");
+}
+
+let app;
+
+async function openSection(label) {
+  const open = await app.execute(
+    "const b = [...document.querySelectorAll('nav .sidebar-section-header')].find((h) => h.textContent.trim() === arguments[0]); return b ? b.getAttribute('aria-expanded') : null;",
+    [label],
+  );
+  if (open !== "true") await app.clickButton(label, { within: "nav" });
+}
+
+async function bothThemes(name, before = async () => {}) {
+  for (const theme of ["light", "dark"]) {
+    await app.setTheme(theme);
+    await before();
+    await app.screenshot(`${name}-${theme}`);
+  }
+  await app.setTheme("light");
+}
+
+const scrollTo = (css) => app.execute("document.querySelector(arguments[0]).scrollIntoView({ block: 'center' });", [css]);
+const noWriteError = async () => expectEqual(await app.exists("[data-testid=write-error-bar]"), false, "no write error");
+
+try {
+  app = await launchFor(run, { binary, driverPath, env: install.env, shots, clock: `${TODAY}T09:00:00Z` });
+  const docsBefore = {};
+
+  await check("a new vault takes files written elsewhere; those that cannot be read are counted", async () => {
+    await app.createVault(vaultDir);
+    writeOutsideFiles();
+    for (let n = 1; n <= DOCS; n++) docsBefore[docName(n)] = read(`reference/${docName(n)}.md`);
+    // The change poll reloads the vault within a few seconds.
+    await app.waitUntil(async () => expectEqual(await app.textOf(".unreadable-notice-open"), `⚠ ${DROPPED} files not loaded`, "notice"), 20000);
+    for (let n = 1; n <= DOCS; n++) expectEqual(read(`reference/${docName(n)}.md`), docsBefore[docName(n)], `${docName(n)} untouched by loading`);
+  });
+
+  await check("the list of files not loaded names each file with its folder and reason", async () => {
+    await app.click(".unreadable-notice-open");
+    await app.find("[data-testid=unreadable-files]");
+    expectEqual(await app.textOf("#unreadable-title"), `${DROPPED} files not loaded`, "title");
+    const rows = await app.execute(
+      "return [...document.querySelectorAll('[data-testid=unreadable-row]')].map((r) => [r.closest('.unreadable-group').querySelector('.unreadable-folder').firstChild.textContent.trim(), r.querySelector('.unreadable-file').textContent, r.querySelector('.unreadable-reason').textContent]);",
+    );
+    expectEqual(rows.length, DROPPED, "rows");
+    expectTrue(rows.every(([folder]) => folder === "insights"), `folders: ${JSON.stringify(rows.map((r) => r[0]))}`);
+    const reasons = Object.fromEntries(rows.map(([, name, reason]) => [name, reason]));
+    expectEqual(reasons["dropped-01.md"], 'No front matter (a "---" block with an id)', "no front matter");
+    // The note's own file (the one its saves go to) wins over a copy that sorts before it.
+    expectEqual(reasons["dropped-copy.md"], 'Same id as seed-insight-001.md ("seed-insight-001"): only that file is loaded', "a second file of one id");
+    expectTrue(reasons["dropped-yaml.md"].startsWith("Front matter does not parse: "), `broken YAML: ${reasons["dropped-yaml.md"]}`);
+    await app.screenshot("unreadable-files-light");
+    await app.keys(KEY.ESCAPE);
+    await app.waitUntil(async () => expectEqual(await app.exists("[data-testid=unreadable-files]"), false, "list closed"));
+    await app.setTheme("dark");
+    await app.click(".unreadable-notice-open");
+    await app.find("[data-testid=unreadable-files] [data-testid=unreadable-row]");
+    await app.screenshot("unreadable-files-dark");
+    await app.clickButton("Close", { within: "[data-testid=unreadable-files]" });
+    await app.waitUntil(async () => expectEqual(await app.exists("[data-testid=unreadable-files]"), false, "list closed"));
+    await app.setTheme("light");
+    await app.click(".unreadable-notice-hide");
+    await app.waitUntil(async () => expectEqual(await app.exists("[data-testid=unreadable-notice]"), false, "notice hidden"));
+    // The top bar keeps the count, and opens the list.
+    expectEqual(await app.textOf("[data-testid=unreadable-chip]"), `⚠ ${DROPPED}`, "top bar mark");
+    await app.click("[data-testid=unreadable-chip]");
+    await app.find("[data-testid=unreadable-files]");
+    await app.clickButton("Close", { within: "[data-testid=unreadable-files]" });
+  });
+
+  await check("the reference list scrolls at 120 items; every row keeps its full height", async () => {
+    await openSection("Assets");
+    await app.goTo("Reference", "reference");
+    await app.waitUntil(async () => expectEqual(await app.textOf("[data-testid=reference-count]"), "120 items", "count"));
+    const [heights, list] = await app.execute(`
+      const list = document.querySelector('.reference-list');
+      return [[...list.querySelectorAll('.reference-row')].map((r) => r.getBoundingClientRect().height),
+              [list.scrollHeight, list.clientHeight]];`);
+    expectEqual(heights.length, 120, "rows");
+    expectTrue(heights.every((h) => h >= 30), `every row at least 30 px: ${Math.min(...heights)}`);
+    expectTrue(list[0] > list[1], `the list scrolls: ${list}`);
+    await app.execute("const list = document.querySelector('.reference-list'); list.scrollTop = list.scrollHeight;");
+    const last = await app.execute(`
+      const list = document.querySelector('.reference-list').getBoundingClientRect();
+      const rows = document.querySelectorAll('.reference-row');
+      const row = rows[rows.length - 1].getBoundingClientRect();
+      return [row.top >= list.top - 1, row.bottom <= list.bottom + 1];`);
+    expectEqual(last, [true, true], "the last row is reached by scrolling");
+    await bothThemes("reference-120");
+  });
+
+  await check("renaming one reference file without an id renames that one only, on screen and on disk", async () => {
+    await app.execute("document.querySelector('[data-reference-id=\"doc-002\"]').scrollIntoView({ block: 'center' });");
+    await app.click('[data-reference-id="doc-002"]');
+    await app.waitUntil(async () => expectEqual(await app.execute("return document.querySelector('.reference-title').value;"), "", "selected"));
+    await app.type(".reference-title", "Install guide");
+    await app.click(".reference-view .view-title");
+    await app.waitUntil(() => expectTrue(read("reference/doc-002.md").includes("title: Install guide"), "renamed on disk"));
+    const renamed = read("reference/doc-002.md");
+    expectTrue(renamed.startsWith("---\nid: doc-002\ntitle: Install guide\n"), `the file keeps its name as its id:\n${renamed}`);
+    expectTrue(renamed.endsWith(docText(2)), `the text stays:\n${renamed}`);
+    const titled = await app.execute("return [...document.querySelectorAll('.reference-row-title')].filter((t) => t.textContent === 'Install guide').length;");
+    expectEqual(titled, 1, "one row renamed");
+    for (let n = 1; n <= DOCS; n++) if (n !== 2) expectEqual(read(`reference/${docName(n)}.md`), docsBefore[docName(n)], `${docName(n)} unchanged`);
+    await noWriteError();
+  });
+
+  await check("archiving one reference file without an id archives that one only, on screen and on disk", async () => {
+    await app.execute("document.querySelector('[data-reference-id=\"doc-003\"]').scrollIntoView({ block: 'center' });");
+    await app.click('[data-reference-id="doc-003"]');
+    await app.clickButton("Archive", { within: ".reference-view" });
+    await app.waitUntil(() => expectEqual(existsSync(file("reference/doc-003.md")), false, "doc-003 removed"));
+    expectTrue(existsSync(file(`archive/${TODAY}-reference-doc-003.md`)), "archive record written");
+    await app.waitUntil(async () => expectEqual(await app.textOf("[data-testid=reference-count]"), "119 items", "count"));
+    expectEqual(mdFiles("reference").length, 119, "files left");
+    for (let n = 4; n <= DOCS; n++) expectEqual(read(`reference/${docName(n)}.md`), docsBefore[docName(n)], `${docName(n)} unchanged`);
+    expectEqual(read("reference/doc-001.md"), docsBefore["doc-001"], "doc-001 unchanged");
+    await noWriteError();
+  });
+
+  await check("a long title wraps in its field and reads whole", async () => {
+    const long = "A very long reference title that goes on and on well past the width of the editor pane, so that it must wrap";
+    await app.click('[data-reference-id="doc-002"]');
+    await app.setValue(".reference-title", "");
+    await app.type(".reference-title", long);
+    const [value, height, scroll, client, lineHeight] = await app.execute(`
+      const t = document.querySelector('.reference-title');
+      return [t.value, t.getBoundingClientRect().height, t.scrollHeight, t.clientHeight, parseFloat(getComputedStyle(t).lineHeight)];`);
+    expectEqual(value, long, "title");
+    expectTrue(height > lineHeight * 1.5, `wrapped over more than one line: ${height} px`);
+    expectTrue(scroll <= client + 1, `nothing hidden: ${scroll} > ${client}`);
+    await app.screenshot("reference-long-title-light");
+    await app.click(".reference-view .view-title");
+    await app.waitUntil(() => expectTrue(read("reference/doc-002.md").includes("A very long reference title"), "saved"));
+  });
+
+  await check("date fields take typed digits; the content forms in both themes", async () => {
+    await app.goTo("Content Dashboard", "content");
+    await app.clickButton("+ Add entry");
+    const date = "[data-testid=calendar-add-form] [data-field=date]";
+    await app.setValue(date, "");
+    await app.click(date);
+    await app.type(date, "20260315");
+    expectEqual(await app.execute("return document.querySelector(arguments[0]).value;", [date]), "2026-03-15", "typed date");
+    await app.keys(KEY.ARROW_UP);
+    expectEqual(await app.execute("return document.querySelector(arguments[0]).value;", [date]), "2026-03-16", "a day up");
+    await app.clickButton("+ Log entry");
+    const logDate = "[data-testid=log-form] [data-field=date]";
+    await app.setValue(logDate, "");
+    await bothThemes("content-forms", () => scrollTo("[data-testid=calendar-add-form]"));
+    await bothThemes("content-log-form", () => scrollTo("[data-testid=log-form]"));
+    await app.click("[data-testid=content-review] [data-check=logged] input");
+    await bothThemes("content-review", () => scrollTo("[data-testid=content-review]"));
+  });
+
+  await check("the check boxes of the daily maintenance and the sprint tasks follow the theme", async () => {
+    await app.goTo("Command Center", "command");
+    await scrollTo("[data-testid=system-health]");
+    await app.click("[data-testid=system-health] .cc-fold-header");
+    await app.click("[data-testid=system-health] input[type=checkbox]");
+    await bothThemes("maintenance", () => scrollTo("[data-testid=system-health]"));
+    const colours = await app.execute(`
+      const box = document.querySelector('[data-testid=system-health] input[type=checkbox]:not(:checked)');
+      return [getComputedStyle(box).backgroundColor, getComputedStyle(document.body).backgroundColor];`);
+    expectTrue(colours[0] !== "rgb(255, 255, 255)", `an empty box is not white in the light theme either: ${colours}`);
+
+    await openSection("Projects");
+    await app.clickButton("Get started with Velmora", { within: "nav" });
+    await app.waitForView("project");
+    await app.clickButton("Execution", { within: "[data-testid=project-dashboard]" });
+    await app.click("input[aria-label^='Done:']");
+    await bothThemes("sprint-tasks");
+    await app.setTheme("dark");
+    const dark = await app.execute(
+      "const box = document.querySelector(\"input[aria-label^='Done:']:not(:checked)\"); return getComputedStyle(box).backgroundColor;",
+    );
+    expectTrue(dark !== "rgb(255, 255, 255)", `an empty box in the dark theme is dark: ${dark}`);
+    await app.setTheme("light");
+    await app.clickButton("Outputs", { within: "[data-testid=project-dashboard]" });
+    await app.clickButton("+ Add entry");
+    await bothThemes("build-log-form");
+  });
+
+  await check("the graph's tooltip leaves the hovered node and its label in sight", async () => {
+    await openSection("Views");
+    await app.goTo("Graph View", "graph");
+    await app.waitUntil(async () => expectEqual(await app.attribute("svg.graph-canvas", "data-layout"), "done", "layout"), 60000);
+    const node = '[data-node-id="seed-insight-001"] circle';
+    const circle = await app.find(node);
+    const origin = { "element-6066-11e4-a52e-4f735466cecf": circle };
+    await app.session.cmd("POST", "/actions", {
+      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", duration: 0, origin, x: 0, y: 0 }] }],
+    });
+    await app.find("[data-testid=graph-tooltip]");
+    const overlaps = await app.execute(`
+      const box = (e) => e.getBoundingClientRect();
+      const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const tip = box(document.querySelector('[data-testid=graph-tooltip]'));
+      const g = document.querySelector('[data-node-id="seed-insight-001"]');
+      return [meets(tip, box(g.querySelector('circle'))), meets(tip, box(g.querySelector('text')))];`);
+    expectEqual(overlaps, [false, false], "tooltip over the node, over its label");
+    await app.screenshot("graph-hover-light");
+    await app.session.cmd("DELETE", "/actions");
+  });
+
+  await check("at the smallest window the top bar keeps one line", async () => {
+    const rect = await app.session.cmd("POST", "/window/rect", { width: 300, height: 200 });
+    try {
+      await app.waitUntil(async () => {
+        const width = await app.execute("return window.innerWidth;");
+        expectTrue(width <= rect.width, `window ${width} wide`);
+      });
+      const bottoms = await app.execute(`
+        const bar = document.querySelector('[data-testid=top-bar]').getBoundingClientRect();
+        return [bar.height, Math.max(...[...document.querySelectorAll('[data-testid=top-bar] button, [data-testid=top-bar] span')]
+          .filter((e) => e.getClientRects().length > 0).map((e) => e.getBoundingClientRect().bottom))];`);
+      expectEqual(bottoms[0], 40, "top bar height");
+      expectTrue(bottoms[1] <= 40.5, `nothing in the top bar below its edge: ${bottoms[1]}`);
+      await app.screenshot("smallest-window-light");
+    } finally {
+      await app.session.cmd("POST", "/window/rect", { width: 1100, height: 700 });
+    }
+  });
+} catch (error) {
+  run.fail("session", error);
+} finally {
+  await run.finish(app ? [app] : []);
+}

@@ -1,0 +1,25 @@
+// @vitest-environment node
+import { describe, expect, it } from "vitest";
+import { emptyVault } from "../vault/state/vaultModel";
+import { mergedNoteTarget } from "./mergedNoteTarget";
+
+describe("where a merged note is settled", () => {
+  const vault = emptyVault();
+  vault.insights = [{ id: "i1" } as never];
+  vault.projects = [{ id: "p1" } as never];
+  vault.content.calendar = [{ id: "c1" } as never];
+
+  it.each([
+    ["insights/i1.md", "editor", "i1"],
+    ["projects/p1.md", "project", "p1"],
+    ["insights/unreadable.md", "conflicts", undefined],
+    ["reference/r.md", "reference", undefined],
+    ["feed/f.md", "feed", undefined],
+    [".velmora/content/calendar/c1.md", "content-editor", "c1"],
+    [".velmora/content/north-star.md", "content", undefined],
+  ])("%s opens %s", (path, view, id) => {
+    const target = mergedNoteTarget(path, vault);
+    expect(target.view).toBe(view);
+    expect(target.note?.id).toBe(id);
+  });
+});

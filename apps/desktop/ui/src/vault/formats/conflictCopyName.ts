@@ -1,0 +1,22 @@
+// The names sync gives conflict copies: "<stem> (conflict, <device>, <date>).<extension>", beside the original.
+// Such a file holds the other device's version of its original; it is listed under Conflicts and never loaded as
+// an item of its own (it keeps the original's front matter, id included).
+
+const CONFLICT_MARKER = " (conflict,";
+
+/** Whether a file name (no folder) is a conflict copy's: it holds " (conflict,". */
+export function isConflictCopyName(name: string): boolean {
+  return name.includes(CONFLICT_MARKER);
+}
+
+/** The name of the file a conflict copy was made from, or null when `name` is not a conflict copy. */
+export function conflictOriginalName(name: string): string | null {
+  const at = name.indexOf(CONFLICT_MARKER);
+  if (at < 0) return null;
+  const stem = name.slice(0, at);
+  // The extension follows the copy's closing ")." — looked for after the marker, so a stem that itself holds
+  // ")." (such as "Meeting (Jan).notes") keeps its own text.
+  const rest = name.slice(at + CONFLICT_MARKER.length);
+  const close = rest.indexOf(").");
+  return close < 0 ? stem : `${stem}.${rest.slice(close + 2)}`;
+}

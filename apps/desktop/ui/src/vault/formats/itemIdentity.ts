@@ -1,0 +1,104 @@
+// Which loaded file is which item. Actions find an item by its id and write or delete folder/id.md, so every item
+// in memory needs an id of its own that names one file: two items sharing an id would be renamed, archived or
+// deleted together, and only one of their files could ever be written.
+
+import { baseName, isSafeFileComponent } from "../io/paths";
+
+/** One file of a note folder and what its reader made of it. */
+export interface ReadNote<T> {
+  path: string;
+  text: string;
+  item: T;
+}
+
+/** A file of a note folder left out of memory, and why. */
+export interface RefusedNote {
+  path: string;
+  text: string;
+  reason: string;
+}
+
+export type IdentityRule =
+  /** The item must carry its own id (its reader refuses a file without one). */
+  | "own-id"
+  /** A file without an id is known by its file name; nothing is written back until the user saves it. */
+  | "id-from-file-name";
+
+const NOTE_EXTENSION = ".md";
+
+/** The id a file without one goes by: its name without ".md"; null when that could not name the same file again. */
+export function idFromFileName(path: string): string | null {
+  const name = baseName(path);
+  if (!name.endsWith(NOTE_EXTENSION)) return null;
+  const stem = name.slice(0, -NOTE_EXTENSION.length);
+  return isSafeFileComponent(stem) ? stem : null;
+}
+
+function isMissing(id: unknown): boolean {
+  return id === undefined || id === null || id === "";
+}
+
+/** An id read from YAML as text (a number or a date stays what it names); null for a list, a record or a flag. */
+function idText(id: unknown): string | null {
+  return typeof id === "string" ? id : typeof id === "number" && Number.isFinite(id) ? String(id) : null;
+}
+
+/**
+ * Gives every read item one id of its own, in the order given (file-name order): an item without an id takes its
+ * file name under "id-from-file-name"; an id that is not a text or cannot name a file leaves the file out with the
+ * reason. Of several files with one id only one loads: the file named by the id (the one every save and deletion
+ * of the item goes to), else the first; the others are left out with the reason.
+ */
+export function identifyNotes<T extends object>(
+  read: readonly ReadNote<T>[],
+  rule: IdentityRule,
+): { items: T[]; refused: RefusedNote[] } {
+  const refused: RefusedNote[] = [];
+  const named: { path: string; text: string; id: string; item: T }[] = [];
+  for (const { path, text, item } of read) {
+    const refuse = (reason: string) => refused.push({ path, text, reason });
+    const own = (item as { id?: unknown }).id;
+    let id: string | null;
+    let identified: T = item;
+    if (isMissing(own)) {
+      id = rule === "id-from-file-name" ? idFromFileName(path) : null;
+      if (id === null) {
+        refuse("Missing required field: id");
+        continue;
+      }
+      // The id first, as the program writes it, should the user save the item (an `id: null` key keeps its place).
+      const copy: Record<string, unknown> = { id, ...item };
+      copy.id = id;
+      identified = copy as T;
+    } else {
+      id = idText(own);
+      if (id === null) {
+        refuse(`The id is not a text: ${JSON.stringify(own)}`);
+        continue;
+      }
+      if (id !== own) identified = { ...item, id };
+    }
+    if (!isSafeFileComponent(id)) {
+      refuse(`Unsafe id refused: ${JSON.stringify(id)}`);
+      continue;
+    }
+    named.push({ path, text, id, item: identified });
+  }
+
+  const holders = new Map<string, string>();
+  for (const note of named) {
+    const holder = holders.get(note.id);
+    if (holder === undefined || (idFromFileName(holder) !== note.id && idFromFileName(note.path) === note.id)) {
+      holders.set(note.id, note.path);
+    }
+  }
+  const items: T[] = [];
+  for (const note of named) {
+    const holder = holders.get(note.id)!;
+    if (holder === note.path) items.push(note.item);
+    else refused.push({ path: note.path, text: note.text, reason: `Same id as ${baseName(holder)} ("${note.id}"): only that file is loaded` });
+  }
+  const order = new Map(read.map((r, i) => [r.path, i]));
+  refused.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
+  return { items, refused };
+}
