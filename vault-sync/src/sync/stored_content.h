@@ -21,10 +21,11 @@ namespace vault_sync {
 
 // What one listing page is worth in HEADs: a pass lists when its new contents outnumber the pages it expects to
 // read by this factor. A page of 1000 keys is one request, but pages are read one after another while HEADs go
-// out several at a time, and a server takes longer to build a page than to answer a HEAD. Measured with 8 HEADs
-// in flight and 20 ms added to every request, a page took as long as 25 (radosgw) to 60 (moto) HEADs; on
-// loopback without the delay, 40 to 150. Above all the delayed figures, a listing is chosen only where it also
-// saves time, and it always saves nearly every HEAD's request.
+// out several at a time, and a server takes longer to build a page than to answer a HEAD. Measured with
+// listing_cost_bench (8 HEADs in flight, on a shared 8-core machine), a page took as long as 15-17 HEADs on radosgw
+// and 42-45 on moto with 20 ms added to every request, and 73-87 (radosgw) and 41-42 (moto) on loopback without
+// the delay. Above every delayed figure, a listing is chosen only where it also saves time against a distant
+// bucket, and it always saves nearly every HEAD's request; on loopback it costs a few milliseconds at worst.
 inline constexpr std::size_t kHeadsPerListingPage = 64;
 
 // The pages a listing of "content/" is expected to take in a bucket whose manifest has `manifest_entries` entries

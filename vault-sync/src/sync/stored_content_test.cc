@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "crypto/random.h"
 #include "manifest/remote_manifest.h"
@@ -48,8 +49,11 @@ TEST(ListingChoice, ListsOnlyWhereThePagesCostFewerRequestsThanTheHeads) {
   // A listing chosen may always read at least the pages it expects; past its budget it would cost more than the
   // HEADs it saves.
   for (const std::size_t entries : {0, 999, 1000, 50000})
-    for (std::size_t n = 1; n < 60 * K; n += 7)
-      if (worth_listing(n, entries)) EXPECT_GE(listing_page_budget(n), expected_listing_pages(entries)) << n;
+    for (std::size_t n = 1; n < 60 * K; n += 7) {
+      if (worth_listing(n, entries)) {
+        EXPECT_GE(listing_page_budget(n), expected_listing_pages(entries)) << n;
+      }
+    }
   EXPECT_EQ(listing_page_budget(K), 1u);
   EXPECT_EQ(listing_page_budget(10000), 10000 / K);
 }
@@ -222,8 +226,14 @@ class StoredContentOnServers : public ::testing::TestWithParam<std::string> {
     routed.endpoint = proxy_->endpoint();
     const auto direct = [this] { return testing::store_on(server_, bucket_); };
     const std::string tag = bucket_;
+    writer_stop_ = CancelSignal();
     writer_ = std::make_unique<SyncDevice>(root_.root() / (tag + "-writer"),
-                                           [this, routed] { return testing::store_on(routed, bucket_); }, key_);
+                                           [this, routed] {
+                                             StoreOptions options;
+                                             options.cancel = writer_stop_;
+                                             return testing::store_on(routed, bucket_, options);
+                                           },
+                                           key_);
     other_ = std::make_unique<SyncDevice>(root_.root() / (tag + "-other"), direct, key_);
     reader_ = std::make_unique<SyncDevice>(root_.root() / (tag + "-reader"), direct, key_);
   }
@@ -250,6 +260,7 @@ class StoredContentOnServers : public ::testing::TestWithParam<std::string> {
   testing::TempVault root_;
   std::unique_ptr<testing::InterceptingProxy> proxy_;
   std::unique_ptr<SyncDevice> writer_, other_, reader_;
+  CancelSignal writer_stop_;  // stops the writer's passes (each one's store shares it)
 };
 
 TEST_P(StoredContentOnServers, AFirstUploadAsksWithHeadsWhenFewAndListsOnceWhenMany) {
@@ -291,26 +302,45 @@ TEST_P(StoredContentOnServers, AFirstUploadAsksWithHeadsWhenFewAndListsOnceWhenM
   }
 }
 
-TEST_P(StoredContentOnServers, AListingFaultFailsThePassWithTheStoresErrorAndTheNextPassUploads) {
-  use_new_bucket();
-  for (std::size_t i = 0; i < K; ++i)
-    writer_->write("notes/note-" + std::to_string(i) + ".md", note_text("note " + std::to_string(i)));
-  proxy_->answer_next_listing(503);
-  proxy_->reset_count();
-  auto failed = writer_->sync();
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), SyncError::store("HTTP 503: LIST"));
-  EXPECT_EQ(content_requests(*proxy_).puts, 0);
-  auto etags = head_manifest_shards(testing::store_on(server_, bucket_));
-  ASSERT_TRUE(etags);
-  EXPECT_TRUE(etags->empty()) << "a failed pass wrote a shard";
+TEST_P(StoredContentOnServers, AFailedOrStoppedListingEndsThePassBeforeAnyUploadAndTheNextPassUploads) {
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "the pass is stopped during its listing" : "the store answers the listing with 503");
+    use_new_bucket();
+    for (std::size_t i = 0; i < K; ++i)
+      writer_->write("notes/note-" + std::to_string(i) + ".md", note_text("note " + std::to_string(i)));
+    proxy_->reset_count();
+    Result<SyncResult> failed = SyncResult{};
+    if (stopped) {
+      proxy_->hold_next_request("GET", "prefix=content%2F");
+      std::thread pass([&] { failed = writer_->sync(); });
+      const bool held = proxy_->wait_until_held(60);
+      writer_stop_.cancel();
+      proxy_->release();
+      pass.join();
+      ASSERT_TRUE(held) << "the pass never listed its contents";
+      ASSERT_FALSE(failed);
+      EXPECT_EQ(failed.error().kind(), SyncError::Store) << failed.error().display();
+    } else {
+      proxy_->answer_next_listing(503);
+      failed = writer_->sync();
+      ASSERT_FALSE(failed);
+      EXPECT_EQ(failed.error(), SyncError::store("HTTP 503: LIST"));
+    }
+    const ContentRequests counted = content_requests(*proxy_);
+    EXPECT_EQ(counted.listings, 1);
+    EXPECT_EQ(counted.heads + counted.puts, 0);
+    auto etags = head_manifest_shards(testing::store_on(server_, bucket_));
+    ASSERT_TRUE(etags);
+    EXPECT_TRUE(etags->empty()) << "a failed pass wrote a shard";
 
-  auto healed = writer_->sync();
-  ASSERT_TRUE(healed) << healed.error().display();
-  EXPECT_EQ(healed->uploaded, K);
-  auto read = reader_->sync();
-  ASSERT_TRUE(read) << read.error().display();
-  EXPECT_EQ(reader_->files(), writer_->files());
+    writer_stop_ = CancelSignal();
+    auto healed = writer_->sync();
+    ASSERT_TRUE(healed) << healed.error().display();
+    EXPECT_EQ(healed->uploaded, K);
+    auto read = reader_->sync();
+    ASSERT_TRUE(read) << read.error().display();
+    EXPECT_EQ(reader_->files(), writer_->files());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, StoredContentOnServers, ::testing::Values("moto", "radosgw"),
