@@ -231,9 +231,9 @@ for server_name in "${server_list[@]}"; do
   stop_server
 done
 
-python3 - "$work/results" "$latency_ms" "$runs" <<'PY'
+python3 - "$work/results" "$latency_ms" "$runs" "$(nproc)" <<'PY'
 import collections, statistics, sys
-results, latency, runs = sys.argv[1], sys.argv[2], sys.argv[3]
+results, latency, runs, cores = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 rows = collections.OrderedDict()
 for line in open(results):
     server, size, *middle, side, seconds, requests, peak, cpu, load, moved = line.split()
@@ -283,7 +283,7 @@ for (server, size, case), sides in rows.items():
         failed.append("%s %d %s: peak %.1f MB over %d MB" % (server, size, case, peak, bound))
 print("targets: ratios to rclone <= 1 (first upload, first download) and <= 0.05 (steady state); first upload <= %g"
       " of rclone with 8 transfers and <= %g requests per file; ratios compare medians; load is the 1-minute load"
-      " average at the start of each run (8 cores)" % (target_8, target_per_file))
+      " average at the start of each run (%s cores)" % (target_8, target_per_file, cores))
 print("peak memory bound: 64 MB + 3 x 5 MB = %d MB" % bound)
 for line in failed:
     print("target missed: " + line)
