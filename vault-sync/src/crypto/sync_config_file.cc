@@ -1,6 +1,5 @@
 #include "crypto/sync_config_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,9 @@
 #include "crypto/private_file.h"
 #include "crypto/secret_bytes.h"
 #include "crypto/vault_key_file.h"
+#include "local/local_files.h"
 #include "records/utf8.h"
+#include "state/sync_files.h"
 
 namespace vault_sync {
 namespace {
@@ -25,35 +26,13 @@ Result<void, std::string> remove_if_present(const std::filesystem::path& path) {
   return {};
 }
 
-Result<std::string, int> read_text(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
-
 }  // namespace
 
-std::filesystem::path sync_config_path(const std::filesystem::path& vault) {
-  return vault / ".velmora" / "sync-config.json";
-}
+std::filesystem::path sync_config_path(const std::filesystem::path& vault) { return vault / kSyncConfigFile; }
 
 Result<void, std::string> write_sync_config(const std::filesystem::path& vault, const SyncConfig& config) {
   std::error_code error;
-  std::filesystem::create_directories(vault / ".velmora", error);
+  std::filesystem::create_directories(vault / kAppFolder, error);
   if (error) return error.message();
   std::string text = serialize_sync_config(config);
   error = write_private_file(sync_config_path(vault),
@@ -64,8 +43,8 @@ Result<void, std::string> write_sync_config(const std::filesystem::path& vault, 
 }
 
 Result<SyncConfig, SyncConfigReadError> read_sync_config(const std::filesystem::path& vault) {
-  auto text = read_text(sync_config_path(vault));
-  if (!text) return SyncConfigReadError{SyncConfigReadError::Unreadable, os_text(text.error())};
+  auto text = read_local_file(sync_config_path(vault));
+  if (!text) return SyncConfigReadError{SyncConfigReadError::Unreadable, text.error().io_code().message()};
   if (!is_valid_utf8(*text)) {
     secure_zero(*text);
     return SyncConfigReadError{SyncConfigReadError::Unreadable, "stream did not contain valid UTF-8"};
@@ -78,14 +57,14 @@ Result<SyncConfig, SyncConfigReadError> read_sync_config(const std::filesystem::
 
 Result<void, std::string> replace_sync_config(const std::filesystem::path& vault, const SyncConfig& config) {
   if (auto removed = remove_if_present(sync_key_path(vault)); !removed) return removed;
-  if (auto removed = remove_if_present(vault / ".velmora" / "sync-state.json"); !removed) return removed;
+  if (auto removed = remove_if_present(vault / kSyncStateFile); !removed) return removed;
   return write_sync_config(vault, config);
 }
 
 Result<void, std::string> write_received_sync_files(const std::filesystem::path& vault, const WrappedKey& wrapped,
                                                     const SyncConfig& config) {
   if (auto written = write_vault_key_file(vault, wrapped); !written) return written;
-  if (auto removed = remove_if_present(vault / ".velmora" / "sync-state.json"); !removed) return removed;
+  if (auto removed = remove_if_present(vault / kSyncStateFile); !removed) return removed;
   return write_sync_config(vault, config);
 }
 

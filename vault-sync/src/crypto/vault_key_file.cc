@@ -1,46 +1,23 @@
 #include "crypto/vault_key_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
 #include "crypto/master_key.h"
 #include "crypto/private_file.h"
+#include "local/local_files.h"
 #include "records/wrapped_key.h"
+#include "state/sync_files.h"
 
 namespace vault_sync {
-namespace {
 
-Result<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::error_code(errno, std::generic_category());
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const std::error_code error(errno, std::generic_category());
-      ::close(fd);
-      return error;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
-
-}  // namespace
-
-std::filesystem::path sync_key_path(const std::filesystem::path& vault) { return vault / ".velmora" / "sync.key"; }
+std::filesystem::path sync_key_path(const std::filesystem::path& vault) { return vault / kSyncKeyFile; }
 
 Result<void, std::string> write_vault_key_file(const std::filesystem::path& vault, const WrappedKey& wrapped) {
   std::error_code error;
-  std::filesystem::create_directories(vault / ".velmora", error);
+  std::filesystem::create_directories(vault / kAppFolder, error);
   if (error) return error.message();
   const std::string text = serialize_wrapped_key(wrapped);
   error = write_private_file(sync_key_path(vault),
@@ -51,15 +28,15 @@ Result<void, std::string> write_vault_key_file(const std::filesystem::path& vaul
 
 Result<MasterKey, std::string> open_vault_master_key(const std::filesystem::path& vault, std::string_view passphrase) {
   std::error_code error;
-  std::filesystem::create_directories(vault / ".velmora", error);
+  std::filesystem::create_directories(vault / kAppFolder, error);
   if (error) return error.message();
 
   const std::filesystem::path key_path = sync_key_path(vault);
   WrappedKey wrapped;
   struct stat metadata {};
   if (::stat(key_path.c_str(), &metadata) == 0) {
-    auto text = read_whole_file(key_path);
-    if (!text) return text.error().message();
+    auto text = read_local_file(key_path);
+    if (!text) return text.error().io_code().message();
     auto parsed = wrapped_key_from_json(*text);
     if (!parsed) return std::move(parsed).error();
     wrapped = std::move(parsed).value();

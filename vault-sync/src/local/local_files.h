@@ -1,8 +1,9 @@
 #pragma once
-// The sync side's only way to the local disk: list, read, write, remove and probe files of the vault. Every
-// operating-system failure becomes SyncError::Io keeping its kind (callers test `is_io_not_found()`, not the
-// text); the reader, the writers and the remover add " (path: …)" to the system's text. Blocking calls on the
-// caller's thread; no state, no locks, safe on any thread.
+// The sync side's plain file access: list, read, write, remove and probe files of the vault (a pass changes vault
+// files through its `VaultWriter`, which keeps to the vault folder). Every operating-system failure becomes
+// SyncError::Io keeping its kind (callers test `is_io_not_found()`, not the text); the reader, the writers and the
+// remover add " (path: …)" to the system's text. Blocking calls on the caller's thread; no state, no locks, safe
+// on any thread.
 
 #include <cstdint>
 #include <filesystem>

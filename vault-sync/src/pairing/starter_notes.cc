@@ -6,9 +6,10 @@
 #include <string>
 
 #include "local/local_files.h"
-#include "local/vault_writer.h"
 #include "paths/vault_paths.h"
 #include "records/json_reader.h"
+#include "state/sync_files.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 namespace {
@@ -55,7 +56,7 @@ bool holds_exactly(const VaultWriter& vault, const fs::path& root, const std::st
 
 }  // namespace
 
-fs::path starter_notes_record_path(const fs::path& vault) { return vault / ".velmora" / "starter-notes.json"; }
+fs::path starter_notes_record_path(const fs::path& vault) { return vault / kStarterNotesFile; }
 
 std::size_t remove_unchanged_starter_notes(const fs::path& vault) {
   const fs::path record = starter_notes_record_path(vault);
@@ -74,7 +75,7 @@ std::size_t remove_unchanged_starter_notes(const fs::path& vault) {
       if (still_there && !*still_there) ++removed;
     }
   }
-  writer->remove(".velmora/starter-notes.json");
+  writer->remove(kStarterNotesFile);
   return removed;
 }
 

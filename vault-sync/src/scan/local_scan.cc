@@ -1,36 +1,27 @@
 #include "scan/local_scan.h"
 
-#include <array>
 #include <cstdio>
-#include <string_view>
 
 #include "local/local_files.h"
 #include "paths/vault_paths.h"
 #include "records/json_reader.h"
 #include "records/utf8.h"
 #include "scan/content_hash.h"
+#include "state/sync_files.h"
 
 namespace vault_sync {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The sync state files of this device, and its record of the starter notes: never synced.
-constexpr std::array<std::string_view, 8> kInternalFiles = {
-    "sync-state.json",     "device-id",                "sync.key",           "session-queue.json",
-    "sync-hash-cache.json", "change-journal.json", "sync-pending-merges.json", "starter-notes.json",
-};
-
-// The state files, and the temporary files of their saves that a crash may leave behind.
+// This device's own files in `.velmora`, and the temporary files of their saves that a crash may leave behind.
 bool is_internal(const fs::path& relative) {
   auto it = relative.begin();
-  if (it == relative.end() || it->native() != ".velmora") return false;
+  if (it == relative.end() || it->native() != kAppFolder) return false;
   if (++it == relative.end()) return false;
   const std::string& name = it->native();
   if (++it != relative.end()) return false;
-  for (const auto internal : kInternalFiles)
-    if (name == internal) return true;
-  return is_atomic_write_leftover(name);
+  return is_device_private_name(name) || is_atomic_write_leftover(name);
 }
 
 // The path relative to `root` when `path` lies under it (component by component), none otherwise.

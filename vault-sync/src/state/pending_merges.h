@@ -18,10 +18,9 @@
 #include <vector>
 
 #include "records/result.h"
+#include "state/sync_files.h"
 
 namespace vault_sync {
-
-inline constexpr const char* kPendingMergesFile = ".velmora/sync-pending-merges.json";
 
 struct PendingMerge {
   std::string path;         // vault path in "/" form

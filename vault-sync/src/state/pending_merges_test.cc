@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "local/local_files.h"
+#include "state/sync_files.h"
 #include "support/temp_vault.h"
-#include "sync/device_files.h"
 
 namespace vault_sync {
 namespace {

@@ -10,14 +10,9 @@
 #include "records/result.h"
 #include "records/state_records.h"
 #include "records/sync_state.h"
+#include "state/sync_files.h"
 
 namespace vault_sync {
-
-inline constexpr const char* kDeviceIdFile = ".velmora/device-id";
-inline constexpr const char* kSyncStateFile = ".velmora/sync-state.json";
-inline constexpr const char* kHashCacheFile = ".velmora/sync-hash-cache.json";
-inline constexpr const char* kChangeJournalFile = ".velmora/change-journal.json";
-inline constexpr const char* kSessionQueueFile = ".velmora/session-queue.json";
 
 // Reads `.velmora/device-id`, trimmed of Unicode white space (possibly empty; a present file is never
 // rewritten). When missing, writes a new random UUID v4 (no newline) and returns it. Failures: the probe's

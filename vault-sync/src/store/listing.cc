@@ -8,6 +8,7 @@
 
 #include "crypto/sha256.h"
 #include "records/utc_time.h"
+#include "records/utf8.h"
 #include "store/object_requests.h"
 #include "store/signed_request.h"
 #include "store/sigv4.h"
@@ -49,53 +50,6 @@ std::uint64_t parse_listed_size(std::string_view text) {
     value = value * 10 + digit;
   }
   return value;
-}
-
-std::string utf8_with_replacements(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (b0 < 0x80) {
-      out.push_back(static_cast<char>(b0));
-      ++i;
-      continue;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3;
-      if (b0 == 0xE0) low = 0xA0;
-      if (b0 == 0xED) high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      length = 4;
-      if (b0 == 0xF0) low = 0x90;
-      if (b0 == 0xF4) high = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    // Take the longest valid prefix; an incomplete one becomes a single replacement.
-    std::size_t taken = 1;
-    while (taken < length && i + taken < bytes.size()) {
-      const auto b = static_cast<unsigned char>(bytes[i + taken]);
-      const unsigned char lo = taken == 1 ? low : 0x80;
-      const unsigned char hi = taken == 1 ? high : 0xBF;
-      if (b < lo || b > hi) break;
-      ++taken;
-    }
-    if (taken == length) {
-      out.append(bytes.substr(i, length));
-    } else {
-      out += kReplacement;
-    }
-    i += taken;
-  }
-  return out;
 }
 
 namespace {
@@ -144,7 +98,7 @@ Result<bool> read_pages(const R2Store& store, const std::string& query_tail, std
     if (response->body_too_large) return body_too_large_error(max_body, "LIST");
     if (response->transfer_error) return SyncError::store(*response->transfer_error);
 
-    const std::string text = utf8_with_replacements(
+    const std::string text = to_valid_utf8(
         std::string_view(reinterpret_cast<const char*>(response->body.data()), response->body.size()));
     const bool go_on = page(*response, text);
     if (xml_tag_value(text, "IsTruncated") != "true") return true;

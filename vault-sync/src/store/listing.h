@@ -74,7 +74,4 @@ std::optional<std::string> xml_tag_value(std::string_view text, std::string_view
 // An unsigned decimal with an optional leading "+"; 0 for anything else and for values above 2^64-1.
 std::uint64_t parse_listed_size(std::string_view text);
 
-// `bytes` as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string utf8_with_replacements(std::string_view bytes);
-
 }  // namespace vault_sync

@@ -38,13 +38,6 @@ TEST(ParseListedSize, ReadsPlainDecimalsAndGivesZeroForAnythingElse) {
   for (const auto& c : cases) EXPECT_EQ(parse_listed_size(c.text), c.size) << c.text;
 }
 
-TEST(Utf8WithReplacements, ReplacesOnlyInvalidSequences) {
-  EXPECT_EQ(utf8_with_replacements("caf\xC3\xA9 \xE6\x97\xA5"), "caf\xC3\xA9 \xE6\x97\xA5");
-  EXPECT_EQ(utf8_with_replacements("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(utf8_with_replacements("a\xC3"), "a\xEF\xBF\xBD");
-  EXPECT_EQ(utf8_with_replacements("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
-}
-
 std::string page(const std::string& contents, const std::string& tail) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ListBucketResult><Name>bkt</Name>" + contents + tail +
          "</ListBucketResult>";

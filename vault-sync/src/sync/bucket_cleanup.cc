@@ -10,6 +10,7 @@
 
 #include "manifest/remote_manifest.h"
 #include "state/state_files.h"
+#include "state/sync_files.h"
 #include "store/object_requests.h"
 #include "sync/gc_candidates.h"
 
@@ -114,10 +115,9 @@ Result<std::uint64_t> clear_bucket(const R2Store& store, const CancelSignal* lis
 }
 
 Result<void, std::string> remove_sync_state_files(const std::filesystem::path& vault) {
-  static constexpr const char* kStateFiles[] = {"sync-state.json", "sync-hash-cache.json", "change-journal.json",
-                                                "session-queue.json"};
-  for (const char* name : kStateFiles) {
-    const std::filesystem::path path = vault / ".velmora" / name;
+  for (const SyncFile& file : kSyncFiles) {
+    if (!file.removed_by_reset) continue;
+    const std::filesystem::path path = vault / file.path;
     std::error_code code;
     const auto status = std::filesystem::symlink_status(path, code);
     if (code || status.type() == std::filesystem::file_type::not_found) continue;  // absent, or its metadata cannot be read: nothing to forget

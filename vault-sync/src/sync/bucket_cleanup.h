@@ -57,9 +57,10 @@ Result<GcResult> run_garbage_collection(const SyncEngine& engine, const CancelSi
 // the listing, never a clearing under way.
 Result<std::uint64_t> clear_bucket(const R2Store& store, const CancelSignal* listing_stop = nullptr);
 
-// Removes ".velmora/sync-state.json", "sync-hash-cache.json", "change-journal.json" and "session-queue.json", in
-// that order; a missing one is skipped. Failure: "<OS message> (os error <code>)" for the first that cannot be
-// removed; those behind it stay. The device id, the wrapped key and the settings are never touched.
+// Removes the files of `kSyncFiles` that a reset removes (the sync state, the hash cache, the change journal and the
+// session queue), in the table's order; a missing one is skipped. Failure: "<OS message> (os error <code>)" for the
+// first that cannot be removed; those behind it stay. The device id, the wrapped key and the settings are never
+// touched.
 Result<void, std::string> remove_sync_state_files(const std::filesystem::path& vault);
 
 }  // namespace vault_sync

@@ -7,7 +7,6 @@
 
 #include "records/result.h"
 #include "state/state_files.h"
-#include "state/local_changes.h"
 #include "sync/pass_state.h"
 
 namespace vault_sync {

@@ -15,18 +15,18 @@
 #include <set>
 
 #include "local/local_files.h"
-#include "local/vault_writer.h"
 #include "manifest/remote_manifest.h"
 #include "paths/vault_paths.h"
 #include "records/quoted_text.h"
 #include "records/state_records.h"
 #include "scan/content_hash.h"
-#include "support/raw_bucket.h"
+#include "state/sync_files.h"
 #include "support/moto_bucket_test.h"
+#include "support/raw_bucket.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
-#include "sync/device_files.h"
 #include "sync/unsafe_path.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 namespace {
@@ -104,11 +104,11 @@ TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
     bool refused = false;     // the pass fails with the unsafe-path error naming `remote_path`
   };
   std::vector<Case> cases;
-  for (const std::string_view path : device_private_paths()) {
-    const std::string file(path.substr(path.find('/') + 1));
+  for (const SyncFile& file : kSyncFiles) {
+    if (file.scope != SyncFileScope::DevicePrivate) continue;
     for (const std::string spelling : {".velmora//", ".velmora/./", "././.velmora/", "./.velmora/"})
-      cases.push_back({spelling + file, "", true});
-    cases.push_back({std::string(path), "", false});  // canonical: never travels, silently left alone
+      cases.push_back({spelling + std::string(file.name()), "", true});
+    cases.push_back({std::string(file.path), "", false});  // canonical: never travels, silently left alone
   }
   for (const std::string path : {std::string("notes/a.md/"), std::string("notes/"), std::string("notes/./b.md"),
                                  std::string("./notes/b.md"), std::string("notes/."), std::string("notes//b.md"),

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "paths/vault_paths.h"
-#include "sync/device_files.h"
+#include "state/sync_files.h"
 
 namespace vault_sync {
 

@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "manifest/remote_manifest.h"
-#include "records/manifest.h"
 #include "records/command_results.h"
+#include "records/manifest.h"
 #include "state/pending_merges.h"
-#include "local/expected_file.h"
-#include "local/vault_writer.h"
-#include "sync/diff.h"
 #include "store/transfer_budget.h"
+#include "sync/diff.h"
+#include "sync/expected_file.h"
 #include "sync/fetched_object.h"
 #include "sync/held_paths.h"
 #include "sync/manifest_path_index.h"
 #include "sync/sync_engine.h"
+#include "sync/vault_writer.h"
 #include "sync/write_spool.h"
 
 namespace vault_sync {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "local/vault_writer.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 namespace {

@@ -10,17 +10,17 @@
 #include <unordered_set>
 
 #include "crypto/blob.h"
-#include "scan/local_scan.h"
 #include "manifest/shard_index.h"
-#include "state/state_files.h"
-#include "state/local_changes.h"
 #include "paths/vault_paths.h"
+#include "scan/local_scan.h"
+#include "state/state_files.h"
+#include "state/sync_files.h"
 #include "sync/commit.h"
 #include "sync/conflicts.h"
-#include "sync/device_files.h"
 #include "sync/diff.h"
 #include "sync/local_work.h"
 #include "sync/pass_state.h"
+#include "sync/session_queue.h"
 #include "sync/transfers.h"
 #include "sync/unsafe_path.h"
 

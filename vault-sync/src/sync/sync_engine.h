@@ -6,7 +6,8 @@
 //
 // Thread-safety: a pass takes no lock. The caller must hold the sync lock of the vault's key state for the whole
 // call, so that no other pass, garbage collection or cloud reset of this process overlaps it. Calls block the
-// calling thread; requests are sent one at a time.
+// calling thread. The reads of the manifest shards and the content uploads and downloads go several at a time on
+// worker threads (up to the store's `requests_in_flight`); the shard writes of the commit go one at a time.
 
 #include <filesystem>
 #include <optional>

@@ -48,7 +48,8 @@ WriteSpool::~WriteSpool() {
 int WriteSpool::open_folder() const {
   const int vault = ::open(vault_.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
   if (vault < 0) return -1;
-  const int folder = ::openat(vault, ".velmora", O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const std::string name(kAppFolder);
+  const int folder = ::openat(vault, name.c_str(), O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   ::close(vault);
   return folder;
 }
@@ -66,7 +67,7 @@ Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Resu
     out = UniqueFd(::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid() && errno != EEXIST) break;
   }
-  const std::filesystem::path shown = vault_ / ".velmora" / name;
+  const std::filesystem::path shown = folder_path() / name;
   if (!out.valid()) return io_error(errno, shown);
   {
     std::lock_guard lock(pending_mutex_);

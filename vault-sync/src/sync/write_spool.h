@@ -16,9 +16,10 @@
 #include <string>
 
 #include "local/unique_fd.h"
-#include "local/vault_writer.h"
 #include "records/byte_sink.h"
 #include "records/result.h"
+#include "state/sync_files.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 
@@ -44,7 +45,7 @@ class WriteSpool {
   // folder of its own. Failure: SyncError::Io. Safe to call from several threads at once.
   Result<std::optional<UniqueFd>> scratch_file();
   // The folder's path, for error texts about such a file.
-  std::filesystem::path folder_path() const { return vault_ / ".velmora"; }
+  std::filesystem::path folder_path() const { return vault_ / kAppFolder; }
 
   // Gives spool file `name` the mode of `target`, flushes it and renames it to `target`'s name in `target`'s
   // folder; with `expected`, only while the file there is as it says (`rename_if_as_expected`). True when placed;

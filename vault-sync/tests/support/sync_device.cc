@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "sync/device_files.h"
+#include "state/sync_files.h"
 #include "sync/sync_engine.h"
 
 namespace vault_sync::testing {

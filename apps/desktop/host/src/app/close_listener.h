@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/app_handle.h"
+#include "runtime/app_handle.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Connects the shell's callbacks to the host: command calls go to the router, close requests to the listener.
 
-#include "app/app_handle.h"
 #include "commands/command_router.h"
 #include "platform/web_view_shell.h"
+#include "runtime/app_handle.h"
 
 namespace velmora {
 

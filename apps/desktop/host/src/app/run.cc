@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/app_handle.h"
 #include "app/config_thread.h"
 #include "app/host_delegate.h"
-#include "app/managed_states.h"
 #include "app/shutdown.h"
-#include "app/task_runtime.h"
 #include "commands/command_router.h"
 #include "commands/host_commands.h"
 #include "commands/platform_commands.h"
 #include "config/app_context.h"
+#include "runtime/app_handle.h"
+#include "runtime/managed_states.h"
+#include "runtime/task_runtime.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Ending the process cleanly once the main window has closed.
 
-#include "app/app_handle.h"
+#include "runtime/app_handle.h"
 
 namespace velmora {
 

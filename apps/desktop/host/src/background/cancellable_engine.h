@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/cancel_bridge.h"
-#include "app/cancel_token.h"
 #include "background/sync_inputs.h"
+#include "runtime/cancel_bridge.h"
+#include "runtime/cancel_token.h"
 #include "sync/sync_engine.h"
 
 namespace velmora {

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/change_channel.h"
 #include "background/cancellable_engine.h"
 #include "background/reported_pass.h"
 #include "background/sync_inputs.h"
 #include "background/watch_events.h"
+#include "runtime/change_channel.h"
 
 namespace velmora {
 namespace {

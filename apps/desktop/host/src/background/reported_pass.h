@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "app/app_handle.h"
-#include "app/cancel_token.h"
+#include "runtime/app_handle.h"
+#include "runtime/cancel_token.h"
 #include "sync/sync_engine.h"
 
 namespace velmora {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/managed_states.h"
 #include "records/result.h"
 #include "records/sync_config.h"
+#include "runtime/managed_states.h"
 
 namespace velmora {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/notification.h"
 #include "background/cancellable_engine.h"
 #include "background/reported_pass.h"
 #include "background/sync_inputs.h"
+#include "runtime/notification.h"
 #include "sync/pending_changes.h"
 
 namespace velmora {

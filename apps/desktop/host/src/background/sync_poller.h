@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app_handle.h"
 #include "records/result.h"
+#include "runtime/app_handle.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/change_channel.h"
 #include "platform/file_watcher.h"
+#include "runtime/change_channel.h"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "app/managed_states.h"
 #include "platform/fake/fake_app.h"
+#include "runtime/managed_states.h"
 
 namespace velmora {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_handle.h"
-#include "app/cancel_token.h"
 #include "commands/arguments.h"
-#include "commands/command_call.h"
+#include "platform/command_call.h"
+#include "runtime/app_handle.h"
+#include "runtime/cancel_token.h"
 
 namespace velmora {
 

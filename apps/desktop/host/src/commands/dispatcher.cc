@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "commands/secret_arguments.h"
+#include "platform/secret_arguments.h"
 
 namespace velmora {
 namespace {

@@ -1,17 +1,15 @@
 #pragma once
 // dispatch_command: hands one call to the command of its name in a table.
 //
-// How to give a command its body: the host's 21 commands are registered in host_commands.cc, which extracts each
-// command's arguments and calls one body function per command. The bodies live in one file per area
-// (vault_commands.cc, sync_key_commands.cc, sync_commands.cc, pairing_commands.cc); a body that is not built yet
-// returns not_yet_built(). To build one, replace that line in its area file (split the area into more files as it
-// grows; the build picks up new files). Platform-service commands go into their own CommandTable, passed to
-// CommandRouter, with the windows that may call each one.
+// Where the commands are: the host's own commands are listed in host_commands.cc (name, whether it runs here or
+// as a task, its arguments, the call of its body), with the bodies one file per area (vault_commands.cc,
+// sync_key_commands.cc, sync_commands.cc, pairing_commands.cc). Platform-service commands have their own
+// CommandTable, handed to CommandRouter with the windows that may call each one.
 //
 // Needs no GTK: tests call it with a fake application handle and a recording responder.
 
-#include "commands/command_call.h"
 #include "commands/command_table.h"
+#include "platform/command_call.h"
 
 namespace velmora {
 

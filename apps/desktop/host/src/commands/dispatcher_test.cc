@@ -10,10 +10,9 @@
 #include "commands/command_router.h"
 #include "commands/command_test_fixture.h"
 #include "commands/host_commands.h"
-#include "commands/not_yet_built.h"
 #include "commands/platform_commands.h"
-#include "commands/secret_arguments.h"
 #include "platform/fake/fake_app.h"
+#include "platform/secret_arguments.h"
 
 namespace velmora {
 namespace {
@@ -142,10 +141,6 @@ TEST_F(DispatcherTest, TheFloatingWindowMayCallNoHostCommand) {
   }
   // Names that are no command stay "not found" there too.
   EXPECT_EQ(call("nope", Json::object(), kFloatingWindowLabel).error(), "Command nope not found");
-}
-
-TEST_F(DispatcherTest, BodiesNotBuiltYetShareOneText) {
-  EXPECT_EQ(not_yet_built_message("sync_now"), "Command sync_now is not available yet");
 }
 
 TEST_F(DispatcherTest, TriggerSyncWakesTheWaitingPollerAndAnswersNull) {

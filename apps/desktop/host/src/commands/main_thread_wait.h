@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 
-#include "app/cancel_token.h"
 #include "platform/main_thread.h"
+#include "runtime/cancel_token.h"
 
 namespace velmora {
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <span>
 
-#include "app/managed_states.h"
 #include "commands/sync_key_commands.h"
 #include "crypto/master_key.h"
 #include "crypto/secret_bytes.h"
@@ -17,6 +16,7 @@
 #include "pairing/starter_notes.h"
 #include "records/byte_codecs.h"
 #include "records/sync_config.h"
+#include "runtime/managed_states.h"
 
 namespace velmora {
 namespace {

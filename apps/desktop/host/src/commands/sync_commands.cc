@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "app/managed_states.h"
 #include "background/cancellable_engine.h"
 #include "background/file_watch_task.h"
 #include "background/sync_inputs.h"
 #include "background/sync_poller.h"
 #include "records/command_results.h"
+#include "runtime/managed_states.h"
 #include "sync/bucket_cleanup.h"
 #include "sync/sync_engine.h"
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/cancel_bridge.h"
 #include "background/file_watch_task.h"
 #include "background/sync_poller.h"
 #include "crypto/secret_bytes.h"
 #include "crypto/sync_config_file.h"
 #include "crypto/vault_key_file.h"
 #include "keys/keychain.h"
+#include "runtime/cancel_bridge.h"
 #include "store/listing.h"
 #include "store/r2_store.h"
 

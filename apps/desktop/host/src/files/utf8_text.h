@@ -8,11 +8,8 @@
 namespace velmora::files {
 
 // `bytes` decoded as UTF-8: a leading byte-order mark (EF BB BF) is dropped, and every maximal ill-formed
-// subsequence (stray continuation bytes, truncated or overlong sequences, surrogates, values above U+10FFFF)
-// becomes one U+FFFD. Valid input comes back unchanged apart from the mark.
+// subsequence becomes one U+FFFD (`vault_sync::to_valid_utf8`). Valid input comes back unchanged apart from the
+// mark.
 std::string decode_utf8_lossy(std::string_view bytes);
-
-// Whether `text` is well-formed UTF-8 (no byte-order-mark handling).
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace velmora::files

@@ -5,40 +5,22 @@
 namespace velmora::files {
 namespace {
 
-struct Case {
-  const char* name;
-  std::string bytes;
-  std::string text;
-};
-
-TEST(DecodeUtf8Lossy, DropsTheMarkAndReplacesEachIllFormedSubsequenceOnce) {
+// The repair itself is the sync library's (records/utf8); what is the host's own is the byte-order mark.
+TEST(DecodeUtf8Lossy, DropsOneLeadingMarkAndRepairsTheRest) {
   const std::string fffd = "\xEF\xBF\xBD";
-  const Case cases[] = {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
       {"plain", "h\xC3\xA9llo \xF0\x9F\x98\x80", "h\xC3\xA9llo \xF0\x9F\x98\x80"},
       {"byte-order mark", "\xEF\xBB\xBF# Note", "# Note"},
       {"mark only once", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
-      {"stray continuation", "a\x80z", "a" + fffd + "z"},
-      {"latin-1 byte", "caf\xE9!", "caf" + fffd + "!"},
-      {"truncated at end", "ab\xE2\x82", "ab" + fffd},
-      {"truncated in middle", "\xE2\x82z", fffd + "z"},
-      {"overlong", "\xC0\xAF", fffd + fffd},
-      {"overlong three-byte", "\xE0\x80\xAF", fffd + fffd + fffd},
-      {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
-      {"invalid lead", "\xFF", fffd},
-      {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"mark not at the start", "x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},
+      {"mark then ill-formed", "\xEF\xBB\xBF" "caf\xE9", "caf" + fffd},
+      {"truncated mark", "\xEF\xBBx", fffd + "x"},
   };
-  for (const Case& c : cases) {
-    const std::string decoded = decode_utf8_lossy(c.bytes);
-    EXPECT_EQ(decoded, c.text) << c.name;
-    EXPECT_TRUE(is_valid_utf8(decoded)) << c.name;
-  }
-}
-
-TEST(IsValidUtf8, RejectsIllFormedText) {
-  EXPECT_TRUE(is_valid_utf8("h\xC3\xA9"));
-  EXPECT_FALSE(is_valid_utf8("\xC3"));
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));
+  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.bytes), c.text) << c.name;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "commands/command_call.h"
+#include "platform/command_call.h"
 #include "records/result.h"
 
 namespace velmora {

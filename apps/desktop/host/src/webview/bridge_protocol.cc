@@ -5,9 +5,9 @@
 
 #include <sodium.h>
 
-#include "commands/secret_arguments.h"
 #include "crypto/random.h"
 #include "crypto/secret_bytes.h"
+#include "platform/secret_arguments.h"
 #include "webview/js_literal.h"
 
 namespace velmora {

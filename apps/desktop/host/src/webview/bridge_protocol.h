@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_call.h"
+#include "platform/command_call.h"
 
 namespace velmora {
 

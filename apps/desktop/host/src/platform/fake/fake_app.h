@@ -4,7 +4,6 @@
 // real file scope over scripted dialogs, recorded shortcuts and a recording opener, and the steady clock unless the
 // test hands in another (a ManualTaskClock that outlives the app).
 
-#include "app/app_handle.h"
 #include "platform/fake/manual_main_thread.h"
 #include "platform/fake/memory_credential_store.h"
 #include "platform/fake/recording_event_sink.h"
@@ -13,6 +12,7 @@
 #include "platform/fake/recording_windows.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "platform/fake/scripted_file_watcher.h"
+#include "runtime/app_handle.h"
 
 namespace velmora::fake {
 

@@ -16,17 +16,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_handle.h"
 #include "background/file_watch_task.h"
 #include "background/sync_poller.h"
 #include "platform/fake/fake_app.h"
 #include "platform/linux/inotify_file_watcher.h"
+#include "runtime/app_handle.h"
+#include "state/sync_files.h"
 #include "store/r2_store.h"
 #include "support/fault_proxy.h"
 #include "support/moto_bucket_test.h"
 #include "support/temp_vault.h"
 #include "support/time_bound.h"
-#include "sync/device_files.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "crypto/secret_bytes.h"
 
-#include "commands/secret_arguments.h"
+#include "platform/secret_arguments.h"
 #include "webview/bridge_protocol.h"
 #include "webview/navigation_rule.h"
 

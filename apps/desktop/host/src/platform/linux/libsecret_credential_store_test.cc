@@ -11,7 +11,6 @@
 #include <random>
 #include <sstream>
 
-#include "app/app_handle.h"
 #include "commands/command_router.h"
 #include "commands/host_commands.h"
 #include "commands/platform_commands.h"
@@ -19,6 +18,7 @@
 #include "platform/fake/fake_app.h"
 #include "platform/fake/manual_main_thread.h"
 #include "platform/fake/recording_event_sink.h"
+#include "runtime/app_handle.h"
 #include "support/time_bound.h"
 
 // The contract, and the commands that remember and forget a key, run against the Secret Service of the test

@@ -1,0 +1,194 @@
+#include "sync/vault_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "records/uuid.h"
+#include "state/sync_files.h"
+
+namespace vault_sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFolderFlags = O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+constexpr mode_t kOwnerOnly = 0600;
+// The name part of a temporary file is cut so that ".<name>.tmp-<8 hex>" stays within one file-name's length.
+constexpr std::size_t kTemporaryNameStem = 200;
+
+SyncError io_error(int err, const fs::path& path) {
+  const std::error_code code(err, std::generic_category());
+  return SyncError::io(code, code.message() + " (path: " + path.string() + ")");
+}
+
+bool is_plain_name(const std::string& name) { return !name.empty() && name != "." && name != ".." && name != "/"; }
+
+// The mode a new file gets: 0666 less the umask, which is read from the process status (reading it with umask()
+// would briefly change it for every thread).
+mode_t new_file_mode() {
+  static const mode_t mode = [] {
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (!line.starts_with("Umask:")) continue;
+      try {
+        mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+      } catch (const std::exception&) {
+      }
+      break;
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+std::string temporary_name(const std::string& name) {
+  return "." + name.substr(0, kTemporaryNameStem) + ".tmp-" + new_uuid_v4().substr(0, 8);
+}
+
+// Why a folder on the way did not open: a symbolic link there (which the open refuses as "not a folder") is
+// reported as the link it is.
+int refusal(int folder, const std::string& name) {
+  const int err = errno;
+  struct stat st;
+  if (err == ENOTDIR && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    return ELOOP;
+  return err;
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_owner_only_vault_file(const fs::path& relative) { return relative.generic_string() == kSyncConfigFile; }
+
+Result<VaultWriter> VaultWriter::open(const fs::path& vault) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(vault, ec);
+  if (ec) return SyncError::io(ec, ec.message() + " (path: " + vault.string() + ")");
+  UniqueFd root(::open(real.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  if (!root.valid()) return io_error(errno, vault);
+  return VaultWriter(vault, std::move(root));
+}
+
+Result<UniqueFd> VaultWriter::open_folder_of(const fs::path& relative, bool create) const {
+  if (!is_plain_name(relative.filename().string())) return io_error(EINVAL, shown(relative));
+  UniqueFd folder(::dup(root_.get()));
+  if (!folder.valid()) return io_error(errno, shown(relative));
+  for (const fs::path& part : relative.parent_path()) {
+    const std::string name = part.string();
+    if (!is_plain_name(name)) return io_error(EINVAL, shown(relative));
+    if (create && ::mkdirat(folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+      return io_error(errno, shown(relative));
+    UniqueFd next(::openat(folder.get(), name.c_str(), kFolderFlags));
+    if (!next.valid()) return io_error(refusal(folder.get(), name), shown(relative));
+    folder = std::move(next);
+  }
+  return folder;
+}
+
+Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative, bool create_folders) const {
+  auto folder = open_folder_of(relative, create_folders);
+  if (!folder) return std::move(folder).error();
+  VaultFileTarget target{std::move(*folder), relative.filename().string(), new_file_mode()};
+  struct stat existing;
+  if (::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(existing.st_mode))
+    target.mode = existing.st_mode & 0777;
+  if (is_owner_only_vault_file(relative)) target.mode = kOwnerOnly;
+  return target;
+}
+
+Result<void> VaultWriter::write(const fs::path& relative, std::span<const std::uint8_t> bytes) const {
+  auto written = write_unless_changed(relative, bytes, nullptr);
+  if (!written) return std::move(written).error();
+  return {};
+}
+
+Result<bool> VaultWriter::write_if_unchanged(const fs::path& relative, std::span<const std::uint8_t> bytes,
+                                             const ExpectedFile& expected) const {
+  return write_unless_changed(relative, bytes, &expected);
+}
+
+Result<bool> VaultWriter::write_unless_changed(const fs::path& relative, std::span<const std::uint8_t> bytes,
+                                               const ExpectedFile* expected) const {
+  // A file expected where its folder is gone went with the folder: nothing is created for it.
+  const bool existing = expected != nullptr && expected->present;
+  auto target = prepare(relative, !existing);
+  if (!target) {
+    if (existing && target.error().is_io_not_found()) return false;
+    return std::move(target).error();
+  }
+  const int folder = target->folder.get();
+  const std::string temp = temporary_name(target->name);
+  UniqueFd out(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly));
+  if (!out.valid()) return io_error(errno, shown(relative));
+  const auto fail = [&](int err) {
+    out.reset();
+    ::unlinkat(folder, temp.c_str(), 0);
+    return Result<bool>(io_error(err, shown(relative)));
+  };
+  if (!write_all(out.get(), bytes)) return fail(errno);
+  if (::fchmod(out.get(), target->mode) != 0) return fail(errno);
+  if (::fsync(out.get()) != 0) return fail(errno);
+  if (out.reset() != 0) return fail(errno);
+  if (expected == nullptr) {
+    if (::renameat(folder, temp.c_str(), folder, target->name.c_str()) != 0) return fail(errno);
+    return true;
+  }
+  auto renamed = rename_if_as_expected(folder, temp, folder, target->name, *expected, shown(relative));
+  if (!renamed || !*renamed) ::unlinkat(folder, temp.c_str(), 0);
+  return renamed;
+}
+
+void VaultWriter::remove(const fs::path& relative) const {
+  auto folder = open_folder_of(relative, false);
+  if (!folder) return;
+  ::unlinkat(folder->get(), relative.filename().c_str(), 0);
+}
+
+bool VaultWriter::remove_if_unchanged(const fs::path& relative, const ExpectedFile& expected) const {
+  auto folder = open_folder_of(relative, false);
+  // A folder on the way that is gone took the file with it: that, too, is a change.
+  if (!folder) return !(folder.error().is_io_not_found() && expected.present);
+  const std::string name = relative.filename().string();
+  if (!is_as_expected(folder->get(), name, expected)) return false;
+  ::unlinkat(folder->get(), name.c_str(), 0);
+  return true;
+}
+
+Result<bool> VaultWriter::runs_through_link(const fs::path& relative) const {
+  UniqueFd folder(::dup(root_.get()));
+  if (!folder.valid()) return io_error(errno, shown(relative));
+  auto part = relative.begin();
+  while (part != relative.end()) {
+    const std::string name = part->string();
+    const bool last = ++part == relative.end();
+    struct stat st;
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return false;  // nothing further exists yet: the writer creates it
+      return io_error(errno, shown(relative));
+    }
+    if (S_ISLNK(st.st_mode)) return true;
+    if (last || !S_ISDIR(st.st_mode)) return false;
+    UniqueFd next(::openat(folder.get(), name.c_str(), kFolderFlags));
+    if (!next.valid()) return io_error(errno, shown(relative));
+    folder = std::move(next);
+  }
+  return false;
+}
+
+}  // namespace vault_sync

@@ -1,0 +1,83 @@
+#pragma once
+// The one way the sync side changes vault files (queued session files, a pass's downloads, merges, conflict copies
+// and deletions): it never leaves the vault folder and never goes through a symbolic link. The vault folder's own
+// path is resolved once; below it, every folder is opened relative to its parent without following a link, so a
+// link planted on the way is refused instead of followed, however deep the path (no PATH_MAX limit). Every write
+// goes to a temporary file in the target's folder that is flushed and renamed over the target, so a crash leaves
+// the old content or the new one, never a half-written file. A file that replaces an existing one keeps that file's
+// permission bits; a vault file that holds a secret (`is_owner_only_vault_file`) is always left readable by its
+// owner alone; a new file gets the usual mode (0666 less the process's umask).
+//
+// Not thread-safe; one pass owns its writer. Blocking calls.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "local/unique_fd.h"
+#include "records/result.h"
+#include "sync/expected_file.h"
+
+namespace vault_sync {
+
+// Where a new version of a vault file is to be renamed to: its folder (open), its name there, and the permission
+// bits the new file must carry before the rename.
+struct VaultFileTarget {
+  UniqueFd folder;
+  std::string name;
+  mode_t mode = 0;
+};
+
+class VaultWriter {
+ public:
+  // Opens the vault folder. Failure: SyncError::Io "<system text> (path: <vault>)".
+  static Result<VaultWriter> open(const std::filesystem::path& vault);
+
+  // Writes `bytes` to the vault file `relative` (plain names, "/" separated), creating missing folders. Failure:
+  // SyncError::Io "<system text> (path: <vault>/<relative>)": a symbolic link on the way is "Too many levels of
+  // symbolic links", a ".." or empty path "Invalid argument"; `relative` is then unchanged.
+  Result<void> write(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes) const;
+
+  // The same, but only while the file is as `expected` says, checked once the new content is on disk, right before
+  // it takes the name. True when written; false when the file changed meanwhile, which is then left as it is.
+  Result<bool> write_if_unchanged(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes,
+                                  const ExpectedFile& expected) const;
+
+  // Creates the missing folders of `relative` (unless `create_folders` is false: a missing one is then the
+  // not-found error) and opens the one that will hold it, for a caller that places a finished file there by a
+  // rename (after giving it `mode`). Failures as for `write`.
+  Result<VaultFileTarget> prepare(const std::filesystem::path& relative, bool create_folders = true) const;
+
+  // Removes the vault file `relative`; a missing file, a link on the way or any other failure leaves things as
+  // they are, silently. A link at `relative` itself is removed as a name (its target is untouched).
+  void remove(const std::filesystem::path& relative) const;
+
+  // The same, but only while the file is as `expected` says, checked right before the removal. False when the file
+  // was left because it changed; other failures are silent, as for `remove`.
+  bool remove_if_unchanged(const std::filesystem::path& relative, const ExpectedFile& expected) const;
+
+  // Whether a symbolic link stands on the way to `relative`: one of its folders that exists, or the file itself.
+  // Failure: SyncError::Io of a folder that cannot be looked into (permission, I/O).
+  Result<bool> runs_through_link(const std::filesystem::path& relative) const;
+
+  // The path shown in error texts: the vault path as given, joined with `relative`.
+  std::filesystem::path shown(const std::filesystem::path& relative) const { return vault_ / relative; }
+
+ private:
+  VaultWriter(std::filesystem::path vault, UniqueFd root) : vault_(std::move(vault)), root_(std::move(root)) {}
+  Result<UniqueFd> open_folder_of(const std::filesystem::path& relative, bool create) const;
+  Result<bool> write_unless_changed(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes,
+                                    const ExpectedFile* expected) const;
+
+  std::filesystem::path vault_;
+  UniqueFd root_;
+};
+
+// Whether the vault file `relative` ("/" form) holds a secret and is written readable by its owner alone:
+// ".velmora/sync-config.json", which holds the bucket's secret key.
+bool is_owner_only_vault_file(const std::filesystem::path& relative);
+
+}  // namespace vault_sync
