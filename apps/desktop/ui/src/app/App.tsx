@@ -1,5 +1,5 @@
-// The main window's root: reopens the remembered vault or shows the vault picker, then mounts one vault store
-// around the shell for the chosen vault.
+// The main window's root: reopens the remembered vault or shows the vault picker, then mounts one vault store and
+// one sync store around the shell for the chosen vault.
 
 import { useEffect, useRef, useState } from "react";
 import { openVaultScope } from "../bridge/hostBridge";
@@ -7,6 +7,7 @@ import { startFloatCapture } from "../floating/floatCapture";
 import { AppShell } from "../shell/AppShell";
 import { normVaultPath, readRememberedVault, rememberVault } from "../startup/rememberedVault";
 import { VaultPickerScreen } from "../startup/VaultPickerScreen";
+import { SyncProvider } from "../sync/SyncProvider";
 import { hostVaultIO } from "../vault/io/hostVaultIO";
 import { seedVault } from "../vault/state/seedVault";
 import { VaultErrorBoundary } from "../vault/store/VaultErrorBoundary";
@@ -67,7 +68,9 @@ export function App() {
       {phase.kind === "open" && (
         <VaultErrorBoundary>
           <VaultProvider vaultPath={phase.path}>
-            <AppShell vaultPath={phase.path} />
+            <SyncProvider vaultPath={phase.path}>
+              <AppShell vaultPath={phase.path} />
+            </SyncProvider>
           </VaultProvider>
         </VaultErrorBoundary>
       )}

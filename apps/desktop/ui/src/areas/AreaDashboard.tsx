@@ -4,12 +4,13 @@
 import { Calendar } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { clock } from "../clock/clock";
-import { statusColor } from "../projects/projectRules";
+import { healthColour } from "../theme/healthColours";
 import { asList, asText } from "../vault/formats/fields";
 import type { Area, Project } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
-import { daysSinceReview, healthStatusLine, reviewCycle, reviewOverdue } from "./areaReview";
+import { reviewOverdue } from "../vault/state/areaReview";
+import { daysSinceReview, healthStatusLine, reviewCycle } from "./areaReview";
 import type { AreaResource } from "./areaResources";
 import { ResourceList } from "./ResourceList";
 import { TextList } from "./TextList";
@@ -72,7 +73,7 @@ function AreaPage({ area }: { area: Area }) {
     navigate("area", record as unknown as ActiveNote);
   };
 
-  const days = daysSinceReview(area.lastReviewed, clock.now());
+  const days = daysSinceReview(area, clock.now());
   const cycle = reviewCycle(days);
   const health = healthOf(area.status);
   const projects = vault.projects.filter((p) => asList<string>(area.activeProjects).includes(p.id));
@@ -103,7 +104,7 @@ function AreaPage({ area }: { area: Area }) {
           <div className="pj-muted">Last reviewed: {asText(area.lastReviewed)}</div>
         </div>
         <div className="pj-header-actions">
-          <span className="ar-dot ar-dot-10" style={{ background: statusColor(health) }} />
+          <span className="ar-dot ar-dot-10" style={{ background: healthColour(health) }} />
           <span>{capitalised(health)}</span>
           <button type="button" className="pj-btn" onClick={() => archiveArea(area.id)}>
             Archive
@@ -155,11 +156,11 @@ function AreaPage({ area }: { area: Area }) {
                     key={h}
                     type="button"
                     className={`ar-health${choice === h ? " ar-health--on" : ""}`}
-                    style={{ borderColor: choice === h ? statusColor(h) : undefined }}
+                    style={{ borderColor: choice === h ? healthColour(h) : undefined }}
                     aria-pressed={choice === h}
                     onClick={() => setChoice(h)}
                   >
-                    <span className="ar-dot" style={{ background: statusColor(h) }} /> {h}
+                    <span className="ar-dot" style={{ background: healthColour(h) }} /> {h}
                   </button>
                 ))}
               </div>
@@ -182,7 +183,7 @@ function AreaPage({ area }: { area: Area }) {
           ) : (
             <div className="pj-stack">
               <div className="pj-inline">
-                <span className="ar-dot ar-dot-12" style={{ background: statusColor(health) }} />
+                <span className="ar-dot ar-dot-12" style={{ background: healthColour(health) }} />
                 <strong>{capitalised(health)}</strong>
               </div>
               <div className="pj-inline ar-spread">

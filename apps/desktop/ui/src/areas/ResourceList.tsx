@@ -6,7 +6,16 @@ import { useEffect, useRef, useState } from "react";
 import { ExternalLink } from "../editor/ExternalLink";
 import { asText } from "../vault/formats/fields";
 import { useVault } from "../vault/store/VaultProvider";
-import { type AreaResource, RESOURCE_KINDS, type ResourceSuggestion, isWebAddress, kindInfo, resourceFromInput, resourceSuggestions, resourceTarget } from "./areaResources";
+import {
+  type AreaResource,
+  RESOURCE_MARKS,
+  type ResourceSuggestion,
+  isWebAddress,
+  resourceFromInput,
+  resourceKind,
+  resourceSuggestions,
+  resourceTarget,
+} from "./areaResources";
 
 const HIDE_SUGGESTIONS_MS = 150;
 
@@ -59,7 +68,8 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
       <div className="pj-hint">Internal notes, external links, tools you return to.</div>
       {resources.length === 0 && <div className="pj-empty">No resources yet.</div>}
       {resources.map((resource, position) => {
-        const info = kindInfo(resource.internalType);
+        const kind = resourceKind(resource.internalType);
+        const info = kind ? RESOURCE_MARKS[kind] : null;
         const url = asText(resource.url);
         const label = asText(resource.label);
         return (
@@ -163,7 +173,7 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
                   addSuggestion(s);
                 }}
               >
-                <span style={{ color: RESOURCE_KINDS[s.kind].color }}>{RESOURCE_KINDS[s.kind].tag}</span> {s.label}
+                <span style={{ color: RESOURCE_MARKS[s.kind].color }}>{RESOURCE_MARKS[s.kind].tag}</span> {s.label}
               </div>
             ))}
           </div>

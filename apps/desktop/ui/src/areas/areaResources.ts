@@ -1,9 +1,12 @@
 // The resources an area keeps: notes of the vault, web addresses and plain texts, and how typed input becomes one.
 
+import { NOTE_KINDS, noteTitle } from "../vault/formats/noteKinds";
 import type { Vault } from "../vault/state/vaultModel";
 import type { ActiveNote } from "../vault/store/storeTypes";
 
-export type ResourceKind = "insight" | "connection" | "idea" | "bigIdea" | "moc" | "reference";
+/** The note kinds an area keeps as resources, in the order they are suggested. */
+export const RESOURCE_KINDS = ["insight", "connection", "idea", "bigIdea", "moc", "reference"] as const;
+export type ResourceKind = (typeof RESOURCE_KINDS)[number];
 
 export interface AreaResource {
   label: string;
@@ -13,25 +16,18 @@ export interface AreaResource {
   [key: string]: unknown;
 }
 
-export interface KindInfo {
-  tag: string;
-  color: string;
-  view: string;
-  /** Where the note of that id is looked up; none for kinds that open their view only. */
-  list: keyof Vault | null;
-}
-
-export const RESOURCE_KINDS: Readonly<Record<ResourceKind, KindInfo>> = {
-  insight: { tag: "insight", color: "var(--accent-knowledge)", view: "editor", list: "insights" },
-  connection: { tag: "connection", color: "var(--accent-command)", view: "connection-editor", list: "connections" },
-  idea: { tag: "idea", color: "var(--accent-project)", view: "idea-editor", list: "ideas" },
-  bigIdea: { tag: "big idea", color: "var(--coral)", view: "idea-editor", list: "bigIdeas" },
-  moc: { tag: "moc", color: "var(--amber)", view: "mocs", list: null },
-  reference: { tag: "ref", color: "var(--text-3)", view: "reference", list: null },
+/** How the area's list marks a resource of each kind: the tag shown beside it and its colour. */
+export const RESOURCE_MARKS: Readonly<Record<ResourceKind, { tag: string; color: string }>> = {
+  insight: { tag: "insight", color: "var(--accent-knowledge)" },
+  connection: { tag: "connection", color: "var(--accent-command)" },
+  idea: { tag: "idea", color: "var(--accent-project)" },
+  bigIdea: { tag: "big idea", color: "var(--coral)" },
+  moc: { tag: "moc", color: "var(--amber)" },
+  reference: { tag: "ref", color: "var(--text-3)" },
 };
 
-export function kindInfo(kind: unknown): KindInfo | null {
-  return typeof kind === "string" && kind in RESOURCE_KINDS ? RESOURCE_KINDS[kind as ResourceKind] : null;
+export function resourceKind(kind: unknown): ResourceKind | null {
+  return (RESOURCE_KINDS as readonly unknown[]).includes(kind) ? (kind as ResourceKind) : null;
 }
 
 const WEB = /^https?:\/\//;
@@ -71,17 +67,16 @@ export const SUGGESTION_LIMIT = 8;
 export function resourceSuggestions(vault: Vault, query: string): ResourceSuggestion[] {
   const needle = query.trim().toLowerCase();
   if (!needle) return [];
-  const text = (v: unknown) => (typeof v === "string" ? v : "");
-  const candidates: ResourceSuggestion[] = [
-    ...vault.insights.map((n) => ({ kind: "insight" as const, id: n.id, label: text(n.title) })),
-    ...vault.connections.map((n) => ({ kind: "connection" as const, id: n.id, label: text(n.title) })),
-    ...vault.ideas.map((n) => ({ kind: "idea" as const, id: n.id, label: text(n.title) })),
-    ...vault.bigIdeas.map((n) => ({ kind: "bigIdea" as const, id: n.id, label: text(n.title) })),
-    ...vault.mocs.filter((m) => m.status === "active").map((n) => ({ kind: "moc" as const, id: n.id, label: text(n.theme) })),
-    ...vault.reference.map((n) => ({ kind: "reference" as const, id: n.id, label: text(n.title) })),
-  ];
+  const candidates = RESOURCE_KINDS.flatMap((kind) =>
+    (vault[NOTE_KINDS[kind].list] as readonly { id: string; status?: unknown }[])
+      .filter((n) => kind !== "moc" || n.status === "active")
+      .map((n) => ({ kind, id: n.id, label: noteTitle(kind, n) })),
+  );
   return candidates.filter((c) => c.label.toLowerCase().includes(needle)).slice(0, SUGGESTION_LIMIT);
 }
+
+/** The kinds among which an internal resource's note is looked up, whatever kind the resource names. */
+const LOOKED_UP: readonly ResourceKind[] = ["insight", "connection", "idea", "bigIdea", "reference"];
 
 /**
  * Where an internal resource opens: a map of content or reference item opens its view; any other kind its note,
@@ -89,13 +84,13 @@ export function resourceSuggestions(vault: Vault, query: string): ResourceSugges
  * gone.
  */
 export function resourceTarget(resource: AreaResource, vault: Vault): { view: string; note: ActiveNote | null } | null {
-  const info = kindInfo(resource.internalType);
-  if (!info) return null;
-  if (!info.list) return { view: info.view, note: null };
-  const lists = [vault.insights, vault.connections, vault.ideas, vault.bigIdeas, vault.reference] as readonly { id: string }[][];
-  for (const list of lists) {
-    const note = list.find((n) => n.id === resource.internalId);
-    if (note) return { view: info.view, note: note as unknown as ActiveNote };
+  const kind = resourceKind(resource.internalType);
+  if (!kind) return null;
+  const { view, opensNote } = NOTE_KINDS[kind];
+  if (!opensNote) return { view, note: null };
+  for (const other of LOOKED_UP) {
+    const note = (vault[NOTE_KINDS[other].list] as readonly { id: string }[]).find((n) => n.id === resource.internalId);
+    if (note) return { view, note: note as unknown as ActiveNote };
   }
-  return { view: info.view, note: null };
+  return { view, note: null };
 }

@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { DATE_LINE_TIME_ZONES, inTimeZoneForBlock } from "../testing/timeZone";
-import { daysSinceReview, healthStatusLine, reviewCycle, reviewOverdue } from "./areaReview";
+import { reviewOverdue } from "../vault/state/areaReview";
+import { daysSinceReview, healthStatusLine, reviewCycle } from "./areaReview";
 
 const NOW = Date.parse("2025-04-01T15:00:00Z");
 
@@ -14,8 +15,12 @@ describe("area review cycle", () => {
     ["2025-03-13", 19, false, (19 / 30) * 100, "var(--green)"],
     ["2025-04-01", 0, false, 0, "var(--green)"],
     ["", 0, false, 0, "var(--green)"],
+    ["not a date", 0, false, 0, "var(--green)"],
+    // A time stamp (an unquoted YAML date and time reads as one) counts from its moment, as in the sidebar and the
+    // command center; it used to count as today here.
+    ["2025-03-01T10:00:00.000Z", 31, true, 100, "var(--coral)"],
   ])("reviewed %j: %i days, overdue %s, bar %d%% %s", (lastReviewed, days, overdue, percent, color) => {
-    expect(daysSinceReview(lastReviewed, NOW)).toBe(days);
+    expect(daysSinceReview({ lastReviewed }, NOW)).toBe(days);
     expect(reviewOverdue(days)).toBe(overdue);
     expect(reviewCycle(days)).toEqual({ percent, color });
   });
@@ -24,6 +29,8 @@ describe("area review cycle", () => {
     ["red", "2025-03-01", "Marked critical at last review — significant work needed here."],
     ["amber", "2025-03-01", "Marked for attention at last review — some standards need work."],
     ["green", "", "No review recorded yet."],
+    ["green", "not a date", "No review recorded yet."],
+    ["green", "2025-03-01T10:00:00.000Z", "Marked healthy at last review. Next review due Mar 31, 2025."],
     [undefined, undefined, "No review recorded yet."],
   ])("status %j reviewed %j reads %j", (status, lastReviewed, line) => {
     expect(healthStatusLine(status, lastReviewed, "en-US")).toBe(line);

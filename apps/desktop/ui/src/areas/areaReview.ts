@@ -1,27 +1,25 @@
 // An area's monthly review cycle: days since the last review, the overdue banner, the cycle bar and the status line.
 
-import { DAY_MS, addDaysIso, isIsoDate, todayIso } from "../vault/state/dates";
+import { healthColour } from "../theme/healthColours";
+import type { Area } from "../vault/formats/types";
+import { AREA_REVIEW_DAYS, daysSinceAreaReview } from "../vault/state/areaReview";
+import { addDaysIso, todayIso } from "../vault/state/dates";
 
-export const REVIEW_CYCLE_DAYS = 30;
-
-const reviewedDate = (lastReviewed: unknown): string | null => (isIsoDate(lastReviewed) ? lastReviewed : null);
-
-/** Whole days from `lastReviewed` at 00:00 UTC to now; UTC today when there is no review date. */
-export function daysSinceReview(lastReviewed: unknown, now: number): number {
-  const date = reviewedDate(lastReviewed) ?? todayIso(now);
-  return Math.floor((now - Date.parse(`${date}T00:00:00.000Z`)) / DAY_MS);
-}
-
-/** The banner asks for a review once more than a cycle has passed. */
-export function reviewOverdue(days: number): boolean {
-  return days > REVIEW_CYCLE_DAYS;
+/** Whole days since the last review; an area without a readable review date counts from UTC today (0 days). */
+export function daysSinceReview(area: Pick<Area, "lastReviewed">, now: number): number {
+  return daysSinceAreaReview(area, now) ?? 0;
 }
 
 /** How full the cycle bar is (percent, at most 100) and its colour. */
 export function reviewCycle(days: number): { percent: number; color: string } {
-  const percent = Math.min((days / REVIEW_CYCLE_DAYS) * 100, 100);
-  const color = days >= 28 ? "var(--coral)" : days >= 20 ? "var(--amber)" : "var(--green)";
-  return { percent, color };
+  const percent = Math.min((days / AREA_REVIEW_DAYS) * 100, 100);
+  return { percent, color: healthColour(days >= 28 ? "red" : days >= 20 ? "amber" : "green") };
+}
+
+/** The UTC date of the last review, when it can be read. */
+function reviewedDate(lastReviewed: unknown): string | null {
+  const at = typeof lastReviewed === "string" && lastReviewed ? Date.parse(lastReviewed) : Number.NaN;
+  return Number.isNaN(at) ? null : todayIso(at);
 }
 
 /**
@@ -33,7 +31,7 @@ export function healthStatusLine(status: unknown, lastReviewed: unknown, locale?
   if (status === "amber") return "Marked for attention at last review — some standards need work.";
   const date = reviewedDate(lastReviewed);
   if (!date) return "No review recorded yet.";
-  const due = new Date(`${addDaysIso(date, REVIEW_CYCLE_DAYS)}T00:00:00.000Z`);
+  const due = new Date(`${addDaysIso(date, AREA_REVIEW_DAYS)}T00:00:00.000Z`);
   const shown = due.toLocaleDateString(locale, { timeZone: "UTC", month: "short", day: "numeric", year: "numeric" });
   return `Marked healthy at last review. Next review due ${shown}.`;
 }

@@ -2,7 +2,7 @@
 // the project cards share with the weekly review.
 
 import type { CSSProperties, ReactNode } from "react";
-import type { HealthStatus } from "./statusIndicators";
+import { healthColour } from "../theme/healthColours";
 
 export function CommandCard({ children, style, className }: { children: ReactNode; style?: CSSProperties; className?: string }) {
   return (
@@ -21,11 +21,6 @@ export function CommandCardTitle({ children, extra }: { children: ReactNode; ext
   );
 }
 
-const HEALTH_COLOURS: Record<HealthStatus, string> = { green: "var(--green)", amber: "var(--amber)", red: "var(--coral)" };
-
-export const healthColour = (status: string | undefined) =>
-  HEALTH_COLOURS[(status ?? "green") as HealthStatus] ?? HEALTH_COLOURS.green;
-
 export function HealthDot({ status }: { status: string | undefined }) {
   return <span className="cc-health-dot" data-status={status} style={{ background: healthColour(status) }} aria-hidden="true" />;
 }
@@ -33,7 +28,7 @@ export function HealthDot({ status }: { status: string | undefined }) {
 /** A project's sprint progress: coral when its health is red, amber when amber, the project accent otherwise. */
 export function ProgressBar({ progress, health }: { progress: unknown; health: string | undefined }) {
   const percent = typeof progress === "number" && Number.isFinite(progress) ? Math.min(100, Math.max(0, progress)) : 0;
-  const colour = health === "red" ? "var(--coral)" : health === "amber" ? "var(--amber)" : "var(--accent-project)";
+  const colour = health === "red" || health === "amber" ? healthColour(health) : "var(--accent-project)";
   return (
     <div className="cc-progress" role="progressbar" aria-valuenow={percent} aria-valuemin={0} aria-valuemax={100}>
       <div className="cc-progress-fill" style={{ width: `${percent}%`, background: colour }} />

@@ -2,9 +2,8 @@
 // away, and the new entries of its three small lists.
 
 import type { Insight, Project } from "../vault/formats/types";
-import { addDaysIso, todayIso } from "../vault/state/dates";
+import { addDaysIso, todayIso, wholeDaysSince } from "../vault/state/dates";
 import type { IncubatorIdea, LearningTheme } from "../vault/state/stateFiles";
-import { wholeDaysSince } from "../shell/sidebarModel";
 
 const SHOWN_INSIGHTS = 3;
 const RECENT_DAYS = 7;

@@ -2,11 +2,11 @@
 
 import type { CalendarEntry } from "../vault/state/contentTypes";
 import type { Project } from "../vault/formats/types";
-import { todayIso } from "../vault/state/dates";
+import { todayIso, wholeDaysSince } from "../vault/state/dates";
 import type { MocCandidate } from "../vault/state/stateFiles";
 import type { Vault } from "../vault/state/vaultModel";
 import type { VaultStoreState } from "../vault/store/storeTypes";
-import { weeklyReviewDue, wholeDaysSince } from "../shell/sidebarModel";
+import { weeklyReviewDue } from "../shell/sidebarModel";
 
 /** How far ahead a draft still being written is nudged. */
 export const DRAFT_NUDGE_HOURS = 72;

@@ -1,17 +1,16 @@
 // The eight status indicators of the system-health panel.
 
 import type { Area } from "../vault/formats/types";
-import { weeksSince } from "../vault/state/dates";
+import { areaNeedsReview } from "../vault/state/areaReview";
+import { weeksSince, wholeDaysSince } from "../vault/state/dates";
 import type { Vault } from "../vault/state/vaultModel";
-import { wholeDaysSince } from "../shell/sidebarModel";
+import type { Health } from "../theme/healthColours";
 import { countText } from "../app/countText";
-
-export type HealthStatus = "green" | "amber" | "red";
 
 export interface StatusIndicator {
   key: "pipeline" | "projects" | "content" | "rhythm" | "capture" | "stalled" | "areaMaint" | "northStar";
   label: string;
-  status: HealthStatus;
+  status: Health;
   detail: string;
 }
 
@@ -19,7 +18,6 @@ const CAPTURE_WAIT_HOURS = 48;
 const RAW_STALE_DAYS = 14;
 const SPARK_STALE_WEEKS = 4;
 const SEED_STALE_WEEKS = 8;
-const AREA_REVIEW_DAYS = 30;
 
 /** Raw insights older than two weeks, sparks of four stored weeks and more, idea seeds of eight weeks and more. */
 export function staleCount(vault: Vault, now: number): number {
@@ -31,8 +29,7 @@ export function staleCount(vault: Vault, now: number): number {
 
 /** An area without a readable review date, or one reviewed more than 30 whole days ago. */
 export function areaOverdue(area: Area, now: number): boolean {
-  const days = wholeDaysSince(area.lastReviewed, now);
-  return days === null || days > AREA_REVIEW_DAYS;
+  return areaNeedsReview(area, now, true);
 }
 
 export function statusIndicators(vault: Vault, now: number): StatusIndicator[] {

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FakeHost } from "../bridge/testing/fakeHost";
 import { settle, settleAll } from "../testing/render";
 import { mountView } from "../testing/vaultView";
+import type { SyncStore } from "../sync/syncStore";
 import type { VaultStore } from "../vault/store/vaultStore";
 import type { MemoryVault } from "../vault/testing/memoryVault";
 import { insightFile } from "../vault/testing/storeHarness";
@@ -12,6 +13,7 @@ const photo = { original: "assets/p.png", copy: "assets/p (conflict, dev2, 2026-
 
 let host: FakeHost;
 let store: VaultStore;
+let sync: SyncStore;
 let vault: MemoryVault;
 
 afterEach(() => {
@@ -28,11 +30,14 @@ function putFile(relative: string, text: string) {
 /** The conflicting files appear after the store's first load, as a sync pass writes them. */
 async function mount(conflicts = [note, photo]) {
   const mounted = await mountView(<ConflictView vaultPath="/vault/" />, (_, h) => h.handle("trigger_sync", () => null), { vaultPath: "/vault/" });
-  ({ host, store, vault } = mounted);
+  ({ host, store, sync, vault } = mounted);
   putFile(note.original, "mine");
   putFile(note.copy, "theirs");
-  await mounted.change(() => store.actions.setPendingConflicts(conflicts));
+  // A pass reports them.
+  await mounted.change(() => host.emit("sync-poll-status", { status: "success", result: { ...NOTHING, conflicts } }));
 }
+
+const NOTHING = { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 };
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement | null;
 const rows = () => [...document.body.querySelectorAll(".conflicts-row")] as HTMLButtonElement[];
@@ -69,7 +74,7 @@ describe("ConflictView", () => {
     await settleAll();
     expect(vault.text("insights/a.md")).toBe("theirs");
     expect(vault.text(note.copy) !== undefined).toBe(false);
-    expect(store.getState().pendingConflicts).toEqual([photo]);
+    expect(sync.getState().pendingConflicts).toEqual([photo]);
     expect(q("[data-testid=conflict-mine]")).toBeNull();
     expect(q(".conflicts-none")?.textContent).toBe("Select a conflict to review");
   });
@@ -78,12 +83,12 @@ describe("ConflictView", () => {
     await mount();
     await settle(() => rows()[0].click());
     await settleAll();
-    await settle(() => void store.actions.resolveConflict(note, true));
+    await settle(() => void sync.actions.resolveConflict(note, true));
     await settleAll();
     expect(vault.text("insights/a.md")).toBe("mine");
     expect(q("[data-testid=conflict-mine]")).toBeNull();
     await settle(() => button("Dismiss all").click());
-    expect(store.getState().pendingConflicts).toEqual([]);
+    expect(sync.getState().pendingConflicts).toEqual([]);
     expect(q(".conflicts-empty")?.textContent).toBe("No conflicts");
     expect(q(".conflicts-none")?.textContent).toBe("No conflicts to review");
     expect(button("Dismiss all")).toBeUndefined();
@@ -95,7 +100,7 @@ describe("ConflictView", () => {
     putFile("insights/m1.md", merged);
     await settle(() => void store.reload());
     await settleAll();
-    await settle(() => vault.emitSyncStatus({ status: "success", result: { uploaded: 1, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 } }));
+    await settle(() => host.emit("sync-poll-status", { status: "success", result: { ...NOTHING, uploaded: 1 } }));
     await settleAll();
     expect(q(".conflicts-count")?.textContent).toBe("2 unresolved");
     const row = q("[data-merged='insights/m1.md']") as HTMLButtonElement;

@@ -5,6 +5,7 @@ import { Check, File, GitMerge } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { normPath, readFile } from "../bridge/hostBridge";
 import type { ConflictRecord } from "../bridge/hostCommands";
+import { useSync } from "../sync/SyncProvider";
 import { useVault } from "../vault/store/VaultProvider";
 import { MERGED_LABEL, conflictFileName, listableConflicts } from "./conflictList";
 import { mergedNoteTarget } from "./mergedNoteTarget";
@@ -17,7 +18,8 @@ type Selection = { kind: "copy"; conflict: ConflictRecord } | { kind: "merged"; 
 const selectionKey = (selection: Selection) => (selection.kind === "copy" ? `copy:${selection.conflict.copy}` : `merged:${selection.path}`);
 
 export function ConflictView({ vaultPath }: { vaultPath: string }) {
-  const { vault, pendingConflicts, mergedNotes, resolveConflict, dismissAllConflicts, navigate } = useVault();
+  const { vault, navigate } = useVault();
+  const { pendingConflicts, mergedNotes, resolveConflict, dismissAll } = useSync();
   const conflicts = useMemo(() => listableConflicts(pendingConflicts), [pendingConflicts]);
   const [selected, setSelected] = useState<Selection | null>(null);
   const [mine, setMine] = useState("");
@@ -89,7 +91,7 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
           <h2 className="conflicts-title">Conflicts</h2>
           <div className="conflicts-count">{total} unresolved</div>
           {conflicts.length > 0 && (
-            <button type="button" className="conflicts-dismiss" title="Dismiss all without resolving" onClick={dismissAllConflicts}>
+            <button type="button" className="conflicts-dismiss" title="Dismiss all without resolving" onClick={dismissAll}>
               Dismiss all
             </button>
           )}

@@ -1,22 +1,20 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { connection } from "../shell/testing";
-import { draftOf, saveOutcome, writtenConnection } from "./connectionDraft";
+import { draftOf, isComplete, writtenConnection } from "./connectionDraft";
 
 describe("connection drafts", () => {
   it.each([
-    // new, sources, bridge → outcome
-    [false, 2, "A bridge", "write"],
-    [false, 3, "A bridge", "write"],
-    [false, 1, "A bridge", "hold"],
-    [false, 0, "A bridge", "hold"],
-    [false, 2, "   ", "hold"],
-    [false, 2, "", "hold"],
-    [true, 2, "A bridge", "none"],
-    [true, 1, "", "none"],
-  ] as const)("new %s, %i sources, bridge %j: %s", (isNew, count, bridge, outcome) => {
+    // sources, bridge → complete enough to be written
+    [2, "A bridge", true],
+    [3, "A bridge", true],
+    [1, "A bridge", false],
+    [0, "A bridge", false],
+    [2, "   ", false],
+    [2, "", false],
+  ] as const)("%i sources, bridge %j: complete %s", (count, bridge, complete) => {
     const sources = Array.from({ length: count }, (_, i) => `s${i}`);
-    expect(saveOutcome(isNew, { sources, bridge })).toBe(outcome);
+    expect(isComplete({ sources, bridge })).toBe(complete);
   });
 
   it("reads a stored connection and writes it back in the current form", () => {

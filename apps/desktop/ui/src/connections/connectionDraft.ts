@@ -49,12 +49,3 @@ export function writtenConnection(note: Connection, draft: ConnectionDraft, toda
     isNew: false,
   };
 }
-
-/**
- * What a save of a saved connection does with the draft: write it when complete, else hold it on screen (unsaved)
- * until it can be written. A new connection is written only by "Save Connection".
- */
-export function saveOutcome(isNew: boolean, draft: Pick<ConnectionDraft, "sources" | "bridge">): "write" | "hold" | "none" {
-  if (isNew) return "none";
-  return isComplete(draft) ? "write" : "hold";
-}

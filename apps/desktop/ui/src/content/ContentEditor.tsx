@@ -3,6 +3,7 @@
 
 import { type KeyboardEvent, useCallback, useEffect, useRef, useState } from "react";
 import { RichTextarea } from "../editor/RichTextarea";
+import { HEALTH_COLOURS } from "../theme/healthColours";
 import type { CalendarEntry } from "../vault/state/contentTypes";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
@@ -36,8 +37,6 @@ export function ContentEditor() {
 }
 
 export default ContentEditor;
-
-const BAR_COLOURS = { green: "var(--green)", amber: "var(--amber)", coral: "var(--coral)" };
 
 interface Pending {
   hook: boolean;
@@ -193,7 +192,7 @@ function EntryEditor({ entry }: { entry: CalendarEntry }) {
         </span>
         <span className="content-meta">target ~{target}</span>
         <div className="content-bar content-editor-bar">
-          <div className="content-bar-fill" data-colour={bar.colour} style={{ width: `${bar.percent}%`, background: BAR_COLOURS[bar.colour] }} />
+          <div className="content-bar-fill" data-colour={bar.colour} style={{ width: `${bar.percent}%`, background: HEALTH_COLOURS[bar.colour] }} />
         </div>
         {ready ? (
           <span className="content-meta" data-testid="save-state">

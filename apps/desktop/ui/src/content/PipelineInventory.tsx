@@ -1,7 +1,8 @@
 // "Idea Pipeline Inventory": sparks, seeds and theses against their targets.
 
 import { useVault } from "../vault/store/VaultProvider";
-import { BAND_COLOURS, readInventory } from "./pipelineInventory";
+import { HEALTH_COLOURS } from "../theme/healthColours";
+import { readInventory } from "./pipelineInventory";
 import { SectionHeading } from "./SectionHeading";
 
 export function PipelineInventory() {
@@ -23,11 +24,11 @@ export function PipelineInventory() {
               <span className={`content-band content-band--${band}`}>{band.toUpperCase()}</span>
             </div>
             <div className="content-inventory-count">
-              <span style={{ color: BAND_COLOURS[band] }}>{count}</span>
+              <span style={{ color: HEALTH_COLOURS[band] }}>{count}</span>
               <span className="content-inventory-target"> / {card.target}</span>
             </div>
             <div className="content-bar content-bar--thin">
-              <div className="content-bar-fill" style={{ width: `${width}%`, background: BAND_COLOURS[band] }} />
+              <div className="content-bar-fill" style={{ width: `${width}%`, background: HEALTH_COLOURS[band] }} />
             </div>
           </button>
         ))}

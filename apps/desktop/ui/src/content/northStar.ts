@@ -1,6 +1,6 @@
 // The content north star: its review nudge and the rows of its core themes.
 
-import { DAY_MS } from "../vault/state/dates";
+import { wholeDaysSince } from "../vault/state/dates";
 import type { NorthStar, NorthStarTheme } from "../vault/state/contentTypes";
 import { clock } from "../clock/clock";
 
@@ -13,9 +13,8 @@ export const MAX_THEMES = 5;
  * date counts as never reviewed.
  */
 export function northStarNudge(lastReviewedAt: string | undefined, now = clock.now()): string | null {
-  const at = lastReviewedAt ? Date.parse(lastReviewedAt) : Number.NaN;
-  if (Number.isNaN(at)) return "Not reviewed in ever — still accurate?";
-  const days = Math.floor((now - at) / DAY_MS);
+  const days = wholeDaysSince(lastReviewedAt, now);
+  if (days === null) return "Not reviewed in ever — still accurate?";
   return days >= NORTH_STAR_REVIEW_DAYS ? `Not reviewed in ${days}d — still accurate?` : null;
 }
 

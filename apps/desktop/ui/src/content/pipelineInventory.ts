@@ -1,9 +1,10 @@
 // The idea pipeline's three stocks measured against their targets.
 
+import type { Health } from "../theme/healthColours";
 import type { Vault } from "../vault/state/vaultModel";
 import { cappedPercent } from "./bars";
 
-export type Band = "green" | "amber" | "red";
+export type Band = Health;
 
 export interface InventoryCard {
   label: string;
@@ -35,8 +36,6 @@ export const PIPELINE_INVENTORY: readonly InventoryCard[] = [
     count: (v) => v.bigIdeas.filter((big) => big.status === "active").length,
   },
 ];
-
-export const BAND_COLOURS: Readonly<Record<Band, string>> = { green: "var(--green)", amber: "var(--amber)", red: "var(--coral)" };
 
 export function bandOf(card: InventoryCard, count: number): Band {
   if (count >= card.greenAt) return "green";

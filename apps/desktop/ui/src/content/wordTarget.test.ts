@@ -29,8 +29,8 @@ describe("the draft's word target", () => {
     [224, 280, 80, "green"],
     [223, 280, 80, "green"],
     [111, 280, 40, "amber"],
-    [110, 280, 39, "coral"],
-    [0, 280, 0, "coral"],
+    [110, 280, 39, "red"],
+    [0, 280, 0, "red"],
     [2000, 1200, 100, "green"],
   ])("%i of %i words fill %i%% in %s", (count, target, percent, colour) => {
     expect(targetBar(draftWords(words(count)), target)).toEqual({ percent, colour });

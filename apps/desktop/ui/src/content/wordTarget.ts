@@ -1,6 +1,7 @@
 // The content editor's word target: how long a piece of each type should be and how far the draft has come.
 
 import { countWords } from "../editor/counts";
+import type { Health } from "../theme/healthColours";
 import { cappedPercent } from "./bars";
 
 export const WORD_TARGETS: Readonly<Record<string, number>> = {
@@ -22,10 +23,10 @@ export function draftWords(markdown: string): number {
 
 export interface TargetBar {
   percent: number;
-  colour: "green" | "amber" | "coral";
+  colour: Health;
 }
 
 export function targetBar(words: number, target: number): TargetBar {
   const percent = cappedPercent(words, target);
-  return { percent, colour: percent >= 80 ? "green" : percent >= 40 ? "amber" : "coral" };
+  return { percent, colour: percent >= 80 ? "green" : percent >= 40 ? "amber" : "red" };
 }

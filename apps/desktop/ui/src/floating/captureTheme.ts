@@ -5,16 +5,6 @@ export const CARD_SIZE = { width: 300, height: 360 } as const;
 export const ACCENT = "#E8A268";
 export const BG = "#0D0D0D";
 
-export const THEME = {
-  bg: "#0D0D0D",
-  bgElev: "#141414",
-  accent: "#E8A268",
-  accentInk: "#0D0D0D",
-  text1: "#F0EDE8",
-  text3: "#8c857e",
-  line: "#2A2825",
-} as const;
-
 /** The capture types in chip order, each labelled with its mark. */
 export const TYPES: ReadonlyArray<{ id: string; label: string }> = [
   { id: "idea", label: "✦ Idea" },

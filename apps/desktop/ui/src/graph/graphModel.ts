@@ -2,10 +2,13 @@
 // connections, ideas, maps of content (any status) and projects. Big ideas and the sources of ideas stay out.
 
 import { mocName } from "../vault/formats/kinds/moc";
+import { NOTE_KINDS, noteTitle, type NoteKind } from "../vault/formats/noteKinds";
 import type { Vault } from "../vault/state/vaultModel";
 import { countText } from "../app/countText";
 
-export type GraphNodeType = "insight" | "connection" | "idea" | "moc" | "project";
+/** The kinds drawn, in list order. Big ideas stay out. */
+export const GRAPH_KINDS = ["insight", "connection", "idea", "moc", "project"] as const satisfies readonly NoteKind[];
+export type GraphNodeType = (typeof GRAPH_KINDS)[number];
 
 export interface GraphNode {
   id: string;
@@ -60,21 +63,29 @@ const text = (value: unknown): string => (typeof value === "string" ? value : va
 const list = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
 const idOf = (value: unknown): string => text(value);
 
+type GraphLists = Pick<Vault, "insights" | "connections" | "ideas" | "mocs" | "projects">;
+
+/** How well linked an item of each kind is: the links of an insight, the sources of a connection, the notes of a map. */
+const LINK_COUNTS: Readonly<Record<GraphNodeType, (item: Record<string, unknown>) => number>> = {
+  insight: (n) => list(n.links).length,
+  connection: (n) => list(n.sources).length,
+  idea: () => 0,
+  moc: (n) => list(n.contributingNotes).length,
+  project: () => 0,
+};
+
+function graphNode(type: GraphNodeType, item: Record<string, unknown>): GraphNode {
+  const id = idOf(item.id);
+  const label = type === "moc" ? mocName(item as Parameters<typeof mocName>[0]) : noteTitle(type, item);
+  const links = LINK_COUNTS[type](item);
+  return type === "insight" ? { id, label, type, status: text(item.status), links } : { id, label, type, links };
+}
+
 /** Every node in list order: insights, connections, ideas, maps of content, projects. */
-export function allGraphNodes(vault: Pick<Vault, "insights" | "connections" | "ideas" | "mocs" | "projects">): GraphNode[] {
-  return [
-    ...vault.insights.map((n) => ({
-      id: idOf(n.id),
-      label: text(n.title),
-      type: "insight" as const,
-      status: text(n.status),
-      links: list(n.links).length,
-    })),
-    ...vault.connections.map((n) => ({ id: idOf(n.id), label: text(n.title), type: "connection" as const, links: list(n.sources).length })),
-    ...vault.ideas.map((n) => ({ id: idOf(n.id), label: text(n.title), type: "idea" as const, links: 0 })),
-    ...vault.mocs.map((n) => ({ id: idOf(n.id), label: mocName(n), type: "moc" as const, links: list(n.contributingNotes).length })),
-    ...vault.projects.map((n) => ({ id: idOf(n.id), label: text(n.title), type: "project" as const, links: 0 })),
-  ];
+export function allGraphNodes(vault: GraphLists): GraphNode[] {
+  return GRAPH_KINDS.flatMap((type) =>
+    (vault[NOTE_KINDS[type].list] as unknown as Record<string, unknown>[]).map((item) => graphNode(type, item)),
+  );
 }
 
 /** The nodes to draw: all of them, or the best linked `GRAPH_NODE_LIMIT` (ties keep list order). */
@@ -107,7 +118,7 @@ export function graphEdges(
   return edges;
 }
 
-export function buildGraph(vault: Pick<Vault, "insights" | "connections" | "ideas" | "mocs" | "projects">): GraphModel {
+export function buildGraph(vault: GraphLists): GraphModel {
   const all = allGraphNodes(vault);
   const nodes = drawnNodes(all);
   const edges = graphEdges(vault, new Set(nodes.map((n) => n.id)));

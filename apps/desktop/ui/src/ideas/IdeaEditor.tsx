@@ -8,6 +8,7 @@ import { askToArchive } from "../notes/askToArchive";
 import { SaveStatus } from "../notes/SaveStatus";
 import { NoteSection, NoteTextSection } from "../notes/NoteSection";
 import { useNoteDraft } from "../notes/useNoteDraft";
+import { NOTE_KINDS } from "../vault/formats/noteKinds";
 import type { BigIdea, Connection, Idea, Insight } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
@@ -136,8 +137,7 @@ function Editor({ note }: { note: IdeaNote }) {
   }, [vault.insights, vault.connections, storedSources, draft.search]);
 
   const openSource = (s: Source) => {
-    if (s.kind === "insight") navigate("editor", s.note as unknown as ActiveNote);
-    else if (s.kind === "connection") navigate("connection-editor", s.note as unknown as ActiveNote);
+    if (s.kind !== "missing") navigate(NOTE_KINDS[s.kind].view, s.note as unknown as ActiveNote);
   };
   const linkSource = (id: string) => {
     if (storedSources.includes(id)) update({ pickerOpen: false, search: "" });
@@ -166,7 +166,7 @@ function Editor({ note }: { note: IdeaNote }) {
   const storedStage = text(note.pipelineStage) || "none";
   const stage = STAGE_LABELS[storedStage];
   const outgoing: OutgoingEntry[] = sources.flatMap((s) =>
-    s.kind === "missing" ? [] : [{ id: s.id, title: s.note.title, view: s.kind === "insight" ? "editor" : "connection-editor", note: s.note as unknown as { id: string } }],
+    s.kind === "missing" ? [] : [{ id: s.id, title: s.note.title, view: NOTE_KINDS[s.kind].view, note: s.note as unknown as { id: string } }],
   );
 
   return (

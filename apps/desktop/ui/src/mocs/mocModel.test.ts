@@ -16,6 +16,9 @@ describe("maps of content", () => {
     ["2026-03-02", false],
     ["", false],
     ["not a date", false],
+    // A time stamp counts from its moment, as every other whole-days count does (it used to count from its date).
+    ["2025-12-01T08:00:00.000Z", true], // 91 days and an hour
+    ["2025-12-01T10:00:00.000Z", false], // 90 days and 23 hours
   ])("confirmed %s stale: %s", (confirmedAt, stale) => {
     expect(staleMocs([moc("m", confirmedAt)], NOW).length === 1).toBe(stale);
   });

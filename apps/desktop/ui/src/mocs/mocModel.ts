@@ -2,15 +2,14 @@
 
 import { clock } from "../clock/clock";
 import type { Connection, Insight, Moc } from "../vault/formats/types";
-import { DAY_MS } from "../vault/state/dates";
+import { wholeDaysSince } from "../vault/state/dates";
 
 export const REVIEW_AFTER_DAYS = 90;
 export const NOTES_SHOWN = 4;
 
 /** Whole days since the map was confirmed; null when its date cannot be read. */
 export function daysSinceConfirmed(moc: Pick<Moc, "confirmedAt">, now = clock.now()): number | null {
-  const at = typeof moc.confirmedAt === "string" ? Date.parse(`${moc.confirmedAt.slice(0, 10)}T00:00:00.000Z`) : Number.NaN;
-  return Number.isNaN(at) ? null : Math.floor((now - at) / DAY_MS);
+  return wholeDaysSince(moc.confirmedAt, now);
 }
 
 /** Active maps confirmed more than 90 whole days ago. */

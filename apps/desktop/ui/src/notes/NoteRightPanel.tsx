@@ -76,7 +76,7 @@ export function BacklinkList({ backlinks, onOpen }: { backlinks: readonly Backli
       {backlinks.length === 0 && <div className="note-side-empty">No notes link here yet.</div>}
       {backlinks.map((b, i) => (
         <button key={`${b.kind}-${b.id}-${i}`} type="button" className="note-side-row" data-testid="backlink" onClick={() => onOpen(b)}>
-          <span className="note-side-kind">{b.kind}</span>
+          <span className="note-side-kind">{b.label}</span>
           <span className="note-side-title">{b.title || "Untitled"}</span>
           {b.kind === "insight" && b.reason && <span className="note-side-reason">"{b.reason}"</span>}
         </button>

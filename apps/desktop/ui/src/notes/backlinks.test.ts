@@ -22,11 +22,12 @@ describe("backlinks", () => {
       ["insight", "a", "Insight a", "editor", "because"],
       ["connection", "c1", "Connection c1", "connection-editor", undefined],
       ["idea", "i1", "Idea i1", "idea-editor", undefined],
-      ["big idea", "g1", "Big g1", "idea-editor", undefined],
+      ["bigIdea", "g1", "Big g1", "idea-editor", undefined],
       ["project", "p1", "Project p1", "project", undefined],
       ["area", "r1", "Health", "area", undefined],
     ]);
     expect(collectBacklinks(vault, "x", EDITOR_BACKLINK_KINDS).map((b) => b.kind)).toEqual(["insight", "connection", "project", "area"]);
+    expect(collectBacklinks(vault, "x").map((b) => b.label)).toEqual(["insight", "connection", "idea", "big idea", "project", "area"]);
   });
 
   it("shows only outgoing links whose target is a stored insight, and their arrows", () => {

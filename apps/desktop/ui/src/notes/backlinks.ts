@@ -1,13 +1,16 @@
 // Links between notes are stored on one side only: a note's backlinks are computed from the notes and items that
 // point at it, whenever they are shown.
 
+import { NOTE_KINDS, noteTitle } from "../vault/formats/noteKinds";
 import type { Insight } from "../vault/formats/types";
 import type { Vault } from "../vault/state/vaultModel";
 
-export type BacklinkKind = "insight" | "connection" | "idea" | "big idea" | "project" | "area";
+export type BacklinkKind = "insight" | "connection" | "idea" | "bigIdea" | "project" | "area";
 
 export interface Backlink {
   kind: BacklinkKind;
+  /** What the kind is called on screen. */
+  label: string;
   id: string;
   title: string;
   /** The link's reason, for an insight that links here. */
@@ -19,52 +22,38 @@ export interface Backlink {
 
 /** The rows the insight editor's own panel lists; the side panel of the other editors lists all six. */
 export const EDITOR_BACKLINK_KINDS: readonly BacklinkKind[] = ["insight", "connection", "project", "area"];
-export const ALL_BACKLINK_KINDS: readonly BacklinkKind[] = ["insight", "connection", "idea", "big idea", "project", "area"];
+export const ALL_BACKLINK_KINDS: readonly BacklinkKind[] = ["insight", "connection", "idea", "bigIdea", "project", "area"];
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 const listHolds = (list: unknown, id: string) => Array.isArray(list) && list.includes(id);
-const asItem = (item: object) => item as { id: string; [key: string]: unknown };
+
+type Item = { id: string; [key: string]: unknown };
+
+/** How an item of each kind points at note `id`: true, false, or the insight link that does (its reason is shown). */
+const POINTS_AT: Readonly<Record<BacklinkKind, (item: Item, id: string) => boolean | { reason?: unknown }>> = {
+  insight: (item, id) => (Array.isArray(item.links) ? item.links.find((l) => l?.id === id) : undefined) ?? false,
+  connection: (item, id) => listHolds(item.sources, id),
+  idea: (item, id) => listHolds(item.sourceConnections, id),
+  bigIdea: (item, id) => listHolds(item.sourceConnections, id),
+  project: (item, id) =>
+    (Array.isArray(item.knowledge) ? (item.knowledge as { type?: unknown; noteId?: unknown }[]) : []).some(
+      (k) => k && k.type === "internal" && k.noteId === id,
+    ),
+  area: (item, id) =>
+    (Array.isArray(item.resources) ? (item.resources as { internalId?: unknown }[]) : []).some((r) => r && r.internalId === id),
+};
 
 /** Everything that points at note `id`, kind by kind in the order of `kinds`, each kind in store order. */
 export function collectBacklinks(vault: Vault, id: string, kinds: readonly BacklinkKind[] = ALL_BACKLINK_KINDS): Backlink[] {
   const found: Backlink[] = [];
   for (const kind of kinds) {
-    switch (kind) {
-      case "insight":
-        for (const insight of vault.insights) {
-          const link = Array.isArray(insight.links) ? insight.links.find((l) => l?.id === id) : undefined;
-          if (link) found.push({ kind, id: insight.id, title: text(insight.title), reason: text(link.reason), view: "editor", item: asItem(insight) });
-        }
-        break;
-      case "connection":
-        for (const c of vault.connections) {
-          if (listHolds(c.sources, id)) found.push({ kind, id: c.id, title: text(c.title), view: "connection-editor", item: asItem(c) });
-        }
-        break;
-      case "idea":
-        for (const idea of vault.ideas) {
-          if (listHolds(idea.sourceConnections, id)) found.push({ kind, id: idea.id, title: text(idea.title), view: "idea-editor", item: asItem(idea) });
-        }
-        break;
-      case "big idea":
-        for (const big of vault.bigIdeas) {
-          if (listHolds(big.sourceConnections, id)) found.push({ kind, id: big.id, title: text(big.title), view: "idea-editor", item: asItem(big) });
-        }
-        break;
-      case "project":
-        for (const project of vault.projects) {
-          const links = Array.isArray(project.knowledge) ? (project.knowledge as { type?: unknown; noteId?: unknown }[]) : [];
-          if (links.some((k) => k && k.type === "internal" && k.noteId === id)) {
-            found.push({ kind, id: project.id, title: text(project.title), view: "project", item: asItem(project) });
-          }
-        }
-        break;
-      case "area":
-        for (const area of vault.areas) {
-          const resources = Array.isArray(area.resources) ? (area.resources as { internalId?: unknown }[]) : [];
-          if (resources.some((r) => r && r.internalId === id)) found.push({ kind, id: area.id, title: text(area.name), view: "area", item: asItem(area) });
-        }
-        break;
+    const { list, view, label } = NOTE_KINDS[kind];
+    for (const item of vault[list] as unknown as Item[]) {
+      const link = POINTS_AT[kind](item, id);
+      if (!link) continue;
+      const backlink: Backlink = { kind, label, id: item.id, title: noteTitle(kind, item), view, item };
+      if (typeof link === "object") backlink.reason = text(link.reason);
+      found.push(backlink);
     }
   }
   return found;

@@ -10,7 +10,8 @@ import { DirectionTab } from "./DirectionTab";
 import { ExecutionTab } from "./ExecutionTab";
 import { OutputsTab } from "./outputs/OutputsTab";
 import { dateField } from "./projectDates";
-import { areaLabel, priorityOf, statusColor } from "./projectRules";
+import { areaLabel, priorityOf } from "./projectRules";
+import { healthColour } from "../theme/healthColours";
 import { PROJECT_TABS, type ProjectTab, readProjectTab, writeProjectTab } from "./projectTab";
 import { SupportTab } from "./support/SupportTab";
 import { useProjectEditing } from "./useProjectEditing";
@@ -44,7 +45,7 @@ function ProjectPage({ project, onSprintReview }: { project: Project; onSprintRe
         <div className="pj-header-main">
           <div className="pj-kicker">
             <span>Project</span>
-            <span className="pj-dot" style={{ background: statusColor(project.health) }} aria-label={`Health ${asText(project.health) || "green"}`} />
+            <span className="pj-dot" style={{ background: healthColour(project.health) }} aria-label={`Health ${asText(project.health) || "green"}`} />
             <span style={{ color: priority.color }}>{priority.label} priority</span>
             <span>·</span>
             <span data-testid="project-status">{asText(project.status).toUpperCase()}</span>

@@ -1,4 +1,4 @@
-// The project dashboard's fixed tables and limits: priorities, health colours, next actions (ten at most), sprint
+// The project dashboard's fixed tables and limits: priorities, next actions (ten at most), sprint
 // tasks (five at most), sprint progress and the day's task counter that ticking a task moves.
 
 import type { Area, Project, SprintTask } from "../vault/formats/types";
@@ -21,13 +21,6 @@ export const PRIORITIES: readonly Priority[] = [
 /** The priority of the table; a missing or unknown value is Medium. */
 export function priorityOf(value: unknown): Priority {
   return PRIORITIES.find((p) => p.value === value) ?? PRIORITIES[2];
-}
-
-/** The colour of a health or area status: amber and red have their own, anything else is green. */
-export function statusColor(status: unknown): string {
-  if (status === "amber") return "var(--amber)";
-  if (status === "red") return "var(--coral)";
-  return "var(--green)";
 }
 
 export const MAX_NEXT_ACTIONS = 10;

@@ -4,6 +4,8 @@ import type { Profile } from "../profile/profile";
 import { render, type Rendered, settle } from "../testing/render";
 import { keyDown, leave, typeInto } from "../testing/userInput";
 import { advanceTime, useFakeClock } from "../testing/fakeClock";
+import { SyncProvider } from "../sync/SyncProvider";
+import { detachedSyncStore } from "../sync/testing/detachedSyncStore";
 import { SettingsView } from "./SettingsView";
 
 let host: FakeHost;
@@ -34,17 +36,16 @@ afterEach(() => {
 
 async function open(profile: Profile = { name: "Ada", timezone: "Europe/Paris" }) {
   view = await render(
-    <SettingsView
-      theme="light"
-      onThemeChange={() => {}}
-      vaultPath="/home/ada/Vault One"
-      onDisconnect={() => void disconnects++}
-      profile={profile}
-      onSaveProfile={(p) => void saved.push(p)}
-      syncUnlocked={false}
-      onSyncUnlock={() => {}}
-      onSyncLock={() => {}}
-    />,
+    <SyncProvider vaultPath="/home/ada/Vault One" store={detachedSyncStore("/home/ada/Vault One")}>
+      <SettingsView
+        theme="light"
+        onThemeChange={() => {}}
+        vaultPath="/home/ada/Vault One"
+        onDisconnect={() => void disconnects++}
+        profile={profile}
+        onSaveProfile={(p) => void saved.push(p)}
+      />
+    </SyncProvider>,
   );
   await settle();
 }

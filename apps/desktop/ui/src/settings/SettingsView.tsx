@@ -1,5 +1,6 @@
 // The view "settings": a rail of sections and the chosen section. Preferences live in local storage; the vault's
-// facts and actions and the Sync section call the host directly. The view never uses the vault store.
+// facts and actions call the host directly, and the Sync section goes through the sync store. The view never uses
+// the vault store.
 
 import { useEffect, useMemo, useState } from "react";
 import { openPath, vaultSize } from "../bridge/hostBridge";
@@ -15,16 +16,15 @@ import {
   writeWorkingHours,
 } from "../prefs/localPrefs";
 import type { Profile } from "../profile/profile";
-import type { SyncOutcome } from "../shell/useSyncOutcome";
-import { SyncSection } from "../sync/SyncSection";
-import { useSyncSection } from "../sync/useSyncSection";
 import type { Theme } from "../theme/theme";
 import { AppearanceSection } from "./AppearanceSection";
 import { CaptureSection } from "./CaptureSection";
 import { ProfileSection } from "./ProfileSection";
 import { AboutSection, ShortcutsSection } from "./ReferenceSections";
 import { APP_VERSION, SETTINGS_SECTIONS, type SettingsSectionId, folderName, listTimeZones, normaliseRetention } from "./settingsModel";
+import { SyncSection } from "./SyncSection";
 import { useSavedFlash } from "./useSavedFlash";
+import { useSyncSection } from "./useSyncSection";
 import { VaultSection } from "./VaultSection";
 import { WorkflowSection } from "./WorkflowSection";
 import "./settings.css";
@@ -36,11 +36,6 @@ export interface SettingsViewProps {
   onDisconnect(): void;
   profile: Profile;
   onSaveProfile(profile: Profile): void;
-  syncUnlocked: boolean;
-  onSyncUnlock(options?: { freshKey?: boolean }): void;
-  onSyncLock(): void;
-  syncOutcome?: SyncOutcome;
-  onSyncRecovered?(): void;
 }
 
 export function SettingsView(props: SettingsViewProps) {
@@ -57,14 +52,7 @@ export function SettingsView(props: SettingsViewProps) {
   const [retention, setRetention] = useState(() => String(readDailyLogRetention()));
   const [size, setSize] = useState<VaultSize | null>(null);
 
-  const sync = useSyncSection({
-    vaultPath,
-    syncUnlocked: props.syncUnlocked,
-    onSyncUnlock: props.onSyncUnlock,
-    onSyncLock: props.onSyncLock,
-    syncOutcome: props.syncOutcome,
-    onSyncRecovered: props.onSyncRecovered,
-  });
+  const sync = useSyncSection(vaultPath);
 
   useEffect(() => {
     let current = true;

@@ -1,13 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeHost } from "../bridge/testing/fakeHost";
 import { type Rendered, settle } from "../testing/render";
-import { keyDown, typeInto } from "../testing/userInput";
+import { keyDown, leave, typeInto } from "../testing/userInput";
 import { type MountedView, mountView } from "../testing/vaultView";
 import type { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile } from "../vault/testing/storeHarness";
 import type { VaultStore } from "../vault/store/vaultStore";
 import { AppShell } from "./AppShell";
-import { VIEW_IDS } from "./views";
+import { VIEW_IDS } from "../navigation/views";
 import { SAVE_FAILED } from "../vault/store/storeTypes";
 
 let host: FakeHost;
@@ -184,5 +184,38 @@ describe("AppShell", () => {
     expect(q("[data-testid=write-error-bar]")?.textContent).toContain(`⚠ ${SAVE_FAILED}`);
     await act(() => button("Dismiss").click());
     expect(q("[data-testid=write-error-bar]")).toBeNull();
+  });
+
+  it("writes settings.json whole: a profile save keeps the theme, a theme switch keeps the saved profile", async () => {
+    await openShell();
+    const settings = () => JSON.parse(vault.text(".velmora/settings.json") ?? "null");
+    await act(() => store.navigate("settings"));
+    await waitForLoadedView("settings");
+    const name = (await waitFor("input[placeholder='Your name…']")) as HTMLInputElement;
+    await typeInto(name, "Ada");
+    await leave(name);
+    await act(flush);
+    expect(settings()).toEqual({ theme: "light", name: "Ada", timezone: expect.any(String) });
+    const { timezone } = settings();
+    await act(() => (q("button[aria-label='Toggle theme']") as HTMLButtonElement).click());
+    await act(flush);
+    expect(settings()).toEqual({ theme: "dark", name: "Ada", timezone });
+  });
+
+  it("a theme switch writes the profile saved in this run even when local storage refuses to keep it", async () => {
+    await openShell();
+    const settings = () => JSON.parse(vault.text(".velmora/settings.json") ?? "null");
+    await act(() => store.navigate("settings"));
+    await waitForLoadedView("settings");
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new Error("QuotaExceededError");
+    });
+    const name = (await waitFor("input[placeholder='Your name…']")) as HTMLInputElement;
+    await typeInto(name, "Grace");
+    await leave(name);
+    await act(() => (q("button[aria-label='Toggle theme']") as HTMLButtonElement).click());
+    await act(flush);
+    expect(settings()).toMatchObject({ theme: "dark", name: "Grace" });
+    vi.restoreAllMocks();
   });
 });

@@ -2,23 +2,23 @@
 // dialog and the write-error bar above them. View, item, modal and history live in the vault store.
 
 import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
-import { onSyncKeychainStatus, tryAutoUnlock } from "../bridge/hostBridge";
 import { WindowBar } from "../frame/WindowBar";
 import { forgetRememberedVault } from "../startup/rememberedVault";
+import { useSync } from "../sync/SyncProvider";
 import { TopBar } from "../topbar/TopBar";
 import type { ActiveNote, GateResult } from "../vault/store/storeTypes";
 import { VaultErrorBoundary } from "../vault/store/VaultErrorBoundary";
 import { useVault } from "../vault/store/VaultProvider";
 import { newInsightDraft } from "./drafts";
+import { graphNodeTarget } from "./graphNodeTarget";
 import { handlePaletteAction } from "./paletteActions";
 import type { ShellViewProps } from "./shellViewProps";
 import { shellKeyAction } from "./shellKeys";
 import { Sidebar } from "./Sidebar";
 import { UnsavedChangesDialog } from "./UnsavedChangesDialog";
 import { useShellTheme } from "./useShellTheme";
-import { useSyncOutcome } from "./useSyncOutcome";
 import { VIEW_COMPONENTS } from "./viewRegistry";
-import { VIEW_LABELS, isValidView } from "./views";
+import { VIEW_LABELS, isValidView } from "../navigation/views";
 import { WriteErrorBar } from "./WriteErrorBar";
 import { UnreadableFilesNotice } from "../unreadable/UnreadableFilesNotice";
 import "./shell.css";
@@ -33,58 +33,26 @@ const ProjectClosureModal = lazy(() => import("../projects/wizards/ProjectClosur
 export function AppShell({ vaultPath }: { vaultPath: string }) {
   const store = useVault();
   const { loading, loadError, vault, activeView, activeNote, sidebarOpen, modal, setModal, navigate } = store;
-  const { theme, setThemeAnimated, profile, saveProfile } = useShellTheme(vaultPath, loading);
+  const { theme, setThemeAnimated, profile, saveProfile } = useShellTheme(loading, store.saveSettings);
   const [knowledgePanelOpen, setKnowledgePanelOpen] = useState(false);
-  const [syncUnlocked, setSyncUnlocked] = useState(false);
-  // Whether the key in the host was made by this device's new-bucket setup (a bucket it cannot read then belongs
-  // to another key). Any other unlock replaces that key.
-  const [syncKeyFresh, setSyncKeyFresh] = useState(false);
-  const [, setGateForNewNote] = useState(false);
-  const sync = useSyncOutcome();
-
-  // The host sends `sync-keychain-status` before `try_auto_unlock` answers: this listener (like the top bar's) is
-  // registered before the effect below asks.
-  useEffect(() => {
-    try {
-      return onSyncKeychainStatus((event) => {
-        if (event?.status !== "unlocked") return;
-        setSyncUnlocked(true);
-        setSyncKeyFresh(false);
-      });
-    } catch (e) {
-      console.warn("sync-keychain-status is not available:", e);
-      return undefined;
-    }
-  }, []);
-
-  const onSyncUnlock = useCallback((options?: { freshKey?: boolean }) => {
-    setSyncUnlocked(true);
-    setSyncKeyFresh(options?.freshKey === true);
-  }, []);
-  const onSyncLock = useCallback(() => setSyncUnlocked(false), []);
+  const { autoUnlock } = useSync();
 
   // Once the first load has ended, sync unlocks itself when the credential store remembers this vault's key. The
-  // outcome arrives as an event; failures are of no interest here.
+  // outcome arrives as `sync-keychain-status`, which the sync store has listened to since before this asks.
   const autoUnlockAsked = useRef(false);
   useEffect(() => {
     if (loading || autoUnlockAsked.current) return;
     autoUnlockAsked.current = true;
-    tryAutoUnlock(vaultPath).catch(() => {});
-  }, [loading, vaultPath]);
+    autoUnlock();
+  }, [loading, autoUnlock]);
 
   useEffect(() => {
     if (!loading) performance.mark?.("velmora-first-view");
   }, [loading]);
 
-  const openNewInsightGate = useCallback(() => {
-    setGateForNewNote(true);
-    setModal("gate");
-  }, [setModal]);
+  const openNewInsightGate = useCallback(() => setModal("gate"), [setModal]);
 
-  const closeModal = useCallback(() => {
-    setModal(null);
-    setGateForNewNote(false);
-  }, [setModal]);
+  const closeModal = useCallback(() => setModal(null), [setModal]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -111,7 +79,6 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   const completeGate = (result: GateResult) => {
     navigate("editor", newInsightDraft() as unknown as ActiveNote);
     store.setNoteGateResult(result);
-    setGateForNewNote(false);
     setModal(null);
   };
 
@@ -153,11 +120,6 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     },
     profile,
     onSaveProfile: saveProfile,
-    syncUnlocked,
-    onSyncUnlock,
-    onSyncLock,
-    syncOutcome: sync.outcome,
-    onSyncRecovered: sync.recovered,
   };
 
   function openGraphNode(node: { id: string; type?: string }) {
@@ -165,18 +127,8 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       navigate("connection-editor", node as ActiveNote);
       return;
     }
-    const lists: Record<string, [view: string, items: readonly { id: string }[]]> = {
-      insight: ["editor", vault.insights],
-      connection: ["connection-editor", vault.connections],
-      project: ["project", vault.projects],
-    };
-    if (node.type === "reference") {
-      navigate("reference");
-      return;
-    }
-    const target = node.type ? lists[node.type] : undefined;
-    const found = target?.[1].find((item) => item.id === node.id);
-    if (target && found) navigate(target[0], found as unknown as ActiveNote);
+    const target = graphNodeTarget(node, vault);
+    if (target) navigate(target.view, target.note);
   }
 
   const View = isValidView(activeView) ? VIEW_COMPONENTS[activeView] : null;
@@ -189,12 +141,6 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
         onThemeToggle={() => setThemeAnimated(theme === "light" ? "dark" : "light")}
         knowledgePanelOpen={knowledgePanelOpen}
         onKnowledgeToggle={() => setKnowledgePanelOpen((open) => !open)}
-        vaultPath={vaultPath}
-        syncUnlocked={syncUnlocked}
-        syncKeyFresh={syncKeyFresh}
-        onSyncUnlock={onSyncUnlock}
-        onSyncLock={onSyncLock}
-        syncRecoveries={sync.recoveries}
       />
       <div className="shell-row">
         {sidebarOpen && <Sidebar />}

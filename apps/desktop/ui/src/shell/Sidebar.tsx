@@ -23,18 +23,21 @@ import {
 } from "lucide-react";
 import { useRef, useState } from "react";
 import { LogoMark } from "../frame/LogoMark";
+import { useSync } from "../sync/SyncProvider";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
-import { ACTIVE_PROJECT_LIMIT } from "./paletteActions";
+import { areaNeedsReview } from "../vault/state/areaReview";
+import { MAX_ACTIVE_PROJECTS, MAX_AREAS, canAddActiveProject, canAddArea } from "../vault/state/limits";
 import { SidebarItem } from "./SidebarItem";
 import { SidebarSection } from "./SidebarSection";
-import { AREA_LIMIT, areaNeedsReview, recentInsights, statusDot, weeklyReviewDue } from "./sidebarModel";
+import { recentInsights, statusDot, weeklyReviewDue } from "./sidebarModel";
 import { clock } from "../clock/clock";
 
 const asNote = (item: { id: string }) => item as unknown as ActiveNote;
 
 export function Sidebar() {
-  const { vault, activeView, activeNote, navigate, handleNewArea, pendingConflicts, mergedNotes } = useVault();
+  const { vault, activeView, activeNote, navigate, handleNewArea } = useVault();
+  const { pendingConflicts, mergedNotes } = useSync();
   const now = clock.now();
   const isActive = (view: string, id?: string) => activeView === view && (id === undefined || activeNote?.id === id);
 
@@ -90,10 +93,10 @@ export function Sidebar() {
             />
           );
         })}
-        {active.length < ACTIVE_PROJECT_LIMIT ? (
+        {canAddActiveProject(vault) ? (
           <SidebarItem icon={Plus} label="New project…" muted active={isActive("new-project")} onClick={() => navigate("new-project")} />
         ) : (
-          <SidebarItem icon={Minus} label="7 / 7 active (limit reached)" muted />
+          <SidebarItem icon={Minus} label={`${MAX_ACTIVE_PROJECTS} / ${MAX_ACTIVE_PROJECTS} active (limit reached)`} muted />
         )}
         {paused.map((p) => (
           <SidebarItem
@@ -117,16 +120,16 @@ export function Sidebar() {
               label={a.name}
               statusDot={dot?.color}
               statusDotLabel={dot?.label}
-              warningBadge={areaNeedsReview(a, now)}
+              warningBadge={areaNeedsReview(a, now, false)}
               active={isActive("area", a.id)}
               onClick={() => navigate("area", asNote(a))}
             />
           );
         })}
-        {vault.areas.length < AREA_LIMIT ? (
+        {canAddArea(vault) ? (
           <NewAreaItem onCreate={handleNewArea} />
         ) : (
-          <SidebarItem icon={Minus} label="7 / 7 areas (limit reached)" muted />
+          <SidebarItem icon={Minus} label={`${MAX_AREAS} / ${MAX_AREAS} areas (limit reached)`} muted />
         )}
       </SidebarSection>
 

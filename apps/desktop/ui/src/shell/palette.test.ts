@@ -8,6 +8,7 @@ const vault = vaultWith({
   connections: [connection("c1", { title: "Bridge", body: "linking" })],
   ideas: [idea("d1", { title: "Plan", body: "plan body", context: "ctx" })],
   bigIdeas: [bigIdea("b1", { title: "Grand", thesis: "The Thesis stands" })],
+  projects: [project("p1", "active")],
 });
 
 function run(action: string, v = vault) {
@@ -26,6 +27,8 @@ describe("palette actions", () => {
     ["open:connection:c1", "connection-editor", "c1"],
     ["open:idea:d1", "idea-editor", "d1"],
     ["open:bigIdea:b1", "idea-editor", "b1"],
+    ["open:idea:b1", "idea-editor", "b1"],
+    ["open:bigIdea:d1", "idea-editor", "d1"],
   ])("%s goes to %s", (action, view, id) => {
     const { navigate } = run(action);
     expect(navigate).toHaveBeenCalledTimes(1);
@@ -33,7 +36,7 @@ describe("palette actions", () => {
     expect(navigate.mock.calls[0][1]?.id).toBe(id);
   });
 
-  it.each(["nav:nowhere", "open:insight:missing", "open:connection:i1", "open:missing", "unknown"])(
+  it.each(["nav:nowhere", "open:insight:missing", "open:connection:i1", "open:missing", "open:project:p1", "unknown"])(
     "%s does nothing",
     (action) => {
       const { navigate, openNewInsightGate } = run(action);

@@ -1,12 +1,15 @@
 // Turns a palette action text into store calls. Every navigation goes through the store's `navigate`, so the
 // unsaved-changes guard may hold it; an item that is not found does nothing.
 
+import { NOTE_KINDS, isNoteKind, kindsOpenedIn, type NoteKind } from "../vault/formats/noteKinds";
+import { canAddActiveProject } from "../vault/state/limits";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import type { Vault } from "../vault/state/vaultModel";
 import { newConnectionDraft } from "./drafts";
-import { isValidView } from "./views";
+import { isValidView } from "../navigation/views";
 
-export const ACTIVE_PROJECT_LIMIT = 7;
+/** The kinds the palette opens with "open:<kind>:<id>". */
+const OPENED_KINDS: readonly NoteKind[] = ["insight", "connection", "idea", "bigIdea"];
 
 export interface PaletteActionContext {
   vault: Vault;
@@ -14,11 +17,22 @@ export interface PaletteActionContext {
   openNewInsightGate: () => void;
 }
 
-export function activeProjectCount(vault: Vault): number {
-  return vault.projects.filter((p) => p.status === "active").length;
-}
-
 const asNote = (item: { id: string }) => item as unknown as ActiveNote;
+
+/**
+ * Opens the item with that id in the view of the kind. The view's other kinds are looked in too, so "open:idea:" and
+ * "open:bigIdea:" both find an idea or a big idea. Nothing when it is not found.
+ */
+function openItem(vault: Vault, kind: NoteKind, id: string, navigate: PaletteActionContext["navigate"]): void {
+  const view = NOTE_KINDS[kind].view;
+  for (const k of kindsOpenedIn(view)) {
+    const found = (vault[NOTE_KINDS[k].list] as readonly { id: string }[]).find((n) => n.id === id);
+    if (found) {
+      navigate(view, asNote(found));
+      return;
+    }
+  }
+}
 
 export function handlePaletteAction(action: string, ctx: PaletteActionContext): void {
   const { vault, navigate } = ctx;
@@ -30,25 +44,12 @@ export function handlePaletteAction(action: string, ctx: PaletteActionContext): 
   if (action.startsWith("open:")) {
     const parts = action.split(":");
     const kind = parts[1];
-    const id = parts.slice(2).join(":");
-    if (kind === "insight") {
-      const found = vault.insights.find((n) => n.id === id);
-      if (found) navigate("editor", asNote(found));
-    } else if (kind === "connection") {
-      const found = vault.connections.find((n) => n.id === id);
-      if (found) navigate("connection-editor", asNote(found));
-    } else if (kind === "idea" || kind === "bigIdea") {
-      const found = vault.ideas.find((n) => n.id === id) ?? vault.bigIdeas.find((n) => n.id === id);
-      if (found) navigate("idea-editor", asNote(found));
-    } else {
-      // The short form "open:<insight id>".
-      const shortId = action.slice(5);
-      const found = vault.insights.find((n) => n.id === shortId);
-      if (found) navigate("editor", asNote(found));
-    }
+    if (isNoteKind(kind) && OPENED_KINDS.includes(kind)) openItem(vault, kind, parts.slice(2).join(":"), navigate);
+    // The short form "open:<insight id>".
+    else openItem(vault, "insight", action.slice(5), navigate);
     return;
   }
   if (action === "create:insight") ctx.openNewInsightGate();
   else if (action === "create:connection") navigate("connection-editor", asNote(newConnectionDraft()));
-  else if (action === "create:project" && activeProjectCount(vault) < ACTIVE_PROJECT_LIMIT) navigate("new-project");
+  else if (action === "create:project" && canAddActiveProject(vault)) navigate("new-project");
 }

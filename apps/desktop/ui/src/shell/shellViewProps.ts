@@ -3,7 +3,6 @@
 import type { Theme } from "../theme/theme";
 import type { Profile } from "../profile/profile";
 import type { ActiveNote } from "../vault/store/storeTypes";
-import type { SyncOutcome } from "./useSyncOutcome";
 
 export interface ShellViewProps {
   view: string;
@@ -24,12 +23,4 @@ export interface ShellViewProps {
   onDisconnect: () => void;
   profile: Profile;
   onSaveProfile: (profile: Profile) => void;
-  syncUnlocked: boolean;
-  /** `freshKey`: the unlock made a new key for a new bucket (the new-bucket setup). */
-  onSyncUnlock: (options?: { freshKey?: boolean }) => void;
-  onSyncLock: () => void;
-  /** How background sync last went. */
-  syncOutcome: SyncOutcome;
-  /** A clean-up or cloud reset succeeded: sync works again. */
-  onSyncRecovered: () => void;
 }

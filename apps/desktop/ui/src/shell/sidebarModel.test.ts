@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { areaNeedsReview, recentInsights, weeklyReviewDue } from "./sidebarModel";
-import { area, insight } from "./testing";
-import { entryLabel } from "./views";
+import { recentInsights, weeklyReviewDue } from "./sidebarModel";
+import { insight } from "./testing";
 
 const DAY = 86_400_000;
 // A Saturday and a Wednesday at local noon.
@@ -20,30 +19,10 @@ describe("sidebar facts", () => {
     expect(weeklyReviewDue(completedAt, now)).toBe(due);
   });
 
-  it.each([
-    [31, true],
-    [30, false],
-    [null, false],
-  ])("an area reviewed %s days ago needs review: %s", (days, expected) => {
-    const now = Date.parse("2026-03-01T10:00:00.000Z");
-    const lastReviewed = days === null ? "not a date" : new Date(now - (days as number) * DAY).toISOString().slice(0, 10);
-    expect(areaNeedsReview(area("a", { lastReviewed }), now)).toBe(expected);
-  });
-
   it("lists at most five recent insights, latest first", () => {
     const list = ["2026-01-03", "2026-01-07", "2026-01-01", "2026-01-05", "2026-01-02", "2026-01-09"].map((updated, i) =>
       insight(`n${i}`, { updated }),
     );
     expect(recentInsights(list).map((n) => n.updated)).toEqual(["2026-01-09", "2026-01-07", "2026-01-05", "2026-01-03", "2026-01-02"]);
-  });
-
-  it.each([
-    ["calendar entry with a hook", "content-editor", { title: "", hook: "The hook" }, "The hook"],
-    ["titled item", "editor", { title: "Focus" }, "Focus"],
-    ["area by name", "area", { name: "Health" }, "Health"],
-    ["view without item", "feed", null, "Capture"],
-    ["settings without item", "settings", null, "settings"],
-  ])("entryLabel: %s", (_name, view, item, label) => {
-    expect(entryLabel(view, item)).toBe(label);
   });
 });

@@ -2,7 +2,7 @@
 
 import { type ComponentType, type LazyExoticComponent, lazy } from "react";
 import type { ShellViewProps } from "./shellViewProps";
-import type { ViewId } from "./views";
+import type { ViewId } from "../navigation/views";
 
 type ViewComponent = LazyExoticComponent<ComponentType<ShellViewProps>>;
 

@@ -1,7 +1,7 @@
 // The four steps of setting up a new bucket: an account, a bucket, an API token, a passphrase.
 
 import { CONSOLE_API_TOKENS, CONSOLE_R2, PROVIDER_HOME } from "./providerLinks";
-import type { WizardForm } from "./SyncSetupWizard";
+import type { WizardForm } from "./syncForms";
 import { ExternalLinkButton, PassphraseFields, SECRET_PLACEHOLDER, WizardField, WizardStep } from "./WizardParts";
 
 export interface NewBucketStepProps {

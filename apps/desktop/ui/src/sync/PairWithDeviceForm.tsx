@@ -2,7 +2,6 @@
 
 import { useState } from "react";
 import { errorText } from "../bridge/channel";
-import { receivePairing } from "../bridge/hostBridge";
 import {
   ADDRESS_FORMAT_MESSAGE,
   INVALID_ADDRESS_MESSAGE,
@@ -11,6 +10,7 @@ import {
   validatePairingCode,
   validatePassphrase,
 } from "./syncForms";
+import { useSync } from "./SyncProvider";
 import { PassphraseFields, WizardError, WizardField } from "./WizardParts";
 
 interface PairForm {
@@ -23,12 +23,12 @@ interface PairForm {
 const EMPTY: PairForm = { address: "", token: "", passphrase: "", confirmPassphrase: "" };
 
 export interface PairWithDeviceFormProps {
-  vaultPath: string;
   onComplete(): void;
   onBack(): void;
 }
 
-export function PairWithDeviceForm({ vaultPath, onComplete, onBack }: PairWithDeviceFormProps) {
+export function PairWithDeviceForm({ onComplete, onBack }: PairWithDeviceFormProps) {
+  const sync = useSync();
   const [form, setForm] = useState<PairForm>(EMPTY);
   const [step, setStep] = useState<1 | 2>(1);
   const [connecting, setConnecting] = useState(false);
@@ -59,7 +59,7 @@ export function PairWithDeviceForm({ vaultPath, onComplete, onBack }: PairWithDe
         setError(INVALID_ADDRESS_MESSAGE);
         return;
       }
-      await receivePairing(vaultPath, target.host, target.port, form.token, form.passphrase);
+      await sync.pair(target.host, target.port, form.token, form.passphrase);
       setForm(EMPTY);
       onComplete();
     } catch (e) {

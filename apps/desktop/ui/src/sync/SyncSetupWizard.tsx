@@ -2,29 +2,19 @@
 
 import { useState } from "react";
 import { errorText } from "../bridge/channel";
-import { saveSyncConfig, unlockSync, validateR2Config } from "../bridge/hostBridge";
+import { saveSyncConfig, validateR2Config } from "../bridge/hostBridge";
 import { NewBucketStep } from "./NewBucketSteps";
 import { PairWithDeviceForm } from "./PairWithDeviceForm";
-import { validateBucketStep, validatePassphrase } from "./syncForms";
+import { useSync } from "./SyncProvider";
+import { EMPTY_WIZARD_FORM, type WizardForm, validateBucketStep, validatePassphrase } from "./syncForms";
 import { WizardError, WizardNav, WizardStepper } from "./WizardParts";
-
-export interface WizardForm {
-  bucket: string;
-  accountId: string;
-  accessKeyId: string;
-  secretKey: string;
-  passphrase: string;
-  confirmPassphrase: string;
-}
-
-const EMPTY_FORM: WizardForm = { bucket: "", accountId: "", accessKeyId: "", secretKey: "", passphrase: "", confirmPassphrase: "" };
 
 type Mode = "choose" | "pair" | "new-bucket";
 
 export interface SyncSetupWizardProps {
   vaultPath: string;
-  /** `freshKey`: the new-bucket path made a new key; pairing received the other device's. */
-  onComplete(how: { freshKey: boolean }): void;
+  /** Sync is set up and unlocked (through the sync store). */
+  onComplete(): void;
   onCancel?(): void;
 }
 
@@ -33,9 +23,10 @@ export interface SyncSetupWizardProps {
  * and gone when the wizard closes.
  */
 export function SyncSetupWizard({ vaultPath, onComplete, onCancel }: SyncSetupWizardProps) {
+  const sync = useSync();
   const [mode, setMode] = useState<Mode>("choose");
   const [step, setStep] = useState(1);
-  const [form, setForm] = useState<WizardForm>(EMPTY_FORM);
+  const [form, setForm] = useState<WizardForm>(EMPTY_WIZARD_FORM);
   const [verifying, setVerifying] = useState(false);
   const [finishing, setFinishing] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -58,7 +49,7 @@ export function SyncSetupWizard({ vaultPath, onComplete, onCancel }: SyncSetupWi
   }
   if (mode === "pair") {
     return (
-      <PairWithDeviceForm vaultPath={vaultPath} onComplete={() => onComplete({ freshKey: false })} onBack={() => setMode("choose")} />
+      <PairWithDeviceForm onComplete={onComplete} onBack={() => setMode("choose")} />
     );
   }
 
@@ -92,9 +83,10 @@ export function SyncSetupWizard({ vaultPath, onComplete, onCancel }: SyncSetupWi
     try {
       const { bucket, accountId, accessKeyId, secretKey, passphrase } = form;
       await saveSyncConfig(vaultPath, { bucket, accountId, accessKeyId, secretKey, pollIntervalSecs: 5, watchDebounceSecs: 2 });
-      await unlockSync(vaultPath, passphrase, false);
-      setForm(EMPTY_FORM);
-      onComplete({ freshKey: true });
+      // The host discarded the vault's wrapped key with the old settings: this unlock makes a new key.
+      await sync.unlock(passphrase, false, { freshKey: true });
+      setForm(EMPTY_WIZARD_FORM);
+      onComplete();
     } catch (e) {
       setError(errorText(e));
     } finally {

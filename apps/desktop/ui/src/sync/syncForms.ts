@@ -1,4 +1,17 @@
-// The checks and small conversions of the sync setup forms. A check answers the message to show, or null.
+// The sync setup forms: the new-bucket wizard's fields, their checks and small conversions. A check answers the
+// message to show, or null.
+
+/** What the new-bucket wizard asks for, secret key and passphrases included; it lives only in the wizard's state. */
+export interface WizardForm {
+  bucket: string;
+  accountId: string;
+  accessKeyId: string;
+  secretKey: string;
+  passphrase: string;
+  confirmPassphrase: string;
+}
+
+export const EMPTY_WIZARD_FORM: WizardForm = { bucket: "", accountId: "", accessKeyId: "", secretKey: "", passphrase: "", confirmPassphrase: "" };
 
 export function validateBucketStep(bucket: string, accountId: string): string | null {
   if (bucket.trim() === "") return "Bucket name is required";

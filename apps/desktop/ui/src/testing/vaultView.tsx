@@ -1,10 +1,12 @@
-// Mounts a view inside a vault store over an in-memory vault, with a fake host whose OK/Cancel boxes answer from a
-// queue (tests may handle more commands on `host`, e.g. pickers and opening paths). Whatever a test mounted is
-// unmounted, and its store stopped, once the test ends.
+// Mounts a view inside a vault store over an in-memory vault and a sync store over that, with a fake host whose
+// OK/Cancel boxes answer from a queue (tests may handle more commands on `host`, e.g. pickers and opening paths, and
+// emit its sync events). Whatever a test mounted is unmounted, and its stores stopped, once the test ends.
 
 import type { ReactNode } from "react";
 import { afterEach } from "vitest";
 import { FakeHost } from "../bridge/testing/fakeHost";
+import { SyncProvider, syncedVault } from "../sync/SyncProvider";
+import { type SyncStore, createSyncStore } from "../sync/syncStore";
 import { formatArea, formatProject } from "../vault/formats";
 import type { Area, Project } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
@@ -17,6 +19,8 @@ import { type Rendered, render, settle, settleAll } from "./render";
 export interface MountedView {
   view: Rendered;
   store: VaultStore;
+  /** The sync store over `store`. */
+  sync: SyncStore;
   vault: MemoryVault;
   host: FakeHost;
   /** Answers of the next OK/Cancel boxes, in order (Cancel when empty). */
@@ -76,9 +80,12 @@ export async function mountView(
   const vault = new MemoryVault();
   setup(vault, host);
   const { store } = loaded ? await openStore(vault) : makeStore(vault);
+  const sync = createSyncStore({ vaultPath: "/vault", vault: syncedVault(store) });
   const view = await render(
     <VaultProvider vaultPath={vaultPath} store={store}>
-      {ui}
+      <SyncProvider vaultPath={vaultPath} store={sync}>
+        {ui}
+      </SyncProvider>
     </VaultProvider>,
   );
   await settleAll();
@@ -91,6 +98,7 @@ export async function mountView(
   const mounted: MountedView = {
     view,
     store,
+    sync,
     vault,
     host,
     answers,
@@ -102,6 +110,7 @@ export async function mountView(
       if (unmounted) return;
       unmounted = true;
       view.unmount();
+      sync.stop();
       store.stop();
       uninstall();
     },

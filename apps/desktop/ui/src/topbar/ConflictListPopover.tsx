@@ -3,7 +3,7 @@
 
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { MERGED_LABEL, conflictFileName, listableConflicts } from "../conflicts/conflictList";
-import { conflictHeading } from "./syncIndicator";
+import { conflictHeading } from "./syncButtonText";
 
 export interface ConflictListPopoverProps {
   conflicts: ConflictRecord[];

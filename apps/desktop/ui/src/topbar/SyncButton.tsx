@@ -4,39 +4,20 @@
 
 import { Cloud, CloudOff } from "lucide-react";
 import { useEffect, useState } from "react";
-import { triggerSync, unlockSync } from "../bridge/hostBridge";
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { errorText } from "../bridge/channel";
 import { mergedNoteTarget } from "../conflicts/mergedNoteTarget";
+import { useSync } from "../sync/SyncProvider";
 import { useVault } from "../vault/store/VaultProvider";
 import { ConflictListPopover } from "./ConflictListPopover";
 import { INITIAL_PASSPHRASE_FORM, type PassphraseForm, PassphrasePopover } from "./PassphrasePopover";
 import { SyncErrorPopover } from "./SyncErrorPopover";
-import { countsBadge, syncColour, syncTooltip, unlockErrorText } from "./syncIndicator";
-import { useSyncIndicator } from "./useSyncIndicator";
+import { countsBadge, syncColour, syncTooltip, unlockErrorText } from "./syncButtonText";
 
-export interface SyncButtonProps {
-  vaultPath: string;
-  syncUnlocked: boolean;
-  syncKeyFresh: boolean;
-  onSyncUnlock(): void;
-  onSyncLock(): void;
-  /** Grows each time a clean-up or cloud reset succeeded. */
-  syncRecoveries?: number;
-}
-
-export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock, onSyncLock, syncRecoveries = 0 }: SyncButtonProps) {
-  const { vault, pendingConflicts, mergedNotes, setPendingConflicts, isDismissedConflict, navigate, resolveConflict } = useVault();
-  const { indicator, conflictListOpen, setConflictListOpen, keychainNotice } = useSyncIndicator({
-    pendingConflicts,
-    mergedNotes,
-    setPendingConflicts,
-    isDismissedConflict,
-    navigate,
-    onSyncLock,
-    syncKeyFresh,
-    recoveries: syncRecoveries,
-  });
+export function SyncButton() {
+  const { vault, navigate } = useVault();
+  const sync = useSync();
+  const { indicator, unlocked: syncUnlocked, pendingConflicts, mergedNotes, conflictListOpen, setConflictListOpen, keychainNotice } = sync;
   const [passphraseOpen, setPassphraseOpen] = useState(false);
   const [errorOpen, setErrorOpen] = useState(false);
   // An error with an instruction is explained in a panel; the others are retried by a click, as before.
@@ -47,11 +28,6 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
   // Kept while the panel is closed, so reopening it shows what was typed; emptied by a successful unlock.
   const [form, setForm] = useState<PassphraseForm>(INITIAL_PASSPHRASE_FORM);
   const [resolving, setResolving] = useState<string | null>(null);
-
-  const retry = () => {
-    // The outcome shows only through later sync events.
-    triggerSync().catch(() => undefined);
-  };
 
   const onClick = () => {
     setConflictListOpen(false);
@@ -66,7 +42,7 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
       setErrorOpen(true);
       return;
     }
-    retry();
+    sync.trigger();
   };
 
   const unlock = async () => {
@@ -74,9 +50,8 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
     const { passphrase, remember } = form;
     setForm((f) => ({ ...f, unlocking: true, error: null }));
     try {
-      await unlockSync(vaultPath, passphrase, remember);
+      await sync.unlock(passphrase, remember);
       setForm({ passphrase: "", remember: false, unlocking: false, error: null });
-      onSyncUnlock();
       setPassphraseOpen(false);
     } catch (e) {
       setForm((f) => ({ ...f, unlocking: false, error: unlockErrorText(errorText(e)) }));
@@ -86,7 +61,7 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
   const resolve = async (conflict: ConflictRecord, keepMine: boolean) => {
     setResolving(conflict.original);
     try {
-      await resolveConflict(conflict, keepMine);
+      await sync.resolveConflict(conflict, keepMine);
     } catch (e) {
       console.error("resolveConflict failed:", e);
     } finally {
@@ -125,7 +100,7 @@ export function SyncButton({ vaultPath, syncUnlocked, syncKeyFresh, onSyncUnlock
           detail={indicator.errorDetail}
           onRetry={() => {
             setErrorOpen(false);
-            retry();
+            sync.trigger();
           }}
           onOpenSettings={() => {
             setErrorOpen(false);

@@ -1,11 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useState } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FakeHost } from "../bridge/testing/fakeHost";
 import type { SyncPollStatus, SyncResult } from "../bridge/hostCommands";
 import { type Rendered, settle } from "../testing/render";
 import { keyDown, typeInto } from "../testing/userInput";
 import { advanceTime, fakeClockPerTest } from "../testing/fakeClock";
 import { mountView } from "../testing/vaultView";
+import type { SyncStore } from "../sync/syncStore";
 import type { VaultStore } from "../vault/store/vaultStore";
 import type { MemoryVault } from "../vault/testing/memoryVault";
 import { insightFile } from "../vault/testing/storeHarness";
@@ -18,39 +18,24 @@ let host: FakeHost;
 let view: Rendered;
 let store: VaultStore;
 let vault: MemoryVault;
-let locks: number;
+let sync: SyncStore;
 
 fakeClockPerTest(START);
-beforeEach(() => {
-  locks = 0;
-});
 
 afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function Shell({ unlocked: initial }: { unlocked: boolean }) {
-  const [unlocked, setUnlocked] = useState(initial);
-  return (
-    <TopBar
-      theme="light"
-      onThemeToggle={() => {}}
-      knowledgePanelOpen={false}
-      onKnowledgeToggle={() => {}}
-      vaultPath="/vault"
-      syncUnlocked={unlocked}
-      syncKeyFresh={false}
-      onSyncUnlock={() => setUnlocked(true)}
-      onSyncLock={() => {
-        locks++;
-        setUnlocked(false);
-      }}
-    />
-  );
-}
+const bar = (
+  <TopBar theme="light" onThemeToggle={() => {}} knowledgePanelOpen={false} onKnowledgeToggle={() => {}} />
+);
 
 async function mount(unlocked = true) {
-  ({ view, store, host, vault } = await mountView(<Shell unlocked={unlocked} />, (_, h) => h.handle("trigger_sync", () => null)));
+  ({ view, store, host, vault, sync } = await mountView(bar, (_, h) => {
+    h.handle("trigger_sync", () => null);
+    h.handle("unlock_sync", () => null);
+  }));
+  if (unlocked) await settle(() => sync.actions.unlock("pw", false));
 }
 
 const q = (selector: string) => document.body.querySelector(selector) as HTMLElement | null;
@@ -113,7 +98,7 @@ describe("the sync indicator", () => {
     ["Sync not configured. Add R2 credentials in Settings → Sync.", "Sync not set up · open Settings", false, "settings"],
     ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically", false, "command"],
     ["store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", "Sync timed out · will retry", false, "command"],
-  ])("an error %j shows %j (locks: %s, view: %s)", async (error, message, locked, shownView) => {
+  ])("an error %j shows %j (locks: %s, view: %s)", async (error, message, locks, shownView) => {
     await mount();
     await send({ status: "error", error });
     expect(syncButton().dataset.status).toBe("error");
@@ -123,7 +108,7 @@ describe("the sync indicator", () => {
     expect(lines[lines.length - 1]).toBe(error);
     expect(syncButton().style.color).toBe("var(--coral)");
     expect(q(".lucide-cloud-off")).not.toBeNull();
-    expect(locks).toBe(locked ? 1 : 0);
+    expect(sync.getState().unlocked).toBe(!locks);
     expect(store.getState().activeView).toBe(shownView);
     // The error stays until a pass succeeds; one that changed nothing clears it at once.
     await advanceTime(10_000);
@@ -137,27 +122,8 @@ describe("the sync indicator", () => {
     const guard =
       "manifest: Remote bucket has no manifest shards but local sync state records 3 files. This would delete all local vault files. " +
       "If you are setting up a new bucket, reconfigure sync in Settings to reset sync state.";
-    let recoveries = 0;
-    const Recovering = () => {
-      const [count, setCount] = useState(0);
-      recover = () => setCount(++recoveries);
-      return (
-        <TopBar
-          theme="light"
-          onThemeToggle={() => {}}
-          knowledgePanelOpen={false}
-          onKnowledgeToggle={() => {}}
-          vaultPath="/vault"
-          syncUnlocked
-          syncKeyFresh={false}
-          onSyncUnlock={() => {}}
-          onSyncLock={() => {}}
-          syncRecoveries={count}
-        />
-      );
-    };
-    let recover = () => {};
-    ({ view, store, host, vault } = await mountView(<Recovering />, (_, h) => h.handle("trigger_sync", () => null)));
+    await mount();
+    host.handle("reset_sync_cloud", () => ({ objects_removed: 0, uploaded: 3 }));
     await send({ status: "error", error: guard });
     expect(syncButton().title.split("\n")[0]).toBe("Bucket is empty · sync paused to keep your notes");
     // A click explains instead of retrying what cannot succeed; the panel's Retry still asks for a pass.
@@ -173,7 +139,7 @@ describe("the sync indicator", () => {
     await settle(() => button("Open Settings").click());
     expect(store.getState().activeView).toBe("settings");
     // The poller's next check finds nothing to do after a reset and sends no event: the reset itself clears it.
-    await settle(() => recover());
+    await settle(() => sync.actions.resetCloud());
     expect(syncButton().dataset.status).toBe("idle");
     expect(q(".lucide-cloud-off")).toBeNull();
   });
@@ -192,7 +158,7 @@ describe("the sync indicator", () => {
     expect(q("[data-testid=keychain-notice]")).toBeNull();
   });
 
-  it("stops listening when the top bar goes", async () => {
+  it("the sync store stops listening once its provider goes", async () => {
     await mount();
     expect(host.listenerCount("sync-poll-status")).toBe(1);
     expect(host.listenerCount("sync-keychain-status")).toBe(1);
@@ -279,7 +245,7 @@ describe("the conflict list", () => {
   it("adds each copy once, opens on new conflicts only, and closes when nothing is pending", async () => {
     await mount();
     await send(passes({ conflicts: [note, note] }));
-    expect(store.getState().pendingConflicts).toEqual([note]);
+    expect(sync.getState().pendingConflicts).toEqual([note]);
     expect(q("[data-testid=conflict-list]")).not.toBeNull();
     expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("1 sync conflict");
     expect(q("[data-testid=conflict-dot]")).not.toBeNull();
@@ -289,16 +255,16 @@ describe("the conflict list", () => {
     await send(passes({ conflicts: [note] }));
     expect(q("[data-testid=conflict-list]")).toBeNull();
     await send(passes({ conflicts: [note, photo] }));
-    expect(store.getState().pendingConflicts).toEqual([note, photo]);
+    expect(sync.getState().pendingConflicts).toEqual([note, photo]);
     expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("2 sync conflicts");
     // "View all" leaves the list open; a dismissed copy is not offered again.
     await settle(() => button("View all").click());
     expect(store.getState().activeView).toBe("conflicts");
     expect(q("[data-testid=conflict-list]")).not.toBeNull();
-    await settle(() => store.actions.dismissAllConflicts());
+    await settle(() => sync.actions.dismissAll());
     expect(q("[data-testid=conflict-list]")).toBeNull();
     await send(passes({ conflicts: [note, photo] }));
-    expect(store.getState().pendingConflicts).toEqual([]);
+    expect(sync.getState().pendingConflicts).toEqual([]);
   });
 
   it("a note merged with both versions inside opens the list; Open takes the user to its editor", async () => {
@@ -306,7 +272,7 @@ describe("the conflict list", () => {
     vault.put("insights/m1.md", insightFile("m1", "Merged").replace("Text\n", "<<<<<<< local\nmine\n=======\n-base\n-------\ntheirs\n>>>>>>> remote"));
     await settle(() => void store.reload());
     // The store looks for merged notes after each pass it hears of.
-    await settle(() => vault.emitSyncStatus(passes({ uploaded: 1 })));
+    await send(passes({ uploaded: 1 }));
     await settle();
     expect(q("[data-testid=conflict-list]")).not.toBeNull();
     expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("1 sync conflict");
@@ -318,9 +284,9 @@ describe("the conflict list", () => {
     expect(q("[data-testid=conflict-list]")).toBeNull();
     // Settled: the next look finds no block, and the dot goes.
     vault.put("insights/m1.md", insightFile("m1", "Merged"), Date.now() + 5000);
-    await settle(() => vault.emitSyncStatus(passes({ uploaded: 1 })));
+    await send(passes({ uploaded: 1 }));
     await settle();
-    expect(store.getState().mergedNotes).toEqual([]);
+    expect(sync.getState().mergedNotes).toEqual([]);
     expect(q("[data-testid=conflict-dot]")).toBeNull();
   });
 
@@ -328,7 +294,7 @@ describe("the conflict list", () => {
     const resolve = vi.fn(async () => {});
     await mount();
     // The bar takes the store's actions anew with the next change of its state, here the pass's conflicts.
-    store.actions.resolveConflict = resolve;
+    sync.actions.resolveConflict = resolve;
     await send(passes({ conflicts: [note, photo] }));
     const rows = () => [...document.body.querySelectorAll(".topbar-conflict-row")] as HTMLElement[];
     expect(rows().map((r) => r.querySelector(".topbar-conflict-name")?.textContent)).toEqual(["a.md", "p.png"]);

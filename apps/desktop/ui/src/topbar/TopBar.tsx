@@ -4,7 +4,7 @@
 import { Moon, PanelRight, Sun } from "lucide-react";
 import { WindowControls } from "../frame/WindowControls";
 import { dragRegionHandlers } from "../frame/windowControls";
-import { entryLabel } from "../shell/views";
+import { entryLabel } from "../navigation/views";
 import type { Theme } from "../theme/theme";
 import { useVault } from "../vault/store/VaultProvider";
 import { SyncButton } from "./SyncButton";
@@ -16,14 +16,6 @@ export interface TopBarProps {
   onThemeToggle: () => void;
   knowledgePanelOpen: boolean;
   onKnowledgeToggle: () => void;
-  vaultPath: string;
-  syncUnlocked: boolean;
-  /** This device's key was made by the new-bucket setup (it changes what a decryption failure is called). */
-  syncKeyFresh: boolean;
-  onSyncUnlock: () => void;
-  onSyncLock: () => void;
-  /** Grows each time something other than a pass showed that sync works again (the indicator's error clears). */
-  syncRecoveries?: number;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -87,14 +79,7 @@ export function TopBar(props: TopBarProps) {
           >
             <PanelRight size={15} />
           </button>
-          <SyncButton
-            vaultPath={props.vaultPath}
-            syncUnlocked={props.syncUnlocked}
-            syncKeyFresh={props.syncKeyFresh}
-            onSyncUnlock={props.onSyncUnlock}
-            onSyncLock={props.onSyncLock}
-            syncRecoveries={props.syncRecoveries ?? 0}
-          />
+          <SyncButton />
           <button
             type="button"
             className="topbar-btn"

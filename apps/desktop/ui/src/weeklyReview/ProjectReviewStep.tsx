@@ -2,7 +2,8 @@
 // date has come.
 
 import type { Project } from "../vault/formats/types";
-import { ProgressBar, healthColour } from "../command/CommandCard";
+import { ProgressBar } from "../command/CommandCard";
+import { healthColour } from "../theme/healthColours";
 import { countText } from "../app/countText";
 
 const HEALTH_CHOICES = [

@@ -1,7 +1,7 @@
 // Where the weekly review stands: the harvest range, how far behind the user is, the banner that says so, and the
 // list of steps of a full or an abbreviated run.
 
-import { DAY_MS, addDaysIso, getMondayOfCurrentWeek, todayIso } from "../vault/state/dates";
+import { DAY_MS, addDaysIso, getMondayOfCurrentWeek, todayIso, wholeDaysSince } from "../vault/state/dates";
 
 export const REVIEW_STEPS = ["Harvest", "Knowledge Review", "Pruning", "Project Review", "Next Week Setup"] as const;
 export const ABBREVIATED_STEPS = ["Harvest", "Next Week Setup"] as const;
@@ -36,10 +36,9 @@ export function harvestRange(completedAt: string | undefined, now: number): { st
   return { start, days: Math.max(1, span + 1) };
 }
 
-/** Whole days since the last completion; null when the review was never completed. */
+/** Whole days since the last completion; null when the review was never completed (or its time cannot be read). */
 export function daysSinceReview(completedAt: string | undefined, now: number): number | null {
-  const done = completionTime(completedAt);
-  return done === null ? null : Math.floor((now - done) / DAY_MS);
+  return wholeDaysSince(completedAt, now);
 }
 
 /** Whole weeks beyond the first week since the last completion; 0 when never completed. */

@@ -2,6 +2,7 @@
 // mailto addresses become links), and files and folders on the computer.
 
 import { asText } from "../../vault/formats/fields";
+import { NOTE_KINDS, noteTitle, type NoteKind } from "../../vault/formats/noteKinds";
 import { openableUrl } from "../../editor/externalLinks";
 import type { Vault } from "../../vault/state/vaultModel";
 import type { ActiveNote } from "../../vault/store/storeTypes";
@@ -12,9 +13,10 @@ export type KnowledgeLink =
   | { type: "localPath"; id: string; label: string; path: string; pathType: "file" | "folder" };
 
 /** The note kinds a project can link, in the order they are looked up and suggested. */
-export type NoteKind = "insight" | "connection" | "idea" | "bigIdea" | "moc" | "reference";
+export const LINKED_KINDS = ["insight", "connection", "idea", "bigIdea", "moc", "reference"] as const satisfies readonly NoteKind[];
+export type LinkedKind = (typeof LINKED_KINDS)[number];
 
-export type KnowledgeIcon = NoteKind | "missing" | "external" | "file" | "folder";
+export type KnowledgeIcon = LinkedKind | "missing" | "external" | "file" | "folder";
 
 export type KnowledgeTarget =
   | { kind: "view"; view: string; note: ActiveNote | null }
@@ -28,26 +30,7 @@ export interface ResolvedLink {
   target: KnowledgeTarget;
 }
 
-interface NoteList {
-  kind: NoteKind;
-  items: (vault: Vault) => readonly { id: string }[];
-  /** The field that names a note of the kind. */
-  titleKey: "title" | "theme";
-  /** The view that opens it; with `withNote` the note itself is opened there. */
-  view: string;
-  withNote: boolean;
-}
-
-export const NOTE_LISTS: readonly NoteList[] = [
-  { kind: "insight", items: (v) => v.insights, titleKey: "title", view: "editor", withNote: true },
-  { kind: "connection", items: (v) => v.connections, titleKey: "title", view: "connection-editor", withNote: true },
-  { kind: "idea", items: (v) => v.ideas, titleKey: "title", view: "idea-editor", withNote: true },
-  { kind: "bigIdea", items: (v) => v.bigIdeas, titleKey: "title", view: "idea-editor", withNote: true },
-  { kind: "moc", items: (v) => v.mocs, titleKey: "theme", view: "mocs", withNote: false },
-  { kind: "reference", items: (v) => v.reference, titleKey: "title", view: "reference", withNote: false },
-];
-
-const titleOf = (item: { id: string }, list: NoteList) => asText((item as Record<string, unknown>)[list.titleKey]);
+const itemsOf = (vault: Vault, kind: LinkedKind) => vault[NOTE_KINDS[kind].list] as readonly { id: string }[];
 
 /** The links of a project that have one of the three shapes; anything else in a hand-edited file is left out. */
 export function knowledgeLinksOf(value: unknown): { link: KnowledgeLink; index: number }[] {
@@ -70,13 +53,14 @@ export function resolveKnowledgeLink(link: KnowledgeLink, vault: Vault): Resolve
   if (link.type === "localPath") {
     return { title: asText(link.label), icon: link.pathType === "folder" ? "folder" : "file", target: { kind: "path", path: asText(link.path) } };
   }
-  for (const list of NOTE_LISTS) {
-    const note = list.items(vault).find((item) => item.id === link.noteId);
+  for (const kind of LINKED_KINDS) {
+    const note = itemsOf(vault, kind).find((item) => item.id === link.noteId);
     if (note) {
+      const { view, opensNote } = NOTE_KINDS[kind];
       return {
-        title: titleOf(note, list),
-        icon: list.kind,
-        target: { kind: "view", view: list.view, note: list.withNote ? (note as unknown as ActiveNote) : null },
+        title: noteTitle(kind, note),
+        icon: kind,
+        target: { kind: "view", view, note: opensNote ? (note as unknown as ActiveNote) : null },
       };
     }
   }
@@ -84,12 +68,12 @@ export function resolveKnowledgeLink(link: KnowledgeLink, vault: Vault): Resolve
 }
 
 export interface NoteSuggestion {
-  kind: NoteKind;
+  kind: LinkedKind;
   id: string;
   title: string;
 }
 
-const SUGGESTION_LIMITS: Record<NoteKind, number> = { insight: 3, connection: 2, idea: 2, bigIdea: 2, moc: 2, reference: 2 };
+const SUGGESTION_LIMITS: Record<LinkedKind, number> = { insight: 3, connection: 2, idea: 2, bigIdea: 2, moc: 2, reference: 2 };
 
 /**
  * Notes whose lower-cased title (theme for a map of content) contains the lower-cased query: up to 3 insights and
@@ -100,11 +84,11 @@ export function knowledgeSuggestions(vault: Vault, query: string, links: readonl
   const needle = query.toLowerCase();
   const linked = new Set(links.filter((l) => l.type === "internal").map((l) => (l as { noteId: string }).noteId));
   const out: NoteSuggestion[] = [];
-  for (const list of NOTE_LISTS) {
-    const matches = list.items(vault)
-      .filter((item) => !linked.has(item.id) && titleOf(item, list).toLowerCase().includes(needle))
-      .slice(0, SUGGESTION_LIMITS[list.kind]);
-    for (const item of matches) out.push({ kind: list.kind, id: item.id, title: titleOf(item, list) });
+  for (const kind of LINKED_KINDS) {
+    const matches = itemsOf(vault, kind)
+      .filter((item) => !linked.has(item.id) && noteTitle(kind, item).toLowerCase().includes(needle))
+      .slice(0, SUGGESTION_LIMITS[kind]);
+    for (const item of matches) out.push({ kind, id: item.id, title: noteTitle(kind, item) });
   }
   return out;
 }

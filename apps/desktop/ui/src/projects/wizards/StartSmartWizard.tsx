@@ -6,7 +6,7 @@ import { useState } from "react";
 import { clock } from "../../clock/clock";
 import type { ShellViewProps } from "../../shell/shellViewProps";
 import { useVault } from "../../vault/store/VaultProvider";
-import { statusColor } from "../projectRules";
+import { healthColour } from "../../theme/healthColours";
 import {
   EMPTY_ANSWERS,
   type StartSmartAnswers,
@@ -70,7 +70,7 @@ export function StartSmartWizard({ onComplete, onClose }: Pick<ShellViewProps, "
                       className={`wz-choice${answers.area === name ? " wz-choice--on" : ""}`}
                       onClick={() => set({ area: name })}
                     >
-                      <span className="wz-dot" style={{ background: statusColor(area.status) }} /> {name}
+                      <span className="wz-dot" style={{ background: healthColour(area.status) }} /> {name}
                     </button>
                   );
                 })}

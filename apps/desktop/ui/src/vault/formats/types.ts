@@ -185,7 +185,9 @@ export interface Spark {
   [key: string]: unknown;
 }
 
-export type ArchiveKind = "insight" | "connection" | "idea" | "bigIdea" | "reference" | "project" | "area" | "feed";
+/** The kinds of item that are archived (and restored) whole. */
+export const ARCHIVE_KINDS = ["insight", "connection", "idea", "bigIdea", "reference", "project", "area", "feed"] as const;
+export type ArchiveKind = (typeof ARCHIVE_KINDS)[number];
 
 export interface ArchiveRecord {
   type: ArchiveKind | string;

@@ -35,13 +35,4 @@ describe("hostVaultIO", () => {
     await hostVaultIO.copyFile("/vault/bin.png", "/vault/b.png");
     expect(host.fs.readFile("/vault/b.png")).toBe("\ufffdPNG");
   });
-
-  it("passes sync-poll-status events on until unsubscribed", () => {
-    const seen: unknown[] = [];
-    const stop = hostVaultIO.onSyncPollStatus((s) => seen.push(s));
-    host.emit("sync-poll-status", { status: "error", error: "x" });
-    stop();
-    host.emit("sync-poll-status", { status: "error", error: "y" });
-    expect(seen).toEqual([{ status: "error", error: "x" }]);
-  });
 });

@@ -1,9 +1,8 @@
-// The vault host over the real host bridge: the file helpers, the folder listing and modification times of the file
-// service, the sync trigger and the `sync-poll-status` event.
+// The vault host over the real host bridge: the file helpers and the folder listing and modification times of the
+// file service.
 
-import { listenEvent } from "../../bridge/channel";
 import * as bridge from "../../bridge/hostBridge";
-import type { SyncPollStatus, VaultHost } from "./vaultIO";
+import type { VaultHost } from "./vaultIO";
 
 export const hostVaultIO: VaultHost = {
   readFile: bridge.readFile,
@@ -21,13 +20,4 @@ export const hostVaultIO: VaultHost = {
     return (await bridge.readDir(folder)).map((entry) => entry.name);
   },
   copyFile: bridge.copyFile,
-  triggerSync: bridge.triggerSync,
-  onSyncPollStatus(handler) {
-    try {
-      return listenEvent("sync-poll-status", (payload) => handler(payload as SyncPollStatus));
-    } catch (e) {
-      console.warn("sync-poll-status is not available:", e);
-      return () => undefined;
-    }
-  },
 };

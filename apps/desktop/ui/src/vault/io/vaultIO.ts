@@ -32,21 +32,7 @@ export interface TimedPath {
   mtime: number | null;
 }
 
-/** A payload of the host's `sync-poll-status` event. */
-export type SyncPollStatus =
-  | {
-      status: "success";
-      result: {
-        uploaded: number;
-        downloaded: number;
-        conflicts: ConflictRecord[];
-        deleted_local: number;
-        deleted_remote: number;
-      };
-    }
-  | { status: "error"; error: string };
-
-/** Everything the vault store reaches outside memory. */
+/** Everything the vault store reaches outside memory; the sync store reaches the vault's files through the vault store. */
 export interface VaultHost extends VaultFiles {
   /** Every conflict copy below the vault. Never rejects. */
   scanConflictFiles(vaultPath: string): Promise<ConflictRecord[]>;
@@ -61,10 +47,6 @@ export interface VaultHost extends VaultFiles {
   listDirWithTimes(folder: string): Promise<TimedPath[]>;
   /** Replaces `to` with the bytes of `from`, unchanged. */
   copyFile(from: string, to: string): Promise<void>;
-  /** Asks the background sync for a pass at once. */
-  triggerSync(): Promise<unknown>;
-  /** Listens to `sync-poll-status` until the returned function is called. */
-  onSyncPollStatus(handler: (status: SyncPollStatus) => void): () => void;
 }
 
 /** Per-installation preferences (the web view's local storage). Every access is guarded by the caller. */

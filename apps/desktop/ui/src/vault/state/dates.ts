@@ -20,6 +20,17 @@ export function addDaysIso(date: string, days: number): string {
   return todayIso(Date.parse(`${date}T00:00:00.000Z`) + days * DAY_MS);
 }
 
+/**
+ * Whole days from a stored date or time stamp to now, the fraction dropped: floor(elapsed ms / 86,400,000), where a
+ * YYYY-MM-DD date counts from 00:00 UTC. Null when there is no date or it cannot be read; each view says what that
+ * means for it (no badge, never reviewed, counted from today).
+ */
+export function wholeDaysSince(stamp: unknown, now = clock.now()): number | null {
+  if (typeof stamp !== "string" || stamp === "") return null;
+  const at = Date.parse(stamp);
+  return Number.isNaN(at) ? null : Math.floor((now - at) / DAY_MS);
+}
+
 /** Whole weeks from the time `date` to now, the fraction dropped; null for an empty or invalid date. */
 export function weeksSince(date: unknown, now = clock.now()): number | null {
   if (typeof date !== "string" || date === "") return null;

@@ -67,6 +67,3 @@ export function emptyVault(): Vault {
     weeklyReview: defaultWeeklyReview(),
   };
 }
-
-/** The store's vault before the first load ends. */
-export const EMPTY_VAULT: Vault = Object.freeze(emptyVault()) as Vault;

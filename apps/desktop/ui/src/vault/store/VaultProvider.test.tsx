@@ -32,6 +32,7 @@ describe("useVault", () => {
     vault.mkdirs("/vault/insights");
     vault.put("insights/i1.md", insightFile("i1", "Hello"));
     const { store } = makeStore(vault);
+    const stop = vi.spyOn(store, "stop");
     function View() {
       const { loading, vault: v, activeView, canGoBack, navigate } = useVault();
       if (loading) return <p>Opening vault...</p>;
@@ -52,7 +53,7 @@ describe("useVault", () => {
     act(() => container.querySelector("button")!.click());
     expect(container.textContent).toBe("insights:Hello:true");
     unmount();
-    expect(vault.listenerCount).toBe(0);
+    expect(stop).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -3,7 +3,6 @@
 
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
-import type { ConflictRecord } from "../io/vaultIO";
 import { hostVaultIO } from "../io/hostVaultIO";
 import type { NavEntry, VaultStoreState } from "./storeTypes";
 import { createVaultStore, type VaultStore } from "./vaultStore";
@@ -14,11 +13,12 @@ export type VaultContextValue = VaultStoreState &
     canGoBack: boolean;
     canGoForward: boolean;
     navPrevEntry: NavEntry | null;
-    isDismissedConflict(copy: string): boolean;
-    pendingConflicts: ConflictRecord[];
   };
 
 export const VaultContext = createContext<VaultContextValue | null>(null);
+
+/** The store itself, for the stores built on it (sync); views use `useVault`. */
+export const VaultStoreContext = createContext<VaultStore | null>(null);
 
 /** The web view's local storage, or null when it cannot be reached. */
 function browserPreferences(): PreferenceStore | null {
@@ -56,7 +56,11 @@ export function VaultProvider({ children, vaultPath, host, store: given }: Vault
     }),
     [state, store],
   );
-  return <VaultContext.Provider value={value}>{children}</VaultContext.Provider>;
+  return (
+    <VaultStoreContext.Provider value={store}>
+      <VaultContext.Provider value={value}>{children}</VaultContext.Provider>
+    </VaultStoreContext.Provider>
+  );
 }
 
 export function useVault(): VaultContextValue {

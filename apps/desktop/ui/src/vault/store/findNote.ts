@@ -1,22 +1,14 @@
 // Looking items up by id and kind.
 
+import { NOTE_KINDS, isNoteKind } from "../formats/noteKinds";
 import type { Vault } from "../state/vaultModel";
 
-export type NoteKind = "insight" | "connection" | "idea" | "bigIdea" | "project" | "area";
-
-const LISTS: Record<NoteKind, keyof Vault> = {
-  insight: "insights",
-  connection: "connections",
-  idea: "ideas",
-  bigIdea: "bigIdeas",
-  project: "projects",
-  area: "areas",
-};
-
-/** The item of that kind with that id, or null (also for any other kind). */
+/**
+ * The item of that kind with that id, or null. Only the kinds whose items open in a view of their own are looked
+ * up (insight, connection, idea, big idea, project, area); any other kind gives null.
+ */
 export function findNoteById(vault: Vault, id: string, kind: string): { id: string; [key: string]: unknown } | null {
-  const list = (LISTS as Record<string, keyof Vault>)[kind];
-  if (!list) return null;
-  const items = vault[list] as unknown as { id: string }[];
+  if (!isNoteKind(kind) || !NOTE_KINDS[kind].opensNote) return null;
+  const items = vault[NOTE_KINDS[kind].list] as unknown as { id: string }[];
   return (items.find((item) => item.id === id) as { id: string; [key: string]: unknown } | undefined) ?? null;
 }

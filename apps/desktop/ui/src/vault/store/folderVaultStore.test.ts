@@ -49,18 +49,4 @@ describe("the store over a folder", () => {
     await vi.waitFor(async () => expect(await readFile(`${vault.root}/areas/id-1.md`, "utf8")).toContain("name: From the store"), WAIT);
     store.stop();
   });
-
-  it("keep theirs copies a binary conflict copy byte for byte", async () => {
-    await seedVault(vault, vault.root);
-    const bytes = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x00, 0xff, 0xfe, 0x80]);
-    await writeFile(`${vault.root}/reference/pic.png`, Buffer.from([1]));
-    await writeFile(`${vault.root}/reference/pic (conflict, dev-2, 2025-03-14).png`, bytes);
-    const store = createVaultStore({ vaultPath: vault.root, host: vault, preferences: null, random: () => 0.5 });
-    store.start();
-    await vi.waitFor(() => expect(store.getState().pendingConflicts).toHaveLength(1), WAIT);
-    await store.actions.resolveConflict(store.getState().pendingConflicts[0], false);
-    expect(Buffer.compare(await readFile(`${vault.root}/reference/pic.png`), bytes)).toBe(0);
-    expect(await vault.exists(`${vault.root}/reference/pic (conflict, dev-2, 2025-03-14).png`)).toBe(false);
-    store.stop();
-  });
 });

@@ -31,10 +31,6 @@ export interface StoreKernel {
   saveDay(day: DayRecord, context: string): void;
   /** What each content file held as far as the store knows. */
   contentSnapshot(): ContentSnapshot;
-  /** Copy paths the user dismissed since the interface was loaded. */
-  readonly dismissedConflicts: Set<string>;
-  /** Tells the store that copies were resolved or dismissed: a look for copies begun earlier is out of date. */
-  conflictsSettled(): void;
   /** Feed ids archived by normalisation in this run (their feed files may still exist). */
   readonly archivedFeedIds: Set<string>;
 }

@@ -51,8 +51,6 @@ export function orderWrites(host: VaultHost): OrderedVaultHost {
     listFileNames: (folder) => host.listFileNames(folder),
     modifiedTime: (path) => host.modifiedTime(path),
     listDirWithTimes: (folder) => host.listDirWithTimes(folder),
-    triggerSync: () => host.triggerSync(),
-    onSyncPollStatus: (handler) => host.onSyncPollStatus(handler),
     writeFile: (path, text) => inOrder(path, () => host.writeFile(path, text)),
     writeJsonFile: (path, value) => inOrder(path, () => host.writeJsonFile(path, value)),
     deleteFile: (path) => inOrder(path, () => host.deleteFile(path)),

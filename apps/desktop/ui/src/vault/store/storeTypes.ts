@@ -1,7 +1,7 @@
 // The vault store's state as views see it.
 
-import type { ConflictRecord } from "../io/vaultIO";
 import type { UnreadableFile } from "../formats/unreadableFiles";
+import { MAX_ACTIVE_PROJECTS, MAX_AREAS } from "../state/limits";
 import type { Vault } from "../state/vaultModel";
 
 /** The item a view works on: an insight, connection, idea, big idea, project, area or calendar entry. */
@@ -42,11 +42,8 @@ export interface VaultStoreState {
   navBlock: HeldNavigation | null;
   backStack: NavEntry[];
   forwardStack: NavEntry[];
-  pendingConflicts: ConflictRecord[];
   /** Note files the last load left out, with their reasons. */
   unreadableFiles: UnreadableFile[];
-  /** Vault-relative paths of the notes sync merged with both versions inside (a clash block), sorted. */
-  mergedNotes: string[];
   weeklyReviewDismissed: boolean;
   revisitDismissed: boolean;
   sprintDismissed: ReadonlySet<string>;
@@ -55,8 +52,8 @@ export interface VaultStoreState {
 
 export const SAVE_FAILED = "Save failed — changes may not be persisted to disk.";
 export const RETRY_FAILED = "Retry failed — check disk permissions and try again.";
-export const PROJECT_LIMIT = "Project limit reached — 7 active max. Complete or archive a project first.";
-export const AREA_LIMIT = "Area limit reached — 7 max. Archive an area first.";
+export const PROJECT_LIMIT = `Project limit reached — ${MAX_ACTIVE_PROJECTS} active max. Complete or archive a project first.`;
+export const AREA_LIMIT = `Area limit reached — ${MAX_AREAS} max. Archive an area first.`;
 
 export const NAV_STACK_LIMIT = 30;
 export const POLL_INTERVAL_MS = 3_000;

@@ -18,14 +18,13 @@ async function tick(ms: number) {
 }
 
 describe("opening a vault", () => {
-  it("loads, restores the view and item, adopts the theme, purges old logs and collects conflict copies", async () => {
+  it("loads, restores the view and item, adopts the theme and purges old logs", async () => {
     const vault = new MemoryVault();
     vault.put("insights/i1.md", insightFile("i1"));
     vault.put(".velmora/workspace.json", JSON.stringify({ activeView: "editor", activeNoteId: "i1", sidebarOpen: false }));
     vault.put(".velmora/settings.json", JSON.stringify({ theme: "dark" }));
     vault.put(".velmora/daily-logs/2025-03-01.json", "{}");
     vault.put(".velmora/daily-logs/2025-03-13.json", "{}");
-    vault.put("reference/a (conflict, dev-2, 2025-03-14).txt", "x");
     const { store, prefs, vault: v } = makeStore(vault);
     prefs.set("velmora-daily-log-retention", "2");
     store.start();
@@ -39,7 +38,6 @@ describe("opening a vault", () => {
     expect(state.backStack).toEqual([]);
     expect(prefs.get("velmora-theme")).toBe("dark");
     expect(v.list(".velmora/daily-logs")).toEqual([".velmora/daily-logs/2025-03-13.json"]);
-    expect(state.pendingConflicts).toEqual([{ original: "reference/a.txt", copy: "reference/a (conflict, dev-2, 2025-03-14).txt" }]);
     expect(v.log.filter((l) => l.includes("workspace"))).toEqual([]);
     store.stop();
   });
@@ -123,52 +121,17 @@ describe("change poll and reloads", () => {
     h.store.stop();
   });
 
-  it("sync passes reload only after downloads, deletions or conflicts", async () => {
+  it("tells its load listeners after each reload that read the vault, not after a failed read", async () => {
     const h = await opened();
-    const reads = vi.spyOn(h.vault, "readJsonFile");
-    const result = { uploaded: 3, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 };
-    h.vault.emitSyncStatus({ status: "success", result });
-    h.vault.emitSyncStatus({ status: "error", error: "store: HTTP 500: LIST" });
-    await flush();
-    expect(reads).not.toHaveBeenCalled();
-    h.vault.emitSyncStatus({ status: "success", result: { ...result, deleted_local: 1 } });
-    await flush();
-    expect(reads).toHaveBeenCalled();
-    h.store.stop();
-    expect(h.vault.listenerCount).toBe(0);
-  });
-
-  it("copies that come with a reload join the pending list at once; dismissed ones stay away", async () => {
-    const h = await opened();
-    h.vault.put("insights/i1 (conflict, dev-b, 2025-03-14).md", insightFile("i1", "Theirs"), T0 + 1000);
-    h.vault.put("reference/a (conflict, dev-b, 2025-03-14).png", "x", T0 + 1000);
+    let loads = 0;
+    const stop = h.store.onLoaded(() => loads++);
     await h.store.reload();
-    await flush();
-    const copies = () => h.store.getState().pendingConflicts.map((c) => c.copy);
-    expect(copies()).toEqual(["insights/i1 (conflict, dev-b, 2025-03-14).md", "reference/a (conflict, dev-b, 2025-03-14).png"]);
-    expect(title(h)).toEqual(["First"]);
-    h.store.actions.dismissAllConflicts();
-    await h.store.reload();
-    await flush();
-    expect(copies()).toEqual([]);
-    h.store.stop();
-  });
-
-  it("notes merged with both versions inside are listed after a pass, and leave once settled", async () => {
-    const h = await opened();
-    const clash = insightFile("i1", "First").replace("Text\n", "<<<<<<< local\nmine\n=======\n-Text\n-------\ntheirs\n>>>>>>> remote");
-    h.vault.put("insights/i1.md", clash, T0 + 1000);
-    await flush();
-    expect(h.store.getState().mergedNotes).toEqual([]);
-    const passed = { uploaded: 1, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 };
-    h.vault.emitSyncStatus({ status: "success", result: passed });
-    await flush();
-    expect(h.store.getState().mergedNotes).toEqual(["insights/i1.md"]);
-    // Settled by hand: the next reload (the change poll's, here) finds no block.
-    h.vault.put("insights/i1.md", insightFile("i1", "First"), T0 + 2000);
-    await h.store.reload();
-    await flush();
-    expect(h.store.getState().mergedNotes).toEqual([]);
+    expect(loads).toBe(1);
+    h.vault.listDir = () => Promise.reject(new Error("disk gone"));
+    await expect(h.store.reload()).rejects.toThrow("disk gone");
+    expect(loads).toBe(1);
+    stop();
+    await h.store.reload().catch(() => undefined);
     h.store.stop();
   });
 

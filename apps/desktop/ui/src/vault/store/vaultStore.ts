@@ -1,14 +1,15 @@
 // The vault store: the whole open vault in memory, kept together with the disk by reloading (change poll, date
-// change, sync passes), normalised on load and on a timer, with navigation and the write-error bar. It lives outside
-// React so its actions can be driven and tested without rendering; `VaultProvider` exposes it through `useVault`.
+// change, and the sync store after a pass that changed files), normalised on load and on a timer, with navigation and
+// the write-error bar. It lives outside React so its actions can be driven and tested without rendering;
+// `VaultProvider` exposes it through `useVault`.
 
 import { randomId } from "../io/ids";
-import { compareText } from "../io/paths";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
 import { DAILY_LOG_RETENTION_KEY, dailyLogRetentionDays } from "../../prefs/localPrefs";
 import { writeArchive } from "../formats/kinds/archive";
 import { deleteFeed } from "../formats/kinds/feed";
 import { writeProject } from "../formats/kinds/project";
+import { kindsOpenedIn } from "../formats/noteKinds";
 import type { ArchiveRecord } from "../formats/types";
 import { emptySnapshot, type ContentSnapshot } from "../state/contentFiles";
 import { deleteOldDailyLogs } from "../state/dailyLogs";
@@ -19,12 +20,11 @@ import { writeToday, writeWorkspace, type DayRecord } from "../state/stateFiles"
 import { emptyVault, type Vault } from "../state/vaultModel";
 import { takeFingerprint } from "./fingerprint";
 import { findNoteById } from "./findNote";
-import { createMergedNoteScan } from "./mergedNotes";
 import { deleteTolerant, type StoreKernel } from "./kernel";
 import { normaliseVault } from "./normalise";
 import { createUnreadableWarnings } from "./unreadableWarnings";
 import { sameUnreadable } from "../formats/unreadableFiles";
-import { orderWrites } from "./orderedWrites";
+import { type OrderedVaultHost, orderWrites } from "./orderedWrites";
 import {
   NAV_STACK_LIMIT,
   POLL_INTERVAL_MS,
@@ -61,7 +61,6 @@ export interface VaultStoreApi {
   setSidebarOpen(open: boolean): void;
   setModal(modal: ModalId | null): void;
   setNoteGateResult(result: GateResult | null): void;
-  setPendingConflicts(conflicts: VaultStoreState["pendingConflicts"]): void;
   setWeeklyReviewDismissed(value: boolean): void;
   setRevisitDismissed(value: boolean): void;
   setSprintDismissed(value: ReadonlySet<string>): void;
@@ -74,9 +73,13 @@ export interface VaultStore extends VaultStoreApi {
   readonly actions: VaultActions & VaultStoreApi;
   getState(): VaultStoreState;
   subscribe(listener: () => void): () => void;
-  /** Opens the vault: first load, change poll, sync subscription, and after the load the re-normalisation timer. */
+  /** The vault's files, writes ordered per path: others who write vault files go through it to keep that order. */
+  readonly files: OrderedVaultHost;
+  /** Calls `listener` after every load put a vault in memory (the first and each reload), until the returned function is called. */
+  onLoaded(listener: () => void): () => void;
+  /** Opens the vault: first load, change poll, and after the load the re-normalisation timer. */
   start(): void;
-  /** Stops polling and timers and ends the subscription; a load still running is ignored when it ends. */
+  /** Stops polling and timers; a load still running is ignored when it ends. */
   stop(): void;
   /** Reads the vault again once pending writes settled, and normalises it. Rejects when reading fails. */
   reload(): Promise<void>;
@@ -101,9 +104,7 @@ function initialState(): VaultStoreState {
     navBlock: null,
     backStack: [],
     forwardStack: [],
-    pendingConflicts: [],
     unreadableFiles: [],
-    mergedNotes: [],
     weeklyReviewDismissed: false,
     revisitDismissed: false,
     sprintDismissed: new Set(),
@@ -116,19 +117,10 @@ function errorMessage(e: unknown): string {
 }
 
 /** The kind of a note a workspace or a navigation entry names. */
+/** The kind of the item a view opens, when the view opens items of one kind only (the idea editor opens two). */
 function kindOfView(view: string): string | null {
-  switch (view) {
-    case "project":
-      return "project";
-    case "area":
-      return "area";
-    case "editor":
-      return "insight";
-    case "connection-editor":
-      return "connection";
-    default:
-      return null;
-  }
+  const kinds = kindsOpenedIn(view);
+  return kinds.length === 1 ? kinds[0] : null;
 }
 
 function readRetention(preferences: PreferenceStore | null | undefined): number {
@@ -147,6 +139,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const random = options.random ?? Math.random;
   const newId = options.newId ?? randomId;
   const listeners = new Set<() => void>();
+  const loadedListeners = new Set<() => void>();
   let state = initialState();
 
   // Memory that is not drawn: it changes nothing on screen.
@@ -159,23 +152,14 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   let busy = 0;
   let quietWaiters: (() => void)[] = [];
   const failedWrites = new Map<string, { context: string; retry: () => Promise<void> }>();
-  const dismissedConflicts = new Set<string>();
   const archivedFeedIds = new Set<string>();
   const warnUnreadable = createUnreadableWarnings();
-  // Bumped whenever copies are resolved or dismissed: a look for copies that began before finds a stale picture.
-  let conflictEpoch = 0;
-  const scanMergedNotes = createMergedNoteScan(io, vaultPath);
-  // Merged notes are looked for once sync has reported a pass (only a pass makes them), then after every reload.
-  let mergedNotesWatched = false;
-  let mergedLook: Promise<void> | null = null;
-  let mergedLookAgain = false;
 
   // One running session per start(); stop() ends it.
   let session: {
     active: boolean;
     timeouts: ReturnType<typeof setTimeout>[];
     intervals: ReturnType<typeof setInterval>[];
-    unlisten: (() => void) | null;
   } | null = null;
   let polling = false;
   let reloading: Promise<void> | null = null;
@@ -384,6 +368,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     warnUnreadable(loaded.unreadable);
     const same = sameUnreadable(state.unreadableFiles, loaded.unreadable);
     applyVault(loaded.vault, same ? {} : { unreadableFiles: loaded.unreadable });
+    for (const listener of [...loadedListeners]) listener();
   }
 
   // ---- reloads
@@ -417,59 +402,13 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
           const loaded = await readWhenQuiet();
           if (current !== session || !current?.active) return;
           reloadOwed = loaded === null;
-          if (loaded) {
-            applyLoaded(loaded);
-            // Copies and merged notes may have come with the files that made this reload.
-            addConflictsFound(current);
-            if (mergedNotesWatched) lookForMergedNotes(current);
-          }
+          if (loaded) applyLoaded(loaded);
         } while (reloadAgain);
       } finally {
         reloading = null;
       }
     })();
     return reloading;
-  }
-
-  // ---- conflict copies and merged notes found on disk
-
-  /** Adds the copies on disk that are neither pending nor dismissed to the pending list, sorted by path. */
-  function addConflictsFound(current: NonNullable<typeof session>) {
-    const epoch = conflictEpoch;
-    io.scanConflictFiles(vaultPath).then(
-      (found) => {
-        if (!current.active || found.length === 0 || epoch !== conflictEpoch) return;
-        const known = new Set(state.pendingConflicts.map((c) => c.copy));
-        // The walk follows the host's listing order, which differs between machines: sort by path.
-        const added = found
-          .filter((c) => !known.has(c.copy) && !dismissedConflicts.has(c.copy))
-          .sort((a, b) => compareText(a.copy, b.copy));
-        if (added.length > 0) set({ pendingConflicts: [...state.pendingConflicts, ...added] });
-      },
-      () => undefined,
-    );
-  }
-
-  /** Looks for notes with both versions inside; one look at a time, a request meanwhile runs one more after it. */
-  function lookForMergedNotes(current: NonNullable<typeof session>) {
-    if (mergedLook) {
-      mergedLookAgain = true;
-      return;
-    }
-    mergedLook = (async () => {
-      try {
-        do {
-          mergedLookAgain = false;
-          const merged = await scanMergedNotes();
-          if (!current.active) return;
-          if (merged.join("\n") !== state.mergedNotes.join("\n")) set({ mergedNotes: merged });
-        } while (mergedLookAgain && current.active);
-      } catch (e) {
-        console.error("Looking for merged notes failed:", e);
-      } finally {
-        mergedLook = null;
-      }
-    })();
   }
 
   // ---- opening and the timers
@@ -503,7 +442,6 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
         // Local storage refused the write: the theme simply is not remembered.
       }
     }
-    addConflictsFound(current);
     set({ loading: false });
     const first = setTimeout(() => {
       if (!current.active) return;
@@ -545,24 +483,13 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
 
   function start() {
     if (session?.active) return;
-    const current: NonNullable<typeof session> = { active: true, timeouts: [], intervals: [], unlisten: null };
+    const current: NonNullable<typeof session> = { active: true, timeouts: [], intervals: [] };
     session = current;
     lastDaySeen = todayIso();
     set({ loading: true, loadError: null });
     void open(current);
     void pollCycle(current);
     current.intervals.push(setInterval(() => void pollCycle(current), POLL_INTERVAL_MS));
-    current.unlisten = io.onSyncPollStatus((status) => {
-      if (!current.active) return;
-      // A pass writes its merges before it reports, whatever else it did.
-      mergedNotesWatched = true;
-      lookForMergedNotes(current);
-      if (status.status !== "success" || !status.result) return;
-      const r = status.result;
-      if (r.downloaded > 0 || r.deleted_local > 0 || r.deleted_remote > 0 || (r.conflicts?.length ?? 0) > 0) {
-        reload().catch((e) => console.error("Sync-triggered vault reload failed:", e));
-      }
-    });
   }
 
   function stop() {
@@ -570,7 +497,6 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     session.active = false;
     for (const timer of session.timeouts) clearTimeout(timer);
     for (const timer of session.intervals) clearInterval(timer);
-    session.unlisten?.();
     session = null;
     polling = false;
   }
@@ -589,10 +515,6 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     currentDay,
     saveDay,
     contentSnapshot: () => contentSnapshot,
-    dismissedConflicts,
-    conflictsSettled: () => {
-      conflictEpoch++;
-    },
     archivedFeedIds,
   };
 
@@ -617,7 +539,6 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     },
     setModal: (modal) => set({ modal }),
     setNoteGateResult: (noteGateResult) => set({ noteGateResult }),
-    setPendingConflicts: (pendingConflicts) => set({ pendingConflicts }),
     setWeeklyReviewDismissed: (weeklyReviewDismissed) => set({ weeklyReviewDismissed }),
     setRevisitDismissed: (revisitDismissed) => set({ revisitDismissed }),
     setSprintDismissed: (sprintDismissed) => set({ sprintDismissed }),
@@ -633,6 +554,11 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);
+    },
+    files: io,
+    onLoaded(listener) {
+      loadedListeners.add(listener);
+      return () => loadedListeners.delete(listener);
     },
     start,
     stop,

@@ -7,7 +7,6 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { conflictOriginalName } from "../../bridge/hostBridge";
 import type { ConflictRecord, TimedPath, VaultHost } from "../io/vaultIO";
-import { FakeSyncSide } from "./fakeSyncSide";
 
 function osText(e: unknown): string {
   const err = e as NodeJS.ErrnoException;
@@ -22,11 +21,10 @@ async function wrap<T>(run: () => Promise<T>): Promise<T> {
   }
 }
 
-export class FolderVault extends FakeSyncSide implements VaultHost {
+export class FolderVault implements VaultHost {
   readonly root: string;
 
   constructor() {
-    super();
     this.root = mkdtempSync(join(tmpdir(), "velmora-vault-"));
   }
 

@@ -4,7 +4,6 @@
 
 import { conflictOriginalName } from "../../bridge/hostBridge";
 import type { ConflictRecord, TimedPath, VaultHost } from "../io/vaultIO";
-import { FakeSyncSide } from "./fakeSyncSide";
 
 function parentOf(path: string): string {
   const at = path.lastIndexOf("/");
@@ -22,7 +21,7 @@ export interface FileEntry {
   mtime: number;
 }
 
-export class MemoryVault extends FakeSyncSide implements VaultHost {
+export class MemoryVault implements VaultHost {
   readonly files = new Map<string, FileEntry>();
   readonly dirs = new Set<string>(["/"]);
   /** Every completed write and deletion, in order: "write <path>" or "delete <path>". */
@@ -34,7 +33,6 @@ export class MemoryVault extends FakeSyncSide implements VaultHost {
   latency = 0;
 
   constructor(readonly root = "/vault") {
-    super();
     this.mkdirs(root);
   }
 

@@ -2,10 +2,11 @@
 // archived items back or deleting them for good.
 
 import { deleteArchive, writeArchive } from "../../formats/kinds/archive";
+import { NOTE_KINDS } from "../../formats/noteKinds";
 import type { ArchiveKind, ArchiveRecord, Area, BigIdea, Idea, Insight } from "../../formats/types";
 import { todayIso } from "../../state/dates";
 import { deleteTolerant, type StoreKernel } from "../kernel";
-import { ITEM_FILES, isArchiveKind, listOf, persistItem } from "./itemFiles";
+import { isArchiveKind, listOf, persistItem } from "./itemFiles";
 
 export interface ArchiveOptions {
   /** Stay on the current view (the weekly review's pruning step archives without leaving the review). */
@@ -22,14 +23,14 @@ function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind
   const item = given ?? stored;
   if (!item) return null;
   const record: ArchiveRecord = { type: kind, archivedAt: todayIso(k.now()), item: { ...item } };
-  const list = ITEM_FILES[kind].list;
+  const list = NOTE_KINDS[kind].list;
   k.updateVault((vault) => ({
     ...vault,
     [list]: (vault[list] as unknown as { id: string }[]).filter((x) => x.id !== id),
     archived: [record, ...vault.archived],
   }));
   const write = () => writeArchive(k.io, k.vaultPath, record);
-  const removeFile = () => deleteTolerant(() => ITEM_FILES[kind].remove(k.io, k.vaultPath, id));
+  const removeFile = () => deleteTolerant(() => NOTE_KINDS[kind].remove(k.io, k.vaultPath, id));
   const stillArchived = () => k.state().vault.archived.includes(record);
   void k
     .persist(`archive:${kind}:${id}`, "Failed to write archive", write, async () => {
@@ -142,14 +143,14 @@ export function createArchiveActions(k: StoreKernel) {
         return;
       }
       const item = { ...records[0].item };
-      const list = ITEM_FILES[kind].list;
+      const list = NOTE_KINDS[kind].list;
       k.archivedFeedIds.delete(itemId);
       k.updateVault((vault) => ({
         ...vault,
         archived: vault.archived.filter((r) => r.item.id !== itemId),
         [list]: [item, ...(vault[list] as unknown as { id: string }[]).filter((x) => x.id !== itemId)],
       }));
-      const files = ITEM_FILES[kind];
+      const files = NOTE_KINDS[kind];
       const write = (value: { id: string }) => files.write(k.io, k.vaultPath, value as never);
       const removeRecords = () => removeArchiveFiles(k, records);
       void k

@@ -2,10 +2,11 @@
 
 import type { StoreKernel } from "../kernel";
 import { createArchiveActions } from "./archiveActions";
-import { createConflictActions, createContentActions } from "./contentActions";
+import { createContentActions } from "./contentActions";
 import { createDayActions } from "./dayActions";
 import { createKnowledgeActions } from "./knowledgeActions";
 import { createProjectActions } from "./projectActions";
+import { createSettingsActions } from "./settingsActions";
 
 export function createVaultActions(k: StoreKernel) {
   return {
@@ -14,7 +15,7 @@ export function createVaultActions(k: StoreKernel) {
     ...createProjectActions(k),
     ...createDayActions(k),
     ...createContentActions(k),
-    ...createConflictActions(k),
+    ...createSettingsActions(k),
   };
 }
 

@@ -1,43 +1,18 @@
-// The list, writer and deleter of every kind of item the store archives, restores and saves.
+// Reaching the list and the file of an item of the kinds the store archives, restores and saves.
 
-import type { VaultFiles } from "../../io/vaultIO";
-import { deleteArea, writeArea } from "../../formats/kinds/area";
-import { deleteBigIdea, writeBigIdea } from "../../formats/kinds/bigIdea";
-import { deleteConnection, writeConnection } from "../../formats/kinds/connection";
-import { deleteFeed, writeFeed } from "../../formats/kinds/feed";
-import { deleteIdea, writeIdea } from "../../formats/kinds/idea";
-import { deleteInsight, writeInsight } from "../../formats/kinds/insight";
-import { deleteProject, writeProject } from "../../formats/kinds/project";
-import { deleteReference, writeReference } from "../../formats/kinds/reference";
-import type { ArchiveKind } from "../../formats/types";
+import { NOTE_KINDS } from "../../formats/noteKinds";
+import { ARCHIVE_KINDS, type ArchiveKind } from "../../formats/types";
 import type { Vault } from "../../state/vaultModel";
 import type { StoreKernel } from "../kernel";
 
-export interface ItemFiles {
-  list: keyof Vault;
-  write(io: VaultFiles, vaultPath: string, item: never): Promise<void>;
-  remove(io: VaultFiles, vaultPath: string, id: string): Promise<void>;
-}
-
-export const ITEM_FILES: Record<ArchiveKind, ItemFiles> = {
-  insight: { list: "insights", write: writeInsight, remove: deleteInsight },
-  connection: { list: "connections", write: writeConnection, remove: deleteConnection },
-  idea: { list: "ideas", write: writeIdea, remove: deleteIdea },
-  bigIdea: { list: "bigIdeas", write: writeBigIdea, remove: deleteBigIdea },
-  reference: { list: "reference", write: writeReference, remove: deleteReference },
-  project: { list: "projects", write: writeProject, remove: deleteProject },
-  area: { list: "areas", write: writeArea, remove: deleteArea },
-  feed: { list: "feed", write: writeFeed, remove: deleteFeed },
-};
-
 export function isArchiveKind(kind: string): kind is ArchiveKind {
-  return Object.prototype.hasOwnProperty.call(ITEM_FILES, kind);
+  return (ARCHIVE_KINDS as readonly string[]).includes(kind);
 }
 
 type WithId = { id: string };
 
 export function listOf<T extends WithId>(vault: Vault, kind: ArchiveKind): T[] {
-  return vault[ITEM_FILES[kind].list] as unknown as T[];
+  return vault[NOTE_KINDS[kind].list] as unknown as T[];
 }
 
 /** The list with the item replaced in place, or put at the front when it is not there. */
@@ -55,7 +30,7 @@ export function replaceById<T extends WithId>(list: readonly T[], item: T): T[] 
  * memory meanwhile (archived or deleted), so a retry never brings back a removed file.
  */
 export function persistItem(k: StoreKernel, kind: ArchiveKind, item: WithId, context: string): Promise<boolean> {
-  const files = ITEM_FILES[kind];
+  const files = NOTE_KINDS[kind];
   const write = (value: WithId) => files.write(k.io, k.vaultPath, value as never);
   return k.persist(`${kind}:${item.id}`, context, () => write(item), async () => {
     const current = listOf<WithId>(k.state().vault, kind).find((x) => x.id === item.id);

@@ -3,12 +3,10 @@
 import { firstChars } from "../../io/paths";
 import type { Area, Project } from "../../formats/types";
 import { addDaysIso, todayIso } from "../../state/dates";
+import { canAddActiveProject, canAddArea } from "../../state/limits";
 import type { StoreKernel } from "../kernel";
 import { AREA_LIMIT, PROJECT_LIMIT, type ActiveNote } from "../storeTypes";
 import { persistItem, replaceById } from "./itemFiles";
-
-export const MAX_ACTIVE_PROJECTS = 7;
-export const MAX_AREAS = 7;
 
 export interface NewProjectFields {
   title?: string;
@@ -28,7 +26,7 @@ export function createProjectActions(k: StoreKernel) {
 
   return {
     handleNewProject(fields: NewProjectFields) {
-      if (vault().projects.filter((p) => p.status === "active").length >= MAX_ACTIVE_PROJECTS) {
+      if (!canAddActiveProject(vault())) {
         k.showLimit(PROJECT_LIMIT);
         return;
       }
@@ -79,7 +77,7 @@ export function createProjectActions(k: StoreKernel) {
     },
 
     handleNewArea(name: string) {
-      if (vault().areas.length >= MAX_AREAS) {
+      if (!canAddArea(vault())) {
         k.showLimit(AREA_LIMIT);
         return;
       }

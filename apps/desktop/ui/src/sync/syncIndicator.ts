@@ -1,5 +1,5 @@
-// What the sync button shows, as a value that each `sync-poll-status` event turns into the next one. The hook in
-// useSyncIndicator.ts owns the timers and the calls; everything here is plain data in, data out.
+// What the sync indicator shows, as a value that each `sync-poll-status` event turns into the next one. The sync
+// store owns the timers and the calls; everything here is plain data in, data out.
 
 import type { ConflictRecord, SyncResult } from "../bridge/hostCommands";
 import { describeSyncError, type FriendlyErrorContext } from "./friendlySyncError";
@@ -83,48 +83,4 @@ export function newConflicts(
     added.push({ original: conflict.original, copy: conflict.copy });
   }
   return added;
-}
-
-/** " · " and the local hour and minute of the time, or nothing before the first sync event. */
-export function timeSuffix(at: number | null, locale?: string): string {
-  if (at === null) return "";
-  return ` · ${new Date(at).toLocaleTimeString(locale, { hour: "2-digit", minute: "2-digit" })}`;
-}
-
-export function syncTooltip(state: SyncIndicatorState, unlocked: boolean, locale?: string): string {
-  // An error: its message, what to do, and the host's own text, one per line.
-  if (state.status === "error" && state.errorText) {
-    return [state.errorText, state.errorInstruction, state.errorDetail].filter((line) => line).join("\n");
-  }
-  if (state.status === "success" && state.lastCounts) {
-    return `↑${state.lastCounts.uploaded} ↓${state.lastCounts.downloaded}${timeSuffix(state.lastSyncAt, locale)}`;
-  }
-  if (unlocked) return `Synced${timeSuffix(state.lastSyncAt, locale)}`;
-  return "Click to unlock sync";
-}
-
-export function syncColour(state: SyncIndicatorState, unlocked: boolean): string {
-  if (state.status === "error") return "var(--coral)";
-  if (state.status === "success") return "var(--green)";
-  return unlocked ? "var(--text-2)" : "var(--text-3)";
-}
-
-/** The "↑n ↓m" beside the icon, shown while unlocked once a pass moved files; null otherwise. */
-export function countsBadge(state: SyncIndicatorState, unlocked: boolean): { text: string; title: string } | null {
-  const counts = state.lastCounts;
-  if (!unlocked || !counts || (counts.uploaded === 0 && counts.downloaded === 0)) return null;
-  return {
-    text: `↑${counts.uploaded} ↓${counts.downloaded}`,
-    title: `Last sync: ${counts.uploaded} pushed, ${counts.downloaded} pulled`,
-  };
-}
-
-/** "1 sync conflict", "3 sync conflicts". */
-export function conflictHeading(count: number): string {
-  return `${count} sync conflict${count === 1 ? "" : "s"}`;
-}
-
-/** The text of a failed unlock as the popover shows it: the first "crypto: " removed. */
-export function unlockErrorText(error: string): string {
-  return error.replace("crypto: ", "");
 }

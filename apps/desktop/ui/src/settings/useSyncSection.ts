@@ -1,5 +1,6 @@
 // The Sync section's state. The Settings view owns it for as long as it is open, so an open pairing offer keeps
 // counting down while the user looks at another section; closing the view cancels the offer and drops every secret.
+// Whether sync is unlocked, and how the last pass went, are the sync store's.
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../bridge/channel";
@@ -9,15 +10,12 @@ import {
   type ResetResult,
   type SyncConfigForm,
   cancelPairing,
-  forgetKeychainKey,
-  gcBlobs,
   generatePairingPayload,
   onPairingOfferStatus,
-  resetSyncCloud,
-  unlockSync,
 } from "../bridge/hostBridge";
-import type { SyncOutcome } from "../shell/useSyncOutcome";
-import { readSyncConfigForm } from "./syncConfigFile";
+import { readSyncConfigForm } from "../sync/syncConfigFile";
+import { useSync } from "../sync/SyncProvider";
+import { lastFailure } from "../sync/syncStore";
 
 /** Seconds a pairing offer stays open. */
 export const OFFER_SECONDS = 600;
@@ -37,30 +35,12 @@ export const OFFER_END_TEXTS: Readonly<Record<PairingOfferEnd, string>> = {
   expired: "That pairing code expired. Show a new one to pair another device.",
 };
 
-export interface SyncSectionInputs {
-  vaultPath: string;
-  syncUnlocked: boolean;
-  onSyncUnlock(options?: { freshKey?: boolean }): void;
-  onSyncLock(): void;
-  /** How background sync last went (the status shows it). */
-  syncOutcome?: SyncOutcome;
-  /** A clean-up or a cloud reset succeeded: sync works again. */
-  onSyncRecovered?(): void;
-}
-
 const ignore = () => undefined;
 
-export function useSyncSection({
-  vaultPath,
-  syncUnlocked,
-  onSyncUnlock,
-  onSyncLock,
-  syncOutcome = { status: "none" },
-  onSyncRecovered,
-}: SyncSectionInputs) {
+export function useSyncSection(vaultPath: string) {
+  const sync = useSync();
   const [config, setConfig] = useState<SyncConfigForm>(EMPTY_SYNC_CONFIG_FORM);
   const [reconfiguring, setReconfiguring] = useState(false);
-  const [unlocked, setUnlocked] = useState(syncUnlocked);
   const [passphrase, setPassphrase] = useState("");
   const [remember, setRemember] = useState(false);
   const [unlocking, setUnlocking] = useState(false);
@@ -77,9 +57,6 @@ export function useSyncSection({
   const [pairingError, setPairingError] = useState<string | null>(null);
   const [offerEnd, setOfferEnd] = useState<PairingOfferEnd | null>(null);
 
-  const latest = useRef({ onSyncUnlock, onSyncLock, onSyncRecovered });
-  latest.current = { onSyncUnlock, onSyncLock, onSyncRecovered };
-
   const reloadConfig = useCallback(async () => {
     const read = await readSyncConfigForm(vaultPath);
     if (read) setConfig(read);
@@ -88,8 +65,6 @@ export function useSyncSection({
   useEffect(() => {
     void reloadConfig();
   }, [reloadConfig]);
-
-  useEffect(() => setUnlocked(syncUnlocked), [syncUnlocked]);
 
   // Closing the view cancels whatever offer the host may hold, open here or not.
   useEffect(() => () => void cancelPairing().catch(ignore), []);
@@ -160,74 +135,64 @@ export function useSyncSection({
     setUnlocking(true);
     setUnlockError(null);
     try {
-      await unlockSync(vaultPath, passphrase, remember);
+      await sync.unlock(passphrase, remember);
       setRemember(false);
-      setUnlocked(true);
-      latest.current.onSyncUnlock();
       setPassphrase("");
     } catch (e) {
       setUnlockError(errorText(e));
     } finally {
       setUnlocking(false);
     }
-  }, [vaultPath, passphrase, remember]);
+  }, [sync.unlock, passphrase, remember]);
 
   const forget = useCallback(async () => {
     try {
-      await forgetKeychainKey(vaultPath);
-      setUnlocked(false);
-      latest.current.onSyncLock();
+      await sync.lock();
     } catch (e) {
       setUnlockError(errorText(e));
     }
-  }, [vaultPath]);
+  }, [sync.lock]);
 
   const cleanUp = useCallback(async () => {
     setCleaning(true);
     setCleanupResult(null);
     setCleanupError(null);
     try {
-      setCleanupResult(await gcBlobs(vaultPath));
-      latest.current.onSyncRecovered?.();
+      setCleanupResult(await sync.cleanUp());
     } catch (e) {
       setCleanupError(errorText(e));
     } finally {
       setCleaning(false);
     }
-  }, [vaultPath]);
+  }, [sync.cleanUp]);
 
   const resetCloud = useCallback(async () => {
     setResetting(true);
     setResetResult(null);
     setResetError(null);
     try {
-      setResetResult(await resetSyncCloud(vaultPath));
+      setResetResult(await sync.resetCloud());
       setResetConfirm("");
-      latest.current.onSyncRecovered?.();
     } catch (e) {
       setResetError(errorText(e));
     } finally {
       setResetting(false);
     }
-  }, [vaultPath]);
+  }, [sync.resetCloud]);
 
-  /** A wizard finished: the settings are new, sync is unlocked (with a key made here for a new bucket). */
-  const completeSetup = useCallback(
-    async (how: { freshKey: boolean }) => {
-      await reloadConfig();
-      setReconfiguring(false);
-      setUnlocked(true);
-      latest.current.onSyncUnlock({ freshKey: how.freshKey });
-    },
-    [reloadConfig],
-  );
+  /** A wizard finished: the settings are new and the wizard unlocked sync through the store. */
+  const completeSetup = useCallback(async () => {
+    await reloadConfig();
+    setReconfiguring(false);
+  }, [reloadConfig]);
 
   return {
     config,
-    syncOutcome,
+    /** The last pass's error text while passes fail. */
+    lastFailure: lastFailure(sync),
     reconfiguring,
     setReconfiguring,
-    unlocked,
+    unlocked: sync.unlocked,
     passphrase,
     setPassphrase: (text: string) => {
       setPassphrase(text);

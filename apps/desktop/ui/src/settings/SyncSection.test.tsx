@@ -3,7 +3,10 @@ import { FakeHost } from "../bridge/testing/fakeHost";
 import { advanceTime, useFakeClock } from "../testing/fakeClock";
 import { type Rendered, render, settle } from "../testing/render";
 import { typeInto } from "../testing/userInput";
-import { SettingsView, type SettingsViewProps } from "../settings/SettingsView";
+import { SyncProvider } from "../sync/SyncProvider";
+import type { SyncStore } from "../sync/syncStore";
+import { detachedSyncStore } from "../sync/testing/detachedSyncStore";
+import { SettingsView, type SettingsViewProps } from "./SettingsView";
 
 const SECRET = "s3cret-access-KEY-value";
 const PASSPHRASE = "tr0ub4dor&3";
@@ -13,8 +16,7 @@ const CONFIG = '{\n  "bucket": "notes-bucket",\n  "account_id": "acct",\n  "acce
 let host: FakeHost;
 let uninstall: () => void;
 let view: Rendered | null = null;
-let unlocks: Array<{ freshKey?: boolean } | undefined>;
-let lockCount: number;
+let sync: SyncStore;
 let consoleSpies: ReturnType<typeof vi.spyOn>[];
 
 beforeEach(() => {
@@ -25,8 +27,6 @@ beforeEach(() => {
   host.handle("vault_size", () => ({ bytes: 2048, files: 3 }));
   host.handle("cancel_pairing", () => null);
   uninstall = host.install();
-  unlocks = [];
-  lockCount = 0;
   consoleSpies = (["log", "info", "warn", "error", "debug"] as const).map((m) => vi.spyOn(console, m));
 });
 
@@ -38,20 +38,23 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-async function openSync(syncUnlocked = false, extra: Partial<SettingsViewProps> = {}) {
+async function openSync(syncUnlocked = false) {
   const props: SettingsViewProps = {
-    ...extra,
     theme: "light",
     onThemeChange: () => {},
     vaultPath: "/vault",
     onDisconnect: () => {},
     profile: { name: "Ada", timezone: "UTC" },
     onSaveProfile: () => {},
-    syncUnlocked,
-    onSyncUnlock: (options) => void unlocks.push(options),
-    onSyncLock: () => void lockCount++,
   };
-  view = await render(<SettingsView {...props} />);
+  sync = detachedSyncStore();
+  view = await render(
+    <SyncProvider vaultPath="/vault" store={sync}>
+      <SettingsView {...props} />
+    </SyncProvider>,
+  );
+  // The credential store remembered the key.
+  if (syncUnlocked) await settle(() => host.emit("sync-keychain-status", { status: "unlocked" }));
   await settle();
   await section("sync");
 }
@@ -146,7 +149,7 @@ describe("the Sync section without settings", () => {
       },
     ]);
     expect(host.callsOf("unlock_sync")).toEqual([{ vaultPath: "/vault", passphrase: PASSPHRASE, remember: false }]);
-    expect(unlocks).toEqual([{ freshKey: true }]);
+    expect(sync.getState()).toMatchObject({ unlocked: true, keyFresh: true });
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Connected — notes-bucket");
     expect(document.body.innerHTML).not.toContain(SECRET);
     expectNoSecretsLeaked();
@@ -171,7 +174,7 @@ describe("the Sync section without settings", () => {
     await click("Finish setup ✓");
     expect(q(".wizard-error")?.textContent).toBe("Permission denied (os error 13)");
     expect(host.callsOf("unlock_sync")).toEqual([]);
-    expect(unlocks).toEqual([]);
+    expect(sync.getState().unlocked).toBe(false);
   });
 
   it("pairs with a configured device: checks the code, sends the token in upper case", async () => {
@@ -205,7 +208,7 @@ describe("the Sync section without settings", () => {
     await typeInto(field("Confirm passphrase"), PASSPHRASE);
     await click("Connect ✓");
     expect(host.callsOf("receive_pairing")).toEqual([{ vaultPath: "/vault", ip: "127.0.0.1", port: 52341, token: "A7K9QX", passphrase: PASSPHRASE }]);
-    expect(unlocks).toEqual([{ freshKey: false }]);
+    expect(sync.getState()).toMatchObject({ unlocked: true, keyFresh: false });
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Connected — notes-bucket");
     expectNoSecretsLeaked();
   });
@@ -235,7 +238,7 @@ describe("the configured Sync section", () => {
     expect(host.callsOf("unlock_sync").at(-1)).toEqual({ vaultPath: "/vault", passphrase: PASSPHRASE, remember: true });
     expect(passphrase.value).toBe("");
     expect((q(".sync-check input") as HTMLInputElement).checked).toBe(false);
-    expect(unlocks).toEqual([undefined]);
+    expect(sync.getState()).toMatchObject({ unlocked: true, keyFresh: false });
     for (const title of ["Saved Key", "Storage", "Danger Zone"]) expect(q(`[aria-label="${title}"]`)).not.toBeNull();
     expect(document.body.innerHTML).not.toContain(SECRET);
     expectNoSecretsLeaked();
@@ -250,10 +253,10 @@ describe("the configured Sync section", () => {
     await openSync(true);
     await click("Forget");
     expect(q("[data-testid=unlock-error]")?.textContent).toBe("the keyring is locked");
-    expect(lockCount).toBe(0);
+    expect(sync.getState().unlocked).toBe(true);
     fail = false;
     await click("Forget");
-    expect(lockCount).toBe(1);
+    expect(sync.getState().unlocked).toBe(false);
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Locked — notes-bucket");
   });
 
@@ -288,8 +291,8 @@ describe("the configured Sync section", () => {
       "If you are setting up a new bucket, reconfigure sync in Settings to reset sync state.";
     host.handle("gc_blobs", () => ({ blobs_removed: 0, bytes_freed: 0 }));
     host.handle("reset_sync_cloud", () => ({ objects_removed: 0, uploaded: 7 }));
-    let recoveries = 0;
-    await openSync(true, { syncOutcome: { status: "failed", error: guard, at: 0 }, onSyncRecovered: () => void recoveries++ });
+    await openSync(true);
+    await settle(() => host.emit("sync-poll-status", { status: "error", error: guard }));
     const status = q("[data-testid=sync-status]")!.textContent!;
     expect(status).toContain("Connected — notes-bucket");
     expect(status).not.toContain("Live sync active");
@@ -297,10 +300,12 @@ describe("the configured Sync section", () => {
     expect(status).toContain("reconfigure sync in Settings to reset sync state. To upload this vault to the bucket again, use Reset cloud sync");
     expect(q(".sync-status-detail")?.textContent).toBe(guard);
     await click("Clean up");
-    expect(recoveries).toBe(1);
+    expect(q("[data-testid=sync-status]")!.textContent).toContain("Live sync active");
+    await settle(() => host.emit("sync-poll-status", { status: "error", error: guard }));
+    expect(q("[data-testid=sync-status-failure]")).not.toBeNull();
     await typeInto(q("input[placeholder='Type RESET to confirm']"), "RESET");
     await click("Reset cloud");
-    expect(recoveries).toBe(2);
+    expect(q("[data-testid=sync-status-failure]")).toBeNull();
   });
 
   it("Reconfigure starts the wizard at the chooser; its Cancel returns", async () => {

@@ -1,13 +1,13 @@
 // The Sync section of Settings: the setup wizard while nothing is configured (or while reconfiguring), otherwise the
 // configured view with its status, passphrase, saved key, pairing offer, storage clean-up and cloud reset.
 
-import { SettingsGroup as Group, SettingsSectionHead } from "../settings/SettingsParts";
-import { describeSyncError } from "../topbar/friendlySyncError";
-import { SyncSetupWizard } from "./SyncSetupWizard";
-import { PairingQrCode } from "./PairingQrCode";
-import { RESET_CONFIRMATION, cleanupDoneText, formatCountdown, resetDoneText } from "./syncForms";
+import { describeSyncError } from "../sync/friendlySyncError";
+import { PairingQrCode } from "../sync/PairingQrCode";
+import { RESET_CONFIRMATION, cleanupDoneText, formatCountdown, resetDoneText } from "../sync/syncForms";
+import { SyncSetupWizard } from "../sync/SyncSetupWizard";
+import "../sync/sync.css";
+import { SettingsGroup as Group, SettingsSectionHead } from "./SettingsParts";
 import { OFFER_END_TEXTS, type SyncSectionState } from "./useSyncSection";
-import "./sync.css";
 
 export interface SyncSectionProps {
   vaultPath: string;
@@ -22,7 +22,7 @@ export function SyncSection({ vaultPath, sync }: SyncSectionProps) {
       {showWizard ? (
         <SyncSetupWizard
           vaultPath={vaultPath}
-          onComplete={(how) => void sync.completeSetup(how)}
+          onComplete={() => void sync.completeSetup()}
           onCancel={sync.reconfiguring ? () => sync.setReconfiguring(false) : undefined}
         />
       ) : (
@@ -35,7 +35,7 @@ export function SyncSection({ vaultPath, sync }: SyncSectionProps) {
 function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
   const { config, unlocked } = sync;
   // While passes fail, the status tells the last one's outcome and what to do instead of "Live sync active".
-  const failure = unlocked && sync.syncOutcome.status === "failed" ? sync.syncOutcome.error : null;
+  const failure = unlocked ? sync.lastFailure : null;
   const help = failure === null ? null : describeSyncError(failure);
   const dot = help ? " sync-status-dot--failed" : unlocked ? " sync-status-dot--on" : "";
   return (

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
-import { MemoryVault } from "../testing/memoryVault";
+import { MemoryVault } from "../vault/testing/memoryVault";
 import { createMergedNoteScan } from "./mergedNotes";
 
 const CLASH = "---\nid: a\n---\n<<<<<<< local\nmine\n=======\n-before\n-------\ntheirs\n>>>>>>> remote";

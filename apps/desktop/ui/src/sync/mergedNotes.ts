@@ -2,11 +2,11 @@
 // a clash block until the user settles it. Found by reading the watched folders' notes; a note is read again
 // only when its modification time changed since the last look, so a look after each sync pass stays cheap.
 
-import { baseName, compareText, vaultFile } from "../io/paths";
-import type { VaultHost } from "../io/vaultIO";
-import { hasClashBlock } from "../formats/clashBlocks";
-import { isConflictCopyName } from "../formats/conflictCopyName";
-import { WATCHED_FOLDERS } from "./fingerprint";
+import { baseName, compareText, vaultFile } from "../vault/io/paths";
+import type { VaultHost } from "../vault/io/vaultIO";
+import { hasClashBlock } from "../vault/formats/clashBlocks";
+import { isConflictCopyName } from "../vault/formats/conflictCopyName";
+import { WATCHED_FOLDERS } from "../vault/store/fingerprint";
 
 const WATCHED_NOTES = [".velmora/content/north-star.md"];
 

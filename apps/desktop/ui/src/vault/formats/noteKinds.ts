@@ -1,0 +1,174 @@
+// The one table of the vault's note kinds: for each, the list of the vault that holds its items in memory, its
+// folder, the writer and deleter of its files, the view that shows one item, the field that names an item and what
+// the kind is called on screen. Views and store actions look these facts up here instead of spelling them out.
+
+import type { VaultFiles } from "../io/vaultIO";
+import { asText } from "./fields";
+import { NOTE_FOLDERS } from "./kinds/noteFolder";
+import { deleteArea, writeArea } from "./kinds/area";
+import { deleteBigIdea, writeBigIdea } from "./kinds/bigIdea";
+import { deleteConnection, writeConnection } from "./kinds/connection";
+import { deleteFeed, writeFeed } from "./kinds/feed";
+import { deleteIdea, writeIdea } from "./kinds/idea";
+import { deleteInsight, writeInsight } from "./kinds/insight";
+import { deleteMocFile, writeMoc } from "./kinds/moc";
+import { deleteProject, writeProject } from "./kinds/project";
+import { deleteReference, writeReference } from "./kinds/reference";
+import { deleteSpark, writeSpark } from "./kinds/spark";
+
+/** The names of the vault's lists of notes (each is a key of the store's `Vault`). */
+export type NoteList =
+  | "insights"
+  | "connections"
+  | "ideas"
+  | "bigIdeas"
+  | "reference"
+  | "projects"
+  | "areas"
+  | "mocs"
+  | "feed"
+  | "sparks";
+
+export interface NoteKindInfo {
+  list: NoteList;
+  folder: string;
+  write(io: VaultFiles, vaultPath: string, item: never): Promise<void>;
+  remove(io: VaultFiles, vaultPath: string, id: string): Promise<void>;
+  /** The view that shows one item of the kind. */
+  view: string;
+  /** Whether that view opens the item itself; otherwise the view is shown alone. */
+  opensNote: boolean;
+  /** The field that names an item. */
+  titleKey: "title" | "theme" | "name" | "text";
+  /** What the kind is called in running text. */
+  label: string;
+}
+
+export const NOTE_KINDS = {
+  insight: {
+    list: "insights",
+    folder: NOTE_FOLDERS.insight,
+    write: writeInsight,
+    remove: deleteInsight,
+    view: "editor",
+    opensNote: true,
+    titleKey: "title",
+    label: "insight",
+  },
+  connection: {
+    list: "connections",
+    folder: NOTE_FOLDERS.connection,
+    write: writeConnection,
+    remove: deleteConnection,
+    view: "connection-editor",
+    opensNote: true,
+    titleKey: "title",
+    label: "connection",
+  },
+  idea: {
+    list: "ideas",
+    folder: NOTE_FOLDERS.idea,
+    write: writeIdea,
+    remove: deleteIdea,
+    view: "idea-editor",
+    opensNote: true,
+    titleKey: "title",
+    label: "idea",
+  },
+  bigIdea: {
+    list: "bigIdeas",
+    folder: NOTE_FOLDERS.bigIdea,
+    write: writeBigIdea,
+    remove: deleteBigIdea,
+    view: "idea-editor",
+    opensNote: true,
+    titleKey: "title",
+    label: "big idea",
+  },
+  reference: {
+    list: "reference",
+    folder: NOTE_FOLDERS.reference,
+    write: writeReference,
+    remove: deleteReference,
+    view: "reference",
+    opensNote: false,
+    titleKey: "title",
+    label: "reference",
+  },
+  project: {
+    list: "projects",
+    folder: NOTE_FOLDERS.project,
+    write: writeProject,
+    remove: deleteProject,
+    view: "project",
+    opensNote: true,
+    titleKey: "title",
+    label: "project",
+  },
+  area: {
+    list: "areas",
+    folder: NOTE_FOLDERS.area,
+    write: writeArea,
+    remove: deleteArea,
+    view: "area",
+    opensNote: true,
+    titleKey: "name",
+    label: "area",
+  },
+  moc: {
+    list: "mocs",
+    folder: NOTE_FOLDERS.moc,
+    write: writeMoc,
+    remove: deleteMocFile,
+    view: "mocs",
+    opensNote: false,
+    titleKey: "theme",
+    label: "map of content",
+  },
+  feed: {
+    list: "feed",
+    folder: NOTE_FOLDERS.feed,
+    write: writeFeed,
+    remove: deleteFeed,
+    view: "feed",
+    opensNote: false,
+    titleKey: "text",
+    label: "capture",
+  },
+  spark: {
+    list: "sparks",
+    folder: NOTE_FOLDERS.spark,
+    write: writeSpark,
+    remove: deleteSpark,
+    view: "content",
+    opensNote: false,
+    titleKey: "title",
+    label: "spark",
+  },
+} as const satisfies Record<string, NoteKindInfo>;
+
+export type NoteKind = keyof typeof NOTE_KINDS;
+
+const KINDS = Object.keys(NOTE_KINDS) as NoteKind[];
+
+export function isNoteKind(kind: unknown): kind is NoteKind {
+  return typeof kind === "string" && Object.prototype.hasOwnProperty.call(NOTE_KINDS, kind);
+}
+
+/** The kinds whose items open in their own view (insights, connections, ideas, big ideas, projects, areas). */
+export const OPENED_KINDS: readonly NoteKind[] = KINDS.filter((kind) => NOTE_KINDS[kind].opensNote);
+
+/** The kinds whose items open in `view`, in table order: two for the idea editor, one or none for any other view. */
+export function kindsOpenedIn(view: string): NoteKind[] {
+  return OPENED_KINDS.filter((kind) => NOTE_KINDS[kind].view === view);
+}
+
+/** The name of an item of the kind as text (empty when the field is missing). */
+export function noteTitle(kind: NoteKind, item: object): string {
+  return asText((item as Record<string, unknown>)[NOTE_KINDS[kind].titleKey]);
+}
+
+/** The kind whose items are kept in `folder` (a folder name directly under the vault); null for any other. */
+export function kindOfFolder(folder: string): NoteKind | null {
+  return KINDS.find((kind) => NOTE_KINDS[kind].folder === folder) ?? null;
+}
