@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -69,6 +70,48 @@ std::optional<std::chrono::seconds> listed_age(std::string_view last_modified, s
   return std::chrono::seconds(clock - modified->seconds);
 }
 
+// Reads a listing's pages one after the other, `query_tail` being the listing's own parameters after any
+// continuation token (sorted, so that the same text is the signed canonical query and the URL's query). Hands each
+// page's answer and text to `page`, which returns whether to go on. True when the last page was read, false when
+// `page` stopped the listing; the failures and bounds are those `list_objects` describes, with `max_body` the
+// largest page.
+Result<bool> read_pages(const R2Store& store, const std::string& query_tail, std::size_t max_body,
+                        const CancelSignal* stop, std::size_t max_pages,
+                        const std::function<bool(const HttpResponse& response, const std::string& text)>& page) {
+  const std::string path = "/" + store.bucket() + "/";
+  std::optional<std::string> token;
+  // A store that hands a token out twice would be listed for ever. Digests are kept, not the tokens: a store's
+  // tokens may be long.
+  std::set<Sha256Digest> tokens_seen;
+  for (std::size_t page_number = 1;; ++page_number) {
+    if (page_number > 1 && stop != nullptr && stop->cancelled()) return SyncError::store(kListingStoppedText);
+    const std::string query = token ? "continuation-token=" + uri_encode(*token) + "&" + query_tail : query_tail;
+    auto response = send_signed(store, {.method = "GET",
+                                        .canonical_uri = path,
+                                        .query = query,
+                                        .body = {},
+                                        .unsigned_headers = {},
+                                        .max_success_body = max_body});
+    if (!response) return std::move(response).error();
+    if (response->status < 200 || response->status > 299)
+      return SyncError::store("HTTP " + std::to_string(response->status) + ": LIST");
+    if (response->body_too_large) return body_too_large_error(max_body, "LIST");
+    if (response->transfer_error) return SyncError::store(*response->transfer_error);
+
+    const std::string text = to_valid_utf8(
+        std::string_view(reinterpret_cast<const char*>(response->body.data()), response->body.size()));
+    const bool go_on = page(*response, text);
+    if (xml_tag_value(text, "IsTruncated") != "true") return true;
+    if (!go_on) return false;
+    token = xml_tag_value(text, "NextContinuationToken");
+    if (!token) return SyncError::store("truncated page without continuation token: LIST");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(token->data());
+    if (!tokens_seen.insert(sha256({bytes, token->size()})).second)
+      return SyncError::store("repeated continuation token: LIST");
+    if (page_number >= max_pages) return SyncError::store("more than " + std::to_string(max_pages) + " pages: LIST");
+  }
+}
+
 }  // namespace
 
 Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop) {
@@ -76,45 +119,34 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store, const Cance
 }
 
 Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop, std::size_t max_pages) {
-  const std::string path = "/" + store.bucket() + "/";
   std::vector<ListedObject> listed;
-  std::optional<std::string> token;
-  // A store that hands a token out twice would be listed for ever. Digests are kept, not the tokens: a store's
-  // tokens may be long.
-  std::set<Sha256Digest> tokens_seen;
-  for (std::size_t page_number = 1;; ++page_number) {
-    if (page_number > 1 && stop != nullptr && stop->cancelled()) return SyncError::store(kListingStoppedText);
-    const std::string query =
-        token ? "continuation-token=" + uri_encode(*token) + "&list-type=2" : std::string("list-type=2");
-    auto response =
-        send_signed(store, {.method = "GET", .canonical_uri = path, .query = query, .body = {}, .unsigned_headers = {}});
-    if (!response) return std::move(response).error();
-    if (response->status < 200 || response->status > 299)
-      return SyncError::store("HTTP " + std::to_string(response->status) + ": LIST");
-    if (response->body_too_large) return body_too_large_error(kMaxResponseBodyBytes, "LIST");
-    if (response->transfer_error) return SyncError::store(*response->transfer_error);
+  auto read = read_pages(store, "list-type=2", kMaxResponseBodyBytes, stop, max_pages,
+                         [&](const HttpResponse& response, const std::string& page) {
+                           auto keys = xml_tag_values(page, "Key");
+                           const auto etags = xml_tag_values(page, "ETag");
+                           const auto sizes = xml_tag_values(page, "Size");
+                           const auto modified = xml_tag_values(page, "LastModified");
+                           const std::int64_t clock = page_clock(response);
+                           for (std::size_t i = 0; i < keys.size(); ++i) {
+                             listed.push_back(
+                                 {.key = std::move(keys[i]),
+                                  .etag = i < etags.size() ? trim_etag_quotes(etags[i]) : std::string(),
+                                  .size = i < sizes.size() ? parse_listed_size(sizes[i]) : 0,
+                                  .age = i < modified.size() ? listed_age(modified[i], clock) : std::nullopt});
+                           }
+                           return true;
+                         });
+  if (!read) return std::move(read).error();
+  return listed;
+}
 
-    const std::string page = to_valid_utf8(
-        std::string_view(reinterpret_cast<const char*>(response->body.data()), response->body.size()));
-    auto keys = xml_tag_values(page, "Key");
-    const auto etags = xml_tag_values(page, "ETag");
-    const auto sizes = xml_tag_values(page, "Size");
-    const auto modified = xml_tag_values(page, "LastModified");
-    const std::int64_t clock = page_clock(*response);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      listed.push_back({.key = std::move(keys[i]),
-                        .etag = i < etags.size() ? trim_etag_quotes(etags[i]) : std::string(),
-                        .size = i < sizes.size() ? parse_listed_size(sizes[i]) : 0,
-                        .age = i < modified.size() ? listed_age(modified[i], clock) : std::nullopt});
-    }
-    if (xml_tag_value(page, "IsTruncated") != "true") return listed;
-    token = xml_tag_value(page, "NextContinuationToken");
-    if (!token) return SyncError::store("truncated page without continuation token: LIST");
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(token->data());
-    if (!tokens_seen.insert(sha256({bytes, token->size()})).second)
-      return SyncError::store("repeated continuation token: LIST");
-    if (page_number >= max_pages) return SyncError::store("more than " + std::to_string(max_pages) + " pages: LIST");
-  }
+Result<bool> list_keys_under(const R2Store& store, std::string_view prefix,
+                             const std::function<bool(std::vector<std::string> keys)>& page,
+                             std::size_t max_pages) {
+  const std::string query_tail =
+      "list-type=2&max-keys=" + std::to_string(kListPageKeys) + "&prefix=" + uri_encode(prefix);
+  return read_pages(store, query_tail, kMaxKeyPageBytes, nullptr, max_pages,
+                    [&](const HttpResponse&, const std::string& text) { return page(xml_tag_values(text, "Key")); });
 }
 
 }  // namespace vault_sync

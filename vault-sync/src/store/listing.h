@@ -1,11 +1,12 @@
 #pragma once
-// Listing the whole bucket with ListObjectsV2, page by page in the store's own page size, and the small tag scanner
+// Listing the bucket with ListObjectsV2 (whole, or the keys under a prefix), page by page, and the small tag scanner
 // that reads the answer pages. The scanner is deliberately not an XML parser: it decodes no entities and knows no
 // attributes, so a key stands exactly as written between its tags.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,21 @@ inline constexpr const char* kListingStoppedText = "listing stopped: LIST";
 Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop = nullptr);
 // The same with another page limit (tests): past it, SyncError::Store "more than <max_pages> pages: LIST".
 Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop, std::size_t max_pages);
+
+// The most keys a page of `list_keys_under` asks for: the largest page a store hands out.
+inline constexpr std::size_t kListPageKeys = 1000;
+// The largest page `list_keys_under` reads. A page of kListPageKeys keys takes under half a MiB.
+inline constexpr std::size_t kMaxKeyPageBytes = 8 * 1024 * 1024;
+
+// The keys of the objects whose keys begin with `prefix`, in the store's order: one signed GET per page of at most
+// kListPageKeys keys, the pages one after the other, each page's keys (as `list_objects` reads them) handed to
+// `page` as soon as that page has arrived. `page` returns whether to go on. Returns true when the last page was
+// read, false when `page` stopped the listing before it. Bounded and failing as `list_objects` is (a page over
+// kMaxKeyPageBytes: SyncError::Store "response body over 8 MiB: LIST"); a cancelled store fails the next page's
+// request.
+Result<bool> list_keys_under(const R2Store& store, std::string_view prefix,
+                             const std::function<bool(std::vector<std::string> keys)>& page,
+                             std::size_t max_pages = kMaxListingPages);
 
 // Every text between "<tag>" and the next "</tag>", in document order; exact and case-sensitive.
 std::vector<std::string> xml_tag_values(std::string_view text, std::string_view tag);

@@ -214,6 +214,12 @@ TEST_F(EndlessListing, EndsPastItsPageLimit) {
   EXPECT_EQ(listed.error(), SyncError::store("more than 5 pages: LIST"));
   EXPECT_EQ(pages_.load(), 5);
   EXPECT_EQ(kMaxListingPages, 100'000u);
+
+  pages_ = 0;
+  auto keys = list_keys_under(store(), "content/", [](std::vector<std::string>) { return true; }, 5);
+  ASSERT_FALSE(keys.ok());
+  EXPECT_EQ(keys.error(), SyncError::store("more than 5 pages: LIST"));
+  EXPECT_EQ(pages_.load(), 5);
 }
 
 TEST_F(EndlessListing, AStopEndsItBetweenTwoPages) {
@@ -227,6 +233,20 @@ TEST_F(EndlessListing, AStopEndsItBetweenTwoPages) {
   ASSERT_FALSE(listed.ok());
   EXPECT_EQ(listed.error(), SyncError::store(kListingStoppedText));
   EXPECT_GE(pages_.load(), 3);
+}
+
+TEST_F(EndlessListing, ACancelledStoreEndsAPrefixListingBeforeItsNextPage) {
+  StoreOptions options;
+  const CancelSignal cancel = options.cancel;
+  int pages = 0;
+  auto keys = list_keys_under(testing::store_at(server_.endpoint(), "bkt", options), "content/",
+                              [&](std::vector<std::string>) {
+                                if (++pages == 3) cancel.cancel();
+                                return true;
+                              });
+  ASSERT_FALSE(keys.ok());
+  EXPECT_EQ(keys.error().kind(), SyncError::Store) << keys.error().display();
+  EXPECT_EQ(pages_.load(), 3) << "no page may be asked for after the cancel";
 }
 
 }  // namespace

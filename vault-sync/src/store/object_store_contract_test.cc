@@ -195,9 +195,10 @@ TEST_P(StoreContract, ListingCarriesEtagsSizesAndAges) {
 }
 
 TEST_P(StoreContract, ListingFollowsContinuationPastOnePage) {
-  // One page holds 1000 keys when no page size is asked for.
+  // One page holds 1000 keys when no page size is asked for, and at most 1000 under a prefix.
   constexpr int kObjects = 1003;
   const R2Store s = store();
+  for (const std::string key : {"manifests/m0", "notes/a.md"}) ASSERT_TRUE(put_object(s, key, bytes_of(key)).ok());
   std::vector<std::thread> writers;
   std::atomic<int> failures{0};
   for (int w = 0; w < 8; ++w) {
@@ -213,12 +214,35 @@ TEST_P(StoreContract, ListingFollowsContinuationPastOnePage) {
 
   auto listed = list_objects(s);
   ASSERT_TRUE(listed.ok()) << listed.error().display();
-  ASSERT_EQ(listed->size(), static_cast<std::size_t>(kObjects));
+  ASSERT_EQ(listed->size(), static_cast<std::size_t>(kObjects + 2));
   std::set<std::string> distinct;
   for (const auto& object : *listed) distinct.insert(object.key);
-  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kObjects));
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kObjects + 2));
   EXPECT_TRUE(std::is_sorted(listed->begin(), listed->end(),
                              [](const ListedObject& x, const ListedObject& y) { return x.key < y.key; }));
+
+  std::vector<std::string> under;
+  std::size_t pages = 0, largest = 0;
+  auto complete = list_keys_under(s, "content/", [&](std::vector<std::string> keys) {
+    ++pages;
+    largest = std::max(largest, keys.size());
+    under.insert(under.end(), keys.begin(), keys.end());
+    return true;
+  });
+  ASSERT_TRUE(complete.ok()) << complete.error().display();
+  EXPECT_TRUE(*complete);
+  EXPECT_GE(pages, 2u);
+  EXPECT_LE(largest, kListPageKeys);
+  std::vector<std::string> expected(distinct.begin(), distinct.end());
+  std::erase_if(expected, [](const std::string& key) { return !key.starts_with("content/"); });
+  EXPECT_EQ(under, expected) << "every key under the prefix, once, in sorted order";
+
+  // Stopped after its first page, the listing sends nothing more.
+  pages = 0;
+  auto stopped = list_keys_under(s, "content/", [&](std::vector<std::string>) { return ++pages < 1; });
+  ASSERT_TRUE(stopped.ok()) << stopped.error().display();
+  EXPECT_FALSE(*stopped);
+  EXPECT_EQ(pages, 1u);
 }
 
 TEST_P(StoreContract, AMissingBucketFailsTheListing) {

@@ -6,11 +6,14 @@
 
 namespace vault_sync {
 
-Result<bool> publish_content(const PassState& state, std::string_view bytes, const std::string& hash) {
+Result<bool> publish_content(const PassState& state, std::string_view bytes, const std::string& hash,
+                             bool known_absent) {
   const std::string key = content_object_key(hash);
-  auto head = head_object(state.engine.store, key);
-  if (!head) return std::move(head).error();
-  if (head->has_value()) return false;
+  if (!known_absent) {
+    auto head = head_object(state.engine.store, key);
+    if (!head) return std::move(head).error();
+    if (head->has_value()) return false;
+  }
   auto sealed = encrypt_blob(state.engine.master_key, as_bytes(bytes));
   if (!sealed) return std::move(sealed).error();
   if (auto put = put_blob_with_retry(state.engine.store, key, *sealed); !put) return std::move(put).error();

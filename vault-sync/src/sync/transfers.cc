@@ -13,6 +13,7 @@
 #include "store/concurrent_requests.h"
 #include "store/content_transfers.h"
 #include "sync/content_publish.h"
+#include "sync/stored_content.h"
 #include "sync/unsafe_path.h"
 
 namespace vault_sync {
@@ -67,7 +68,8 @@ class PublishedContent {
 
 // Reads upload `item`'s file and makes sure its content object exists: the part of an upload that waits on the
 // disk and the store, run side by side with other uploads.
-Result<Published> publish_upload(PassState& state, const UploadItem& item, std::optional<Published> earlier) {
+Result<Published> publish_upload(PassState& state, const UploadItem& item, std::optional<Published> earlier,
+                                 const StoredContent& stored) {
   const auto path = state.absolute(item.path);
   TransferBudget::Share share(state.transfer_budget);
   // The file's size as it stands now, to hold room for it and its sealed object; a file that cannot be examined
@@ -81,14 +83,23 @@ Result<Published> publish_upload(PassState& state, const UploadItem& item, std::
   // The file changed after the scan: leave it to the next pass, which hashes it again.
   if (content_hash(*bytes) != item.local_hash) return Published::FileChanged;
   if (earlier == Published::Stored) return Published::Stored;
-  if (auto published = publish_content(state, *bytes, item.local_hash); !published)
+  if (auto published = publish_content(state, *bytes, item.local_hash, stored.known_absent(item.local_hash));
+      !published)
     return std::move(published).error();
   return Published::Stored;
 }
 
-// Uploads, in two steps: every file is read and its content published, several at a time; then, in plan order,
-// each published file gets its manifest entry.
+// Uploads, in two steps: every file is read and its content published, several at a time (after one listing of the
+// stored contents, when there are enough new ones to make it worth it); then, in plan order, each published file
+// gets its manifest entry.
 Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& uploads) {
+  std::vector<std::string_view> hashes;
+  hashes.reserve(uploads.size());
+  for (const UploadItem& item : uploads) hashes.push_back(item.local_hash);
+  auto stored = StoredContent::learn(state.engine.store, hashes, state.new_manifest.files.size());
+  if (!stored) return std::move(stored).error();
+  hashes = {};  // `stored` keeps views of the items' own hashes
+
   PublishedContent published(uploads);
   const auto run = run_concurrently(uploads.size(), state.engine.store.requests_in_flight(), [&](std::size_t i) {
     std::optional<Published> earlier;
@@ -96,7 +107,7 @@ Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& upload
       earlier = published.wait_for(*first);
       if (earlier == Published::Pending) return Result<void>();  // an earlier upload failed: the run ends anyway
     }
-    auto outcome = publish_upload(state, uploads[i], earlier);
+    auto outcome = publish_upload(state, uploads[i], earlier, *stored);
     if (!outcome) {
       published.fail();
       return Result<void>(std::move(outcome).error());

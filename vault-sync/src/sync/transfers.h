@@ -14,7 +14,7 @@
 
 namespace vault_sync {
 
-// Failures end the phase at once: a file read (SyncError::Io), a HEAD, PUT or GET (SyncError::Store), sealing or
+// Failures end the phase at once: a file read (SyncError::Io), a listing, HEAD, PUT or GET (SyncError::Store), sealing or
 // opening (SyncError::Crypto), and a download or local deletion whose path would leave the vault
 // (SyncError::Manifest "unsafe path in remote manifest: <quoted path>", checked for every download before the
 // first one). Not failures: a file changed since the scan (its upload is skipped), a file gone since the scan

@@ -28,9 +28,15 @@ int InterceptingProxy::requests() const {
   return count_;
 }
 
+std::vector<InterceptingProxy::Seen> InterceptingProxy::seen() const {
+  std::lock_guard lock(mutex_);
+  return seen_;
+}
+
 void InterceptingProxy::reset_count() {
   std::lock_guard lock(mutex_);
   count_ = 0;
+  seen_.clear();
 }
 
 void InterceptingProxy::fail_from(int k) {
@@ -42,6 +48,11 @@ void InterceptingProxy::answer_next_put(std::string key, int status) {
   std::lock_guard lock(mutex_);
   answered_key_ = std::move(key);
   answered_status_ = status;
+}
+
+void InterceptingProxy::answer_next_listing(int status) {
+  std::lock_guard lock(mutex_);
+  listing_status_ = status;
 }
 
 void InterceptingProxy::hold_next_shard_put() {
@@ -83,6 +94,13 @@ void InterceptingProxy::handle(const httplib::Request& request, httplib::Respons
   {
     std::unique_lock lock(mutex_);
     ++count_;
+    seen_.push_back({request.method, request.target});
+    if (listing_status_ != 0 && request.method == "GET" && request.target.find("list-type=") != std::string::npos) {
+      response.status = listing_status_;
+      listing_status_ = 0;
+      response.set_content("<Error><Code>Answered</Code></Error>", "application/xml");
+      return;
+    }
     if (fail_from_ > 0 && count_ >= fail_from_) {
       response.status = 500;
       response.set_content("<Error><Code>InternalError</Code></Error>", "application/xml");

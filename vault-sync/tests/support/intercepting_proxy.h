@@ -3,11 +3,13 @@
 // at a chosen request. Requests pass through unchanged (the Host header included, so signatures still verify);
 // the proxy can answer 500 from the k-th request on without forwarding, answer the next PUT of one object with a
 // chosen status, and can hold the next manifest shard compare-and-swap PUT until released, to force the order of a
-// race between devices, or hold any k-th request or the next one of a kind (to stop a pass at a chosen request).
+// race between devices, or hold any k-th request or the next one of a kind (to stop a pass at a chosen request). It
+// keeps the method and target of every request since the last reset, for tests that count a pass's requests by kind.
 
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "support/loopback_http_server.h"
 
@@ -21,14 +23,22 @@ class InterceptingProxy {
 
   std::string endpoint() const { return server_.endpoint(); }
 
-  // Requests seen since the last reset (failed ones included).
+  struct Seen {
+    std::string method;
+    std::string target;  // path and query as received
+  };
+
+  // Requests seen since the last reset (failed ones included), and each one's method and target in arrival order.
   int requests() const;
+  std::vector<Seen> seen() const;
   void reset_count();
   // From the k-th request after the last reset on (k from 1), answer HTTP 500 without forwarding; 0 heals.
   void fail_from(int k);
   // Answers the next PUT of the object `key` (a target ending in "/<key>") with `status` without forwarding it: 412
   // as another device's shard write would, 500 as a failing server.
   void answer_next_put(std::string key, int status);
+  // Answers the next listing (a GET whose query holds "list-type=") with `status` without forwarding it.
+  void answer_next_listing(int status);
 
   // Holds the next PUT of a "manifests/" key that carries If-Match or If-None-Match until `release`.
   void hold_next_shard_put();
@@ -49,6 +59,8 @@ class InterceptingProxy {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   int count_ = 0;
+  std::vector<Seen> seen_;
+  int listing_status_ = 0;
   int fail_from_ = 0;
   std::string answered_key_;
   int answered_status_ = 0;
