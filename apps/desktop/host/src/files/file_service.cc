@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include <dirent.h>
@@ -101,13 +102,13 @@ FileResult<void> FileService::create_dir(std::string_view path, bool recursive) 
 
 namespace {
 
-FileResult<std::string> read_bytes(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return last_error();
+// Up to `limit` bytes from the open file `fd`, fewer only at its end.
+FileResult<std::string> read_up_to(int fd, std::uint64_t limit) {
   std::string bytes;
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+  while (bytes.size() < limit) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - bytes.size()));
+    const ssize_t n = ::read(fd, buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_error();
@@ -116,6 +117,12 @@ FileResult<std::string> read_bytes(const std::string& path) {
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
+}
+
+FileResult<std::string> read_bytes(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return last_error();
+  return read_up_to(fd.get(), std::numeric_limits<std::uint64_t>::max());
 }
 
 // Replaces the file at the canonical path `target` through a temporary file beside it.
@@ -157,26 +164,6 @@ FileResult<std::string> FileService::read_text(std::string_view path) const {
   return decode_utf8_lossy(*bytes);
 }
 
-namespace {
-
-// Up to `limit` bytes from the open file `fd`, fewer only at its end.
-FileResult<std::string> read_up_to(int fd, std::uint64_t limit) {
-  std::string bytes;
-  char buffer[65536];
-  while (bytes.size() < limit) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - bytes.size()));
-    const ssize_t n = ::read(fd, buffer, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
-
-}  // namespace
 
 FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, std::uint64_t whole_limit,
                                                        std::uint64_t head_limit) const {
