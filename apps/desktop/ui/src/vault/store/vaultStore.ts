@@ -391,7 +391,10 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     const normalised = normaliseInto(vault);
     const patch: Partial<VaultStoreState> = { ...extra, vault: normalised };
     const note = state.activeNote;
-    if (note && note.id && typeof note.type === "string" && guardMessage === null) {
+    // A note the user has not saved yet stays as memory holds it: a converted capture's file is written before its
+    // editor has mounted and set its guard, and the file's copy would take away the new note's Save and guard.
+    const neverSaved = note?.isNew === true;
+    if (note && note.id && typeof note.type === "string" && guardMessage === null && !neverSaved) {
       const fresh = findNoteById(normalised, note.id, note.type);
       if (fresh && JSON.stringify(fresh) !== JSON.stringify(note)) patch.activeNote = fresh;
     }

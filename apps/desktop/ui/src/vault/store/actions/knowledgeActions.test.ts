@@ -34,6 +34,29 @@ describe("captures and insights", () => {
     store.stop();
   });
 
+  it("a reload between the conversion and the editor's guard keeps the insight new in the editor", async () => {
+    const vault = new MemoryVault();
+    vault.put("feed/f1.md", "---\nid: f1\nflagged: true\n---\n\nx\n");
+    const { store, vault: v } = await openStore(vault);
+    const insight = store.actions.prepareFeedInsight(capture("Constraints breed creative solutions"));
+    store.navigate("editor", insight as never);
+    await flush();
+    expect(v.has("insights/id-1.md")).toBe(true);
+    // The editor has not set its guard yet (its view is still loading) when the poll's reload lands.
+    await store.reload();
+    expect(store.getState().activeNote).toMatchObject({ id: "id-1", isNew: true });
+    expect(store.getState().vault.insights.map((i) => i.id)).toEqual(["id-1"]);
+    store.actions.saveActiveNote({ title: "Constraints breed creative solutions", preview: "Constraints breed creative solutions — limits focus the search" });
+    await flush();
+    expect(store.getState().activeNote).toMatchObject({ id: "id-1", isNew: false });
+    expect(v.text("insights/id-1.md")).toContain("limits focus the search");
+    // Once saved, a change on disk reaches the open note again.
+    v.put("insights/id-1.md", insightFile("id-1", "Edited elsewhere"));
+    await store.reload();
+    expect(store.getState().activeNote).toMatchObject({ id: "id-1", title: "Edited elsewhere" });
+    store.stop();
+  });
+
   it("Retry after a failed insight write writes the insight and takes the capture out of the feed folder", async () => {
     const vault = new MemoryVault();
     vault.put("feed/f1.md", "---\nid: f1\nflagged: true\n---\n\nx\n");
