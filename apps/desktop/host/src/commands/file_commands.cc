@@ -1,11 +1,15 @@
 #include "commands/file_commands.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <sodium.h>
 
+#include "files/kept_listings.h"
+#include "runtime/app_handle.h"
 #include "services/host_services.h"
 #include "services/permission_table.h"
 
@@ -88,31 +92,48 @@ std::string digest_of(const std::vector<std::string>& lines) {
   return hex;
 }
 
-std::string optional_text(const auto& value) { return value ? std::to_string(*value) : std::string("-"); }
+// A listing's files as three plain lists of one length: a folder of many notes costs the host and the page far
+// less than one record per entry.
+Json file_lists(const std::vector<files::ListedFile>& files) {
+  Json names = Json::array(), mtimes = Json::array(), sizes = Json::array();
+  for (const files::ListedFile& file : files) {
+    names.push_back(file.name);
+    mtimes.push_back(time_of(file.mtime_ms));
+    sizes.push_back(file.size ? Json(*file.size) : Json(nullptr));
+  }
+  return Json{{"names", std::move(names)}, {"mtimes", std::move(mtimes)}, {"sizes", std::move(sizes)}};
+}
 
 CommandResult list_files(const CommandContext& c, const Arguments& a) {
   const std::string path = a.text("path");
+  files::KeptListings& kept = c.app.state<files::KeptListings>();
   auto listed = file_service(c).list_files(path, a.text("suffix"));
+  if (!listed.ok() || listed->size() > kMaxListedFiles) kept.keep(path, nullptr);  // a folder gone is forgotten
   if (!listed.ok()) return command_error(listed.error().message);
   if (listed->size() > kMaxListedFiles) {
     return command_error("too many files to list: more than " + std::to_string(kMaxListedFiles) + " in " + path);
   }
-  // The listing as it comes, entry by entry: the same digest means the same names, times and sizes in the same
-  // order, so a caller that holds that listing already is not sent it again.
-  std::vector<std::string> lines;
-  lines.reserve(listed->size());
-  for (const files::DirEntry& e : *listed) lines.push_back(e.name + '\n' + optional_text(e.mtime_ms) + '\n' + optional_text(e.size));
-  std::string digest = digest_of(lines);
-  if (a.has("unless") && a.value("unless").is_string() && a.value("unless").get<std::string>() == digest) {
-    return Json{{"digest", std::move(digest)}, {"unchanged", true}};
+  auto now = std::make_shared<const files::FolderListing>(files::listing_of(std::move(listed).value()));
+  std::optional<std::string> since;
+  if (a.has("since") && a.value("since").is_string()) since = a.value("since").get<std::string>();
+  const auto before = kept.find(path);
+  kept.keep(path, now);
+  if (since == now->digest) return Json{{"digest", now->digest}, {"unchanged", true}};
+  // The caller holds the listing last sent for this folder: only what changed since crosses to it.
+  if (since && before && before->digest == *since && now->names_unique) {
+    const files::ListingDelta delta = files::delta_between(*before, *now);
+    Json removed = Json::array();
+    for (const std::string& name : delta.removed) removed.push_back(name);
+    return Json{{"digest", now->digest},
+                {"since", *since},
+                {"added", file_lists(delta.added)},
+                {"changed", file_lists(delta.changed)},
+                {"removed", std::move(removed)}};
   }
-  Json names = Json::array(), mtimes = Json::array(), sizes = Json::array();
-  for (files::DirEntry& e : *listed) {
-    names.push_back(std::move(e.name));
-    mtimes.push_back(time_of(e.mtime_ms));
-    sizes.push_back(e.size ? Json(*e.size) : Json(nullptr));
-  }
-  return Json{{"digest", std::move(digest)}, {"names", std::move(names)}, {"mtimes", std::move(mtimes)}, {"sizes", std::move(sizes)}};
+  Json whole{{"digest", now->digest}};
+  Json lists = file_lists(now->files);
+  for (const char* key : {"names", "mtimes", "sizes"}) whole[key] = std::move(lists[key]);
+  return whole;
 }
 
 CommandResult stamp_folders(const CommandContext& c, const Arguments& a) {

@@ -6,10 +6,14 @@
 // except "fs.read_text_files", "fs.list_files", "fs.stamp_folders" and "fs.find_files", which take in many files
 // at once and run as tasks.
 //
-// "fs.list_files" {path, suffix, unless} lists the folder's entries that are not folders and whose names end with
-// `suffix`, as three lists of the same length: {digest, names, mtimes, sizes} (a time or size is null where
-// read_dir tells none). `digest` stands for exactly that listing; when it equals `unless` (optional), the answer
-// is {digest, unchanged: true} instead. It refuses a folder of more than kMaxListedFiles such entries.
+// "fs.list_files" {path, suffix, since} lists the folder's entries that are not folders and whose names end with
+// `suffix`, sorted by name, as three lists of the same length: {digest, names, mtimes, sizes} (a time or size is
+// null where read_dir tells none). `digest` stands for exactly those names, times and sizes. The host keeps the
+// last listing it answered for each folder (files::KeptListings); `since` (optional) is the digest of the listing
+// the caller holds: when it is the digest of the listing now, the answer is {digest, unchanged: true}; when it is
+// the digest of the listing kept, the answer is what changed since, {digest, since, added, changed, removed}
+// (`added` and `changed` as three lists like a whole listing, `removed` the names gone); otherwise the whole
+// listing. It refuses a folder of more than kMaxListedFiles such entries.
 //
 // "fs.stamp_folders" {folders, files, suffix} answers {folders, files}: for each folder a digest of the names of
 // its entries that "fs.list_files" would list, each with its time to the whole second ("0" without one), the same

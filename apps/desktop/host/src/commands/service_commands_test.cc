@@ -3,6 +3,10 @@
 #include "commands/file_commands.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 #include "commands/command_test_fixture.h"
@@ -119,13 +123,66 @@ TEST_F(ServiceCommandsTest, AFolderIsListedAsThreeListsOfItsMatchingFiles) {
   const std::string digest = listed["digest"];
   EXPECT_EQ(listed.dump(), R"({"digest":")" + digest + R"(","names":["a.md"],"mtimes":[1700000000123],"sizes":[5]})");
   // Asked again with that digest: not sent again, until a time or a size changes.
-  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}, {"unless", digest}})->dump(),
+  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}, {"since", digest}})->dump(),
             R"({"digest":")" + digest + R"(","unchanged":true})");
   tmp_.write("v/notes/a.md", "123456");
   ASSERT_EQ(::utimensat(AT_FDCWD, v("notes/a.md").c_str(), times, 0), 0);
-  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}, {"unless", digest}})->at("sizes"), Json({6}))
-      << "the same time but another size: sent again";
+  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}, {"since", digest}})->at("changed").at("sizes"), Json({6}))
+      << "the same time but another size: sent as a change";
   EXPECT_EQ(call("fs.list_files", {{"path", v("none")}, {"suffix", ".md"}}).error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(ServiceCommandsTest, AFolderListedAgainIsAnsweredWithWhatChangedSinceTheListingTheCallerHolds) {
+  const auto set_time = [&](const std::string& relative, long seconds) {
+    const timespec t[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, v(relative).c_str(), t, 0), 0);
+  };
+  for (const char* name : {"c.md", "a.md", "b.md", "old.md"}) {
+    tmp_.write(std::string("v/notes/") + name, name);
+    set_time(std::string("notes/") + name, 1'700'000'000);
+  }
+  const auto list = [&](std::optional<std::string> since) {
+    Json args = {{"path", v("notes")}, {"suffix", ".md"}};
+    if (since) args["since"] = *since;
+    return *call("fs.list_files", args);
+  };
+  const Json whole = list(std::nullopt);
+  EXPECT_EQ(whole["names"], Json({"a.md", "b.md", "c.md", "old.md"})) << "sorted by name";
+  const std::string first = whole["digest"];
+
+  tmp_.write("v/notes/a.md", "a, longer");  // changed
+  set_time("notes/a.md", 1'700'000'000);
+  tmp_.write("v/notes/d.md", "d");  // added
+  set_time("notes/d.md", 1'700'000'005);
+  ASSERT_EQ(::unlink(v("notes/b.md").c_str()), 0);  // removed
+  ASSERT_EQ(::rename(v("notes/old.md").c_str(), v("notes/new.md").c_str()), 0);  // renamed
+  const Json delta = list(first);
+  const std::string second = delta["digest"];
+  EXPECT_EQ(delta.dump(), R"({"digest":")" + second + R"(","since":")" + first + R"(",)"
+                          R"("added":{"names":["d.md","new.md"],"mtimes":[1700000005000,1700000000000],"sizes":[1,6]},)"
+                          R"("changed":{"names":["a.md"],"mtimes":[1700000000000],"sizes":[9]},"removed":["b.md","old.md"]})");
+  EXPECT_EQ(list(second)["unchanged"], true);
+  EXPECT_EQ(list(second)["digest"], second);
+
+  // A digest the host does not hold (an older listing, or none it ever sent): the whole listing.
+  const Json from_old = list(first);
+  EXPECT_EQ(from_old["names"], Json({"a.md", "c.md", "d.md", "new.md"}));
+  EXPECT_FALSE(from_old.contains("since"));
+  EXPECT_EQ(from_old["digest"], second);
+  EXPECT_TRUE(list("not a digest").contains("names"));
+
+  // A folder that vanished is an error, and is forgotten: when it comes back it is listed whole.
+  std::filesystem::remove_all(v("notes"));
+  EXPECT_EQ(call("fs.list_files", {{"path", v("notes")}, {"suffix", ".md"}, {"since", second}}).error(),
+            "No such file or directory (os error 2)");
+  tmp_.write("v/notes/a.md", "a, longer");
+  set_time("notes/a.md", 1'700'000'000);
+  const Json back = list(second);
+  EXPECT_EQ(back["names"], Json({"a.md"}));
+  EXPECT_TRUE(list(std::nullopt).contains("names")) << "no digest: the whole listing";
+  // Outside the file scope: refused as ever, kept listing or not.
+  EXPECT_EQ(call("fs.list_files", {{"path", tmp_ / "elsewhere"}, {"suffix", ".md"}, {"since", second}}).error(),
+            "path not allowed by the file scope: " + (tmp_ / "elsewhere"));
 }
 
 TEST_F(ServiceCommandsTest, FolderStampsChangeExactlyWhenANameOrATimeToTheSecondDoes) {

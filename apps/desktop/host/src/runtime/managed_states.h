@@ -1,5 +1,5 @@
 #pragma once
-// The four managed states the commands and background tasks share. Created once at start-up, before any window can
+// The managed states the commands and background tasks share. Created once at start-up, before any window can
 // call a command, and alive until the process ends; everyone reaches them by reference through ManagedStates.
 //
 // Every field has its own lock. Apart from the sync lock, which a pass holds for its whole run, each lock is held
@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "crypto/secret_bytes.h"
+#include "files/kept_listings.h"
 #include "runtime/notification.h"
 #include "runtime/sync_lock.h"
 #include "runtime/task_runtime.h"
@@ -143,6 +144,8 @@ class ManagedStates {
   SyncPollerState sync_poller_;
   FileWatcherState file_watcher_;
   PairingState pairing_;
+  // The folder listings last sent to the pages, so the next listing of a folder can be sent as its differences.
+  files::KeptListings kept_listings_;
 };
 
 template <>
@@ -153,5 +156,7 @@ template <>
 inline FileWatcherState& ManagedStates::get<FileWatcherState>() { return file_watcher_; }
 template <>
 inline PairingState& ManagedStates::get<PairingState>() { return pairing_; }
+template <>
+inline files::KeptListings& ManagedStates::get<files::KeptListings>() { return kept_listings_; }
 
 }  // namespace velmora

@@ -15,6 +15,7 @@ import type {
 } from "./hostCommands";
 import type { DirEntry, FileTextEntry, FolderStamps } from "./platformCommands";
 import { conflictOriginalName } from "../vault/formats/conflictCopyName";
+import { applyListingDelta, timedPaths, type TimedPath } from "./listingDelta";
 
 export type {
   ConflictRecord,
@@ -210,12 +211,7 @@ export const exists = (path: string): Promise<boolean> => invokeCommand("fs.exis
 
 const MISSING_FOLDER_PHRASES = ["not found", "no such file", "does not exist", "os error 2"];
 
-/** A ".md" file of a folder listing with its modification time (milliseconds) and size (bytes), null when the service gives none. */
-export interface TimedPath {
-  path: string;
-  mtime: number | null;
-  size: number | null;
-}
+export type { TimedPath } from "./listingDelta";
 
 /** A folder's listing with the digest that stands for it; `files` is null when it equals the digest given. */
 export interface DigestedListing {
@@ -223,19 +219,29 @@ export interface DigestedListing {
   files: TimedPath[] | null;
 }
 
+/** A folder's listing as the page holds it: its files and the digest the host gave them. */
+export interface HeldListing {
+  digest: string;
+  files: readonly TimedPath[];
+}
+
 /**
- * The folder's ".md" files (not subfolders) in listing order, with their times, and the digest of that listing;
- * when `known` is that digest, the files are not sent again (null). Never rejects: a folder that cannot be listed
- * gives no files and no digest.
+ * The folder's ".md" files (not subfolders), with their times, and the digest of that listing. With `known`, the
+ * listing the caller holds: when nothing changed the files are not sent again (null), and when the host still keeps
+ * that listing only what changed crosses the bridge and is laid on `known.files` here. Never rejects: a folder that
+ * cannot be listed gives no files and no digest.
  */
-export async function listDirUnlessUnchanged(folder: string, known: string | null): Promise<DigestedListing> {
+export async function listDirUnlessUnchanged(folder: string, known: HeldListing | null): Promise<DigestedListing> {
   const dir = normPath(folder);
   try {
-    // Three plain lists: a folder of many notes costs the host and the page far less than one record per entry.
-    const listed = await invokeCommand("fs.list_files", known === null ? { path: dir, suffix: ".md" } : { path: dir, suffix: ".md", unless: known });
+    const listed = await invokeCommand("fs.list_files", known === null ? { path: dir, suffix: ".md" } : { path: dir, suffix: ".md", since: known.digest });
     if ("unchanged" in listed) return { digest: listed.digest, files: null };
-    const { names, mtimes, sizes } = listed;
-    return { digest: listed.digest, files: names.map((name, i) => ({ path: joinPath(dir, name), mtime: mtimes[i] ?? null, size: sizes[i] ?? null })) };
+    if ("since" in listed) {
+      // An answer for another listing than the one held cannot be laid on it: ask for the whole listing.
+      if (known === null || listed.since !== known.digest) return listDirUnlessUnchanged(folder, null);
+      return { digest: listed.digest, files: applyListingDelta(dir, known.files, listed, joinPath) };
+    }
+    return { digest: listed.digest, files: timedPaths(dir, listed, joinPath) };
   } catch (e) {
     const text = errorText(e).toLowerCase();
     if (!MISSING_FOLDER_PHRASES.some((phrase) => text.includes(phrase))) {

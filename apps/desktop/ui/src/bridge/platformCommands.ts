@@ -37,19 +37,32 @@ export interface FileInfo {
   mtime: number | null;
 }
 
-/** A folder's matching entries as "fs.list_files" answers them: names, times and sizes, index by index. */
-export interface FileListing {
-  /** Stands for exactly this listing. */
-  digest: string;
+/** Files of a folder as "fs.list_files" answers them: names, times and sizes, index by index. */
+export interface ListedFiles {
   names: string[];
   mtimes: (number | null)[];
   sizes: (number | null)[];
+}
+
+/** A folder's whole listing, sorted by name. */
+export interface FileListing extends ListedFiles {
+  /** Stands for exactly these names, times and sizes. */
+  digest: string;
 }
 
 /** The answer of "fs.list_files" when the listing's digest is the one the caller holds. */
 export interface UnchangedListing {
   digest: string;
   unchanged: true;
+}
+
+/** The answer of "fs.list_files" when the caller holds the listing the host sent last (`since`): what changed since. */
+export interface ListingDelta {
+  digest: string;
+  since: string;
+  added: ListedFiles;
+  changed: ListedFiles;
+  removed: string[];
 }
 
 /** What "fs.stamp_folders" answers: one stamp per folder asked, one time (or null) per file asked. */
@@ -71,8 +84,13 @@ export interface PlatformCommandMap {
   // replaces `to` with the exact bytes of `from`, through a temporary file like a write
   "fs.copy_file": { args: { from: string; to: string }; result: null };
   "fs.read_dir": { args: { path: string }; result: DirEntry[] };
-  // the entries that are not folders and whose names end with `suffix`, as three lists of one length
-  "fs.list_files": { args: { path: string; suffix: string; unless?: string }; result: FileListing | UnchangedListing };
+  // the entries that are not folders and whose names end with `suffix`, as three lists of one length; with `since`
+  // (the digest of the listing the caller holds) nothing when it is still the listing, and what changed when it is
+  // the listing the host sent last
+  "fs.list_files": {
+    args: { path: string; suffix: string; since?: string };
+    result: FileListing | UnchangedListing | ListingDelta;
+  };
   // per folder a text that changes exactly when the names or times to the second of those entries do; file times
   "fs.stamp_folders": { args: { folders: string[]; files: string[]; suffix: string }; result: FolderStamps };
   // relative "/" paths of the files below the folder whose names contain `part`; depth first, links not followed

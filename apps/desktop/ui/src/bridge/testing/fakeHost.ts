@@ -210,12 +210,34 @@ export class FakeHost {
     });
     this.handle("fs.read_dir", ({ path }) => fs.readDir(path));
     const matching = (path: string, suffix: string) => fs.readDir(path).filter((e) => !e.isDirectory && e.name.endsWith(suffix));
-    this.handle("fs.list_files", ({ path, suffix, unless }) => {
-      const entries = matching(path, suffix);
+    // The last listing answered per folder, as the host keeps it, so a folder listed again is sent what changed.
+    const kept = new Map<string, { digest: string; entries: { name: string; mtime: number | null; size: number | null }[] }>();
+    this.handle("fs.list_files", ({ path, suffix, since }) => {
+      let entries;
+      try {
+        entries = matching(path, suffix).sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+      } catch (e) {
+        kept.delete(path);
+        throw e;
+      }
       // The host hashes the listing; the text itself tells the same listings apart.
       const digest = JSON.stringify(entries.map((e) => [e.name, e.mtime, e.size]));
-      if (unless === digest) return { digest, unchanged: true as const };
-      return { digest, names: entries.map((e) => e.name), mtimes: entries.map((e) => e.mtime), sizes: entries.map((e) => e.size) };
+      const before = kept.get(path);
+      kept.set(path, { digest, entries });
+      const lists = (files: typeof entries) => ({ names: files.map((e) => e.name), mtimes: files.map((e) => e.mtime), sizes: files.map((e) => e.size) });
+      if (since === digest) return { digest, unchanged: true as const };
+      if (since !== undefined && before?.digest === since) {
+        const old = new Map(before.entries.map((e) => [e.name, e]));
+        const now = new Set(entries.map((e) => e.name));
+        return {
+          digest,
+          since,
+          added: lists(entries.filter((e) => !old.has(e.name))),
+          changed: lists(entries.filter((e) => old.has(e.name) && (old.get(e.name)!.mtime !== e.mtime || old.get(e.name)!.size !== e.size))),
+          removed: before.entries.filter((e) => !now.has(e.name)).map((e) => e.name),
+        };
+      }
+      return { digest, ...lists(entries) };
     });
     this.handle("fs.find_files", ({ path, part }) => {
       const found: string[] = [];

@@ -96,10 +96,9 @@ export class NoteParseCache {
     return this.entries.size;
   }
 
-  // What each folder's last build gave, with the listing it was made from (the host's own order, and that
-  // listing's digest): a folder listed exactly as before gives the same load (the same lists, so views that compare
-  // them draw nothing again), and one whose listing differs only in a few files' times or sizes is built again from
-  // those files alone.
+  // What each folder's last build gave, with the listing it was made from and that listing's digest: a folder
+  // listed exactly as before gives the same load (the same lists, so views that compare them draw nothing again),
+  // and one whose listing differs only in a few files' times or sizes is built again from those files alone.
   private readonly builds = new Map<string, FolderBuild>();
 
   /** The folder's last build. */
@@ -114,7 +113,7 @@ export class NoteParseCache {
 
 /** One folder's load with what it was made from. */
 export interface FolderBuild {
-  /** The listing as the host gave it (its order), and its digest. */
+  /** The listing as the page holds it (the host's whole listing, with what changed since laid on it), and its digest. */
   raw: readonly TimedPath[];
   digest: string | null;
   /** The note files in load order. */
@@ -224,10 +223,13 @@ export async function loadNoteDir<T extends object>(
   cache?: NoteParseCache,
 ): Promise<ListedNoteDirLoad<T>> {
   const last = cache?.lastBuild(folder);
-  // The host sends the listing only when it differs from the one the last build was made from.
-  const listing = await io.listDirUnlessUnchanged(folder, last && !last.unread ? last.digest : null);
-  if (listing.files === null && last) return last.load as ListedNoteDirLoad<T>;
-  const raw = listing.files ?? [];
+  // The host sends the listing only when it differs from the one the last build was made from, and then only what
+  // changed when it still holds that listing.
+  const held = last && last.digest !== null ? { digest: last.digest, files: last.raw } : null;
+  const listing = await io.listDirUnlessUnchanged(folder, held);
+  if (listing.files === null && last && !last.unread) return last.load as ListedNoteDirLoad<T>;
+  // Listed as before but some file could not be read then: the whole folder is built again to try it again.
+  const raw = listing.files ?? last?.raw ?? [];
   const keep = (build: FolderBuild) => {
     cache?.keepBuild(folder, build);
     return build.load as ListedNoteDirLoad<T>;

@@ -44,10 +44,12 @@ export interface VaultFiles {
    */
   listDirWithTimes(folder: string): Promise<TimedPath[]>;
   /**
-   * `listDirWithTimes` with a digest that stands for exactly that listing; when `known` is that digest, the files
-   * are not sent again (null). A folder that cannot be listed gives no files and a null digest. Never rejects.
+   * `listDirWithTimes` with a digest that stands for exactly that listing. `known` is the listing the caller holds
+   * (as an earlier answer gave it): when the folder is still listed so, the files are not sent again (null);
+   * otherwise the files now, which the host may send as what changed since `known`. A folder that cannot be listed
+   * gives no files and a null digest. Never rejects.
    */
-  listDirUnlessUnchanged(folder: string, known: string | null): Promise<{ digest: string | null; files: TimedPath[] | null }>;
+  listDirUnlessUnchanged(folder: string, known: HeldListing | null): Promise<{ digest: string | null; files: TimedPath[] | null }>;
   /** The parsed JSON of the file, or null when it cannot be read or parsed. Never rejects. */
   readJsonFile<T = unknown>(path: string): Promise<T | null>;
   /** Writes the value as JSON with a two-space indent and no final newline. */
@@ -55,6 +57,12 @@ export interface VaultFiles {
   /** Creates the folder and its missing parents unless something of that name exists. */
   ensureDir(folder: string): Promise<void>;
   exists(path: string): Promise<boolean>;
+}
+
+/** A folder's listing as the caller holds it: its files and the digest they were given with. */
+export interface HeldListing {
+  digest: string;
+  files: readonly TimedPath[];
 }
 
 /** A file path with its modification time in milliseconds since the epoch and its size in bytes, null when unknown. */

@@ -6,7 +6,7 @@ import * as fs from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { conflictOriginalName } from "../../bridge/hostBridge";
-import type { ConflictRecord, FileText, FolderStamps, TimedPath, VaultHost } from "../io/vaultIO";
+import type { ConflictRecord, FileText, FolderStamps, HeldListing, TimedPath, VaultHost } from "../io/vaultIO";
 import { fileText, listingUnlessUnchanged, stampsOf } from "./fileTexts";
 
 function osText(e: unknown): string {
@@ -34,8 +34,8 @@ export class FolderVault implements VaultHost {
   }
 
   readFile = (path: string) => wrap(async () => (await fs.readFile(path, "utf8")).replace(/^\ufeff/, ""));
-  listDirUnlessUnchanged(folder: string, known: string | null): Promise<{ digest: string | null; files: TimedPath[] | null }> {
-    return listingUnlessUnchanged(this, folder, known);
+  listDirUnlessUnchanged(folder: string, known: HeldListing | null): Promise<{ digest: string | null; files: TimedPath[] | null }> {
+    return listingUnlessUnchanged(this, folder, known?.digest ?? null);
   }
 
   stampFolders(folders: readonly string[], files: readonly string[]): Promise<FolderStamps> {

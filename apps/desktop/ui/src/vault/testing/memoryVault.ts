@@ -3,7 +3,7 @@
 // that the host promises no order.
 
 import { conflictOriginalName } from "../../bridge/hostBridge";
-import type { ConflictRecord, FileText, FolderStamps, TimedPath, VaultHost } from "../io/vaultIO";
+import type { ConflictRecord, FileText, FolderStamps, HeldListing, TimedPath, VaultHost } from "../io/vaultIO";
 import { fileText, listingUnlessUnchanged, stampsOf } from "./fileTexts";
 
 function parentOf(path: string): string {
@@ -95,8 +95,8 @@ export class MemoryVault implements VaultHost {
   /** Every path asked of `readTextFiles`, in order (tests of what a load reads again). */
   readonly textReads: string[] = [];
 
-  listDirUnlessUnchanged(folder: string, known: string | null): Promise<{ digest: string | null; files: TimedPath[] | null }> {
-    return listingUnlessUnchanged(this, folder, known);
+  listDirUnlessUnchanged(folder: string, known: HeldListing | null): Promise<{ digest: string | null; files: TimedPath[] | null }> {
+    return listingUnlessUnchanged(this, folder, known?.digest ?? null);
   }
 
   stampFolders(folders: readonly string[], files: readonly string[]): Promise<FolderStamps> {

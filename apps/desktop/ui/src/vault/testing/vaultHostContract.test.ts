@@ -5,7 +5,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../../bridge/testing/fakeHost";
 import { hostVaultIO } from "../io/hostVaultIO";
-import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type VaultHost } from "../io/vaultIO";
+import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type TimedPath, type VaultHost } from "../io/vaultIO";
 import { FolderVault } from "./folderVault";
 import { MemoryVault } from "./memoryVault";
 
@@ -136,17 +136,31 @@ describe.each(subjects)("vault host: %s", (_name, make) => {
     expect((await host.stampFolders(folders, files)).folders[0]).not.toBe(first.folders[0]);
   });
 
-  it("lists a folder again only when its listing changed since the digest given", async () => {
+  it("lists a folder again only when its listing changed since the listing held, and then as it is now", async () => {
     subject = make();
     const { host, root } = subject;
     await host.ensureDir(`${root}/notes`);
     await host.writeFile(`${root}/notes/a.md`, "a");
+    await host.writeFile(`${root}/notes/b.md`, "b");
+    await host.writeFile(`${root}/notes/old.md`, "old");
+    const byPath = (files: readonly TimedPath[] | null) => [...(files ?? [])].sort((x, y) => (x.path < y.path ? -1 : 1));
     const first = await host.listDirUnlessUnchanged(`${root}/notes`, null);
-    expect(first.files).toEqual(await host.listDirWithTimes(`${root}/notes`));
-    expect(await host.listDirUnlessUnchanged(`${root}/notes`, first.digest)).toEqual({ digest: first.digest, files: null });
+    expect(byPath(first.files)).toEqual(byPath(await host.listDirWithTimes(`${root}/notes`)));
+    const held = { digest: first.digest!, files: first.files! };
+    expect(await host.listDirUnlessUnchanged(`${root}/notes`, held)).toEqual({ digest: first.digest, files: null });
+    // A change, an addition, a removal and a rename: the files answered are the folder's listing now.
     await host.writeFile(`${root}/notes/a.md`, "a longer text");
-    const changed = await host.listDirUnlessUnchanged(`${root}/notes`, first.digest);
-    expect(changed.files?.map((f) => f.size)).toEqual([13]);
+    await host.writeFile(`${root}/notes/c.md`, "c");
+    await host.deleteFile(`${root}/notes/b.md`);
+    await host.writeFile(`${root}/notes/new.md`, "old");
+    await host.deleteFile(`${root}/notes/old.md`);
+    const changed = await host.listDirUnlessUnchanged(`${root}/notes`, held);
+    const now = byPath(await host.listDirWithTimes(`${root}/notes`));
+    expect(byPath(changed.files)).toEqual(now);
+    expect(now.map((f) => f.path.slice(root.length))).toEqual(["/notes/a.md", "/notes/c.md", "/notes/new.md"]);
+    expect(now[0].size).toBe(13);
+    // Holding a listing the host no longer keeps: the whole listing.
+    expect(byPath((await host.listDirUnlessUnchanged(`${root}/notes`, held)).files)).toEqual(now);
     expect(await host.listDirUnlessUnchanged(`${root}/missing`, null)).toEqual({ digest: null, files: [] });
   });
 
