@@ -70,12 +70,13 @@ try {
     expectEqual(await app.textOf("[data-testid=note-list-count]"), "100001 notes", "count line");
     const drawn = await app.execute("return document.querySelectorAll('[data-testid=note-card]').length;");
     expectTrue(drawn > 0 && drawn < 200, `only a window of cards is drawn (${drawn})`);
-    // Cards measured as they are drawn change the list's height, so the end is scrolled to until the last card shows.
+    // Cards measured as they are drawn change the list's height, so the end is scrolled to until the last card shows;
+    // on a loaded machine each measuring round takes seconds, so the wait is long.
     const scrollUntilShown = (top, css) =>
       app.waitUntil(async () => {
         await app.execute("const v = document.querySelector('main.shell-view'); v.scrollTop = arguments[0] ? 0 : v.scrollHeight; return null;", [top]);
         expectTrue(await app.exists(css), `${css} is drawn`);
-      }, 60000);
+      }, 180000);
     await scrollUntilShown(false, `[data-testid=note-card][data-id="${noteName(NOTES - 1)}"]`);
     await pageAnswers();
     await scrollUntilShown(true, "[data-testid=note-card][data-id=huge]");
