@@ -10,12 +10,9 @@ import { describe, expect, it } from "vitest";
 
 const SRC = dirname(fileURLToPath(import.meta.url));
 
-// Folder imports that still close a cycle: shared widgets kept in app/ (the root), the view props and drafts kept in
-// shell/, and the conflict-copy names the bridge takes from vault/.
+// Folder imports that still close a cycle: the view props and drafts kept in shell/, and the conflict-copy names the
+// bridge takes from vault/.
 const STILL_TANGLED: ReadonlySet<string> = new Set([
-  ...["areas", "command", "content", "editor", "graph", "ideas", "insights", "mocs", "notes", "projects", "reference", "unreadable", "weeklyReview"].map(
-    (from) => `${from} → app`,
-  ),
   ...["command", "connections", "graph", "ideas", "projects", "weeklyReview"].map((from) => `${from} → shell`),
   "bridge → vault",
 ]);

@@ -19,7 +19,7 @@ import {
   weeksUntil,
 } from "./startSmart";
 import { StepBars, WizardFooter, useEnterForward } from "./WizardParts";
-import { DateField } from "../../app/DateField";
+import { DateField } from "../../widgets/DateField";
 
 const STEPS = ["Meaningful?", "Visible?", "Finishable?", "Final Setup"];
 
