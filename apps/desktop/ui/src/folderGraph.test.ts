@@ -10,10 +10,8 @@ import { describe, expect, it } from "vitest";
 
 const SRC = dirname(fileURLToPath(import.meta.url));
 
-// Folder imports that still close a cycle: the view props and drafts kept in shell/, and the conflict-copy names the
-// bridge takes from vault/.
+// Folder imports that still close a cycle: the conflict-copy names the bridge takes from vault/.
 const STILL_TANGLED: ReadonlySet<string> = new Set([
-  ...["command", "connections", "graph", "ideas", "projects", "weeklyReview"].map((from) => `${from} → shell`),
   "bridge → vault",
 ]);
 
