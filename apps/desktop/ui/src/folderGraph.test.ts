@@ -1,7 +1,7 @@
 // @vitest-environment node
 // The interface's folders depend on each other one way only (views → stores → bridge), so a newcomer can read any
 // folder knowing only those below it. This walks the imports of every source file (tests aside) and checks that the
-// folder graph has no cycle, apart from the imports listed below, which still point back up and wait to be untangled.
+// folder graph has no cycle.
 
 import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
@@ -9,16 +9,6 @@ import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 
 const SRC = dirname(fileURLToPath(import.meta.url));
-
-// Folder imports that still close a cycle: shared widgets kept in app/ (the root), the view props and drafts kept in
-// shell/, and the conflict-copy names the bridge takes from vault/.
-const STILL_TANGLED: ReadonlySet<string> = new Set([
-  ...["areas", "command", "content", "editor", "graph", "ideas", "insights", "mocs", "notes", "projects", "reference", "unreadable", "weeklyReview"].map(
-    (from) => `${from} → app`,
-  ),
-  ...["command", "connections", "graph", "ideas", "projects", "weeklyReview"].map((from) => `${from} → shell`),
-  "bridge → vault",
-]);
 
 const IMPORT = /(?:import|export)\s[^"';]*?from\s*["'](\.[^"']+)["']|import\s*\(\s*["'](\.[^"']+)["']\s*\)|import\s+["'](\.[^"']+)["']/g;
 
@@ -59,7 +49,6 @@ function cycles(graph: Map<string, Map<string, string>>): string[] {
     state.set(folder, "open");
     path.push(folder);
     for (const [to, example] of graph.get(folder) ?? []) {
-      if (STILL_TANGLED.has(`${folder} → ${to}`)) continue;
       if (state.get(to) === "open") found.push(`${[...path.slice(path.indexOf(to)), to].join(" → ")} (${example})`);
       else if (!state.has(to)) visit(to);
     }

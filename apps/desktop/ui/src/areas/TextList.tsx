@@ -1,7 +1,7 @@
 // A list of short texts of an area (standards, observations, open questions): rows with a mark and a remove
 // button, and a field whose Enter or "+" appends the trimmed text.
 
-import { useTextToAdd } from "../app/useTextToAdd";
+import { useTextToAdd } from "../widgets/useTextToAdd";
 import { asText } from "../vault/formats/fields";
 
 export interface TextListProps {

@@ -273,31 +273,20 @@ describe("readTextFiles", () => {
   });
 });
 
-describe("scanConflictFiles", () => {
+describe("findFiles", () => {
   beforeEach(() => useUserAgent(LINUX_UA));
 
-  it.each([
-    ["a (conflict, dev-1, 2025-01-02).md", "a.md"],
-    ["plan (conflict, x, 2025-01-02)", "plan"],
-    ["Meeting (Jan).notes (conflict, dev-1, 2025-01-02).md", "Meeting (Jan).notes.md"],
-    ["v1.2 (conflict, dev, 2025-01-02).tar.gz", "v1.2.tar.gz"],
-    ["a.md", null],
-    ["a (conflict).md", null],
-  ])("names the original of %j as %j", (name, original) => {
-    expect(bridge.conflictOriginalName(name)).toBe(original);
-  });
-
-  it("walks the whole vault, .velmora included, depth first in listing order", async () => {
+  it("walks the whole folder, .velmora included, depth first in listing order", async () => {
     host.fs.put("/v/plan (conflict, x, 2025-01-02)", "");
     host.fs.put("/v/insights/a (conflict, dev-1, 2025-01-02).md", "");
     host.fs.put("/v/insights/a.md", "");
     host.fs.put("/v/insights/deep/er/b (conflict, d, 2025-03-04).md", "");
     host.fs.put("/v/.velmora/today (conflict, d, 2025-01-02).json", "");
-    await expect(bridge.scanConflictFiles("/v/")).resolves.toEqual([
-      { original: "plan", copy: "plan (conflict, x, 2025-01-02)" },
-      { original: "insights/a.md", copy: "insights/a (conflict, dev-1, 2025-01-02).md" },
-      { original: "insights/deep/er/b.md", copy: "insights/deep/er/b (conflict, d, 2025-03-04).md" },
-      { original: ".velmora/today.json", copy: ".velmora/today (conflict, d, 2025-01-02).json" },
+    await expect(bridge.findFiles("/v/", " (conflict,")).resolves.toEqual([
+      "plan (conflict, x, 2025-01-02)",
+      "insights/a (conflict, dev-1, 2025-01-02).md",
+      "insights/deep/er/b (conflict, d, 2025-03-04).md",
+      ".velmora/today (conflict, d, 2025-01-02).json",
     ]);
   });
 
@@ -310,12 +299,10 @@ describe("scanConflictFiles", () => {
       if (path === "/v/locked") throw "Permission denied (os error 13)";
       return readDir(path);
     };
-    await expect(bridge.scanConflictFiles("/v")).resolves.toEqual([
-      { original: "a/x.md", copy: "a/x (conflict, d, 2025-01-02).md" },
-    ]);
+    await expect(bridge.findFiles("/v", " (conflict,")).resolves.toEqual(["a/x (conflict, d, 2025-01-02).md"]);
   });
 
-  it("answers an empty list for a missing vault", async () => {
-    await expect(bridge.scanConflictFiles("/nowhere")).resolves.toEqual([]);
+  it("answers an empty list for a missing folder", async () => {
+    await expect(bridge.findFiles("/nowhere", " (conflict,")).resolves.toEqual([]);
   });
 });

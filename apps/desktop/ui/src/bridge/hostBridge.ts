@@ -4,7 +4,6 @@
 import { errorText, invokeCommand, listenEvent } from "./channel";
 import { boundedText } from "./boundedText";
 import type {
-  ConflictRecord,
   GcResult,
   PairingOffer,
   PairingOfferStatus,
@@ -14,7 +13,6 @@ import type {
   SyncResult,
 } from "./hostCommands";
 import type { DirEntry, FileTextEntry, FolderStamps } from "./platformCommands";
-import { conflictOriginalName } from "../vault/formats/conflictCopyName";
 import { applyListingDelta, timedPaths, type TimedPath } from "./listingDelta";
 
 export type {
@@ -28,7 +26,6 @@ export type {
   VaultSize,
 } from "./hostCommands";
 export type { DirEntry, FileInfo, FileTextEntry, FolderStamps } from "./platformCommands";
-export { conflictOriginalName } from "../vault/formats/conflictCopyName";
 
 // ---------------------------------------------------------------------------------------------------------------
 // Bucket settings as the interface's forms hold them.
@@ -277,28 +274,18 @@ export async function stampFolders(folders: readonly string[], files: readonly s
 }
 
 /**
- * Every conflict copy below the vault, depth-first in listing order. The host walks the tree (links not followed,
- * folders it cannot open passed over) and answers only the names that look like copies, so a vault of many notes
- * costs one call and no listing crosses the bridge. Never rejects.
+ * Every file below the folder whose name holds `part`, relative to the folder with "/" separators, depth-first in
+ * listing order. The host walks the tree (links not followed, folders it cannot open passed over) and answers only
+ * those names, so a vault of many notes costs one call and no listing crosses the bridge. Never rejects: a folder
+ * that cannot be walked answers [].
  */
-export async function scanConflictFiles(vaultPath: string): Promise<ConflictRecord[]> {
-  let paths: string[];
+export async function findFiles(folder: string, part: string): Promise<string[]> {
   try {
-    paths = await invokeCommand("fs.find_files", { path: normPath(vaultPath), part: CONFLICT_MARK });
+    return await invokeCommand("fs.find_files", { path: normPath(folder), part });
   } catch {
     return [];
   }
-  const found: ConflictRecord[] = [];
-  for (const copy of paths) {
-    const at = copy.lastIndexOf("/");
-    const original = conflictOriginalName(copy.slice(at + 1));
-    if (original !== null) found.push({ original: at < 0 ? original : `${copy.slice(0, at)}/${original}`, copy });
-  }
-  return found;
 }
-
-/** What every conflict copy's name holds. */
-const CONFLICT_MARK = " (conflict,";
 
 /** The parsed JSON of the file, or null when it cannot be read or parsed. Never rejects. */
 export async function readJsonFile<T = unknown>(path: string): Promise<T | null> {

@@ -6,7 +6,7 @@ import { clock } from "../clock/clock";
 import { CommandCard, CommandCardTitle } from "./CommandCard";
 import { ListInput, RemovableList } from "./ListInput";
 import { newLearningTheme } from "./lists";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 export function KnowledgeThinking() {
   const { vault, navigate, updateLearningThemes } = useVault();

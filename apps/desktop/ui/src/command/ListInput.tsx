@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { useTextToAdd } from "../app/useTextToAdd";
+import { useTextToAdd } from "../widgets/useTextToAdd";
 
 /** A text input with a "+" button; Enter or "+" hands over the trimmed text when it is not blank and empties it. */
 export function ListInput({ placeholder, addLabel, onAdd }: { placeholder: string; addLabel: string; onAdd: (text: string) => void }) {

@@ -6,7 +6,7 @@ import { todayIso, wholeDaysSince } from "../vault/state/dates";
 import type { MocCandidate } from "../vault/state/stateFiles";
 import type { Vault } from "../vault/state/vaultModel";
 import type { VaultStoreState } from "../vault/store/storeTypes";
-import { weeklyReviewDue } from "../shell/sidebarModel";
+import { weeklyReviewDue } from "../vault/state/weeklyReviewDue";
 
 /** How far ahead a draft still being written is nudged. */
 export const DRAFT_NUDGE_HOURS = 72;

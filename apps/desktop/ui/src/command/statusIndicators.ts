@@ -5,7 +5,7 @@ import { areaNeedsReview } from "../vault/state/areaReview";
 import { weeksSince, wholeDaysSince } from "../vault/state/dates";
 import type { Vault } from "../vault/state/vaultModel";
 import type { Health } from "../theme/healthColours";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 export interface StatusIndicator {
   key: "pipeline" | "projects" | "content" | "rhythm" | "capture" | "stalled" | "areaMaint" | "northStar";

@@ -9,7 +9,7 @@ import { useNewNoteGuard } from "../notes/useNewNoteGuard";
 import { SaveStatus } from "../notes/SaveStatus";
 import { NoteSection, NoteTextSection } from "../notes/NoteSection";
 import { useNoteDraft } from "../notes/useNoteDraft";
-import { newConnectionDraft } from "../shell/drafts";
+import { newConnectionDraft } from "../notes/drafts";
 import { firstChars } from "../vault/io/paths";
 import type { Connection, Insight } from "../vault/formats/types";
 import { todayIso } from "../vault/state/dates";

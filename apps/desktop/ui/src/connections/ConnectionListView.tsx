@@ -1,7 +1,7 @@
 // "Connection Notes": every connection; a new one opens blank in the connection editor.
 
 import { useCallback } from "react";
-import { newConnectionDraft } from "../shell/drafts";
+import { newConnectionDraft } from "../notes/drafts";
 import { NoteListView } from "../notes/NoteListView";
 import type { ListedNote } from "../notes/noteList";
 import type { ActiveNote } from "../vault/store/storeTypes";

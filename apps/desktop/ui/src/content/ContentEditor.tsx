@@ -12,7 +12,7 @@ import { editorTypeBadge, nextStatus } from "./statuses";
 import { TypeBadge } from "./TypeBadge";
 import { draftWords, targetBar, wordTargetOf } from "./wordTarget";
 import "./content.css";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 /** How long the editor waits after the last change before it saves. */
 export const AUTOSAVE_MS = 500;

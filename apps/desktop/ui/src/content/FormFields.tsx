@@ -1,7 +1,7 @@
 // The small form controls of the content views: a labelled one-line field and a tick box with its text.
 
 import type { ReactNode } from "react";
-import { DateField } from "../app/DateField";
+import { DateField } from "../widgets/DateField";
 
 export interface LabelledInputProps {
   label: string;

@@ -12,7 +12,7 @@ import { useVault } from "../vault/store/VaultProvider";
 import { EMPTY_SPARK_FORM, SEED_FORMATS, canPromoteSpark, ideaFromSpark, sourceInsightOf, type SparkPromoteForm } from "./promote";
 import { CheckRow } from "./FormFields";
 import { SectionHeading } from "./SectionHeading";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 /** Which spark's promote form is open, and whether it was asked to come into view (a new object each time). */
 export interface OpenSpark {

@@ -18,7 +18,7 @@ import { moveSelection } from "./slashItems";
 import { CLOSED_SLASH_MENU, SLASH_MENU_WIDTH, SlashMenu, type SlashMenuState } from "./SlashMenu";
 import { hasClashBlock } from "../vault/formats/clashBlocks";
 import "./richTextarea.css";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 export interface RichTextareaProps {
   value: string;

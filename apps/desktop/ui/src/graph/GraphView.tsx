@@ -2,7 +2,7 @@
 // pan, zoom, hover labels and a click that opens the note.
 
 import { type MouseEvent, useEffect, useMemo, useRef, useState } from "react";
-import type { ShellViewProps } from "../shell/shellViewProps";
+import type { ShellViewProps } from "../navigation/shellViewProps";
 import { useVault } from "../vault/store/VaultProvider";
 import {
   GRAPH_LEGEND,

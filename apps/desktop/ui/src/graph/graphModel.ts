@@ -4,7 +4,7 @@
 import { mocName } from "../vault/formats/kinds/moc";
 import { NOTE_KINDS, noteTitle, type NoteKind } from "../vault/formats/noteKinds";
 import type { Vault } from "../vault/state/vaultModel";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 /** The kinds drawn, in list order. Big ideas stay out. */
 export const GRAPH_KINDS = ["insight", "connection", "idea", "moc", "project"] as const satisfies readonly NoteKind[];

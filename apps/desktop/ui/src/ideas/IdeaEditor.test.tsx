@@ -3,7 +3,7 @@ import { settle, settleAll } from "../testing/render";
 import { type MountedView, mountView } from "../testing/vaultView";
 import { button, click, keyDown, leave, richFields, typeInto, typeRich } from "../testing/userInput";
 import { fakeClockPerTest } from "../testing/fakeClock";
-import { newBigIdeaDraft, newIdeaDraft } from "../shell/drafts";
+import { newBigIdeaDraft, newIdeaDraft } from "../notes/drafts";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { insightFile } from "../vault/testing/storeHarness";
 import { IdeaEditor } from "./IdeaEditor";

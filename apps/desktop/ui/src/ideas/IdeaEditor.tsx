@@ -15,7 +15,7 @@ import { useVault } from "../vault/store/VaultProvider";
 import { FORMAT_TARGETS, STAGE_LABELS } from "./stages";
 import "../notes/notes.css";
 import "./ideas.css";
-import { TitleField } from "../app/TitleField";
+import { TitleField } from "../widgets/TitleField";
 
 export const SOURCE_CANDIDATES_SHOWN = 8;
 

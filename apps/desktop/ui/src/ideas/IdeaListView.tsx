@@ -1,7 +1,7 @@
 // "Ideas": ideas, then big ideas, grouped by pipeline stage; the editor always receives the stored note.
 
 import { useCallback, useMemo } from "react";
-import { newBigIdeaDraft, newIdeaDraft } from "../shell/drafts";
+import { newBigIdeaDraft, newIdeaDraft } from "../notes/drafts";
 import { NoteListView } from "../notes/NoteListView";
 import type { ListedNote } from "../notes/noteList";
 import type { ActiveNote } from "../vault/store/storeTypes";

@@ -5,7 +5,7 @@ import { button, click, keyDown, leave, richFields, typeInto, typeRich } from ".
 import { fakeClockPerTest } from "../testing/fakeClock";
 import { insightFile } from "../vault/testing/storeHarness";
 import type { ActiveNote } from "../vault/store/storeTypes";
-import { newInsightDraft } from "../shell/drafts";
+import { newInsightDraft } from "../notes/drafts";
 import { NEW_INSIGHT_GUARD, NoteEditor } from "./NoteEditor";
 
 const T0 = Date.parse("2026-03-02T09:00:00.000Z");

@@ -22,7 +22,7 @@ import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import "../notes/notes.css";
 import "./insights.css";
-import { TitleField } from "../app/TitleField";
+import { TitleField } from "../widgets/TitleField";
 
 export const NEW_INSIGHT_GUARD = "Unsaved insight note will be lost. Leave anyway?";
 

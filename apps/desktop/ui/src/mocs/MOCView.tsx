@@ -1,7 +1,7 @@
 // Maps of content: clusters of connection notes that share a topic tag, from candidate to confirmed map to archive.
 
 import { useMemo, useState } from "react";
-import { useTextToAdd } from "../app/useTextToAdd";
+import { useTextToAdd } from "../widgets/useTextToAdd";
 import type { Connection, Insight, Moc } from "../vault/formats/types";
 import { mocName } from "../vault/formats/kinds/moc";
 import type { ActiveNote } from "../vault/store/storeTypes";
@@ -10,7 +10,7 @@ import { NOTES_SHOWN, contributingConnections, sourceInsights, staleBannerCount,
 import { NoteSection } from "../notes/NoteSection";
 import "../notes/notes.css";
 import "./mocs.css";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 export interface MOCViewProps {
   onOpenNote: (connection: ActiveNote) => void;

@@ -2,7 +2,7 @@
 // create buttons and one card per note.
 
 import { memo, useMemo, useState } from "react";
-import { WindowedList } from "../app/WindowedList";
+import { WindowedList } from "../widgets/WindowedList";
 import { partialNote, sizeText } from "../vault/formats/partialNotes";
 import { cardCounts, cardTexts, chipLabel, countLine, dropdownNotes, dropdownText, filterChips, filterValue, visibleNotes, type ListedNote } from "./noteList";
 import "./notes.css";

@@ -1,7 +1,7 @@
 // What the note lists show: filter chips, the search, the quick drop-down and the texts of each card.
 
 import { firstChars } from "../vault/io/paths";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 /** The fields of a listed note that the list reads; every kind has some of them. */
 export interface ListedNote {

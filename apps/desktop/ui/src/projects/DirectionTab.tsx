@@ -21,7 +21,7 @@ import { PRIORITIES, areaLabel, priorityOf } from "./projectRules";
 import { BufferedTextarea } from "./BufferedTextarea";
 import { ChipChoice } from "./ChipChoice";
 import { type ProjectEditing, useTextBuffer } from "./useProjectEditing";
-import { DateField } from "../app/DateField";
+import { DateField } from "../widgets/DateField";
 
 const STATUS_CHIPS = [
   { key: "active", label: "Active", color: "var(--accent-knowledge)" },

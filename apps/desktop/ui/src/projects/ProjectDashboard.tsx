@@ -3,7 +3,7 @@
 
 import { asText } from "../vault/formats/fields";
 import { useState } from "react";
-import type { ShellViewProps } from "../shell/shellViewProps";
+import type { ShellViewProps } from "../navigation/shellViewProps";
 import type { Project } from "../vault/formats/types";
 import { useVault } from "../vault/store/VaultProvider";
 import { DirectionTab } from "./DirectionTab";

@@ -8,7 +8,7 @@ import { REFERENCE_CATEGORIES, categoryEntry } from "./referenceCategories";
 import type { ReferenceDraft, ReferenceDraftState } from "./referenceDraft";
 import { tagsOf, withTag } from "./referenceItems";
 import { hostOf } from "./referenceText";
-import { TitleField } from "../app/TitleField";
+import { TitleField } from "../widgets/TitleField";
 
 interface ReferenceEditorProps {
   draft: ReferenceDraft;

@@ -5,7 +5,7 @@ import type { ReferenceItem } from "../vault/formats/types";
 import { compareText, firstChars } from "../vault/io/paths";
 import { categoryEntry } from "./referenceCategories";
 import { stripTags } from "./referenceText";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 const text = (value: unknown): string => (typeof value === "string" ? value : value == null ? "" : String(value));
 

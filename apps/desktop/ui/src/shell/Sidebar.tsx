@@ -28,9 +28,10 @@ import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import { areaNeedsReview } from "../vault/state/areaReview";
 import { MAX_ACTIVE_PROJECTS, MAX_AREAS, canAddActiveProject, canAddArea } from "../vault/state/limits";
+import { weeklyReviewDue } from "../vault/state/weeklyReviewDue";
 import { SidebarItem } from "./SidebarItem";
 import { SidebarSection } from "./SidebarSection";
-import { recentInsights, statusDot, weeklyReviewDue } from "./sidebarModel";
+import { recentInsights, statusDot } from "./sidebarModel";
 import { clock } from "../clock/clock";
 
 const asNote = (item: { id: string }) => item as unknown as ActiveNote;

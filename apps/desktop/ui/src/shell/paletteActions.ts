@@ -5,7 +5,7 @@ import { NOTE_KINDS, isNoteKind, kindsOpenedIn, type NoteKind } from "../vault/f
 import { canAddActiveProject } from "../vault/state/limits";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import type { Vault } from "../vault/state/vaultModel";
-import { newConnectionDraft } from "./drafts";
+import { newConnectionDraft } from "../notes/drafts";
 import { isValidView } from "../navigation/views";
 
 /** The kinds the palette opens with "open:<kind>:<id>". */

@@ -1,18 +1,9 @@
 // The sidebar's derived facts, apart from drawing.
 
 import type { Insight } from "../vault/formats/types";
-import { wholeDaysSince } from "../vault/state/dates";
 import { healthColour } from "../theme/healthColours";
 
 export const RECENT_LIMIT = 5;
-
-/** The review is due on a local Saturday or Sunday when never completed or completed 7 or more days ago. */
-export function weeklyReviewDue(completedAt: string | undefined, now: number): boolean {
-  const day = new Date(now).getDay();
-  if (day !== 0 && day !== 6) return false;
-  const days = wholeDaysSince(completedAt, now);
-  return days === null ? !completedAt : days >= 7;
-}
 
 /**
  * The five insights with the greatest `updated` text (of equal ones, the first in the list), in that order. One pass

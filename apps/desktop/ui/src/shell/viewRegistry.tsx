@@ -1,7 +1,7 @@
 // Maps a view id to its screen. Each screen is its own code piece, fetched the first time it is shown.
 
 import { type ComponentType, type LazyExoticComponent, lazy } from "react";
-import type { ShellViewProps } from "./shellViewProps";
+import type { ShellViewProps } from "../navigation/shellViewProps";
 import type { ViewId } from "../navigation/views";
 
 type ViewComponent = LazyExoticComponent<ComponentType<ShellViewProps>>;

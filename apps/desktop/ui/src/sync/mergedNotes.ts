@@ -5,7 +5,7 @@
 import { baseName, compareText, vaultFile } from "../vault/io/paths";
 import type { VaultHost } from "../vault/io/vaultIO";
 import { hasClashBlock } from "../vault/formats/clashBlocks";
-import { isConflictCopyName } from "../vault/formats/conflictCopyName";
+import { isConflictCopyName } from "../vault/io/conflictCopyName";
 import { WATCHED_FOLDERS } from "../vault/store/fingerprint";
 
 const WATCHED_NOTES = [".velmora/content/north-star.md"];

@@ -1,6 +1,6 @@
 // The texts and grouping of the list of note files the vault load left out.
 
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 import type { UnreadableFile } from "../vault/formats/unreadableFiles";
 
 /** "1 file not loaded", "30 files not loaded". */

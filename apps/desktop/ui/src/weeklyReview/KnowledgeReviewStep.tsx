@@ -1,6 +1,6 @@
 // Knowledge review: flagged captures become raw insights or go to the archive; the raw insights are listed.
 
-import { WindowedList } from "../app/WindowedList";
+import { WindowedList } from "../widgets/WindowedList";
 import type { FeedItem, Insight } from "../vault/formats/types";
 import { TYPE_PREFIX } from "../vault/state/captureText";
 

@@ -4,7 +4,7 @@
 import type { Project } from "../vault/formats/types";
 import { ProgressBar } from "../command/CommandCard";
 import { healthColour } from "../theme/healthColours";
-import { countText } from "../app/countText";
+import { countText } from "../widgets/countText";
 
 const HEALTH_CHOICES = [
   { value: "green", tooltip: "On track" },

@@ -4,7 +4,7 @@ import type { ReactNode } from "react";
 import type { Idea, Insight, Spark } from "../vault/formats/types";
 import { sparkAgeWeeks } from "../vault/state/staleItems";
 import { clock } from "../clock/clock";
-import { WindowedList } from "../app/WindowedList";
+import { WindowedList } from "../widgets/WindowedList";
 
 export interface PruningProps {
   sparks: Spark[];

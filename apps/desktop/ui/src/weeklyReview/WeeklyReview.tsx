@@ -4,7 +4,7 @@
 
 import { X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import type { ShellViewProps } from "../shell/shellViewProps";
+import type { ShellViewProps } from "../navigation/shellViewProps";
 import { USER_NAME_KEY, readPref } from "../prefs/localPrefs";
 import { confirmBox } from "../bridge/windowBridge";
 import type { Kpi } from "../vault/state/stateFiles";

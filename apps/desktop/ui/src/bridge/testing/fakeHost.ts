@@ -4,7 +4,7 @@
 
 import type { ChannelEvent, CommandMap, Command, VelmoraChannel } from "../channel";
 import type { DirEntry, FileTextEntry } from "../platformCommands";
-import { withoutCutSequence } from "../../vault/testing/fileTexts";
+import { withoutCutSequence } from "./textHead";
 
 type Handler<C extends Command> = (args: CommandMap[C]["args"], label: string) => CommandMap[C]["result"] | Promise<CommandMap[C]["result"]>;
 type Handlers = { [C in Command]?: Handler<C> };

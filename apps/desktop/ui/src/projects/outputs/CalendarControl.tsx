@@ -2,7 +2,7 @@
 // from the channels the calendar already uses. One form is open at a time on the tab.
 
 import type { OutputKind } from "./calendarEntries";
-import { DateField } from "../../app/DateField";
+import { DateField } from "../../widgets/DateField";
 
 export interface CalendarForm {
   key: string;

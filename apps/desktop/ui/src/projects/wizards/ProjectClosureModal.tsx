@@ -13,7 +13,7 @@ import type { Drop } from "../outputs/outputTemplates";
 import { closedProject, insightCapture, insightLines, newDropTitles } from "./projectClosure";
 import { TextStep } from "./SprintReviewModal";
 import { ProjectModalFrame, StepBars, useEnterForward } from "./WizardParts";
-import { countText } from "../../app/countText";
+import { countText } from "../../widgets/countText";
 
 const STEPS = ["Proof", "Build Log", "Drops", "Insights", "Confirm"];
 

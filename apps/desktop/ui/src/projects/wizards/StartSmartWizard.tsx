@@ -4,7 +4,7 @@
 import { asText } from "../../vault/formats/fields";
 import { useState } from "react";
 import { clock } from "../../clock/clock";
-import type { ShellViewProps } from "../../shell/shellViewProps";
+import type { ShellViewProps } from "../../navigation/shellViewProps";
 import { useVault } from "../../vault/store/VaultProvider";
 import { healthColour } from "../../theme/healthColours";
 import {
@@ -19,7 +19,7 @@ import {
   weeksUntil,
 } from "./startSmart";
 import { StepBars, WizardFooter, useEnterForward } from "./WizardParts";
-import { DateField } from "../../app/DateField";
+import { DateField } from "../../widgets/DateField";
 
 const STEPS = ["Meaningful?", "Visible?", "Finishable?", "Final Setup"];
 

@@ -8,7 +8,7 @@ import type { FileText, TimedPath, VaultFiles } from "../io/vaultIO";
 import { baseName, compareText } from "../io/paths";
 import { identifyNotes, type IdentityRule, type ReadNote } from "./itemIdentity";
 import { contentVersion, failureReason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
-import { isConflictCopyName } from "./conflictCopyName";
+import { isConflictCopyName } from "../io/conflictCopyName";
 import { markPartial, sizeText } from "./partialNotes";
 
 /**

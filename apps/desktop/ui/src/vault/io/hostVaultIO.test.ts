@@ -29,6 +29,18 @@ describe("hostVaultIO", () => {
     expect(typeof (await hostVaultIO.modifiedTime("/vault/.velmora/daily-logs/notes.txt"))).toBe("number");
   });
 
+  it("pairs each conflict copy the host finds with its original", async () => {
+    host.fs.put("/vault/plan (conflict, x, 2025-01-02)", "");
+    host.fs.put("/vault/insights/a (conflict, dev-1, 2025-01-02).md", "");
+    host.fs.put("/vault/insights/a.md", "");
+    host.fs.put("/vault/.velmora/today (conflict, d, 2025-01-02).json", "");
+    expect(await hostVaultIO.scanConflictFiles("/vault")).toEqual([
+      { original: ".velmora/today.json", copy: ".velmora/today (conflict, d, 2025-01-02).json" },
+      { original: "plan", copy: "plan (conflict, x, 2025-01-02)" },
+      { original: "insights/a.md", copy: "insights/a (conflict, dev-1, 2025-01-02).md" },
+    ]);
+  });
+
   it("copies a file's bytes through the host, whatever they hold", async () => {
     host.fs.put("/vault/bin.png", "\ufffdPNG");
     host.fs.put("/vault/b.png", "old");

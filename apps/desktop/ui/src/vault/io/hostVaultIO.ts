@@ -1,7 +1,8 @@
 // The vault host over the real host bridge: the file helpers and the folder listing and modification times of the
-// file service.
+// file service, and the conflict copies it finds by name.
 
 import * as bridge from "../../bridge/hostBridge";
+import { CONFLICT_MARKER, conflictRecordOf } from "./conflictCopyName";
 import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type VaultHost } from "./vaultIO";
 
 export const hostVaultIO: VaultHost = {
@@ -14,7 +15,9 @@ export const hostVaultIO: VaultHost = {
   writeJsonFile: bridge.writeJsonFile,
   ensureDir: bridge.ensureDir,
   exists: bridge.exists,
-  scanConflictFiles: bridge.scanConflictFiles,
+  async scanConflictFiles(vaultPath) {
+    return (await bridge.findFiles(vaultPath, CONFLICT_MARKER)).flatMap((copy) => conflictRecordOf(copy) ?? []);
+  },
   modifiedTime: bridge.modifiedTime,
   listDirWithTimes: bridge.listDirWithTimes,
   listDirUnlessUnchanged: bridge.listDirUnlessUnchanged,

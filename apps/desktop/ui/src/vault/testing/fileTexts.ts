@@ -1,17 +1,7 @@
 // What the host's batched read answers for a file's bytes, for the test doubles of the vault host.
 
+import { withoutCutSequence } from "../../bridge/testing/textHead";
 import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type FileText, type FolderStamps, type TimedPath } from "../io/vaultIO";
-
-/** The length of `bytes` without a last UTF-8 sequence cut short. */
-export function withoutCutSequence(bytes: Uint8Array): number {
-  for (let back = 1; back <= 4 && back <= bytes.length; back++) {
-    const byte = bytes[bytes.length - back];
-    if ((byte & 0xc0) === 0x80) continue;
-    const wanted = byte >= 0xf8 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
-    return back < wanted ? bytes.length - back : bytes.length;
-  }
-  return bytes.length;
-}
 
 /** The entry of a file holding `bytes`: its whole text, or its head when it is larger than the whole-text limit. */
 export function fileText(path: string, bytes: Uint8Array, mtime: number | null): FileText {

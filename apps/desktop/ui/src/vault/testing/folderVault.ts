@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import * as fs from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { conflictOriginalName } from "../../bridge/hostBridge";
+import { conflictOriginalName } from "../io/conflictCopyName";
 import type { ConflictRecord, FileText, FolderStamps, HeldListing, TimedPath, VaultHost } from "../io/vaultIO";
 import { fileText, listingUnlessUnchanged, stampsOf } from "./fileTexts";
 

@@ -2,7 +2,7 @@
 // demand, and a log of every write and deletion. Folder listings come back in reverse name order, as a reminder
 // that the host promises no order.
 
-import { conflictOriginalName } from "../../bridge/hostBridge";
+import { conflictOriginalName } from "../io/conflictCopyName";
 import type { ConflictRecord, FileText, FolderStamps, HeldListing, TimedPath, VaultHost } from "../io/vaultIO";
 import { fileText, listingUnlessUnchanged, stampsOf } from "./fileTexts";
 

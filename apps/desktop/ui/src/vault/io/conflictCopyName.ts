@@ -2,7 +2,10 @@
 // Such a file holds the other device's version of its original; it is listed under Conflicts and never loaded as
 // an item of its own (it keeps the original's front matter, id included).
 
-const CONFLICT_MARKER = " (conflict,";
+import type { ConflictRecord } from "./vaultIO";
+
+/** What every conflict copy's name holds. */
+export const CONFLICT_MARKER = " (conflict,";
 
 /** Whether a file name (no folder) is a conflict copy's: it holds " (conflict,". */
 export function isConflictCopyName(name: string): boolean {
@@ -19,4 +22,11 @@ export function conflictOriginalName(name: string): string | null {
   const rest = name.slice(at + CONFLICT_MARKER.length);
   const close = rest.indexOf(").");
   return close < 0 ? stem : `${stem}.${rest.slice(close + 2)}`;
+}
+
+/** The conflict copy at `copy` (a "/" separated path) with its original beside it, or null when it is not a copy. */
+export function conflictRecordOf(copy: string): ConflictRecord | null {
+  const at = copy.lastIndexOf("/");
+  const original = conflictOriginalName(copy.slice(at + 1));
+  return original === null ? null : { original: at < 0 ? original : `${copy.slice(0, at)}/${original}`, copy };
 }
