@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <sodium.h>
-
 #include "files/kept_listings.h"
+#include "files/line_digest.h"
 #include "runtime/app_handle.h"
 #include "services/host_services.h"
 #include "services/permission_table.h"
@@ -56,8 +55,6 @@ std::vector<std::string> texts_of(const Arguments& a, std::string_view key, std:
   return out;
 }
 
-std::string digest_of(const std::vector<std::string>& lines);
-
 // Whole seconds of a time in milliseconds, rounded down as the interface's Math.floor does.
 std::int64_t whole_seconds(std::int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 
@@ -71,25 +68,9 @@ std::string folder_stamp(const files::FileService& service, const std::string& f
     }
   }
   std::sort(lines.begin(), lines.end());
-  return std::to_string(lines.size()) + "/" + digest_of(lines);
-}
-
-// BLAKE2b-128 of `lines` (each ended by a NUL byte), in hexadecimal.
-std::string digest_of(const std::vector<std::string>& lines) {
-  crypto_generichash_state state;
-  unsigned char digest[16];
-  crypto_generichash_init(&state, nullptr, 0, sizeof digest);
-  for (const std::string& line : lines) {
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(line.c_str()), line.size() + 1);
-  }
-  crypto_generichash_final(&state, digest, sizeof digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char b : digest) {
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
-  return hex;
+  files::LineDigest digest;
+  for (const std::string& line : lines) digest.add(line);
+  return std::to_string(lines.size()) + "/" + digest.hex();
 }
 
 // A listing's files as three plain lists of one length: a folder of many notes costs the host and the page far

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <sodium.h>
+#include "files/line_digest.h"
 
 namespace velmora::files {
 namespace {
@@ -12,22 +12,10 @@ std::string optional_text(const auto& value) { return value ? std::to_string(*va
 // BLAKE2b-128, in hexadecimal, of every file's name, time and size (each field ended by a newline, each file by a
 // NUL byte), in name order.
 std::string digest_of(const std::vector<ListedFile>& files) {
-  crypto_generichash_state state;
-  unsigned char digest[16];
-  crypto_generichash_init(&state, nullptr, 0, sizeof digest);
-  std::string line;
-  for (const ListedFile& file : files) {
-    line = file.name + '\n' + optional_text(file.mtime_ms) + '\n' + optional_text(file.size);
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(line.c_str()), line.size() + 1);
-  }
-  crypto_generichash_final(&state, digest, sizeof digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char b : digest) {
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
-  return hex;
+  LineDigest digest;
+  for (const ListedFile& file : files)
+    digest.add(file.name + '\n' + optional_text(file.mtime_ms) + '\n' + optional_text(file.size));
+  return digest.hex();
 }
 
 bool same_time_and_size(const ListedFile& a, const ListedFile& b) { return a.mtime_ms == b.mtime_ms && a.size == b.size; }
