@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/matching_entries.h"
 #include "files/os_error.h"
 #include "files/utf8_text.h"
 
@@ -254,44 +255,14 @@ FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) c
 FileResult<std::vector<DirEntry>> FileService::list_files(std::string_view path, std::string_view suffix) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(resolved->c_str()));
-  if (!dir) return last_error();
-  const int folder = ::dirfd(dir.get());
-  const std::string prefix = *resolved == "/" ? "/" : *resolved + "/";
+  Fd folder(::open(resolved->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return last_error();
+  auto matching = read_matching_entries(scope_, folder.get(), *resolved == "/" ? "/" : *resolved + "/", suffix);
+  if (!matching.ok()) return matching.error();
   std::vector<DirEntry> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (!entry) {
-      if (errno != 0) return last_error();
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !name.ends_with(suffix) || entry->d_type == DT_DIR) continue;
-    DirEntry out;
-    out.name = decode_utf8_lossy(name);
-    struct stat info;
-    if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      entries.push_back(std::move(out));  // gone meanwhile: listed as read_dir would, without a time
-      continue;
-    }
-    out.is_symlink = S_ISLNK(info.st_mode);
-    bool told = true;
-    if (out.is_symlink) {
-      if (::fstatat(folder, entry->d_name, &info, 0) != 0) {
-        entries.push_back(std::move(out));  // a dangling link: neither file nor folder
-        continue;
-      }
-      // As in read_dir: a link's time is told only when its target lies inside the scope.
-      told = !S_ISDIR(info.st_mode) && scope_.check(prefix + std::string(name)).ok();
-    }
-    if (S_ISDIR(info.st_mode)) continue;
-    out.is_file = S_ISREG(info.st_mode);
-    if (told) {
-      out.mtime_ms = milliseconds_of(info.st_mtim);
-      if (out.is_file) out.size = static_cast<std::uint64_t>(info.st_size);
-    }
-    entries.push_back(std::move(out));
+  entries.reserve(matching->size());
+  for (MatchingEntry& e : *matching) {
+    if (e.looked.state == EntryState::Listed) entries.push_back(std::move(e.looked.entry));
   }
   return entries;
 }

@@ -1,0 +1,94 @@
+#include "files/matching_entries.h"
+
+#include <cerrno>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/os_error.h"
+#include "files/utf8_text.h"
+
+namespace velmora::files {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+std::int64_t milliseconds_of(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+LookedAtEntry look_at_entry(const FileScope& scope, int folder_fd, std::uint64_t folder_device,
+                            const std::string& folder_prefix, const std::string& raw_name) {
+  LookedAtEntry out;
+  out.entry.name = decode_utf8_lossy(raw_name);
+  struct stat info;
+  if (::fstatat(folder_fd, raw_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return out;
+    // Unreadable for another reason: told by its name alone, and looked at again next time.
+    out.state = EntryState::Listed;
+    out.changes_unseen = true;
+    return out;
+  }
+  out.state = EntryState::Listed;
+  out.entry.is_symlink = S_ISLNK(info.st_mode);
+  bool told = true;
+  if (out.entry.is_symlink) {
+    out.changes_unseen = true;
+    if (::fstatat(folder_fd, raw_name.c_str(), &info, 0) != 0) return out;  // a dangling link: neither file nor folder
+    // As in read_dir: a link's time is told only when its target lies inside the scope.
+    told = !S_ISDIR(info.st_mode) && scope.check(folder_prefix + raw_name).ok();
+  } else {
+    out.changes_unseen = info.st_nlink > 1 || static_cast<std::uint64_t>(info.st_dev) != folder_device;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    out.state = EntryState::Folder;
+    return out;
+  }
+  out.entry.is_file = S_ISREG(info.st_mode);
+  if (told) {
+    out.entry.mtime_ms = milliseconds_of(info.st_mtim);
+    if (out.entry.is_file) out.entry.size = static_cast<std::uint64_t>(info.st_size);
+  }
+  return out;
+}
+
+FileResult<std::vector<MatchingEntry>> read_matching_entries(const FileScope& scope, int folder_fd,
+                                                             const std::string& folder_prefix,
+                                                             std::string_view suffix) {
+  struct stat folder;
+  if (::fstat(folder_fd, &folder) != 0) return FileError{os_error_text(errno)};
+  // A descriptor of its own, so that closing the listing leaves the caller's open.
+  const int listing_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_fd < 0) return FileError{os_error_text(errno)};
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing_fd));
+  if (!dir) {
+    const int error = errno;
+    ::close(listing_fd);
+    return FileError{os_error_text(error)};
+  }
+  std::vector<MatchingEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (!entry) {
+      if (errno != 0) return FileError{os_error_text(errno)};
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !name.ends_with(suffix) || entry->d_type == DT_DIR) continue;
+    MatchingEntry out{std::string(name), look_at_entry(scope, folder_fd, folder.st_dev, folder_prefix, std::string(name))};
+    // Gone meanwhile: listed as read_dir would, by its name alone.
+    if (out.looked.state == EntryState::Gone) out.looked.state = EntryState::Listed;
+    entries.push_back(std::move(out));
+  }
+  return entries;
+}
+
+}  // namespace velmora::files
