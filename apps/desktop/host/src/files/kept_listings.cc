@@ -1,20 +1,35 @@
 #include "files/kept_listings.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 #include "files/line_digest.h"
 
 namespace velmora::files {
 namespace {
 
-std::string optional_text(const auto& value) { return value ? std::to_string(*value) : std::string("-"); }
+// A number's decimal text, or "-" for none, written into `buffer`.
+template <class Number>
+std::string_view optional_text(const std::optional<Number>& value, std::array<char, 24>& buffer) {
+  if (!value) return "-";
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), *value).ptr;
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
 
 // BLAKE2b-128, in hexadecimal, of every file's name, time and size (each field ended by a newline, each file by a
 // NUL byte), in name order.
 std::string digest_of(const std::vector<ListedFile>& files) {
   LineDigest digest;
-  for (const ListedFile& file : files)
-    digest.add(file.name + '\n' + optional_text(file.mtime_ms) + '\n' + optional_text(file.size));
+  std::array<char, 24> buffer;
+  for (const ListedFile& file : files) {
+    digest.add_part(file.name);
+    digest.add_part("\n");
+    digest.add_part(optional_text(file.mtime_ms, buffer));
+    digest.add_part("\n");
+    digest.add_part(optional_text(file.size, buffer));
+    digest.end_line();
+  }
   return digest.hex();
 }
 
@@ -35,6 +50,13 @@ FolderListing listing_of(std::vector<DirEntry> entries) {
   listing.names_unique = std::adjacent_find(listing.files.begin(), listing.files.end(), [](const ListedFile& a, const ListedFile& b) {
                            return a.name == b.name;
                          }) == listing.files.end();
+  listing.digest = digest_of(listing.files);
+  return listing;
+}
+
+FolderListing listing_of_sorted(std::vector<ListedFile> files) {
+  FolderListing listing;
+  listing.files = std::move(files);
   listing.digest = digest_of(listing.files);
   return listing;
 }

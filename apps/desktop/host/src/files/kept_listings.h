@@ -39,6 +39,8 @@ struct FolderListing {
 
 // The listing of `entries` (as FileService::list_files answers them): sorted by name, with its digest.
 FolderListing listing_of(std::vector<DirEntry> entries);
+// The listing of `files` that are already sorted by name, no two alike: what listing_of would make of them.
+FolderListing listing_of_sorted(std::vector<ListedFile> files);
 
 // What turns one listing of a folder into a later one: the files that appeared, those whose time or size changed,
 // and the names that went (a rename is the old name gone and the new one added).
