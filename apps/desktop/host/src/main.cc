@@ -13,6 +13,7 @@
 #include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/gtk_shell.h"
 #include "platform/linux/inotify_file_watcher.h"
+#include "platform/linux/inotify_folder_changes.h"
 #include "platform/linux/keybinder_shortcuts.h"
 #include "services/host_services.h"
 #include "services/test_dialog_answers.h"
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
   velmora::gtk::GtkShell shell(options);
   velmora::gtk::KeybinderShortcuts shortcuts;
   velmora::gtk::GioOpener opener;
-  velmora::services::HostServices services(native_dialogs, shortcuts, opener, shell.windows(), answers);
+  velmora::platform::InotifyFolderChanges folder_changes;
+  velmora::services::HostServices services(native_dialogs, shortcuts, opener, shell.windows(), folder_changes, answers);
   velmora::platform::LibsecretCredentialStore credentials;
   velmora::platform::InotifyFileWatcher file_watcher;
   velmora::Platform platform{shell, shell, shell, services, credentials, file_watcher};

@@ -14,6 +14,7 @@
 #include "platform/fake/recording_windows.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "platform/fake/scripted_file_watcher.h"
+#include "platform/fake/scripted_folder_changes.h"
 #include "platform/fake/scripted_shell.h"
 
 namespace velmora {
@@ -27,7 +28,8 @@ int run_with(fake::ScriptedShell::Script script) {
   fake::RecordingGlobalShortcuts shortcuts;
   fake::RecordingOpener opener;
   fake::RecordingWindows windows;
-  services::HostServices services(dialogs, shortcuts, opener, windows);
+  fake::ScriptedFolderChanges folder_changes;
+  services::HostServices services(dialogs, shortcuts, opener, windows, folder_changes);
   fake::MemoryCredentialStore credentials;
   fake::ScriptedFileWatcher file_watcher;
   Platform platform{shell, events, main_thread, services, credentials, file_watcher};

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "files/folder_stamp.h"
 #include "files/kept_listings.h"
-#include "files/line_digest.h"
+#include "files/watched_listings.h"
 #include "runtime/app_handle.h"
 #include "services/host_services.h"
 #include "services/permission_table.h"
@@ -55,22 +56,10 @@ std::vector<std::string> texts_of(const Arguments& a, std::string_view key, std:
   return out;
 }
 
-// Whole seconds of a time in milliseconds, rounded down as the interface's Math.floor does.
-std::int64_t whole_seconds(std::int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
-
-// The digest "fs.stamp_folders" gives a folder: BLAKE2b over its sorted "name:seconds" lines, in hexadecimal.
-std::string folder_stamp(const files::FileService& service, const std::string& folder, std::string_view suffix) {
-  std::vector<std::string> lines;
-  if (auto listed = service.list_files(folder, suffix); listed.ok()) {
-    lines.reserve(listed->size());
-    for (const files::DirEntry& e : *listed) {
-      lines.push_back(e.name + ':' + (e.mtime_ms ? std::to_string(whole_seconds(*e.mtime_ms)) : std::string("0")));
-    }
-  }
-  std::sort(lines.begin(), lines.end());
-  files::LineDigest digest;
-  for (const std::string& line : lines) digest.add(line);
-  return std::to_string(lines.size()) + "/" + digest.hex();
+// The stamp "fs.stamp_folders" gives a folder; one that cannot be listed counts as empty.
+std::string folder_stamp(const CommandContext& c, const std::string& folder, std::string_view suffix) {
+  auto stamp = c.app.services().watched_listings().stamp(folder, suffix);
+  return stamp.ok() ? std::move(stamp).value() : files::stamp_of(std::vector<std::string>{});
 }
 
 // A listing's files as three plain lists of one length: a folder of many notes costs the host and the page far
@@ -88,13 +77,13 @@ Json file_lists(const std::vector<files::ListedFile>& files) {
 CommandResult list_files(const CommandContext& c, const Arguments& a) {
   const std::string path = a.text("path");
   files::KeptListings& kept = c.app.state<files::KeptListings>();
-  auto listed = file_service(c).list_files(path, a.text("suffix"));
-  if (!listed.ok() || listed->size() > kMaxListedFiles) kept.keep(path, nullptr);  // a folder gone is forgotten
+  auto listed = c.app.services().watched_listings().listing(path, a.text("suffix"));
+  if (!listed.ok() || (*listed)->files.size() > kMaxListedFiles) kept.keep(path, nullptr);  // a folder gone is forgotten
   if (!listed.ok()) return command_error(listed.error().message);
-  if (listed->size() > kMaxListedFiles) {
+  if ((*listed)->files.size() > kMaxListedFiles) {
     return command_error("too many files to list: more than " + std::to_string(kMaxListedFiles) + " in " + path);
   }
-  auto now = std::make_shared<const files::FolderListing>(files::listing_of(std::move(listed).value()));
+  const std::shared_ptr<const files::FolderListing> now = std::move(listed).value();
   std::optional<std::string> since;
   if (a.has("since") && a.value("since").is_string()) since = a.value("since").get<std::string>();
   const auto before = kept.find(path);
@@ -122,7 +111,7 @@ CommandResult stamp_folders(const CommandContext& c, const Arguments& a) {
   const std::vector<std::string> paths = texts_of(a, "files", kMaxStampedPaths);
   const std::string suffix = a.text("suffix");
   Json stamps = Json::array(), times = Json::array();
-  for (const std::string& folder : folders) stamps.push_back(folder_stamp(file_service(c), folder, suffix));
+  for (const std::string& folder : folders) stamps.push_back(folder_stamp(c, folder, suffix));
   for (const std::string& path : paths) {
     const auto info = file_service(c).stat(path);
     times.push_back(info.ok() ? time_of(info->mtime_ms) : Json(nullptr));

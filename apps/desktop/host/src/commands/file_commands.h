@@ -20,6 +20,9 @@
 // text for the same set whatever the listing order (a folder that cannot be listed counts as empty); for each file
 // its modification time, or null when it has none or cannot be asked. A change poll asks this instead of listings.
 //
+// Both take their listings from files::WatchedListings, kept current from the system's change notices, so a folder
+// asked for again costs what changed in it since, not a walk.
+//
 // "fs.find_files" {path, part} answers the relative paths of the files below the folder whose names contain `part`,
 // as FileService::find_files finds them, at most kMaxFoundFiles.
 //

@@ -262,7 +262,7 @@ TEST_F(ServiceCommandsTest, DialogAnswersCannotBeGivenInANormalLaunch) {
 TEST(TestLaunchCommands, QueueAnswersForTheNextDialogs) {
   fake::FakeApp app;
   services::TestDialogAnswers answers(app.dialogs);
-  services::HostServices services(app.dialogs, app.shortcuts, app.opener, app.windows, &answers);
+  services::HostServices services(app.dialogs, app.shortcuts, app.opener, app.windows, app.folder_changes, &answers);
   AppHandle handle(app.states, app.runtime, app.events, app.main_thread, services, app.credentials,
                    app.file_watcher);
   const CommandTable table = platform_command_table(handle);

@@ -1,7 +1,8 @@
 #pragma once
 // An application handle over in-memory doubles, for host tests: real managed states and task runtime, a recording
 // event sink, a manual main thread, a credential store in memory, a scripted file watcher, host services with a
-// real file scope over scripted dialogs, recorded shortcuts and a recording opener, and the steady clock unless the
+// real file scope and scripted folder change notices (refusing every watch unless told, so listings are walked) over
+// scripted dialogs, recorded shortcuts and a recording opener, and the steady clock unless the
 // test hands in another (a ManualTaskClock that outlives the app).
 
 #include "platform/fake/manual_main_thread.h"
@@ -12,6 +13,7 @@
 #include "platform/fake/recording_windows.h"
 #include "platform/fake/scripted_dialogs.h"
 #include "platform/fake/scripted_file_watcher.h"
+#include "platform/fake/scripted_folder_changes.h"
 #include "runtime/app_handle.h"
 
 namespace velmora::fake {
@@ -28,7 +30,8 @@ struct FakeApp {
   RecordingGlobalShortcuts shortcuts;
   RecordingOpener opener;
   RecordingWindows windows;
-  services::HostServices services{dialogs, shortcuts, opener, windows};
+  ScriptedFolderChanges folder_changes;
+  services::HostServices services{dialogs, shortcuts, opener, windows, folder_changes};
   MemoryCredentialStore credentials;
   ScriptedFileWatcher file_watcher;
   AppHandle handle{states, runtime, events, main_thread, services, credentials, file_watcher, clock};
