@@ -79,7 +79,7 @@ FileResult<std::shared_ptr<const FolderListing>> WatchedListings::listing(std::s
   if (!folder.listing) {
     std::vector<ListedFile> files;
     files.reserve(folder.by_name.size());
-    for (const auto& [name, entry] : folder.by_name) files.push_back(entry.file);
+    for (const auto& [name, entry] : folder.by_name) files.push_back({name, entry.mtime_ms, entry.size});
     folder.listing = std::make_shared<const FolderListing>(listing_of_sorted(std::move(files)));
   }
   return folder.listing;
@@ -257,12 +257,22 @@ bool WatchedListings::fill_locked(Folder& folder, const std::vector<MatchingEntr
   folder.walk_afresh = false;
   folder.listing.reset();
   folder.stamp.reset();
+  std::vector<const MatchingEntry*> listed;
+  listed.reserve(entries.size());
   for (const MatchingEntry& e : entries) {
     if (e.looked.changes_unseen) folder.unseen_raw_names.insert(e.raw_name);
-    if (e.looked.state != EntryState::Listed) continue;
-    const ListedFile file = listed_file(e.looked.entry);
-    if (!folder.by_name.emplace(file.name, Entry{e.raw_name, file}).second) return false;
-    folder.stamp_lines.insert(stamp_line(file));
+    if (e.looked.state == EntryState::Listed) listed.push_back(&e);
+  }
+  // In name order, each goes in at the end: no search through what is there already.
+  std::sort(listed.begin(), listed.end(), [](const MatchingEntry* a, const MatchingEntry* b) {
+    return a->looked.entry.name < b->looked.entry.name;
+  });
+  for (const MatchingEntry* e : listed) {
+    const DirEntry& entry = e->looked.entry;
+    if (!folder.by_name.empty() && std::prev(folder.by_name.end())->first == entry.name) return false;
+    folder.by_name.emplace_hint(folder.by_name.end(), entry.name,
+                                Entry{e->raw_name == entry.name ? std::string() : e->raw_name, entry.mtime_ms, entry.size});
+    folder.stamp_lines.emplace_hint(folder.stamp_lines.end(), stamp_line(listed_file(entry)));
   }
   return true;
 }
@@ -278,20 +288,23 @@ bool WatchedListings::look_again_locked(Folder& folder, int fd, const std::strin
   const auto at = folder.by_name.find(seen.entry.name);
   const bool listed = seen.state == EntryState::Listed;
   // Another name that reads the same once made valid UTF-8 holds this entry's place.
-  if (at != folder.by_name.end() && at->second.raw_name != raw_name) return !listed;
+  if (at != folder.by_name.end() && (at->second.raw_name.empty() ? at->first : at->second.raw_name) != raw_name) {
+    return !listed;
+  }
   if (!listed) {
     if (at == folder.by_name.end()) return true;
-    folder.stamp_lines.erase(stamp_line(at->second.file));
+    folder.stamp_lines.erase(stamp_line({at->first, at->second.mtime_ms, at->second.size}));
     folder.by_name.erase(at);
     --files_;
   } else {
     const ListedFile now = listed_file(seen.entry);
     if (at != folder.by_name.end()) {
-      if (at->second.file == now) return true;
-      folder.stamp_lines.erase(stamp_line(at->second.file));
-      at->second.file = now;
+      if (at->second.mtime_ms == now.mtime_ms && at->second.size == now.size) return true;
+      folder.stamp_lines.erase(stamp_line({at->first, at->second.mtime_ms, at->second.size}));
+      at->second.mtime_ms = now.mtime_ms;
+      at->second.size = now.size;
     } else {
-      folder.by_name.emplace(now.name, Entry{raw_name, now});
+      folder.by_name.emplace(now.name, Entry{raw_name == now.name ? std::string() : raw_name, now.mtime_ms, now.size});
       ++files_;
     }
     folder.stamp_lines.insert(stamp_line(now));

@@ -63,9 +63,11 @@ class WatchedListings {
   std::size_t file_count() const;
 
  private:
+  // A listed file, kept under its name as valid UTF-8.
   struct Entry {
-    std::string raw_name;
-    ListedFile file;
+    std::string raw_name;  // the name as the system spells it, when that differs; empty otherwise
+    std::optional<std::int64_t> mtime_ms;
+    std::optional<std::uint64_t> size;
   };
   struct Folder {
     platform::FolderWatchId watch = 0;

@@ -150,6 +150,19 @@ TEST_F(WatchedListingsTest, AFolderReplacedUnderItsPathIsWalkedAfresh) {
   expect_walked("another folder under the path, with no notice");
 }
 
+TEST_F(WatchedListingsTest, NamesThatReadAlikeOnceMadeValidUtf8AreAnsweredByAWalk) {
+  expect_walked("first walk");
+  tmp_.write("v/notes/x\xff.md", "invalid byte");
+  changes_.report_names(notes(), {"x\xff.md"});
+  expect_walked("one such name");
+  tmp_.write("v/notes/x\xef\xbf\xbd.md", "the replacement character itself");
+  changes_.report_names(notes(), {"x\xef\xbf\xbd.md"});
+  expect_walked("two names that read alike");
+  EXPECT_EQ(watched_.folder_count(), 0u) << "such a folder is not kept";
+  std::filesystem::remove(notes("x\xff.md"));
+  expect_walked("one of them gone");
+}
+
 TEST_F(WatchedListingsTest, KeepsAtMostItsBoundOfFoldersForgettingTheLeastRecentlyUsed) {
   for (std::size_t i = 0; i <= kMaxWatchedFolders; ++i) {
     tmp_.write("v/many/" + std::to_string(i) + "/x.md", "x");
