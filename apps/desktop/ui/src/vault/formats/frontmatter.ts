@@ -1,6 +1,7 @@
 // Markdown files with YAML front matter: the one file form of every vault note and content file.
 
 import yaml from "js-yaml";
+import { readPlainFrontmatter } from "./plainFrontmatter";
 
 export type FrontmatterRecord = Record<string, unknown>;
 
@@ -77,7 +78,8 @@ export function readFrontmatter(text: string): ReadFrontmatter {
   const body = withoutLeadingBlankLines(rest.slice(close.index + close[0].length));
   let loaded: unknown;
   try {
-    loaded = yaml.load(yamlText);
+    // Most front matter is plain "key: value" lines, read far faster without the YAML reader.
+    loaded = readPlainFrontmatter(yamlText) ?? yaml.load(yamlText);
   } catch (e) {
     return { data: {}, body: text, hasFrontmatter: true, error: yamlFailure(e), cause: e };
   }

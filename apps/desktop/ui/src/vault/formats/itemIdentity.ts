@@ -98,7 +98,9 @@ export function identifyNotes<T extends object>(
     if (holder === note.path) items.push(note.item);
     else refused.push({ path: note.path, version: note.version, reason: `Same id as ${baseName(holder)} ("${note.id}"): only that file is loaded` });
   }
-  const order = new Map(read.map((r, i) => [r.path, i]));
-  refused.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
+  if (refused.length > 1) {
+    const order = new Map(read.map((r, i) => [r.path, i]));
+    refused.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
+  }
   return { items, refused };
 }

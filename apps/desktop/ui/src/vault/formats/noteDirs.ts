@@ -28,7 +28,9 @@ export async function listNoteFolder(io: VaultFiles, folder: string): Promise<Ti
 function noteFilesOf(listed: readonly TimedPath[]): TimedPath[] {
   const named = listed.map((file) => ({ file, name: baseName(file.path) })).filter(({ name }) => !isConflictCopyName(name));
   // Each name taken once rather than at every comparison.
-  named.sort((a, b) => compareText(a.name, b.name) || compareText(a.file.path, b.file.path));
+  const order = (a: (typeof named)[number], b: (typeof named)[number]) => compareText(a.name, b.name) || compareText(a.file.path, b.file.path);
+  // The host lists a folder in this order already: a sort is needed only when it did not.
+  if (named.some((entry, i) => i > 0 && order(named[i - 1], entry) > 0)) named.sort(order);
   return named.map(({ file }) => file);
 }
 
@@ -193,8 +195,10 @@ export function buildNoteDir<T extends object>(
     items = identified.items;
     for (const r of identified.refused) unreadable.push(unreadableEntry(name, r.path, r.reason, r.version));
   }
-  const order = new Map(files.map((file, i) => [file.path, i]));
-  unreadable.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
+  if (unreadable.length > 1) {
+    const order = new Map(files.map((file, i) => [file.path, i]));
+    unreadable.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
+  }
   return { items, unreadable };
 }
 

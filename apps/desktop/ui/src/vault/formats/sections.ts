@@ -60,6 +60,9 @@ function splitBody(body: string, headings: readonly string[]): Piece[] {
 
 /** The body text before the first of the kind's headings, trimmed. */
 export function textBeforeSections(body: string, headings: readonly string[]): string {
+  // Without "## " anywhere there is no heading and nothing escaped: the whole body is the lead text. Most notes
+  // are such, and opening a large vault reads them all.
+  if (!body.includes("## ")) return body.trim();
   return unescapeSectionText(splitBody(body, headings)[0].lines.join("\n"), headings).trim();
 }
 
@@ -68,6 +71,7 @@ export function textBeforeSections(body: string, headings: readonly string[]): s
  * body is split only at lines that are one of `headings` (by default every section name of every kind).
  */
 export function extractSection(body: string, name: string, headings: readonly string[] = SECTION_NAMES): string {
+  if (!body.includes("## ")) return "";
   const wanted = name.trim().toLowerCase();
   const all = headings.some((h) => h.toLowerCase() === wanted) ? headings : [...headings, name];
   const pieces = splitBody(body, all);

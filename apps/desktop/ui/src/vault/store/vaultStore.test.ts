@@ -110,6 +110,33 @@ describe("change poll and reloads", () => {
     h.store.stop();
   });
 
+  it("a change made while the vault opens is loaded by a later cycle", async () => {
+    // The open reads the note, then the reading waits (a large vault) while the note changes on disk and a poll
+    // cycle comes round: the change must not be taken as seen.
+    const vault = new MemoryVault();
+    vault.put("insights/i1.md", insightFile("i1", "First"), T0 - 60_000);
+    vault.mkdirs("/vault/.velmora");
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const read = vault.readTextFiles.bind(vault);
+    vault.readTextFiles = async (paths) => {
+      const texts = await read(paths);
+      await held;
+      return texts;
+    };
+    const { store } = makeStore(vault);
+    store.start();
+    await tick(0);
+    vault.put("insights/i1.md", insightFile("i1", "Changed while opening"), T0 + 1000);
+    await tick(3000);
+    release();
+    await tick(0);
+    expect(store.getState().vault.insights.map((i) => i.title)).toEqual(["First"]);
+    await tick(3000);
+    expect(store.getState().vault.insights.map((i) => i.title)).toEqual(["Changed while opening"]);
+    store.stop();
+  });
+
   it("just after midnight UTC the next cycle reloads and rolls the day over", async () => {
     vi.setSystemTime(Date.parse("2025-03-14T23:59:58.000Z"));
     const vault = new MemoryVault();

@@ -433,12 +433,22 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
       reloadAgain = true;
       return reloading;
     }
+    // While the vault opens nothing is reloaded, but the open's read may already have passed what changed: the
+    // first cycle after it reloads. (Answered here, not inside the run below: a run that ended before its first
+    // wait would clear `reloading` before it was set, and every later reload would wait on that ended run.)
+    if (state.loading) {
+      reloadOwed = true;
+      return Promise.resolve();
+    }
     const current = session;
     reloading = (async () => {
       try {
         do {
           reloadAgain = false;
-          if (state.loading) return;
+          if (state.loading) {
+            reloadOwed = true;
+            return;
+          }
           const loaded = await readWhenQuiet();
           if (current !== session || !current?.active) return;
           reloadOwed = loaded === null;
