@@ -247,6 +247,25 @@ TEST_F(FileServiceTest, ListingFilesKeepsTheMatchingEntriesThatAreNotFoldersWith
   EXPECT_EQ(service.list_files(tmp.path(), ".md").error().message, "path not allowed by the file scope: " + tmp.path());
 }
 
+TEST_F(FileServiceTest, ListingALargeFolderTellsEveryEntryItsOwnTimeAndSize) {
+  // Enough entries that the folder is looked at by several threads: each entry must still get its own answer.
+  constexpr int kFiles = 10000;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "v/n" + std::to_string(i) + ".md";
+    tmp.write(name, std::string(static_cast<std::size_t>(i % 97), 'x'));
+    if (i % 1000 == 7) fs::create_directory(tmp / ("v/d" + std::to_string(i) + ".md"));
+  }
+  auto listed = service.list_files(v(""), ".md");
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed->size(), static_cast<std::size_t>(kFiles));
+  std::map<std::string, std::uint64_t> sizes;
+  for (const DirEntry& e : *listed) {
+    ASSERT_TRUE(e.is_file && e.mtime_ms && e.size) << e.name;
+    sizes[e.name] = *e.size;
+  }
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(sizes["n" + std::to_string(i) + ".md"], static_cast<std::uint64_t>(i % 97));
+}
+
 TEST_F(FileServiceTest, FindingFilesWalksEveryFolderButFollowsNoLink) {
   tmp.write("v/plan (conflict, x, 2025-01-02)", "");
   tmp.write("v/insights/a (conflict, d, 2025-01-02).md", "");

@@ -1,7 +1,10 @@
 #include "files/matching_entries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,6 +20,10 @@ namespace {
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
+
+// A folder is looked at by one thread per this many entries, by at most kMaxLookingThreads.
+constexpr std::size_t kEntriesPerLookingThread = 4096;
+constexpr std::size_t kMaxLookingThreads = 4;
 
 std::int64_t milliseconds_of(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
@@ -73,7 +80,7 @@ FileResult<std::vector<MatchingEntry>> read_matching_entries(const FileScope& sc
     ::close(listing_fd);
     return FileError{os_error_text(error)};
   }
-  std::vector<MatchingEntry> entries;
+  std::vector<std::string> names;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -83,11 +90,33 @@ FileResult<std::vector<MatchingEntry>> read_matching_entries(const FileScope& sc
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == ".." || !name.ends_with(suffix) || entry->d_type == DT_DIR) continue;
-    MatchingEntry out{std::string(name), look_at_entry(scope, folder_fd, folder.st_dev, folder_prefix, std::string(name))};
-    // Gone meanwhile: listed as read_dir would, by its name alone.
-    if (out.looked.state == EntryState::Gone) out.looked.state = EntryState::Listed;
-    entries.push_back(std::move(out));
+    names.emplace_back(name);
   }
+  std::vector<MatchingEntry> entries(names.size());
+  const auto look = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      entries[i].looked = look_at_entry(scope, folder_fd, folder.st_dev, folder_prefix, names[i]);
+      // Gone meanwhile: listed as read_dir would, by its name alone.
+      if (entries[i].looked.state == EntryState::Gone) entries[i].looked.state = EntryState::Listed;
+      entries[i].raw_name = std::move(names[i]);
+    }
+  };
+  // Each entry costs a stat or two, microseconds each: a folder of tens of thousands of notes is looked at by a
+  // few threads at once, each taking one stretch of the names.
+  const std::size_t threads =
+      std::min(kMaxLookingThreads, std::max<std::size_t>(1, names.size() / kEntriesPerLookingThread));
+  const std::size_t stretch = (names.size() + threads - 1) / std::max<std::size_t>(threads, 1);
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    const std::size_t from = t * stretch, to = std::min(names.size(), from + stretch);
+    try {
+      helpers.emplace_back(look, from, to);
+    } catch (const std::system_error&) {
+      look(from, to);  // no thread to be had: this one does that stretch too
+    }
+  }
+  look(0, std::min(names.size(), stretch));
+  helpers.clear();  // joins them
   return entries;
 }
 
