@@ -153,7 +153,15 @@ FileResult<WatchedListings::Current> WatchedListings::current(std::unique_lock<s
 
   Folder& folder = at->second;
   folder.used = ++uses_;
-  if (folder.walking) return plain_walk();
+  if (folder.walking) {
+    // Another caller is walking this folder: its walk answers this call too, once taken in (a page opening a vault
+    // asks for the stamp and for the listing of the same folder at once).
+    walked_.wait(lock, [&] {
+      const auto now = folders_.find(key);
+      return now == folders_.end() || !now->second.walking;
+    });
+    return current(lock, path, suffix);
+  }
   if (folder.walk_afresh) return walk_into(lock, key, open.fd(), prefix);
   std::set<std::string> names = std::move(folder.noticed_raw_names);
   folder.noticed_raw_names.clear();
@@ -186,6 +194,8 @@ FileResult<WatchedListings::Current> WatchedListings::walk_into(std::unique_lock
   lock.unlock();
   auto entries = read_matching_entries(scope_, fd, prefix, key.second);
   lock.lock();
+  // Callers waiting for this walk look again once this call lets go of the lock.
+  walked_.notify_all();
   take_notices_locked();
   auto at = folders_.find(key);
   if (at == folders_.end() || at->second.watch != watch) {

@@ -16,8 +16,9 @@
 // Bounded: at most kMaxWatchedFolders folders (per suffix) and kMaxKeptFiles files in all, the least recently used
 // forgotten first. Thread-safe: one lock, held to take in notices and to look at a few entries, but not while a
 // folder is walked, so a large folder's first walk holds up no other folder's answer (a second caller for the folder
-// being walked walks it too).
+// being walked waits for that walk and is answered from it).
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -102,6 +103,7 @@ class WatchedListings {
   const FileScope& scope_;
   platform::FolderChanges& changes_;
   mutable std::mutex mutex_;
+  std::condition_variable walked_;  // a walk of a kept folder ended
   std::map<Key, Folder> folders_;
   std::map<platform::FolderWatchId, Key> by_watch_;
   std::size_t files_ = 0;
