@@ -10,6 +10,9 @@
 #include "platform/fake/recording_global_shortcuts.h"
 #include "platform/linux/display_for_test.h"
 
+// Last: the X headers define names (None, Bool) that the test framework's headers use.
+#include <gdk/gdkx.h>
+
 namespace velmora {
 namespace {
 
@@ -45,9 +48,10 @@ TEST(KeybinderShortcuts, CtrlShiftCFiresTheCallback) {
   gtk::KeybinderShortcuts shortcuts;
   int presses = 0;
   ASSERT_TRUE(shortcuts.bind("<Control><Shift>c", [&] { ++presses; }).ok());
-  ASSERT_EQ(std::system("xdotool search --sync --name '^velmora-shortcut-test$' windowfocus --sync "
-                        "key ctrl+shift+c"),
-            0);
+  // The window is named by its X id: a search by name walks every window of the display, and another test's window
+  // closing during that walk ends the search with an X error.
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(window));
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + std::to_string(xid) + " key ctrl+shift+c").c_str()), 0);
   for (int i = 0; i < 10000 && presses == 0; ++i) {
     while (gtk_events_pending()) gtk_main_iteration();
     g_usleep(2000);
