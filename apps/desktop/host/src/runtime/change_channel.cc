@@ -52,9 +52,10 @@ ChangeChannel::Receiver::Outcome ChangeChannel::Receiver::receive(const CancelTo
                                                                   const platform::TaskClock& clock,
                                                                   platform::TaskClock::Deadline deadline) {
   State& state = *state_;
-  const auto wake = token.on_cancel([&state] {
-    std::lock_guard lock(state.mutex);
-    state.changed.notify_all();
+  // The wake holds the state: a cancel can run it after this call has returned and the receiver has gone.
+  const auto wake = token.on_cancel([held = state_] {
+    std::lock_guard lock(held->mutex);
+    held->changed.notify_all();
   });
   Outcome outcome;
   {

@@ -85,8 +85,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
   }
 
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   platform::MainThread* main_thread = runtime.main_thread;
+  // WebKit's and JavaScriptCore's objects may be touched on the main thread only, and the last holder of a reply can
+  // be a worker thread that ran the command: the reply and its context are released on the main thread.
+  std::shared_ptr<PendingReply> pending(new PendingReply(reply, jsc_value_get_context(value)),
+                                        [main_thread](PendingReply* held) {
+                                          if (on_main_thread()) {
+                                            delete held;
+                                          } else {
+                                            main_thread->post([held] { delete held; });
+                                          }
+                                        });
   Responder responder([pending, main_thread](CommandResult result, bool secret) {
     auto text = std::make_shared<ReplyText>(secret ? secret_bridge_reply(result) : bridge_reply(result), secret);
     if (on_main_thread()) {
