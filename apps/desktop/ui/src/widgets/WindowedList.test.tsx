@@ -60,4 +60,33 @@ describe("WindowedList", () => {
     expect(drawn().length).toBeLessThan(40);
     view.unmount();
   });
+
+  it("windows by where the list is laid out, not where a view fading in draws it, so the end shows its last row", async () => {
+    // The list is laid out 40 pixels down, under the header; the view fades in scaled about its middle, which on a
+    // list six million pixels high draws its top 18,000 pixels lower for as long as the fade lasts.
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("scroller") ? 600 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("windowed-row") ? 50 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
+      return this.dataset.testid === "list" ? 40 : 0;
+    });
+    const rect = HTMLElement.prototype.getBoundingClientRect;
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      return this.dataset.testid === "list" ? new DOMRect(0, 18_040, 800, 6_000_000) : rect.call(this);
+    });
+    const view = await render(<List count={100_000} />);
+    const list = view.container.querySelector<HTMLElement>("[data-testid=list]")!;
+    const scroller = view.container.querySelector<HTMLElement>(".scroller")!;
+    await act(async () => {
+      scroller.scrollTop = 40 + parseFloat(list.style.height) - 600;
+      scroller.dispatchEvent(new Event("scroll"));
+      await Promise.resolve();
+    });
+    const drawn = [...view.container.querySelectorAll(".row")].map((row) => row.textContent);
+    expect(drawn).toContain("Note 99999");
+    view.unmount();
+  });
 });

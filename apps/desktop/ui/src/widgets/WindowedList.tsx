@@ -34,6 +34,25 @@ function scrollingAncestor(element: HTMLElement | null): HTMLElement | null {
   return (document.scrollingElement as HTMLElement | null) ?? null;
 }
 
+/** The top of an element's border box in the page's layout: where it is laid out, whatever transform or scroll
+ *  position moves it on screen. */
+function layoutTop(element: HTMLElement): number {
+  let top = element.offsetTop;
+  for (let holder = element.offsetParent as HTMLElement | null; holder; holder = holder.offsetParent as HTMLElement | null) {
+    top += holder.offsetTop + holder.clientTop;
+  }
+  return top;
+}
+
+/**
+ * How far below the top of its scrolling area's content the list starts. Read from layout, not from where the
+ * list is drawn: a view fades in scaled, and on a list millions of pixels high that scale moves its top by tens of
+ * thousands of pixels while it lasts, which would window the wrong rows for good.
+ */
+function offsetWithin(list: HTMLElement, scroller: HTMLElement): number {
+  return layoutTop(list) - layoutTop(scroller) - scroller.clientTop;
+}
+
 export function WindowedList<T>(props: WindowedListProps<T>) {
   const { items, itemKey, renderItem, className, testId, role, windowedFrom = WINDOWED_FROM } = props;
   if (items.length <= windowedFrom) {
@@ -53,19 +72,21 @@ function Windowed<T>({ items, itemKey, renderItem, estimatedHeight, gap = 0, cla
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [offset, setOffset] = useState(0);
 
-  // Where the list starts inside its scrolling area: rows are placed from there.
+  // Where the list starts inside its scrolling area: rows are placed from there. Measured again when the area
+  // resizes and when what holds the list does (a header above it growing).
   useLayoutEffect(() => {
     const list = listRef.current;
     const parent = scrollingAncestor(list);
     setScroller(parent);
     if (!list || !parent) return;
     const measure = () => {
-      const top = list.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop;
+      const top = offsetWithin(list, parent);
       setOffset((before) => (Math.abs(before - top) < 1 ? before : top));
     };
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(parent);
+    if (list.parentElement && list.parentElement !== parent) observer?.observe(list.parentElement);
     return () => observer?.disconnect();
   }, []);
 
