@@ -29,13 +29,15 @@ const docName = (n) => `doc-${String(n).padStart(3, "0")}`;
 const docText = (n) => `# Guide part ${n}\n\nDocumentation written by another tool, without front matter.\n\n- step one\n- step two\n`;
 const DROPPED = 30;
 
+const refText = (n) => `---\nid: ref-${n}\ntitle: Reference ${n}\ncategory: tool\nurl: ''\ntags: []\ncreated: '2026-02-01'\nupdated: '2026-02-01'\n---\n\nNotes ${n}\n`;
+// The last one is filed under a name of its own, not its id.
+const refFile = (n) => (n === 19 ? "reference/Reading list.md" : `reference/ref-${n}.md`);
+
 /** Files as a user would bring them: documentation without front matter, and notes this program cannot read. */
 function writeOutsideFiles() {
   for (let n = 1; n <= DOCS; n++) put(`reference/${docName(n)}.md`, docText(n));
   // With the starter reference item, 120 in all.
-  for (let n = 1; n <= 19; n++) {
-    put(`reference/ref-${n}.md`, `---\nid: ref-${n}\ntitle: Reference ${n}\ncategory: tool\nurl: ''\ntags: []\ncreated: '2026-02-01'\nupdated: '2026-02-01'\n---\n\nNotes ${n}\n`);
-  }
+  for (let n = 1; n <= 19; n++) put(refFile(n), refText(n));
   for (let n = 1; n <= DROPPED - 2; n++) put(`insights/dropped-${String(n).padStart(2, "0")}.md`, `# Dropped note ${n}\n\nPlain markdown.\n`);
   put("insights/dropped-copy.md", "---\nid: seed-insight-001\ntitle: A copy under another name\n---\n\nText\n");
   put("insights/dropped-yaml.md", "---\nid: broken\ntitle: [unclosed\n---\n\nText\n");
@@ -143,6 +145,18 @@ try {
     const titled = await app.execute("return [...document.querySelectorAll('.reference-row-title')].filter((t) => t.textContent === 'Install guide').length;");
     expectEqual(titled, 1, "one row renamed");
     for (let n = 1; n <= DOCS; n++) if (n !== 2) expectEqual(read(`reference/${docName(n)}.md`), docsBefore[docName(n)], `${docName(n)} unchanged`);
+    await noWriteError();
+  });
+
+  await check("a reference item filed under a name that is not its id is saved to its own file", async () => {
+    await app.execute("document.querySelector('[data-reference-id=\"ref-19\"]').scrollIntoView({ block: 'center' });");
+    await app.click('[data-reference-id="ref-19"]');
+    await app.waitUntil(async () => expectEqual(await app.execute("return document.querySelector('.reference-title').value;"), "Reference 19", "selected"));
+    await app.replaceText(".reference-title", "Reading list, sorted");
+    await app.click(".reference-view .view-title");
+    await app.waitUntil(() => expectTrue(read(refFile(19)).includes("title: Reading list, sorted"), "saved to its own file"));
+    expectEqual(existsSync(file("reference/ref-19.md")), false, "no second file named by the id");
+    expectEqual(mdFiles("reference").length, 120, "files");
     await noWriteError();
   });
 

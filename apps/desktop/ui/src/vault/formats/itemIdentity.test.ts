@@ -80,6 +80,17 @@ describe("identifyNotes", () => {
     for (const r of result.refused) expect(r.version).toBe(`version of ${r.path.slice("/vault/reference/".length)}`);
   });
 
+  it("names the loaded items whose file is not named by their id, and only those", () => {
+    const files = [
+      read("Meeting notes.md", { id: "m-17" }),
+      read("42.md", { id: 42 }),
+      read("plain.md", { title: "no id" }),
+      read("x.md", { id: "x" }),
+      read("y.md", { id: "x" }),
+    ];
+    expect(identifyNotes(files, "id-from-file-name").elsewhere).toEqual([{ id: "m-17", path: "/vault/reference/Meeting notes.md" }]);
+  });
+
   it("puts a derived id first, keeps every other key, and changes nothing it was given", () => {
     const given = { title: "T", id: null, tags: ["#x"] };
     const { items } = identifyNotes([read("doc.md", given)], "id-from-file-name");

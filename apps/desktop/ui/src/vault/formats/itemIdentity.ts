@@ -18,6 +18,12 @@ export interface RefusedNote {
   reason: string;
 }
 
+/** A loaded item whose file is not named by its id (a note written elsewhere): where its file really is. */
+export interface FiledElsewhere {
+  id: string;
+  path: string;
+}
+
 export type IdentityRule =
   /** The item must carry its own id (its reader refuses a file without one). */
   | "own-id"
@@ -46,13 +52,14 @@ function idText(id: unknown): string | null {
 /**
  * Gives every read item one id of its own, in the order given (file-name order): an item without an id takes its
  * file name under "id-from-file-name"; an id that is not a text or cannot name a file leaves the file out with the
- * reason. Of several files with one id only one loads: the file named by the id (the one every save and deletion
- * of the item goes to), else the first; the others are left out with the reason.
+ * reason. Of several files with one id only one loads: the file named by the id, else the first; the others are
+ * left out with the reason. `elsewhere` names the loaded items whose file is not named by their id, so that their
+ * saves and deletions go to that file instead of making a second one.
  */
 export function identifyNotes<T extends object>(
   read: readonly ReadNote<T>[],
   rule: IdentityRule,
-): { items: T[]; refused: RefusedNote[] } {
+): { items: T[]; refused: RefusedNote[]; elsewhere: FiledElsewhere[] } {
   const refused: RefusedNote[] = [];
   const named: { path: string; version: string; id: string; item: T }[] = [];
   for (const { path, version, item } of read) {
@@ -93,14 +100,17 @@ export function identifyNotes<T extends object>(
     }
   }
   const items: T[] = [];
+  const elsewhere: FiledElsewhere[] = [];
   for (const note of named) {
     const holder = holders.get(note.id)!;
-    if (holder === note.path) items.push(note.item);
-    else refused.push({ path: note.path, version: note.version, reason: `Same id as ${baseName(holder)} ("${note.id}"): only that file is loaded` });
+    if (holder === note.path) {
+      items.push(note.item);
+      if (idFromFileName(note.path) !== note.id) elsewhere.push({ id: note.id, path: note.path });
+    } else refused.push({ path: note.path, version: note.version, reason: `Same id as ${baseName(holder)} ("${note.id}"): only that file is loaded` });
   }
   if (refused.length > 1) {
     const order = new Map(read.map((r, i) => [r.path, i]));
     refused.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
   }
-  return { items, refused };
+  return { items, refused, elsewhere };
 }

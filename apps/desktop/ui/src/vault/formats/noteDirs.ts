@@ -10,6 +10,7 @@ import { identifyNotes, type IdentityRule, type ReadNote } from "./itemIdentity"
 import { contentVersion, failureReason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
 import { isConflictCopyName } from "../io/conflictCopyName";
 import { markPartial, sizeText } from "./partialNotes";
+import { idFileName } from "./fields";
 
 /**
  * The folder's ".md" files, sorted by name so the order is the same on every machine. Conflict copies are left out:
@@ -38,6 +39,8 @@ function noteFilesOf(listed: readonly TimedPath[]): TimedPath[] {
 export interface NoteDirLoad<T> {
   items: T[];
   unreadable: UnreadableFile[];
+  /** For each item whose file is not named by its id: the path its saves name (folder/id.md) and its file. */
+  elsewhere: [string, string][];
 }
 
 /** A folder's load with what it listed: every note file's path, and those read only in part. */
@@ -190,16 +193,18 @@ export function buildNoteDir<T extends object>(
     else read.push({ path, version: parse.version, item: parse.item });
   }
   let items = read.map((r) => r.item);
+  const elsewhere: [string, string][] = [];
   if (options.identity) {
     const identified = identifyNotes(read, options.identity);
     items = identified.items;
     for (const r of identified.refused) unreadable.push(unreadableEntry(name, r.path, r.reason, r.version));
+    for (const { id, path } of identified.elsewhere) elsewhere.push([`${folder}/${idFileName(id)}`, path]);
   }
   if (unreadable.length > 1) {
     const order = new Map(files.map((file, i) => [file.path, i]));
     unreadable.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
   }
-  return { items, unreadable };
+  return { items, unreadable, elsewhere };
 }
 
 /** The paths of the listed files that were read only in part, now or (as `cache` knows) by an earlier load. */

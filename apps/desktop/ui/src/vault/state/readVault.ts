@@ -40,6 +40,8 @@ export interface LoadedVault {
   unreadable: UnreadableFile[];
   /** The note files too large to be read whole: what the vault holds of them is made from their first part. */
   partialFiles: string[];
+  /** Notes whose file is not named by their id: the path their saves name (folder/id.md) and the file itself. */
+  filedElsewhere: [string, string][];
 }
 
 /**
@@ -86,6 +88,7 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
   const unreadable: UnreadableFile[][] = [];
   const listed = new Set<string>();
   const partialFiles: string[][] = [];
+  const filedElsewhere: [string, string][][] = [];
   const notes = <T extends object>(
     kind: keyof typeof NOTE_FOLDERS,
     reader: (text: string) => T | null,
@@ -93,9 +96,11 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
   ): Promise<T[]> => {
     const slot = unreadable.push([]) - 1;
     partialFiles.push([]);
+    filedElsewhere.push([]);
     return loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options, cache?.notes).then((load: ListedNoteDirLoad<T>) => {
       unreadable[slot] = load.unreadable;
       partialFiles[slot] = load.partial;
+      filedElsewhere[slot] = load.elsewhere;
       for (const path of load.listed) listed.add(path);
       return load.items;
     });
@@ -175,5 +180,6 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     contentSnapshot: loadedContent.snapshot,
     unreadable: unreadable.flat(),
     partialFiles: partialFiles.flat(),
+    filedElsewhere: filedElsewhere.flat(),
   };
 }

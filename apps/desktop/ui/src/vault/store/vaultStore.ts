@@ -27,6 +27,7 @@ import { createUnreadableWarnings } from "./unreadableWarnings";
 import { sameUnreadable } from "../formats/unreadableFiles";
 import { type OrderedVaultHost, orderWrites } from "./orderedWrites";
 import { guardReadOnlyFiles, ReadOnlyFileError } from "./readOnlyFiles";
+import { followFilesNamedOtherwise } from "./filesNamedOtherwise";
 import {
   NAV_STACK_LIMIT,
   POLL_INTERVAL_MS,
@@ -162,9 +163,14 @@ function readRetention(preferences: PreferenceStore | null | undefined): number 
 
 export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const { vaultPath } = options;
-  // Notes read only in part (too large to take in whole): never written or removed.
+  // Notes read only in part (too large to take in whole): never written or removed. The read-only guard sees the
+  // file a path stands for, so a large note filed under another name is kept too.
   let readOnlyFiles: ReadonlySet<string> = new Set();
-  const io = guardReadOnlyFiles(orderWrites(options.host), () => readOnlyFiles);
+  let filedElsewhere: ReadonlyMap<string, string> = new Map();
+  const io = followFilesNamedOtherwise(
+    guardReadOnlyFiles(orderWrites(options.host), () => readOnlyFiles),
+    () => filedElsewhere,
+  );
   // What each load kept of every file, so the next one reads and parses only what changed.
   const loadCache = new VaultLoadCache();
   const random = options.random ?? Math.random;
@@ -404,6 +410,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   function applyLoaded(loaded: LoadedVault) {
     contentSnapshot = loaded.contentSnapshot;
     readOnlyFiles = new Set(loaded.partialFiles);
+    filedElsewhere = new Map(loaded.filedElsewhere);
     dayDate = todayIso();
     warnUnreadable(loaded.unreadable);
     const same = sameUnreadable(state.unreadableFiles, loaded.unreadable);

@@ -1,0 +1,61 @@
+// @vitest-environment node
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { fakeClockPerTest } from "../../testing/fakeClock";
+import { MemoryVault } from "../testing/memoryVault";
+import { flush, insightFile, openStore } from "../testing/storeHarness";
+import { LARGE_FILE_BYTES } from "../io/vaultIO";
+
+const T0 = Date.parse("2025-03-14T10:00:00Z");
+fakeClockPerTest(T0);
+afterEach(() => vi.restoreAllMocks());
+
+// A note written elsewhere, its file named for people rather than by its id.
+const MEETING = "insights/Meeting notes.md";
+
+describe("notes whose file is not named by their id", () => {
+  it("are saved to their own file, archived from it, and stay one note across reloads", async () => {
+    const vault = new MemoryVault();
+    vault.put(MEETING, insightFile("m-17", "Meeting"));
+    vault.put("insights/other.md", insightFile("other", "Other"));
+    const h = await openStore(vault);
+    const note = h.store.getState().vault.insights.find((i) => i.id === "m-17")!;
+
+    h.store.navigate("editor", note as never);
+    h.store.actions.saveActiveNote({ title: "Meeting, edited" });
+    await flush();
+    expect(h.store.getState().writeError).toBeNull();
+    expect(vault.text(MEETING)).toContain("title: Meeting, edited");
+    expect(vault.list("insights")).toEqual([MEETING, "insights/other.md"]);
+
+    await h.store.reload();
+    expect(h.store.getState().vault.insights.map((i) => [i.id, i.title])).toEqual([
+      ["m-17", "Meeting, edited"],
+      ["other", "Other"],
+    ]);
+    expect(h.store.getState().unreadableFiles).toEqual([]);
+
+    h.store.actions.archiveInsight("m-17");
+    await flush();
+    expect(h.store.getState().writeError).toBeNull();
+    expect(vault.list("insights")).toEqual(["insights/other.md"]);
+    expect(vault.list("archive")).toHaveLength(1);
+    expect(vault.text(vault.list("archive")[0])).toContain("title: Meeting, edited");
+    h.store.stop();
+  });
+
+  it("too large to take in whole, are kept as they are on disk", async () => {
+    const vault = new MemoryVault();
+    const text = `---\nid: big\ntitle: Big\nstatus: raw\nlinks: []\n---\n\n${"word ".repeat(LARGE_FILE_BYTES / 5 + 10)}`;
+    vault.put("insights/Big notes.md", text);
+    const h = await openStore(vault);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const big = h.store.getState().vault.insights.find((i) => i.id === "big")!;
+    h.store.navigate("editor", big as never);
+    h.store.actions.saveActiveNote({ title: "Edited" });
+    await flush();
+    expect(h.store.getState().writeError).toMatch(/^Not changed: .* is open read-only and kept as it is on disk\.$/);
+    expect(vault.text("insights/Big notes.md")).toBe(text);
+    expect(vault.list("insights")).toEqual(["insights/Big notes.md"]);
+    h.store.stop();
+  });
+});
