@@ -6,9 +6,14 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } fr
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Program, TestRun, expectEqual, installOpenRecorder, programOptions, windowsByLabel } from "./harness.mjs";
+import { childrenRunning, isAlive } from "./processes.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const { binary, driverPath } = programOptions("host.e2e.mjs");
 const EMBEDDED = "velmora://localhost/index.html";
+// The web process the windows' pages run in.
+const WEB_PROCESS = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess";
 
 const run = new TestRun({ timeoutMs: 150000 });
 const scratch = run.scratch("velmora-e2e-");
@@ -260,6 +265,25 @@ try {
       return lines;
     });
     expectEqual(handed, ["https://example.com/", "https://example.com/"], "addresses handed to the system");
+  });
+
+  // Last: WebDriver ends its session with the page it drove when that page crashes, so this check ends the program.
+  await check("a window whose web process crashes loads its page again; the program goes on", async () => {
+    const webProcesses = () => childrenRunning(app.pid, WEB_PROCESS);
+    const [crashed] = webProcesses();
+    expectEqual(typeof crashed, "number", "the windows' web process");
+    process.kill(crashed, "SIGKILL");
+    app.session = undefined;
+    const deadline = Date.now() + 60000;
+    while (!app.driverOutput().includes("The main window's page is loaded again.") && Date.now() < deadline) await sleep(100);
+    const output = app.driverOutput();
+    for (const line of ["The main window's page crashed; loading it again.", "The main window's page is loaded again."]) {
+      expectEqual(output.includes(line), true, `the program says: ${line}\n${output}`);
+    }
+    expectEqual(isAlive(app.pid), true, "the program runs");
+    const now = webProcesses();
+    expectEqual(now.length > 0 && !now.includes(crashed), true, `a new web process (${now})`);
+    process.kill(app.pid, "SIGTERM");
   });
 } catch (error) {
   run.fail("session", error);

@@ -3,6 +3,7 @@
 #include "webview/bridge_protocol.h"
 #include "webview/js_literal.h"
 #include "webview/navigation_rule.h"
+#include "webview/page_restarts.h"
 #include "webview/resize_edge.h"
 
 namespace velmora {
@@ -134,6 +135,20 @@ TEST(BridgeProtocol, ALoneSurrogateReadsAsTheReplacementCharacter) {
 TEST(BridgeScript, CarriesAPinnedClockOnlyWhenAsked) {
   EXPECT_EQ(bridge_script("main", "t").find("pinnedClock"), std::string::npos);
   EXPECT_NE(bridge_script("main", "t", 1772442000000).find(", pinnedClock: 1772442000000 });"), std::string::npos);
+}
+
+TEST(PageRestarts, AllowsAFewRestartsInAPeriodAndMoreOnceTheOldestHaveAgedOut) {
+  using namespace std::chrono_literals;
+  const PageRestarts::Clock::time_point start{};
+  PageRestarts restarts;
+  EXPECT_TRUE(restarts.take(start));
+  EXPECT_TRUE(restarts.take(start + 1min));
+  EXPECT_TRUE(restarts.take(start + 2min));
+  EXPECT_FALSE(restarts.take(start + 3min));  // the fourth within five minutes
+  EXPECT_FALSE(restarts.take(start + 4min + 59s));
+  EXPECT_TRUE(restarts.take(start + 5min));  // the first has aged out
+  EXPECT_FALSE(restarts.take(start + 5min + 1s));
+  EXPECT_TRUE(restarts.take(start + 7min));
 }
 
 TEST(ResizeEdge, FindsEdgesAndCornersWithinTheBorder) {

@@ -11,6 +11,7 @@
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_shell.h"
 #include "platform/web_view_shell.h"
+#include "webview/page_restarts.h"
 
 namespace velmora::gtk {
 
@@ -19,6 +20,7 @@ struct ShellWindow {
   GtkWidget* window = nullptr;  // null once destroyed
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content_manager = nullptr;
+  PageRestarts page_restarts;  // how often its page was loaded again after its web process stopped
 };
 
 struct ShellRuntime {

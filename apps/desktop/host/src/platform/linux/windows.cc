@@ -5,6 +5,7 @@
 #include "platform/linux/edge_resize.h"
 #include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/navigation_lock.h"
+#include "platform/linux/page_recovery.h"
 
 namespace velmora::gtk {
 namespace {
@@ -120,6 +121,7 @@ ShellWindow& create_window(ShellRuntime& runtime, const WindowConfig& config, We
                         new WindowRef{&runtime, config.label}, free_ref, GConnectFlags(0));
 
   const std::string uri = "velmora://localhost/" + config.document;
+  attach_page_recovery(runtime, shell_window, uri);
   webkit_web_view_load_uri(shell_window.view, uri.c_str());
   gtk_widget_show(GTK_WIDGET(shell_window.view));
   if (config.visible) gtk_widget_show_all(shell_window.window);
