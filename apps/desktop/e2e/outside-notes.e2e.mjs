@@ -63,6 +63,15 @@ async function bothThemes(name, before = async () => {}) {
 }
 
 const scrollTo = (css) => app.execute("document.querySelector(arguments[0]).scrollIntoView({ block: 'center' });", [css]);
+
+/** Selects the reference row of `id` and waits until its title field shows `title`. */
+async function selectReference(id, title) {
+  const row = `[data-reference-id="${id}"]`;
+  await scrollTo(row);
+  await app.click(row);
+  await app.waitUntil(async () => expectEqual(await app.execute("return document.querySelector('.reference-title').value;"), title, "selected"));
+}
+
 const noWriteError = async () => expectEqual(await app.exists("[data-testid=write-error-bar]"), false, "no write error");
 
 try {
@@ -133,9 +142,7 @@ try {
   });
 
   await check("renaming one reference file without an id renames that one only, on screen and on disk", async () => {
-    await app.execute("document.querySelector('[data-reference-id=\"doc-002\"]').scrollIntoView({ block: 'center' });");
-    await app.click('[data-reference-id="doc-002"]');
-    await app.waitUntil(async () => expectEqual(await app.execute("return document.querySelector('.reference-title').value;"), "", "selected"));
+    await selectReference("doc-002", "");
     await app.type(".reference-title", "Install guide");
     await app.click(".reference-view .view-title");
     await app.waitUntil(() => expectTrue(read("reference/doc-002.md").includes("title: Install guide"), "renamed on disk"));
@@ -149,9 +156,7 @@ try {
   });
 
   await check("a reference item filed under a name that is not its id is saved to its own file", async () => {
-    await app.execute("document.querySelector('[data-reference-id=\"ref-19\"]').scrollIntoView({ block: 'center' });");
-    await app.click('[data-reference-id="ref-19"]');
-    await app.waitUntil(async () => expectEqual(await app.execute("return document.querySelector('.reference-title').value;"), "Reference 19", "selected"));
+    await selectReference("ref-19", "Reference 19");
     await app.replaceText(".reference-title", "Reading list, sorted");
     await app.click(".reference-view .view-title");
     await app.waitUntil(() => expectTrue(read(refFile(19)).includes("title: Reading list, sorted"), "saved to its own file"));
@@ -161,7 +166,7 @@ try {
   });
 
   await check("archiving one reference file without an id archives that one only, on screen and on disk", async () => {
-    await app.execute("document.querySelector('[data-reference-id=\"doc-003\"]').scrollIntoView({ block: 'center' });");
+    await scrollTo('[data-reference-id="doc-003"]');
     await app.click('[data-reference-id="doc-003"]');
     await app.clickButton("Archive", { within: ".reference-view" });
     await app.waitUntil(() => expectEqual(existsSync(file("reference/doc-003.md")), false, "doc-003 removed"));

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/file_time.h"
 #include "files/matching_entries.h"
 #include "files/os_error.h"
 #include "files/utf8_text.h"
@@ -67,10 +68,6 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-std::int64_t milliseconds_of(const timespec& t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -259,12 +256,7 @@ FileResult<std::vector<DirEntry>> FileService::list_files(std::string_view path,
   if (folder.get() < 0) return last_error();
   auto matching = read_matching_entries(scope_, folder.get(), *resolved == "/" ? "/" : *resolved + "/", suffix);
   if (!matching.ok()) return matching.error();
-  std::vector<DirEntry> entries;
-  entries.reserve(matching->size());
-  for (MatchingEntry& e : *matching) {
-    if (e.looked.state == EntryState::Listed) entries.push_back(std::move(e.looked.entry));
-  }
-  return entries;
+  return listed_entries(std::move(matching).value());
 }
 
 namespace {

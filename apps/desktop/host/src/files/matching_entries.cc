@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/file_time.h"
 #include "files/os_error.h"
+#include "local/unique_fd.h"
 #include "files/utf8_text.h"
 
 namespace velmora::files {
@@ -24,10 +26,6 @@ struct DirCloser {
 // A folder is looked at by one thread per this many entries, by at most kMaxLookingThreads.
 constexpr std::size_t kEntriesPerLookingThread = 4096;
 constexpr std::size_t kMaxLookingThreads = 4;
-
-std::int64_t milliseconds_of(const timespec& t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 }  // namespace
 
@@ -72,14 +70,11 @@ FileResult<std::vector<MatchingEntry>> read_matching_entries(const FileScope& sc
   struct stat folder;
   if (::fstat(folder_fd, &folder) != 0) return FileError{os_error_text(errno)};
   // A descriptor of its own, so that closing the listing leaves the caller's open.
-  const int listing_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing_fd < 0) return FileError{os_error_text(errno)};
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing_fd));
-  if (!dir) {
-    const int error = errno;
-    ::close(listing_fd);
-    return FileError{os_error_text(error)};
-  }
+  vault_sync::UniqueFd listing_fd(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing_fd.valid()) return FileError{os_error_text(errno)};
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing_fd.get()));
+  if (!dir) return FileError{os_error_text(errno)};
+  listing_fd.release();  // the listing closes it now
   std::vector<std::string> names;
   for (;;) {
     errno = 0;
@@ -118,6 +113,15 @@ FileResult<std::vector<MatchingEntry>> read_matching_entries(const FileScope& sc
   look(0, std::min(names.size(), stretch));
   helpers.clear();  // joins them
   return entries;
+}
+
+std::vector<DirEntry> listed_entries(std::vector<MatchingEntry> entries) {
+  std::vector<DirEntry> out;
+  out.reserve(entries.size());
+  for (MatchingEntry& e : entries) {
+    if (e.looked.state == EntryState::Listed) out.push_back(std::move(e.looked.entry));
+  }
+  return out;
 }
 
 }  // namespace velmora::files

@@ -43,10 +43,13 @@ struct MatchingEntry {
 
 // Every entry of the open folder `folder_fd` whose raw name ends with `suffix`, in the system's listing order: the
 // ones to list, and those found to be folders by looking (links to folders among them, which are never listed but
-// may become files without a notice). Entries the system already marks as plain folders are passed over. The descriptor stays open and the caller's. Fails with the system's text when the folder
-// cannot be read.
+// may become files without a notice). Entries the system already marks as plain folders are passed over. The
+// descriptor stays open and the caller's. Fails with the system's text when the folder cannot be read.
 FileResult<std::vector<MatchingEntry>> read_matching_entries(const FileScope& scope, int folder_fd,
                                                              const std::string& folder_prefix,
                                                              std::string_view suffix);
+
+// The entries to list of `entries`, in their order: what FileService::list_files answers.
+std::vector<DirEntry> listed_entries(std::vector<MatchingEntry> entries);
 
 }  // namespace velmora::files

@@ -10,45 +10,32 @@
 
 #include "files/folder_stamp.h"
 #include "files/os_error.h"
+#include "local/unique_fd.h"
 
 namespace velmora::files {
 namespace {
 
-// Closes a descriptor when it goes out of scope.
+// A folder opened, with what the system says it is; closed when it goes out of scope.
 class OpenFolder {
  public:
   explicit OpenFolder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0 || ::fstat(fd_, &info_) != 0) error_ = errno;
+    if (!fd_.valid() || ::fstat(fd_.get(), &info_) != 0) error_ = errno;
   }
-  ~OpenFolder() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
 
   bool ok() const { return error_ == 0; }
   int error() const { return error_; }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   bool is(std::uint64_t device, std::uint64_t inode) const {
     return ok() && static_cast<std::uint64_t>(info_.st_dev) == device && static_cast<std::uint64_t>(info_.st_ino) == inode;
   }
 
  private:
-  int fd_;
+  vault_sync::UniqueFd fd_;
   int error_ = 0;
   struct stat info_ {};
 };
 
 ListedFile listed_file(const DirEntry& entry) { return {entry.name, entry.mtime_ms, entry.size}; }
-
-std::vector<DirEntry> walked_entries(std::vector<MatchingEntry> entries) {
-  std::vector<DirEntry> out;
-  out.reserve(entries.size());
-  for (MatchingEntry& e : entries) {
-    if (e.looked.state == EntryState::Listed) out.push_back(std::move(e.looked.entry));
-  }
-  return out;
-}
 
 std::size_t listed_count(const std::vector<MatchingEntry>& entries) {
   return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const MatchingEntry& e) {
@@ -67,10 +54,8 @@ WatchedListings::~WatchedListings() {
 
 FileResult<std::shared_ptr<const FolderListing>> WatchedListings::listing(std::string_view path,
                                                                           std::string_view suffix) {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
-  std::unique_lock lock(mutex_);
-  auto current = this->current(lock, *resolved, suffix);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  auto current = checked_current(lock, path, suffix);
   if (!current.ok()) return current.error();
   if (auto* walked = std::get_if<Walked>(&*current)) {
     return std::make_shared<const FolderListing>(listing_of(std::move(*walked)));
@@ -86,10 +71,8 @@ FileResult<std::shared_ptr<const FolderListing>> WatchedListings::listing(std::s
 }
 
 FileResult<std::string> WatchedListings::stamp(std::string_view path, std::string_view suffix) {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
-  std::unique_lock lock(mutex_);
-  auto current = this->current(lock, *resolved, suffix);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  auto current = checked_current(lock, path, suffix);
   if (!current.ok()) return current.error();
   if (auto* walked = std::get_if<Walked>(&*current)) {
     std::vector<std::string> lines;
@@ -112,6 +95,14 @@ std::size_t WatchedListings::file_count() const {
   return files_;
 }
 
+FileResult<WatchedListings::Current> WatchedListings::checked_current(std::unique_lock<std::mutex>& lock,
+                                                                      std::string_view path, std::string_view suffix) {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  lock.lock();
+  return current(lock, *resolved, suffix);
+}
+
 FileResult<WatchedListings::Current> WatchedListings::current(std::unique_lock<std::mutex>& lock,
                                                               const std::string& path, std::string_view suffix) {
   take_notices_locked();
@@ -131,7 +122,7 @@ FileResult<WatchedListings::Current> WatchedListings::current(std::unique_lock<s
     auto entries = read_matching_entries(scope_, open.fd(), prefix, suffix);
     lock.lock();
     if (!entries.ok()) return entries.error();
-    return Current(walked_entries(std::move(entries).value()));
+    return Current(listed_entries(std::move(entries).value()));
   };
 
   if (at == folders_.end()) {
@@ -201,7 +192,7 @@ FileResult<WatchedListings::Current> WatchedListings::walk_into(std::unique_lock
   if (at == folders_.end() || at->second.watch != watch) {
     // Forgotten meanwhile (its watch lost, or room made for others): the walk still answers.
     if (!entries.ok()) return entries.error();
-    return Current(walked_entries(std::move(entries).value()));
+    return Current(listed_entries(std::move(entries).value()));
   }
   Folder& folder = at->second;
   folder.walking = false;
@@ -216,14 +207,14 @@ FileResult<WatchedListings::Current> WatchedListings::walk_into(std::unique_lock
   files_ += folder.by_name.size();
   if (!kept) {
     forget_locked(at);
-    return Current(walked_entries(std::move(entries).value()));
+    return Current(listed_entries(std::move(entries).value()));
   }
   folder.walk_afresh = missed;
-  if (missed) return Current(walked_entries(std::move(entries).value()));
+  if (missed) return Current(listed_entries(std::move(entries).value()));
   for (const std::string& name : noticed) {
     if (!look_again_locked(folder, fd, prefix, name)) {
       forget_locked(at);
-      return Current(walked_entries(std::move(entries).value()));
+      return Current(listed_entries(std::move(entries).value()));
     }
   }
   make_room_locked(0, &folder);

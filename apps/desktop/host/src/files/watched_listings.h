@@ -87,6 +87,10 @@ class WatchedListings {
   using Key = std::pair<std::string, std::string>;  // canonical path, suffix
   using Walked = std::vector<DirEntry>;
   using Current = std::variant<Folder*, Walked>;
+  // current() for the folder `path` names once the scope has checked it; takes `lock` (not held at the call) for
+  // that, and returns with it held unless the scope refused the path.
+  FileResult<Current> checked_current(std::unique_lock<std::mutex>& lock, std::string_view path,
+                                      std::string_view suffix);
   // The folder's kept state brought up to date, or, where it cannot be kept, the entries of a plain walk. Called
   // and returning with `lock` held; walks with it released.
   FileResult<Current> current(std::unique_lock<std::mutex>& lock, const std::string& folder, std::string_view suffix);

@@ -1,8 +1,8 @@
 #pragma once
 // The platform services that the vault commands and the pages' platform commands use: the run-time file scope
-// with its file service and the folder listings kept current under it, the native dialogs, the global shortcuts, the system opener and the windows. One instance lives for the
-// whole run and is shared by both windows. Thread-safety is each member's own; the dialogs, shortcuts, opener and
-// windows are main-thread only.
+// with its file service and the folder listings kept current under it, the native dialogs, the global shortcuts,
+// the system opener and the windows. One instance lives for the whole run and is shared by both windows.
+// Thread-safety is each member's own; the dialogs, shortcuts, opener and windows are main-thread only.
 
 #include "files/file_scope.h"
 #include "files/file_service.h"

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+
+#include "files/os_error.h"
 
 namespace velmora::platform {
 namespace {
@@ -20,22 +21,6 @@ namespace {
 constexpr std::uint32_t kFolderMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
                                       IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr std::uint32_t kFolderEnded = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
-
-std::string system_text(int error) { return std::generic_category().message(error) + " (os error " + std::to_string(error) + ")"; }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -68,27 +53,23 @@ bool notices_every_change(long file_system_type) {
 InotifyFolderChanges::InotifyFolderChanges(std::size_t max_drained_notices)
     : max_drained_notices_(max_drained_notices) {}
 
-InotifyFolderChanges::~InotifyFolderChanges() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 vault_sync::Result<WatchedFolder, std::string> InotifyFolderChanges::watch(const std::string& folder) {
   std::lock_guard lock(mutex_);
   // Opened at the first watch, and tried again at the next one when the system's limit of instances was reached.
-  if (fd_ < 0) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd_ < 0) return "cannot watch folders: " + system_text(errno);
-  const Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (opened.get() < 0) return system_text(errno) + ": " + folder;
+  if (!fd_.valid()) fd_ = vault_sync::UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!fd_.valid()) return "cannot watch folders: " + files::os_error_text(errno);
+  const vault_sync::UniqueFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (opened.get() < 0) return files::os_error_text(errno) + ": " + folder;
   struct statfs file_system;
-  if (::fstatfs(opened.get(), &file_system) != 0) return system_text(errno) + ": " + folder;
+  if (::fstatfs(opened.get(), &file_system) != 0) return files::os_error_text(errno) + ": " + folder;
   if (!notices_every_change(static_cast<long>(file_system.f_type))) {
     return "changes on this file system may give no notice: " + folder;
   }
   struct stat info;
-  if (::fstat(opened.get(), &info) != 0) return system_text(errno) + ": " + folder;
+  if (::fstat(opened.get(), &info) != 0) return files::os_error_text(errno) + ": " + folder;
   const std::string through = "/proc/self/fd/" + std::to_string(opened.get());
-  const int descriptor = ::inotify_add_watch(fd_, through.c_str(), kFolderMask);
-  if (descriptor < 0) return system_text(errno) + ": " + folder;
+  const int descriptor = ::inotify_add_watch(fd_.get(), through.c_str(), kFolderMask);
+  if (descriptor < 0) return files::os_error_text(errno) + ": " + folder;
   const FolderWatchId id = next_id_++;
   descriptor_of_.emplace(id, descriptor);
   watches_of_[descriptor].insert(id);
@@ -106,14 +87,14 @@ void InotifyFolderChanges::unwatch(FolderWatchId id) {
   sharing->second.erase(id);
   if (sharing->second.empty()) {
     watches_of_.erase(sharing);
-    ::inotify_rm_watch(fd_, descriptor);
+    ::inotify_rm_watch(fd_.get(), descriptor);
   }
 }
 
 FolderChangeBatch InotifyFolderChanges::drain() {
   std::lock_guard lock(mutex_);
   FolderChangeBatch batch;
-  if (fd_ < 0) return batch;
+  if (!fd_.valid()) return batch;
   alignas(inotify_event) char buffer[64 * 1024];
   std::size_t notices = 0;
   while (true) {
@@ -121,7 +102,7 @@ FolderChangeBatch InotifyFolderChanges::drain() {
       batch.overflowed = true;
       break;
     }
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) {

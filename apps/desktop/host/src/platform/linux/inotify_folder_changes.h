@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "local/unique_fd.h"
 #include "platform/folder_changes.h"
 
 namespace velmora::platform {
@@ -18,7 +19,6 @@ inline constexpr std::size_t kMaxDrainedNotices = 16384;
 class InotifyFolderChanges : public FolderChanges {
  public:
   explicit InotifyFolderChanges(std::size_t max_drained_notices = kMaxDrainedNotices);
-  ~InotifyFolderChanges() override;
   InotifyFolderChanges(const InotifyFolderChanges&) = delete;
   InotifyFolderChanges& operator=(const InotifyFolderChanges&) = delete;
 
@@ -29,7 +29,7 @@ class InotifyFolderChanges : public FolderChanges {
  private:
   const std::size_t max_drained_notices_;
   std::mutex mutex_;
-  int fd_ = -1;
+  vault_sync::UniqueFd fd_;
   FolderWatchId next_id_ = 1;
   std::map<FolderWatchId, int> descriptor_of_;  // -1 once the system ended the watch
   std::map<int, std::set<FolderWatchId>> watches_of_;

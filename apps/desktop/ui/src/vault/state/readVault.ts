@@ -85,25 +85,16 @@ function feedAgedAt(item: FeedItem, now: number): FeedItem {
  * and parsed again; the cache is brought up to date.
  */
 export async function readVault(io: VaultFiles, vaultPath: string, now = clock.now(), cache?: VaultLoadCache): Promise<LoadedVault> {
-  const unreadable: UnreadableFile[][] = [];
-  const listed = new Set<string>();
-  const partialFiles: string[][] = [];
-  const filedElsewhere: [string, string][][] = [];
+  // Every folder's load, in the order the folders are asked for.
+  const loading: Promise<ListedNoteDirLoad<object>>[] = [];
   const notes = <T extends object>(
     kind: keyof typeof NOTE_FOLDERS,
     reader: (text: string) => T | null,
     options: NoteDirOptions,
   ): Promise<T[]> => {
-    const slot = unreadable.push([]) - 1;
-    partialFiles.push([]);
-    filedElsewhere.push([]);
-    return loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options, cache?.notes).then((load: ListedNoteDirLoad<T>) => {
-      unreadable[slot] = load.unreadable;
-      partialFiles[slot] = load.partial;
-      filedElsewhere[slot] = load.elsewhere;
-      for (const path of load.listed) listed.add(path);
-      return load.items;
-    });
+    const load = loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options, cache?.notes);
+    loading.push(load);
+    return load.then((loaded) => loaded.items);
   };
   const json = <T>(relative: string) => io.readJsonFile<T>(vaultFile(vaultPath, relative));
   const [
@@ -151,7 +142,8 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     json<unknown>(STATE_FILES.mocCandidates),
     readContentFiles(io, vaultPath, cache?.content),
   ]);
-  cache?.notes.keepOnly(listed);
+  const folderLoads = await Promise.all(loading);
+  cache?.notes.keepOnly(new Set(folderLoads.flatMap((load) => load.listed)));
   const metaRecord = isRecord(meta) ? (meta as Meta) : null;
   const vault: Vault = {
     insights,
@@ -178,8 +170,8 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     workspace: isRecord(workspace) ? workspace : { activeView: "command", activeNoteId: null, sidebarOpen: true },
     settings: isRecord(settings) ? settings : { theme: "light" },
     contentSnapshot: loadedContent.snapshot,
-    unreadable: unreadable.flat(),
-    partialFiles: partialFiles.flat(),
-    filedElsewhere: filedElsewhere.flat(),
+    unreadable: folderLoads.flatMap((load) => load.unreadable),
+    partialFiles: folderLoads.flatMap((load) => load.partial),
+    filedElsewhere: folderLoads.flatMap((load) => load.elsewhere),
   };
 }
