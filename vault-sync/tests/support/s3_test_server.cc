@@ -1,11 +1,11 @@
 #include "support/s3_test_server.h"
 
-#include <unistd.h>
-
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 
 #include "store/signed_request.h"
 
@@ -51,9 +51,19 @@ R2Store store_on(const S3TestServer& server, std::string bucket, std::string sec
 }
 
 Result<std::string> create_bucket(const S3TestServer& server, std::string_view prefix) {
+  // The servers keep every bucket for the whole test run, in which process ids come round again: a name made from
+  // the process id alone met a bucket an earlier test process had made ("HTTP 409"). Each process takes a random
+  // token of its own instead, and counts its buckets after it.
+  static const std::string process_token = [] {
+    std::random_device random;
+    char token[13];
+    std::snprintf(token, sizeof token, "%06x%06x", random() & 0xFFFFFFu, random() & 0xFFFFFFu);
+    return std::string(token);
+  }();
   static std::atomic<int> counter{0};
-  std::string name = std::string(prefix.substr(0, 40)) + "-" + std::to_string(getpid()) + "-" +
-                     std::to_string(counter.fetch_add(1));
+  // At most 32 + 1 + 12 + 1 + a few digits: well under the 63 a bucket name may have, with room for a test to add
+  // a word of its own (a "-missing" bucket).
+  std::string name = std::string(prefix.substr(0, 32)) + "-" + process_token + "-" + std::to_string(counter.fetch_add(1));
   for (char& c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '-';
