@@ -21,10 +21,18 @@ export interface ProjectEditing {
   clearEdited(): void;
   /** Changes whenever the buffers must reload from the stored project. */
   revision: number;
+  /**
+   * Whether the user typed after the last reload of the same project was decided. A buffer reloading for that
+   * revision then keeps what it holds: the reload was decided before the keystroke, and applying it after would
+   * throw the keystroke away.
+   */
+  typedSinceReload(): boolean;
 }
 
 export function useProjectEditing(project: Project, saveProject: (project: Project) => void): ProjectEditing {
   const edited = useRef(false);
+  // The last reload was of the project already shown: typing after it is the user's, and kept.
+  const reloadOfSameProject = useRef(false);
   const [revision, setRevision] = useState(0);
   const shown = useRef(project);
   const latest = useRef(project);
@@ -36,6 +44,7 @@ export function useProjectEditing(project: Project, saveProject: (project: Proje
     shown.current = project;
     if (sameProject && edited.current) return;
     edited.current = false;
+    reloadOfSameProject.current = sameProject;
     setRevision((r) => r + 1);
   }, [project]);
 
@@ -67,24 +76,26 @@ export function useProjectEditing(project: Project, saveProject: (project: Proje
   }, []);
 
   const current = useCallback(() => latest.current, []);
+  const typedSinceReload = useCallback(() => reloadOfSameProject.current && edited.current, []);
 
-  return { project, current, save, replace, saveSprint, markEdited, clearEdited, revision };
+  return { project, current, save, replace, saveSprint, markEdited, clearEdited, revision, typedSinceReload };
 }
 
 /**
  * A text buffer over a stored value: typing changes only the buffer (and marks the page edited); `commit` saves it
- * when it differs from the stored value. Reloads from the stored value whenever the page's revision changes.
+ * when it differs from the stored value. Reloads from the stored value whenever the page's revision changes, unless
+ * the user typed after that reload was decided.
  */
 export function useTextBuffer(
   stored: string,
-  editing: Pick<ProjectEditing, "markEdited" | "clearEdited" | "revision">,
+  editing: Pick<ProjectEditing, "markEdited" | "clearEdited" | "revision" | "typedSinceReload">,
   commit: (text: string) => void,
 ) {
   const [text, setText] = useState(stored);
   const storedRef = useRef(stored);
   storedRef.current = stored;
   useEffect(() => {
-    setText(storedRef.current);
+    if (!editing.typedSinceReload()) setText(storedRef.current);
   }, [editing.revision]);
   return {
     value: text,

@@ -24,7 +24,7 @@ export function DatedLog({ editing, field, title, hint, placeholder }: DatedLogP
   const [showAll, setShowAll] = useState(false);
 
   useEffect(() => {
-    setBuffers({});
+    if (!editing.typedSinceReload()) setBuffers({});
   }, [editing.revision]);
 
   const valueFor = (date: string) => buffers[date] ?? bodyFor(log, date);
