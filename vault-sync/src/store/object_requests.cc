@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/quoted_text.h"
+#include "store/listing.h"
 #include "store/signed_request.h"
 #include "store/sigv4.h"
 #include "store/store_names.h"
@@ -20,6 +21,14 @@ SyncError status_error(long status, std::string_view verb, std::string_view key)
 Result<std::string> object_uri(const R2Store& store, std::string_view key) {
   if (!is_safe_object_key(key)) return SyncError::store("invalid object key \"" + quoted_value(key) + "\"");
   return canonical_uri("/" + store.bucket() + "/" + std::string(key));
+}
+
+// Whether a 404 answer says that the bucket itself does not exist (S3 error code "NoSuchBucket") rather than the
+// object: a request of a bucket that is gone must not pass for an object that is absent (a manifest that is not
+// there, an object already deleted). A HEAD answer has no body, so it cannot tell the two apart.
+bool names_missing_bucket(const HttpResponse& response) {
+  const std::string_view body(reinterpret_cast<const char*>(response.body.data()), response.body.size());
+  return xml_tag_value(body, "Code") == "NoSuchBucket";
 }
 
 // Every byte a tab or between 0x20 and 0x7E: what may stand in a header value.
@@ -62,7 +71,7 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key, std::
                                       .max_success_body = max_bytes,
                                       .grant_body = grant_body});
   if (!response) return std::move(response).error();
-  if (response->status == 404) return SyncError::not_found(quoted_value(key));
+  if (response->status == 404 && !names_missing_bucket(*response)) return SyncError::not_found(quoted_value(key));
   if (!is_success(response->status)) return status_error(response->status, "GET", key);
   if (response->body_refused) return SyncError::store("response body not taken: GET /" + quoted_value(key));
   if (response->body_too_large) return body_too_large_error(max_bytes, "GET /" + quoted_value(key));
@@ -81,7 +90,7 @@ Result<void> get_object_into(const R2Store& store, std::string_view key, const B
                                       .max_success_body = kNoBodyLimit,
                                       .take_body = sink});
   if (!response) return std::move(response).error();
-  if (response->status == 404) return SyncError::not_found(quoted_value(key));
+  if (response->status == 404 && !names_missing_bucket(*response)) return SyncError::not_found(quoted_value(key));
   if (!is_success(response->status)) return status_error(response->status, "GET", key);
   if (response->body_sink_error) return std::move(*response->body_sink_error);
   if (response->transfer_error) return SyncError::store(*response->transfer_error);
@@ -165,7 +174,7 @@ Result<bool> delete_object_if_present(const R2Store& store, std::string_view key
   if (!uri) return std::move(uri).error();
   auto response = send_signed(store, {.method = "DELETE", .canonical_uri = *uri, .query = "", .body = {}, .unsigned_headers = {}});
   if (!response) return std::move(response).error();
-  if (response->status == 404) return false;
+  if (response->status == 404 && !names_missing_bucket(*response)) return false;
   if (is_success(response->status)) return true;
   return status_error(response->status, "DELETE", key);
 }

@@ -25,8 +25,8 @@ namespace vault_sync {
 
 using ObjectBytes = std::vector<std::uint8_t>;
 
-// The whole object. 404: SyncError::NotFound carrying `key`. Other non-2xx: SyncError::Store
-// "HTTP <status>: GET /<key>". A body longer than `max_bytes` is not read on: SyncError::Store
+// The whole object. 404: SyncError::NotFound carrying `key`, unless the answer's S3 error code is "NoSuchBucket"
+// (the bucket itself is missing): that 404, like any other non-2xx, is SyncError::Store "HTTP <status>: GET /<key>". A body longer than `max_bytes` is not read on: SyncError::Store
 // "response body over 64 MiB: GET /<key>" (the limit in MiB). A body that breaks off: SyncError::Store with the
 // client's text. Only content objects, which may be as large as a file, are read with a larger limit.
 // `grant_body`, when set, is asked how much of the body may be held (HttpRequest::grant_body); a body it refuses
@@ -66,7 +66,8 @@ Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::str
 // tab and visible ASCII); nullopt on 404. Other non-2xx: SyncError::Store "HTTP <status>: HEAD /<key>".
 Result<std::optional<std::string>> head_object(const R2Store& store, std::string_view key);
 
-// Deletes the object; a 404 counts as deleted. Other non-2xx: SyncError::Store "HTTP <status>: DELETE /<key>".
+// Deletes the object; a 404 counts as deleted, unless its S3 error code is "NoSuchBucket". Other non-2xx (and that
+// 404): SyncError::Store "HTTP <status>: DELETE /<key>".
 Result<void> delete_object(const R2Store& store, std::string_view key);
 // Like `delete_object`, but tells the two successes apart: true when the store removed the object, false when it
 // answered 404 (the object was already gone). Safe to call from several threads on one store.

@@ -245,11 +245,29 @@ TEST_P(StoreContract, ListingFollowsContinuationPastOnePage) {
   EXPECT_EQ(pages, 1u);
 }
 
-TEST_P(StoreContract, AMissingBucketFailsTheListing) {
+// A bucket that does not exist is never taken for an empty one: its listing, the reads of its objects and their
+// deletions fail with the store's 404 instead of passing for objects that are absent or already gone. Only HEAD,
+// whose answer has no body to tell the two apart, reads as absent.
+TEST_P(StoreContract, AMissingBucketFailsTheListingAndEveryReadOrDeletion) {
   const R2Store s = testing::store_on(server_, bucket_ + "-missing");
   auto listed = list_objects(s);
   ASSERT_FALSE(listed.ok());
   EXPECT_EQ(listed.error(), SyncError::store("HTTP 404: LIST"));
+
+  auto got = get_object(s, "manifests/m0");
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error(), SyncError::store("HTTP 404: GET /manifests/m0"));
+  auto streamed = get_object_into(s, "content/sha256:" + std::string(64, 'b'), [](std::span<const std::uint8_t>) {
+    return Result<void>();
+  });
+  ASSERT_FALSE(streamed.ok());
+  EXPECT_EQ(streamed.error(), SyncError::store("HTTP 404: GET /content/sha256:" + std::string(64, 'b')));
+  auto deleted = delete_object(s, "manifests/m0");
+  ASSERT_FALSE(deleted.ok());
+  EXPECT_EQ(deleted.error(), SyncError::store("HTTP 404: DELETE /manifests/m0"));
+  auto etag = head_object(s, "manifests/m0");
+  ASSERT_TRUE(etag.ok()) << etag.error().display();
+  EXPECT_FALSE(etag->has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, StoreContract, ::testing::Values("moto", "radosgw"),

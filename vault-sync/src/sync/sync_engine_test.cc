@@ -103,6 +103,29 @@ TEST_F(SyncPassOnMoto, BucketWithoutShardsWhileTheBaseListsFilesStops) {
   EXPECT_EQ(device_->files(), files_before);
 }
 
+// A bucket that no longer exists is not an emptied one: the pass stops at the first shard it reads with the store's
+// 404 (which the interface names "Bucket not found"), not with the guard against an emptied bucket, for a synced
+// vault and a new one alike, and changes nothing.
+TEST_F(SyncPassOnMoto, ABucketThatNoLongerExistsIsNotTakenForAnEmptyOne) {
+  device_->write("a.md", "a");
+  ASSERT_TRUE(device_->sync());
+  const SyncState state_before = device_->sync_state();
+  const auto files_before = device_->files();
+  bucket_ += "-gone";
+
+  auto synced = device_->sync();
+  ASSERT_FALSE(synced);
+  EXPECT_EQ(synced.error().display(), "store: HTTP 404: GET /manifests/m0");
+  EXPECT_EQ(device_->sync_state(), state_before);
+  EXPECT_EQ(device_->files(), files_before);
+
+  SyncDevice fresh(root_.root() / "fresh", [this] { return store(); }, key_);
+  fresh.write("b.md", "b");
+  auto first = fresh.sync();
+  ASSERT_FALSE(first);
+  EXPECT_EQ(first.error().display(), "store: HTTP 404: GET /manifests/m0");
+}
+
 TEST_F(SyncPassOnMoto, FilesKnownToTheCacheButNeverSyncedAreUploadedToANewBucket) {
   device_->write("notes/a.md", "alpha");
   ASSERT_TRUE(device_->sync());
