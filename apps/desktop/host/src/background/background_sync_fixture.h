@@ -102,6 +102,16 @@ class BackgroundSyncTest : public vault_sync::testing::MotoBucketTest {
       if (event.name == "sync-poll-status") texts.push_back(event.payload.dump());
     return texts;
   }
+  // What the windows were told of the background work, in order: the status of each `sync-activity` ("checking",
+  // "syncing", "idle") and "reported" for each `sync-poll-status`.
+  std::vector<std::string> activity() const {
+    std::vector<std::string> told;
+    for (const auto& event : app_.events.events()) {
+      if (event.name == "sync-activity") told.push_back(event.payload["status"].get<std::string>());
+      if (event.name == "sync-poll-status") told.emplace_back("reported");
+    }
+    return told;
+  }
   // Waits until at least `count` have been sent; false after `limit`.
   bool wait_for_statuses(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
     const auto give_up = std::chrono::steady_clock::now() + limit;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "background/cancellable_engine.h"
+#include "background/pass_activity.h"
 #include "background/reported_pass.h"
 #include "background/sync_inputs.h"
 #include "background/watch_events.h"
@@ -55,7 +56,8 @@ void watch_debounce_task(DebounceTask& task, const CancelToken& token) {
     const auto held = task.app.state<SyncKeyState>().sync_lock.acquire(token);
     if (!held) return;
     const CancellableEngine pass(&token, task.vault_path, task.inputs);
-    saves_left = run_reported_pass(task.app, token, pass.engine());
+    PassActivity activity(task.app);
+    saves_left = run_reported_pass(task.app, token, pass.engine(), activity);
   }
 }
 

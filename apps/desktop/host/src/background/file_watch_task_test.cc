@@ -53,6 +53,7 @@ TEST_F(FileWatcherOnMoto, ChangesDuringAPassMakeExactlyOneMorePass) {
   proxy_->hold_request(1);
   clock_.advance(2s);
   ASSERT_TRUE(proxy_->wait_until_held(20));
+  EXPECT_EQ(activity(), std::vector<std::string>{"syncing"}) << "the windows are told of the pass that waits";
   save("notes/b.md", "beta");
   save("notes/c.md", "gamma");
   save("notes/d.md", "delta");
@@ -64,6 +65,7 @@ TEST_F(FileWatcherOnMoto, ChangesDuringAPassMakeExactlyOneMorePass) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(statuses().size(), 2u);
   EXPECT_EQ(clock_.timed_waits_begun(), 2);
+  EXPECT_EQ(activity(), (std::vector<std::string>{"syncing", "reported", "syncing", "reported"}));
 }
 
 // A note saved while a pass runs, after its scan, is left by that pass, which counts it as a change of its own:

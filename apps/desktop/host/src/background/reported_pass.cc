@@ -4,12 +4,16 @@
 
 namespace velmora {
 
-bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine) {
+bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine,
+                       PassActivity& activity) {
+  activity.syncing();
   const auto outcome = vault_sync::sync_with_retry(engine);
   if (token.cancelled()) return false;
   const nlohmann::json payload = outcome ? vault_sync::sync_poll_status_success(*outcome)
                                          : vault_sync::sync_poll_status_error(outcome.error());
+  app.state<SyncPollerState>().set_last_pass_failed(!outcome);
   app.events().emit("sync-poll-status", nlohmann::ordered_json(payload));
+  activity.reported();
   return outcome && outcome->saved_during_pass > 0;
 }
 

@@ -5,17 +5,22 @@
 
 #include <cstdint>
 
+#include "background/pass_activity.h"
 #include "runtime/app_handle.h"
 #include "runtime/cancel_token.h"
 #include "sync/sync_engine.h"
 
 namespace velmora {
 
-// Runs a pass with its reruns on `engine` (the caller holds the sync lock) and sends its outcome, unless `token`
-// was cancelled meanwhile: a pass cut short by a stop reports nothing. True when the pass left vault files that
+// Runs a pass with its reruns on `engine` (the caller holds the sync lock), telling its start through `activity`,
+// and sends its outcome, unless `token` was cancelled meanwhile: a pass cut short by a stop reports nothing (and
+// `activity` then tells the windows that the work ended). Whether the reported pass failed is kept in
+// SyncPollerState, so that the poller's next cycle runs a pass whatever its change check finds: the windows learn
+// that sync works again as soon as it does, also when nothing changed. True when the pass left vault files that
 // were saved while it ran (`saved_during_pass`): a next pass, which merges them with what this one committed,
 // should then come soon.
-bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine);
+bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine,
+                       PassActivity& activity);
 
 // How soon the next pass of a background task comes after one that left files saved while it ran, unless the
 // task's own period is shorter.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "background/cancellable_engine.h"
+#include "background/pass_activity.h"
 #include "background/reported_pass.h"
 #include "background/sync_inputs.h"
 #include "runtime/notification.h"
@@ -29,19 +30,24 @@ struct PollerTask {
 // How a cycle ended.
 enum class Cycle { Cancelled, Done, SavesLeft };
 
-// Holds the sync lock for one cycle: the change check unless `forced`, then the pass and its event when due.
-// SavesLeft when the pass left vault files saved while it ran.
+// Holds the sync lock for one cycle: the change check unless `forced` or the last reported pass failed, then the
+// pass and its event when due. SavesLeft when the pass left vault files saved while it ran.
 Cycle run_cycle(const PollerTask& task, const CancelToken& token, bool forced) {
   const auto held = task.app.state<SyncKeyState>().sync_lock.acquire(token);
   if (!held) return Cycle::Cancelled;
   const CancellableEngine pass(&token, task.vault_path, task.inputs);
-  bool due = forced;
+  // Told while the lock is held, and ended (unless a pass reported) before it is let go.
+  PassActivity activity(task.app);
+  // After a failure only a pass can tell that sync works again: the check would find nothing changed and leave
+  // the error standing.
+  bool due = forced || task.app.state<SyncPollerState>().last_pass_failed();
   if (!due) {
+    activity.checking();
     // A failed check runs the pass, which reports its own outcome.
     const auto pending = vault_sync::has_pending_changes(pass.engine());
     due = !pending || *pending;
   }
-  const bool saves_left = due && !token.cancelled() && run_reported_pass(task.app, token, pass.engine());
+  const bool saves_left = due && !token.cancelled() && run_reported_pass(task.app, token, pass.engine(), activity);
   if (token.cancelled()) return Cycle::Cancelled;
   return saves_left ? Cycle::SavesLeft : Cycle::Done;
 }

@@ -156,6 +156,50 @@ TEST_F(SyncPollerOnMoto, SendsBothFormsOfTheEventByteForByte) {
   EXPECT_EQ(statuses().size(), 4u);
 }
 
+// After a failed pass only a pass can tell that sync works again: the next cycle runs one without the change check
+// and reports its success though nothing changed; after that success the ticks check again.
+TEST_F(SyncPollerOnMoto, TheCycleAfterAFailedPassReportsTheRecoveryThoughNothingChanged) {
+  start(5);
+  proxy_->reset_count();
+  proxy_->fail_from(1);
+  trigger();
+  ASSERT_TRUE(wait_for_statuses(2));
+  EXPECT_EQ(statuses()[1], R"({"error":"store: HTTP 500: HEAD /manifests/m0","status":"error"})");
+  ASSERT_TRUE(clock_.wait_for_timed_waits(2));
+
+  proxy_->fail_from(0);
+  tick(5);
+  ASSERT_EQ(statuses().size(), 3u) << "the bucket answers again, and nothing said so";
+  EXPECT_EQ(statuses()[2], kNothingDone);
+  tick(5);
+  EXPECT_EQ(statuses().size(), 3u) << "after a success the ticks check again";
+}
+
+// While the poller asks the bucket, the windows are told: "checking" before a change check, "syncing" before a pass,
+// and "idle" when the check found nothing to sync or a stop cut the work short; a pass ends with its own event.
+TEST_F(SyncPollerOnMoto, TellsTheWindowsWhileItChecksOrSyncsAndWhenThatEnds) {
+  start(5);
+  EXPECT_EQ(activity(), (std::vector<std::string>{"syncing", "reported"}));
+  tick(5);
+  EXPECT_EQ(activity(), (std::vector<std::string>{"syncing", "reported", "checking", "idle"}));
+  save_file("notes/a.md", "alpha");
+  tick(5);
+  EXPECT_EQ(activity(), (std::vector<std::string>{"syncing", "reported", "checking", "idle", "checking", "syncing",
+                                                  "reported"}));
+
+  // A bucket that does not answer keeps the check told as running, until the stop ends it.
+  proxy_->reset_count();
+  proxy_->hold_request(1);
+  clock_.advance(5s);
+  ASSERT_TRUE(proxy_->wait_until_held(20));
+  EXPECT_EQ(activity().back(), "checking");
+  ASSERT_EQ(call("set_auto_sync", {{"vaultPath", vault_.string()}, {"intervalSecs", 0}}).value(), Json(nullptr));
+  proxy_->release();
+  ASSERT_TRUE(sync_lock_free());
+  EXPECT_EQ(activity().back(), "idle");
+  EXPECT_EQ(statuses().size(), 2u) << "the stopped check reported a pass";
+}
+
 TEST_F(SyncPollerOnMoto, CommandsAskedDuringAWaitRunAtOnceInTheOrderAsked) {
   // Garbage collection may take objects of any age (set before any task runs: tasks read the environment).
   setenv(vault_sync::kTestGcMinimumAgeVariable, "0", 1);

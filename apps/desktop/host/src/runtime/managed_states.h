@@ -9,6 +9,7 @@
 // and a stop that comes after a start always finds that start's task. And each kind has a task slot that its task
 // holds while it runs, so a new task begins only once the one it replaces has ended. All members are thread-safe.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,7 +74,13 @@ class SyncPollerState {
   void clear_wake_signal();
   std::shared_ptr<Notification> wake_signal() const;
 
+  // Whether the last pass a background task reported (poller or debounce task) failed. While it did, every cycle
+  // of the poller runs a pass, so that the first one to succeed is reported even when nothing changed.
+  void set_last_pass_failed(bool failed) { last_pass_failed_.store(failed); }
+  bool last_pass_failed() const { return last_pass_failed_.load(); }
+
  private:
+  std::atomic<bool> last_pass_failed_{false};
   std::mutex start_stop_mutex_;
   mutable std::mutex task_mutex_;
   std::optional<TaskHandle> poller_task_;
