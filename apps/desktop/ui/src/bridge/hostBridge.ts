@@ -8,6 +8,7 @@ import type {
   PairingOffer,
   PairingOfferStatus,
   ResetResult,
+  SyncActivity,
   SyncConfig,
   SyncPollStatus,
   SyncResult,
@@ -101,6 +102,7 @@ export const onSyncPollStatus = (handler: (status: SyncPollStatus) => void) =>
   listenEvent("sync-poll-status", (status) =>
     handler(status?.status === "error" && typeof status.error === "string" ? { ...status, error: boundedText(status.error) } : status),
   );
+export const onSyncActivity = (handler: (activity: SyncActivity) => void) => listenEvent("sync-activity", handler);
 export const onSyncKeychainStatus = (handler: (status: { status: "unlocked" | "none" }) => void) =>
   listenEvent("sync-keychain-status", handler);
 export const onPairingOfferStatus = (handler: (status: PairingOfferStatus) => void) => listenEvent("pairing-offer-status", handler);

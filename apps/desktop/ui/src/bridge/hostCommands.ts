@@ -112,6 +112,15 @@ export type SyncPollStatus =
   | { status: "error"; error: string };
 
 /**
+ * Payload of `sync-activity`, sent while a background task works on the bucket: "checking" when the poller begins
+ * its change check, "syncing" when a pass begins, "idle" when the work ended without a `sync-poll-status` (nothing
+ * to sync, or a stop). A pass's end is its `sync-poll-status`.
+ */
+export interface SyncActivity {
+  status: "checking" | "syncing" | "idle";
+}
+
+/**
  * Payload of `pairing-offer-status`, sent once an open offer's code is spent: "received" when the other device got
  * the offer, "closed" when the offer was refused for good (expired, or used up by wrong codes).
  */
@@ -123,6 +132,7 @@ export interface PairingOfferStatus {
 /** Events the host or another window sends, with their payloads. */
 export interface HostEventMap {
   "sync-poll-status": SyncPollStatus;
+  "sync-activity": SyncActivity;
   "sync-keychain-status": { status: "unlocked" | "none" };
   "pairing-offer-status": PairingOfferStatus;
   "shortcut-toggle": unknown;

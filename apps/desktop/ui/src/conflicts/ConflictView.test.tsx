@@ -31,8 +31,12 @@ function putFile(relative: string, text: string) {
 async function mount(conflicts = [note, photo]) {
   const mounted = await mountView(<ConflictView vaultPath="/vault/" />, (_, h) => h.handle("trigger_sync", () => null), { vaultPath: "/vault/" });
   ({ host, store, sync, vault } = mounted);
-  putFile(note.original, "mine");
+  putFile(note.original, insightFile("a", "Reading list"));
   putFile(note.copy, "theirs");
+  if (conflicts.includes(photo)) {
+    putFile(photo.original, "photo here");
+    putFile(photo.copy, "photo there");
+  }
   // A pass reports them.
   await mounted.change(() => host.emit("sync-poll-status", { status: "success", result: { ...NOTHING, conflicts } }));
 }
@@ -48,22 +52,58 @@ describe("ConflictView", () => {
   it("lists the pending copies and shows both versions of the selected one", async () => {
     await mount();
     expect(q(".conflicts-count")?.textContent).toBe("2 unresolved");
-    expect(rows().map((r) => r.querySelector(".conflicts-row-name")?.textContent)).toEqual(["a.md", "p.png"]);
+    // A note by its title, any other file by its name; the path below each.
+    expect(rows().map((r) => r.querySelector(".conflicts-row-name")?.textContent)).toEqual(["Reading list", "p.png"]);
+    expect(rows().map((r) => r.querySelector(".conflicts-row-path")?.textContent)).toEqual(["insights/a.md", "assets/p.png"]);
     expect(q(".conflicts-none")?.textContent).toBe("Select a conflict to review");
     await settle(() => rows()[0].click());
     await settleAll();
-    expect(panes()).toEqual(["mine", "theirs"]);
+    expect(q(".conflicts-detail-name")?.textContent).toBe("Reading list");
+    expect(panes()).toEqual([insightFile("a", "Reading list"), "theirs"]);
     expect(rows()[0].classList.contains("conflicts-row--selected")).toBe(true);
     expect(host.callsOf("fs.read_text_file")).toEqual([{ path: "/vault/insights/a.md" }, { path: `/vault/${note.copy}` }]);
   });
 
-  it("a copy that cannot be read shows the failure in both panes", async () => {
+  it("a copy that is there but cannot be read shows the failure in both panes", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     await mount();
+    host.fs.remove(`/vault/${photo.copy}`);
     await settle(() => rows()[1].click());
     await settleAll();
     expect(panes()).toEqual(["(Failed to load file)", "(Failed to load file)"]);
     expect(error.mock.calls[0][0]).toBe("Failed to read conflict files:");
+    expect(sync.getState().pendingConflicts).toEqual([note, photo]);
+  });
+
+  it("a conflict settled on another device says so and leaves the list, when selected or resolved", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    await mount();
+    // The other device's resolution reached this one: the copy is gone, the list has not looked yet.
+    host.fs.remove(`/vault/${photo.copy}`);
+    vault.files.delete(`/vault/${photo.copy}`);
+    await settle(() => rows()[1].click());
+    await settleAll();
+    expect(q("[data-testid=conflict-notice]")?.textContent).toBe(
+      "“p.png” was already resolved elsewhere — its conflict copy is gone, so it left the list.",
+    );
+    expect(sync.getState().pendingConflicts).toEqual([note]);
+    expect(q(".conflicts-none")?.textContent).toBe("Select a conflict to review");
+    expect(q("[data-testid=conflict-mine]")).toBeNull();
+
+    // Selected before the copy went, Keep Theirs finds it gone: nothing is written, the list is refreshed.
+    await settle(() => rows()[0].click());
+    await settleAll();
+    host.fs.remove(`/vault/${note.copy}`);
+    vault.files.delete(`/vault/${note.copy}`);
+    await settle(() => button("Keep Theirs").click());
+    await settleAll();
+    expect(q("[data-testid=conflict-notice]")?.textContent).toBe(
+      "“Reading list” was already resolved elsewhere — its conflict copy is gone, so it left the list.",
+    );
+    expect(vault.text("insights/a.md")).toBe(insightFile("a", "Reading list"));
+    expect(sync.getState().pendingConflicts).toEqual([]);
+    expect(q(".conflicts-empty")?.textContent).toBe("No conflicts");
+    expect(error).not.toHaveBeenCalled();
   });
 
   it("Keep Theirs puts the copy's bytes in place and drops the copy; the selection goes with it", async () => {
@@ -85,7 +125,7 @@ describe("ConflictView", () => {
     await settleAll();
     await settle(() => void sync.actions.resolveConflict(note, true));
     await settleAll();
-    expect(vault.text("insights/a.md")).toBe("mine");
+    expect(vault.text("insights/a.md")).toBe(insightFile("a", "Reading list"));
     expect(q("[data-testid=conflict-mine]")).toBeNull();
     await settle(() => button("Dismiss all").click());
     expect(sync.getState().pendingConflicts).toEqual([]);
@@ -104,6 +144,7 @@ describe("ConflictView", () => {
     await settleAll();
     expect(q(".conflicts-count")?.textContent).toBe("2 unresolved");
     const row = q("[data-merged='insights/m1.md']") as HTMLButtonElement;
+    expect(row.querySelector(".conflicts-row-name")?.textContent).toBe("Merged");
     expect(row.querySelector(".conflicts-row-merged")?.textContent).toBe("merged — both versions inside");
     await settle(() => row.click());
     await settleAll();

@@ -7,7 +7,8 @@ import { normPath, readFile } from "../bridge/hostBridge";
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { useSync } from "../sync/SyncProvider";
 import { useVault } from "../vault/store/VaultProvider";
-import { MERGED_LABEL, conflictFileName, listableConflicts } from "./conflictList";
+import { MERGED_LABEL, goneNotice, listableConflicts } from "./conflictList";
+import { fileLabel } from "./fileLabel";
 import { mergedNoteTarget } from "./mergedNoteTarget";
 import "./conflicts.css";
 
@@ -19,18 +20,22 @@ const selectionKey = (selection: Selection) => (selection.kind === "copy" ? `cop
 
 export function ConflictView({ vaultPath }: { vaultPath: string }) {
   const { vault, navigate } = useVault();
-  const { pendingConflicts, mergedNotes, resolveConflict, dismissAll } = useSync();
+  const { pendingConflicts, mergedNotes, resolveConflict, refreshConflicts, dismissAll } = useSync();
   const conflicts = useMemo(() => listableConflicts(pendingConflicts), [pendingConflicts]);
   const [selected, setSelected] = useState<Selection | null>(null);
   const [mine, setMine] = useState("");
   const [theirs, setTheirs] = useState("");
   const [loading, setLoading] = useState(false);
   const [resolving, setResolving] = useState(false);
+  // What the last action found when it could not act (the conflict was settled elsewhere).
+  const [notice, setNotice] = useState<string | null>(null);
+  const labelOf = (path: string) => fileLabel(path, vault);
   // Only the latest selection's reads may fill the panes.
   const readSeq = useRef(0);
 
   const select = (next: Selection) => {
     if (selected && selectionKey(selected) === selectionKey(next)) return;
+    setNotice(null);
     setSelected(next);
     setMine("");
     setTheirs("");
@@ -45,7 +50,17 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
           setMine(local);
           setTheirs(remote);
         },
-        (e) => {
+        async (e) => {
+          if (seq !== readSeq.current) return;
+          // A copy settled on another device is gone here: the list is refreshed and says so, instead of two
+          // panes that failed to load.
+          if (next.kind === "copy") {
+            const gone = await refreshConflicts();
+            if (gone.some((c) => c.copy === next.conflict.copy)) {
+              setNotice(goneNotice(labelOf(next.conflict.original)));
+              return;
+            }
+          }
           if (seq !== readSeq.current) return;
           console.error("Failed to read conflict files:", e);
           setMine(FAILED);
@@ -72,9 +87,11 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
 
   const resolve = async (keepMine: boolean) => {
     if (selected?.kind !== "copy") return;
+    const { conflict } = selected;
     setResolving(true);
+    setNotice(null);
     try {
-      await resolveConflict(selected.conflict, keepMine);
+      if ((await resolveConflict(conflict, keepMine)) === "gone") setNotice(goneNotice(labelOf(conflict.original)));
     } catch (e) {
       console.error("resolveConflict failed:", e);
     } finally {
@@ -96,6 +113,11 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
             </button>
           )}
         </div>
+        {notice && (
+          <div className="conflicts-notice" data-testid="conflict-notice" role="status">
+            {notice}
+          </div>
+        )}
         {total === 0 && <div className="conflicts-empty">No conflicts</div>}
         {conflicts.map((conflict) => (
           <button
@@ -107,7 +129,7 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
           >
             <File size={14} className="conflicts-row-icon" />
             <span className="conflicts-row-text">
-              <span className="conflicts-row-name">{conflictFileName(conflict.original)}</span>
+              <span className="conflicts-row-name">{labelOf(conflict.original)}</span>
               <span className="conflicts-row-path">{conflict.original}</span>
             </span>
           </button>
@@ -122,7 +144,7 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
           >
             <GitMerge size={14} className="conflicts-row-icon" />
             <span className="conflicts-row-text">
-              <span className="conflicts-row-name">{conflictFileName(path)}</span>
+              <span className="conflicts-row-name">{labelOf(path)}</span>
               <span className="conflicts-row-merged">{MERGED_LABEL}</span>
               <span className="conflicts-row-path">{path}</span>
             </span>
@@ -134,7 +156,7 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
           <>
             <header className="conflicts-detail-head">
               <div>
-                <div className="conflicts-detail-name">{conflictFileName(selected.conflict.original)}</div>
+                <div className="conflicts-detail-name">{labelOf(selected.conflict.original)}</div>
                 <div className="conflicts-detail-note">Same file edited on both devices — pick which version to keep</div>
               </div>
               <div className="conflicts-detail-actions">
@@ -156,7 +178,7 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
           <>
             <header className="conflicts-detail-head">
               <div>
-                <div className="conflicts-detail-name">{conflictFileName(selected.path)}</div>
+                <div className="conflicts-detail-name">{labelOf(selected.path)}</div>
                 <div className="conflicts-detail-note">
                   Both devices changed the same lines, so the note holds both versions: this device's first, then the other
                   device's. Keep what you want, then delete the marker lines.

@@ -20,3 +20,8 @@ export function conflictFileName(path: string): string {
 
 /** What a note merged with both versions inside is called in the lists. */
 export const MERGED_LABEL = "merged — both versions inside";
+
+/** What an action on a conflict whose copy is gone says: it was settled elsewhere, and it left the list. */
+export function goneNotice(label: string): string {
+  return `“${label}” was already resolved elsewhere — its conflict copy is gone, so it left the list.`;
+}

@@ -128,7 +128,10 @@ describe("the Sync section without settings", () => {
     expect(field("Secret Access Key").type).toBe("password");
     expect(field("Secret Access Key").autocomplete).toBe("off");
     await click("Verify & continue →");
-    expect(q(".wizard-error")?.textContent).toBe("store: HTTP 403: LIST");
+    // The host's text as it stands, with what it means and what to check above it.
+    expect(q(".wizard-error .explained-error-message")?.textContent).toBe("Wrong credentials · check Settings");
+    expect(q(".wizard-error .explained-error-instruction")?.textContent).toContain("Check the Access Key ID and Secret Access Key");
+    expect(q(".wizard-error .explained-error-detail")?.textContent).toBe("store: HTTP 403: LIST");
     await typeInto(field("Secret Access Key"), ` ${SECRET}`);
     await click("Verify & continue →");
     expect(host.callsOf("validate_r2_config").at(-1)).toEqual({ bucket: "notes-bucket", accountId: "acct", accessKeyId: "AKID", secretKey: ` ${SECRET}` });
@@ -149,7 +152,7 @@ describe("the Sync section without settings", () => {
       },
     ]);
     expect(host.callsOf("unlock_sync")).toEqual([{ vaultPath: "/vault", passphrase: PASSPHRASE, remember: false }]);
-    expect(sync.getState()).toMatchObject({ unlocked: true, keyFresh: true });
+    expect(sync.getState().unlocked).toBe(true);
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Connected — notes-bucket");
     expect(document.body.innerHTML).not.toContain(SECRET);
     expectNoSecretsLeaked();
@@ -208,7 +211,7 @@ describe("the Sync section without settings", () => {
     await typeInto(field("Confirm passphrase"), PASSPHRASE);
     await click("Connect ✓");
     expect(host.callsOf("receive_pairing")).toEqual([{ vaultPath: "/vault", ip: "127.0.0.1", port: 52341, token: "A7K9QX", passphrase: PASSPHRASE }]);
-    expect(sync.getState()).toMatchObject({ unlocked: true, keyFresh: false });
+    expect(sync.getState().unlocked).toBe(true);
     expect(q("[data-testid=sync-status]")?.textContent).toContain("Connected — notes-bucket");
     expectNoSecretsLeaked();
   });
@@ -238,7 +241,7 @@ describe("the configured Sync section", () => {
     expect(host.callsOf("unlock_sync").at(-1)).toEqual({ vaultPath: "/vault", passphrase: PASSPHRASE, remember: true });
     expect(passphrase.value).toBe("");
     expect((q(".sync-check input") as HTMLInputElement).checked).toBe(false);
-    expect(sync.getState()).toMatchObject({ unlocked: true, keyFresh: false });
+    expect(sync.getState().unlocked).toBe(true);
     for (const title of ["Saved Key", "Storage", "Danger Zone"]) expect(q(`[aria-label="${title}"]`)).not.toBeNull();
     expect(document.body.innerHTML).not.toContain(SECRET);
     expectNoSecretsLeaked();
@@ -283,6 +286,38 @@ describe("the configured Sync section", () => {
     await click("Reset cloud");
     expect(q("[data-testid=reset-result]")?.textContent).toBe("Done — 9 objects removed, 4 files re-uploaded. Re-pair mobile now.");
     expect(confirm.value).toBe("");
+  });
+
+  it("a clean-up or reset on a bucket that is gone says what to check, with the host's text", async () => {
+    host.handle("gc_blobs", () => {
+      throw "store: HTTP 404: LIST";
+    });
+    host.handle("reset_sync_cloud", () => {
+      throw "store: HTTP 404: LIST";
+    });
+    await openSync(true);
+    await click("Clean up");
+    await typeInto(q("input[placeholder='Type RESET to confirm']"), "RESET");
+    await click("Reset cloud");
+    for (const action of ["cleanup", "reset"]) {
+      const shown = q(`[data-testid=${action}-error]`)!;
+      expect(shown.querySelector(".explained-error-message")?.textContent).toBe("Bucket not found · check Settings");
+      expect(shown.querySelector(".explained-error-instruction")?.textContent).toBe(
+        "The bucket named in Settings → Sync does not exist for this account. Check the bucket name and the Account ID (Settings → Sync → Reconfigure), and that the API token has access to this bucket.",
+      );
+      expect(shown.querySelector(".explained-error-detail")?.textContent).toBe("store: HTTP 404: LIST");
+    }
+  });
+
+  it("a bucket holding another vault is named so and leaves sync unlocked, so nothing asks for the passphrase", async () => {
+    await openSync(true);
+    await settle(() => host.emit("sync-poll-status", { status: "error", error: "crypto: decryption failed — data corrupted or wrong key" }));
+    const status = q("[data-testid=sync-status]")!.textContent!;
+    expect(status).toContain("Connected — notes-bucket");
+    expect(status).toContain("Last sync failed · Bucket holds another vault · pair or choose another bucket");
+    expect(status).toContain("This bucket holds another vault — pair with that device or choose another bucket");
+    expect(status).not.toContain("Wrong passphrase");
+    expect(sync.getState().unlocked).toBe(true);
   });
 
   it("while passes fail tells the last outcome and what to do; a clean-up or reset reports that sync works", async () => {

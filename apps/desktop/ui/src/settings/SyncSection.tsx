@@ -1,6 +1,7 @@
 // The Sync section of Settings: the setup wizard while nothing is configured (or while reconfiguring), otherwise the
 // configured view with its status, passphrase, saved key, pairing offer, storage clean-up and cloud reset.
 
+import { ExplainedError } from "../sync/ExplainedError";
 import { describeSyncError } from "../sync/friendlySyncError";
 import { PairingQrCode } from "../sync/PairingQrCode";
 import { RESET_CONFIRMATION, cleanupDoneText, formatCountdown, resetDoneText } from "../sync/syncForms";
@@ -208,9 +209,5 @@ function ActionOutcome({ action, done, error }: { action: "cleanup" | "reset"; d
     );
   }
   if (!error) return null;
-  return (
-    <div className="sync-error" data-testid={`${action}-error`}>
-      {error}
-    </div>
-  );
+  return <ExplainedError error={error} className="sync-error" testId={`${action}-error`} />;
 }

@@ -84,7 +84,7 @@ export function SyncSetupWizard({ vaultPath, onComplete, onCancel }: SyncSetupWi
       const { bucket, accountId, accessKeyId, secretKey, passphrase } = form;
       await saveSyncConfig(vaultPath, { bucket, accountId, accessKeyId, secretKey, pollIntervalSecs: 5, watchDebounceSecs: 2 });
       // The host discarded the vault's wrapped key with the old settings: this unlock makes a new key.
-      await sync.unlock(passphrase, false, { freshKey: true });
+      await sync.unlock(passphrase, false);
       setForm(EMPTY_WIZARD_FORM);
       onComplete();
     } catch (e) {

@@ -3,6 +3,7 @@
 
 import type { ReactNode } from "react";
 import { openUrl } from "../bridge/windowBridge";
+import { ExplainedError } from "./ExplainedError";
 
 /** Opens a web page with the system; a refusal is only logged. */
 export function openExternalUrl(url: string): void {
@@ -117,11 +118,7 @@ export function WizardStep({ title, line, items, children }: { title: string; li
 
 export function WizardError({ error }: { error: string | null }) {
   if (!error) return null;
-  return (
-    <div className="wizard-error" role="alert">
-      {error}
-    </div>
-  );
+  return <ExplainedError error={error} className="wizard-error" />;
 }
 
 /** The placeholder of a hidden secret field. */

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import {
+  BUCKET_NOT_FOUND_MESSAGE,
   EMPTY_BUCKET_MESSAGE,
-  OTHER_KEY_MESSAGE,
+  OTHER_VAULT_MESSAGE,
   describeSyncError,
   friendlySyncError,
   locksSync,
@@ -19,9 +20,11 @@ describe("friendlySyncError", () => {
     ["store: HTTP 403: GET /manifests/m3", "Wrong credentials · check Settings"],
     ["store: HTTP 401: LIST", "Wrong credentials · check Settings"],
     ["Forbidden", "Wrong credentials · check Settings"],
-    // The store client's refused listing of a bucket that does not exist, and a refused write into it.
-    ["store: HTTP 404: LIST", "Bucket not found · check Settings"],
-    ["store: HTTP 404: PUT-CAS /manifests/m0", "Bucket not found · check Settings"],
+    // The store client's refused listing of a bucket that does not exist, a read of its shards and a write into it
+    // (a missing object is "not found: <key>", never an HTTP 404 text).
+    ["store: HTTP 404: LIST", BUCKET_NOT_FOUND_MESSAGE],
+    ["store: HTTP 404: GET /manifests/m0", BUCKET_NOT_FOUND_MESSAGE],
+    ["store: HTTP 404: PUT-CAS /manifests/m0", BUCKET_NOT_FOUND_MESSAGE],
     ["bucket not found", "Bucket not found · check Settings"],
     ["The bucket answered 404", "Bucket not found · check Settings"],
     // "bucket" without "not found" or "404" falls through to the later rules.
@@ -37,7 +40,8 @@ describe("friendlySyncError", () => {
     ["network unreachable", "No internet connection"],
     ["dns lookup failed", "No internet connection"],
     ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically"],
-    ["crypto: decryption failed — data corrupted or wrong key", "Wrong passphrase"],
+    // Objects the key in memory cannot open belong to another vault; only unlocking meets a wrong passphrase.
+    ["crypto: decryption failed — data corrupted or wrong key", OTHER_VAULT_MESSAGE],
     ["crypto: decryption failed — wrong passphrase?", "Wrong passphrase"],
     ["store: Operation timed out after 30000 milliseconds with 0 bytes received", "Sync timed out · will retry"],
     // A server that stops answering mid-transfer.
@@ -50,16 +54,6 @@ describe("friendlySyncError", () => {
   ])("%j gives %j", (error, message) => {
     expect(friendlySyncError(error)).toBe(message);
   });
-
-  it("tells a device whose fresh key cannot open the bucket's objects to pair instead", () => {
-    const undecryptable = "crypto: decryption failed — data corrupted or wrong key";
-    expect(friendlySyncError(undecryptable, { freshKey: true })).toBe(OTHER_KEY_MESSAGE);
-    expect(friendlySyncError(undecryptable, { freshKey: false })).toBe("Wrong passphrase");
-    // A passphrase that cannot open the key file stays a passphrase problem.
-    expect(friendlySyncError("crypto: decryption failed — wrong passphrase?", { freshKey: true })).toBe("Wrong passphrase");
-    // Earlier rules keep their messages.
-    expect(friendlySyncError("store: HTTP 403: LIST", { freshKey: true })).toBe("Wrong credentials · check Settings");
-  });
 });
 
 describe("what an error tells the user to do", () => {
@@ -70,15 +64,19 @@ describe("what an error tells the user to do", () => {
       `manifest: ${GUARD(12)}`,
       `This would delete all local vault files. If you are setting up a new bucket, reconfigure sync in Settings to reset sync state. ${RESET}`,
     ],
-    ["store: HTTP 404: LIST", "The bucket named in Settings → Sync does not exist. Create it again, or reconfigure sync with the right bucket name."],
+    [
+      "store: HTTP 404: LIST",
+      "The bucket named in Settings → Sync does not exist for this account. Check the bucket name and the Account ID (Settings → Sync → Reconfigure), and that the API token has access to this bucket.",
+    ],
     [
       "store: HTTP 403: GET /manifests/m0",
       "The bucket refused this device's signed requests. Check the Access Key ID and Secret Access Key (Settings → Sync → Reconfigure), and that this computer's clock is right.",
     ],
     [
       "crypto: decryption failed — data corrupted or wrong key",
-      "The key this device holds cannot open the bucket's data. Unlock again with the vault's passphrase; if the bucket was set up from another device, pair with that device (Settings → Sync → Reconfigure).",
+      "This bucket holds another vault — pair with that device or choose another bucket (Settings → Sync → Reconfigure). Your notes on this device are untouched.",
     ],
+    ["crypto: decryption failed — wrong passphrase?", "Unlock again with this vault's passphrase."],
     ["Sync not configured. Add R2 credentials in Settings → Sync.", "Add the bucket settings in Settings → Sync."],
     // Errors that pass by themselves need nothing of the user.
     ["store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", null],
@@ -88,19 +86,15 @@ describe("what an error tells the user to do", () => {
   ])("%j: %j", (error, instruction) => {
     expect(describeSyncError(error).instruction).toBe(instruction);
   });
-
-  it("a fresh key that cannot open the bucket is told to pair", () => {
-    const help = describeSyncError("crypto: decryption failed — data corrupted or wrong key", { freshKey: true });
-    expect(help.message).toBe(OTHER_KEY_MESSAGE);
-    expect(help.instruction).toContain("pair with that device");
-  });
 });
 
 describe("what an error does besides its message", () => {
   it.each([
-    ["crypto: decryption failed — data corrupted or wrong key", true, false],
-    ["Crypto: DECRYPTION failed", true, false],
+    // No passphrase opens another vault's objects: asking for it again would send the user in circles.
+    ["crypto: decryption failed — data corrupted or wrong key", false, false],
+    ["Crypto: DECRYPTION failed", false, false],
     ["crypto: decryption failed — wrong passphrase?", true, false],
+    ["CRYPTO: Decryption failed — Wrong Passphrase?", true, false],
     ["Sync not configured. Add R2 credentials in Settings → Sync.", false, true],
     ["sync NOT configured", false, false],
     ["store: HTTP 404: LIST", false, false],

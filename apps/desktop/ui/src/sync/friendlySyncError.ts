@@ -3,32 +3,27 @@
 // …); the first rule whose test holds names the message. Tests are plain substring tests on the lower-cased text,
 // object keys and paths included.
 
-export interface FriendlyErrorContext {
-  /**
-   * This device's key was made by the new-bucket setup and has not been replaced since: a bucket whose objects
-   * it cannot open belongs to another device's key, and pairing with that device is the way in.
-   */
-  freshKey?: boolean;
-}
-
 /** An error as the interface shows it: a short message, and what to do when retrying alone cannot help. */
 export interface SyncErrorHelp {
   message: string;
   instruction: string | null;
 }
 
-export const OTHER_KEY_MESSAGE = "Bucket belongs to another key · pair with that device instead";
+export const OTHER_VAULT_MESSAGE = "Bucket holds another vault · pair or choose another bucket";
 export const EMPTY_BUCKET_MESSAGE = "Bucket is empty · sync paused to keep your notes";
+export const BUCKET_NOT_FOUND_MESSAGE = "Bucket not found · check Settings";
 
 // The sync pass's guard against an emptied bucket: its text ends with its own instruction.
 const EMPTY_BUCKET_GUARD = "remote bucket has no manifest shards but local sync state records";
 const GUARD_INSTRUCTION_START = "This would delete";
 const RESET_HINT = "To upload this vault to the bucket again, use Reset cloud sync in Settings → Sync.";
 
-const OTHER_KEY_INSTRUCTION =
-  "This bucket holds another device's vault: pair with that device instead (Settings → Sync → Reconfigure → Pair with existing device).";
-const WRONG_KEY_INSTRUCTION =
-  "The key this device holds cannot open the bucket's data. Unlock again with the vault's passphrase; if the bucket was set up from another device, pair with that device (Settings → Sync → Reconfigure).";
+// The key in memory always opened this vault's key file (a wrong passphrase never unlocks), so stored objects that
+// it cannot open were sealed under another vault's key: retyping the passphrase cannot help.
+const OTHER_VAULT_INSTRUCTION =
+  "This bucket holds another vault — pair with that device or choose another bucket (Settings → Sync → Reconfigure). Your notes on this device are untouched.";
+const BUCKET_NOT_FOUND_INSTRUCTION =
+  "The bucket named in Settings → Sync does not exist for this account. Check the bucket name and the Account ID (Settings → Sync → Reconfigure), and that the API token has access to this bucket.";
 
 interface Rule {
   phrases: readonly string[];
@@ -55,11 +50,12 @@ const RULES: readonly Rule[] = [
       "The bucket refused this device's signed requests. Check the Access Key ID and Secret Access Key (Settings → Sync → Reconfigure), and that this computer's clock is right.",
   },
   {
-    // A refused request of this store client reads "HTTP 404: LIST" (or "HTTP 404: PUT /key"): the bucket is gone.
+    // The store answers 404 to a request of this client only when the bucket itself is missing: a missing object
+    // is "not found: <key>" instead ("store: HTTP 404: LIST", "store: HTTP 404: GET /manifests/m0").
     phrases: ["http 404:", "nosuchbucket"],
     when: (text) => text.includes("bucket") && (text.includes("not found") || text.includes("404")),
-    message: "Bucket not found · check Settings",
-    instruction: "The bucket named in Settings → Sync does not exist. Create it again, or reconfigure sync with the right bucket name.",
+    message: BUCKET_NOT_FOUND_MESSAGE,
+    instruction: BUCKET_NOT_FOUND_INSTRUCTION,
   },
   {
     // The transport's own texts: "Could not resolve host: …", "Failed to connect to … port …: Couldn't connect to
@@ -80,7 +76,10 @@ const RULES: readonly Rule[] = [
     message: "No internet connection",
   },
   { phrases: ["concurrent modification"], message: "Sync conflict resolved automatically" },
-  { phrases: ["wrong passphrase", "decrypt"], message: "Wrong passphrase", instruction: WRONG_KEY_INSTRUCTION },
+  // Only unlocking answers a wrong passphrase ("crypto: decryption failed — wrong passphrase?"); a pass, a clean-up
+  // or a reset that cannot open the bucket's objects ("… data corrupted or wrong key") met another vault's.
+  { phrases: ["wrong passphrase"], message: "Wrong passphrase", instruction: "Unlock again with this vault's passphrase." },
+  { phrases: ["decrypt"], message: OTHER_VAULT_MESSAGE, instruction: OTHER_VAULT_INSTRUCTION },
   // "Operation timed out after 30000 milliseconds …" and, from a server that stops answering mid-transfer,
   // "Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds" are the transport's forms.
   { phrases: ["timeout", "timed out", "too slow"], message: "Sync timed out · will retry" },
@@ -88,32 +87,27 @@ const RULES: readonly Rule[] = [
 
 const FALLBACK = "Sync error · click to retry";
 
-export function describeSyncError(error: string, context: FriendlyErrorContext = {}): SyncErrorHelp {
+export function describeSyncError(error: string): SyncErrorHelp {
   const text = error.toLowerCase();
   for (const rule of RULES) {
     if (!rule.phrases.some((phrase) => text.includes(phrase)) && !rule.when?.(text)) continue;
-    if (rule.message === "Wrong passphrase" && context.freshKey && isObjectDecryptionFailure(text)) {
-      return { message: OTHER_KEY_MESSAGE, instruction: OTHER_KEY_INSTRUCTION };
-    }
     const instruction = typeof rule.instruction === "function" ? rule.instruction(error) : (rule.instruction ?? null);
     return { message: rule.message, instruction };
   }
   return { message: FALLBACK, instruction: null };
 }
 
-export function friendlySyncError(error: string, context: FriendlyErrorContext = {}): string {
-  return describeSyncError(error, context).message;
+export function friendlySyncError(error: string): string {
+  return describeSyncError(error).message;
 }
 
-/** A stored object that the key in memory cannot open (not a passphrase that cannot open the key file). */
-function isObjectDecryptionFailure(lowerCased: string): boolean {
-  return lowerCased.includes("decrypt") && !lowerCased.includes("wrong passphrase");
-}
-
-/** Whether an error text means the key in memory is of no use: the interface then treats sync as locked. */
+/**
+ * Whether an error text means the key in memory is of no use, so that the interface treats sync as locked and asks
+ * for the passphrase: only a passphrase that did not open the key file. Objects the key cannot open belong to another
+ * vault, which no passphrase opens.
+ */
 export function locksSync(error: string): boolean {
-  const text = error.toLowerCase();
-  return text.includes("wrong passphrase") || text.includes("decrypt");
+  return error.toLowerCase().includes("wrong passphrase");
 }
 
 /** Whether an error text means the vault has no bucket settings (exact case, as the host writes it). */

@@ -2,7 +2,7 @@
 // store owns the timers and the calls; everything here is plain data in, data out.
 
 import type { ConflictRecord, SyncResult } from "../bridge/hostCommands";
-import { describeSyncError, type FriendlyErrorContext } from "./friendlySyncError";
+import { describeSyncError } from "./friendlySyncError";
 
 export type SyncStatus = "idle" | "success" | "error";
 
@@ -23,6 +23,8 @@ export interface SyncIndicatorState {
   lastCounts: SyncCounts | null;
   /** When the last sync event came (ms since 1970), null before the first. */
   lastSyncAt: number | null;
+  /** A pass runs, or a change check has been waiting on the bucket for a while: the indicator says "Syncing…". */
+  syncing: boolean;
 }
 
 export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = {
@@ -32,10 +34,17 @@ export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = {
   errorDetail: null,
   lastCounts: null,
   lastSyncAt: null,
+  syncing: false,
 };
 
 /** How long a pass that changed something shows as "success" before the indicator turns idle again. */
 export const SUCCESS_SHOW_MS = 2_000;
+
+/**
+ * How long a change check may wait on the bucket before the indicator says "Syncing…": a check that the bucket
+ * answers at once (every few seconds) does not make it flicker, one that hangs shows.
+ */
+export const CHECK_SHOWN_AFTER_MS = 1_500;
 
 /** Whether a pass moved, deleted or conflicted anything (then "success" shows for a while). */
 export function passChanged(result: SyncResult): boolean {
@@ -52,12 +61,19 @@ export function afterSuccess(state: SyncIndicatorState, result: SyncResult, now:
     errorDetail: null,
     lastCounts: moved ? { uploaded: result.uploaded, downloaded: result.downloaded } : state.lastCounts,
     lastSyncAt: now,
+    syncing: false,
   };
 }
 
-export function afterError(state: SyncIndicatorState, error: string, context: FriendlyErrorContext = {}): SyncIndicatorState {
-  const help = describeSyncError(error, context);
-  return { ...state, status: "error", errorText: help.message, errorInstruction: help.instruction, errorDetail: error || null };
+/** The state after a failed pass: the error's message and what to do, until a pass succeeds. */
+export function afterError(state: SyncIndicatorState, error: string): SyncIndicatorState {
+  const help = describeSyncError(error);
+  return { ...state, status: "error", errorText: help.message, errorInstruction: help.instruction, errorDetail: error || null, syncing: false };
+}
+
+/** The state while background work runs on the bucket (`running`), or once it ended without a pass's outcome. */
+export function withSyncing(state: SyncIndicatorState, running: boolean): SyncIndicatorState {
+  return state.syncing === running ? state : { ...state, syncing: running };
 }
 
 /** The state once something other than a pass (a clean-up, a cloud reset) showed that sync works again. */

@@ -10,6 +10,7 @@ import { FolderVault } from "../vault/testing/folderVault";
 import { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile, openStore } from "../vault/testing/storeHarness";
 import { syncedVault } from "./SyncProvider";
+import { CHECK_SHOWN_AFTER_MS } from "./syncIndicator";
 import { type SyncStore, createSyncStore, lastFailure } from "./syncStore";
 
 const T0 = Date.parse("2026-03-02T09:05:00Z");
@@ -98,7 +99,8 @@ describe("the host's sync events", () => {
 
   it.each([
     ["store: HTTP 403: GET /manifests/m3", "Wrong credentials · check Settings", true, "command"],
-    ["crypto: decryption failed — data corrupted or wrong key", "Wrong passphrase", false, "command"],
+    // The key opened this vault's key file; objects it cannot open are another vault's, which no passphrase opens.
+    ["crypto: decryption failed — data corrupted or wrong key", "Bucket holds another vault · pair or choose another bucket", true, "command"],
     ["Sync not configured. Add R2 credentials in Settings → Sync.", "Sync not set up · open Settings", true, "settings"],
   ])("an error %j shows %j (still unlocked: %s, view: %s) until a pass succeeds", async (error, message, stillUnlocked, view) => {
     const { host, sync, store } = await open((_, h) => h.handle("unlock_sync", () => null));
@@ -113,11 +115,46 @@ describe("the host's sync events", () => {
     expect(lastFailure(sync.getState())).toBeNull();
   });
 
-  it("a decryption failure of a key made for a new bucket says the bucket belongs to another key", async () => {
-    const { host, sync } = await open((_, h) => h.handle("unlock_sync", () => null));
-    await sync.actions.unlock("pw", false, { freshKey: true });
-    await send(host, { status: "error", error: "crypto: decryption failed — data corrupted or wrong key" });
-    expect(sync.getState().indicator.errorText).toBe("Bucket belongs to another key · pair with that device instead");
+  it("while a pass runs it shows at once; a check only once it waited on the bucket; the outcome ends either", async () => {
+    const { host, sync } = await open();
+    const activity = async (status: "checking" | "syncing" | "idle") => {
+      host.emit("sync-activity", { status });
+      await flush();
+    };
+    await activity("syncing");
+    expect(sync.getState().indicator.syncing).toBe(true);
+    await send(host, passes({}));
+    expect(sync.getState().indicator).toMatchObject({ syncing: false, status: "idle", lastSyncAt: T0 });
+
+    // A check the bucket answers at once never shows.
+    await activity("checking");
+    await vi.advanceTimersByTimeAsync(CHECK_SHOWN_AFTER_MS - 1);
+    await activity("idle");
+    await vi.advanceTimersByTimeAsync(CHECK_SHOWN_AFTER_MS);
+    expect(sync.getState().indicator.syncing).toBe(false);
+    // One that hangs does, until its pass fails at the transport's own time limit.
+    await activity("checking");
+    await vi.advanceTimersByTimeAsync(CHECK_SHOWN_AFTER_MS);
+    expect(sync.getState().indicator.syncing).toBe(true);
+    await activity("syncing");
+    await send(host, { status: "error", error: "store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds" });
+    expect(sync.getState().indicator).toMatchObject({ syncing: false, status: "error", errorText: "Sync timed out · will retry" });
+    // Work cut short by a stop ends with "idle"; locking ends whatever was heard.
+    await activity("syncing");
+    await activity("idle");
+    expect(sync.getState().indicator.syncing).toBe(false);
+  });
+
+  it("locking ends the syncing shown: no background work runs without the key", async () => {
+    const { host, sync } = await open((_, h) => {
+      h.handle("unlock_sync", () => null);
+      h.handle("forget_keychain_key", () => null);
+    });
+    await sync.actions.unlock("pw", false);
+    host.emit("sync-activity", { status: "syncing" });
+    await flush();
+    await sync.actions.lock();
+    expect(sync.getState()).toMatchObject({ unlocked: false, indicator: { syncing: false } });
   });
 
   it("an auto-unlock unlocks and shows the keychain notice for 2 seconds; other statuses change nothing", async () => {
@@ -137,12 +174,15 @@ describe("the host's sync events", () => {
 
 describe("conflict copies", () => {
   it("a pass adds each new copy once and opens the list; dismissed copies are not offered again", async () => {
-    const { host, sync } = await open();
+    const { host, vault, sync } = await open();
+    // A pass reports the copies it wrote.
+    vault.put(note.copy, "theirs");
     await send(host, passes({ conflicts: [note, note] }));
     expect(sync.getState()).toMatchObject({ pendingConflicts: [note], conflictListOpen: true });
     sync.actions.setConflictListOpen(false);
     await send(host, passes({ conflicts: [note] }));
     expect(sync.getState().conflictListOpen).toBe(false);
+    vault.put(photo.copy, "theirs");
     await send(host, passes({ conflicts: [note, photo] }));
     expect(sync.getState()).toMatchObject({ pendingConflicts: [note, photo], conflictListOpen: true });
     sync.actions.dismissAll();
@@ -198,6 +238,50 @@ describe("conflict copies", () => {
     await sync.actions.resolveConflict(record, true);
     expect(vault.text("notes.md")).toBe("mine");
     expect(vault.list().filter((p) => !p.startsWith(".velmora"))).toEqual(["notes.md"]);
+  });
+
+  it("a copy settled on another device leaves the list at the next pass or reload, on its own", async () => {
+    const { host, vault, store, sync } = await open((v) => {
+      v.put("reference/a (conflict, dev-2, 2026-03-02).txt", "theirs");
+      v.put("reference/b (conflict, dev-2, 2026-03-02).txt", "theirs");
+    });
+    expect(sync.getState().pendingConflicts).toHaveLength(2);
+    // The other device kept its version; its pass removed the copy here.
+    vault.files.delete("/vault/reference/a (conflict, dev-2, 2026-03-02).txt");
+    await send(host, passes({ deleted_local: 1 }));
+    expect(sync.getState().pendingConflicts.map((c) => c.copy)).toEqual(["reference/b (conflict, dev-2, 2026-03-02).txt"]);
+    vault.files.delete("/vault/reference/b (conflict, dev-2, 2026-03-02).txt");
+    await store.reload();
+    await flush();
+    expect(sync.getState()).toMatchObject({ pendingConflicts: [], conflictListOpen: false });
+  });
+
+  it.each([true, false])("resolving a copy gone already (keep mine: %s) changes nothing, answers gone and refreshes the list", async (keepMine) => {
+    const { host, vault, sync } = await open((v) => {
+      v.put("notes.md", "mine");
+      v.put("notes (conflict, d, 2025-03-14).md", "theirs");
+    });
+    const record = sync.getState().pendingConflicts[0];
+    vault.files.delete(`/vault/${record.copy}`);
+    await expect(sync.actions.resolveConflict(record, keepMine)).resolves.toBe("gone");
+    expect(sync.getState().pendingConflicts).toEqual([]);
+    expect(vault.text("notes.md")).toBe("mine");
+    expect(vault.log.filter((entry) => entry.includes("notes"))).toEqual([]);
+    expect(host.callsOf("trigger_sync")).toHaveLength(0);
+  });
+
+  it("refreshConflicts answers the copies that left the list; one whose presence cannot be told stays", async () => {
+    const { vault, sync } = await open((v) => {
+      v.put("a (conflict, d, 2025-03-14).txt", "x");
+      v.put("b (conflict, d, 2025-03-14).txt", "y");
+    });
+    vault.files.delete("/vault/a (conflict, d, 2025-03-14).txt");
+    vi.spyOn(vault, "exists").mockImplementation(async (path: string) => {
+      if (path.endsWith("b (conflict, d, 2025-03-14).txt")) throw new Error("the file service is busy");
+      return false;
+    });
+    expect(await sync.actions.refreshConflicts()).toEqual([{ original: "a.txt", copy: "a (conflict, d, 2025-03-14).txt" }]);
+    expect(sync.getState().pendingConflicts.map((c) => c.copy)).toEqual(["b (conflict, d, 2025-03-14).txt"]);
   });
 
   it.each([
@@ -269,7 +353,7 @@ describe("actions", () => {
     expect(sync.getState().unlocked).toBe(false);
     await sync.actions.unlock("right", true);
     expect(host.callsOf("unlock_sync").at(-1)).toEqual({ vaultPath: "/vault", passphrase: "right", remember: true });
-    expect(sync.getState()).toMatchObject({ unlocked: true, keyFresh: false });
+    expect(sync.getState().unlocked).toBe(true);
   });
 
   it("lock forgets the key; a refusal keeps sync unlocked", async () => {
@@ -293,7 +377,7 @@ describe("actions", () => {
     const { host, sync } = await open((_, h) => h.handle("receive_pairing", () => null));
     await sync.actions.pair("192.168.1.5", 52341, "A7K9QX", "pw");
     expect(host.callsOf("receive_pairing")).toEqual([{ vaultPath: "/vault", ip: "192.168.1.5", port: 52341, token: "A7K9QX", passphrase: "pw" }]);
-    expect(sync.getState()).toMatchObject({ unlocked: true, keyFresh: false });
+    expect(sync.getState().unlocked).toBe(true);
   });
 
   it("a clean-up or cloud reset that succeeds clears the error shown; one that fails leaves it", async () => {

@@ -1,7 +1,7 @@
 // The sync store: everything the interface knows of background sync, in one place outside React. It holds whether
 // this interface believes the host has the sync key, what the indicator shows, the conflict copies waiting for the
-// user and the notes merged with both versions inside. It is the one listener of `sync-poll-status` and
-// `sync-keychain-status`; views read it through `useSync` and change it only through its actions. After a pass
+// user and the notes merged with both versions inside. It is the one listener of `sync-poll-status`,
+// `sync-activity` and `sync-keychain-status`; views read it through `useSync` and change it only through its actions. After a pass
 // that brought files down, deleted or conflicted, it asks the vault store to reload.
 
 import { errorText } from "../bridge/channel";
@@ -11,6 +11,7 @@ import {
   forgetKeychainKey,
   gcBlobs,
   normPath,
+  onSyncActivity,
   onSyncKeychainStatus,
   onSyncPollStatus,
   receivePairing,
@@ -19,13 +20,14 @@ import {
   tryAutoUnlock,
   unlockSync,
 } from "../bridge/hostBridge";
-import type { SyncPollStatus, SyncResult } from "../bridge/hostCommands";
+import type { SyncActivity, SyncPollStatus, SyncResult } from "../bridge/hostCommands";
 import { clock } from "../clock/clock";
 import { compareText, isSafeRelativePath } from "../vault/io/paths";
 import type { ConflictRecord, VaultHost } from "../vault/io/vaultIO";
 import { locksSync, meansNotConfigured } from "./friendlySyncError";
 import { createMergedNoteScan } from "./mergedNotes";
 import {
+  CHECK_SHOWN_AFTER_MS,
   INITIAL_SYNC_INDICATOR,
   SUCCESS_SHOW_MS,
   type SyncIndicatorState,
@@ -34,6 +36,7 @@ import {
   afterSuccess,
   newConflicts,
   passChanged,
+  withSyncing,
 } from "./syncIndicator";
 
 /** How long "Unlocked from keychain" shows after an auto-unlock. */
@@ -44,7 +47,7 @@ export interface SyncedVault {
   /** The vault's files; their writes keep order with the vault store's own writes of the same file. */
   readonly files: Pick<
     VaultHost,
-    "copyFile" | "deleteFile" | "scanConflictFiles" | "listDirWithTimes" | "modifiedTime" | "readFile" | "readTextFiles"
+    "copyFile" | "deleteFile" | "exists" | "scanConflictFiles" | "listDirWithTimes" | "modifiedTime" | "readFile" | "readTextFiles"
   >;
   /** Whether the first load has put the vault in memory. */
   loaded(): boolean;
@@ -58,11 +61,6 @@ export interface SyncedVault {
 export interface SyncState {
   /** Whether this interface believes the host holds the sync key. Steers the interface only. */
   unlocked: boolean;
-  /**
-   * The key in the host was made by this device's new-bucket setup and not replaced since: a bucket whose objects it
-   * cannot open belongs to another device's key.
-   */
-  keyFresh: boolean;
   indicator: SyncIndicatorState;
   /** "Unlocked from keychain" is due. */
   keychainNotice: boolean;
@@ -74,9 +72,12 @@ export interface SyncState {
   mergedNotes: string[];
 }
 
+/** How a resolution ended: settled here, or the copy was gone already (settled elsewhere), so it left the list. */
+export type ConflictOutcome = "resolved" | "gone";
+
 export interface SyncActions {
-  /** `unlock_sync`; rejects with the host's text. `freshKey`: the unlock made a new key for a new bucket. */
-  unlock(passphrase: string, remember: boolean, options?: { freshKey?: boolean }): Promise<void>;
+  /** `unlock_sync`; rejects with the host's text. */
+  unlock(passphrase: string, remember: boolean): Promise<void>;
   /** Forgets the remembered key (`forget_keychain_key`, which also stops background sync); rejects with the host's text. */
   lock(): Promise<void>;
   /** Receives another device's sync settings and key (`receive_pairing`); rejects with the host's text. */
@@ -91,10 +92,13 @@ export interface SyncActions {
   resetCloud(): Promise<ResetResult>;
   /**
    * Settles one conflict copy: keep mine deletes the copy; keep theirs copies the copy's bytes over the original,
-   * then deletes the copy. Then the copy leaves the pending list and a pass is requested. A failing step rejects and
-   * leaves the list as it was; a path that would leave the vault is refused.
+   * then deletes the copy. Then the copy leaves the pending list and a pass is requested. A copy that is gone
+   * already (settled on another device, whose pass removed it here) leaves the list with nothing done: "gone". A
+   * failing step otherwise rejects and leaves the list as it was; a path that would leave the vault is refused.
    */
-  resolveConflict(record: ConflictRecord, keepMine: boolean): Promise<void>;
+  resolveConflict(record: ConflictRecord, keepMine: boolean): Promise<ConflictOutcome>;
+  /** Looks at the pending copies on disk; those that are gone leave the list, and are answered. Never rejects. */
+  refreshConflicts(): Promise<ConflictRecord[]>;
   /** Empties the pending list; passes do not offer these copies again until the interface is reloaded. */
   dismissAll(): void;
   setConflictListOpen(open: boolean): void;
@@ -140,7 +144,6 @@ function listenSafely(listen: () => () => void): () => void {
 function initialState(): SyncState {
   return {
     unlocked: false,
-    keyFresh: false,
     indicator: INITIAL_SYNC_INDICATOR,
     keychainNotice: false,
     conflictListOpen: false,
@@ -166,6 +169,8 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
   let stops: (() => void)[] = [];
   let successTimer: ReturnType<typeof setTimeout> | null = null;
   let noticeTimer: ReturnType<typeof setTimeout> | null = null;
+  // Runs while a change check is under way; once it fires, the check has waited on the bucket long enough to show.
+  let checkTimer: ReturnType<typeof setTimeout> | null = null;
 
   function set(patch: Partial<SyncState>) {
     const next = { ...state, ...patch };
@@ -180,13 +185,32 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
     successTimer = null;
   }
 
+  function clearCheckTimer() {
+    if (checkTimer !== null) clearTimeout(checkTimer);
+    checkTimer = null;
+  }
+
+  function showSyncing(running: boolean) {
+    const indicator = withSyncing(state.indicator, running);
+    if (indicator !== state.indicator) set({ indicator });
+  }
+
+  /** Sync locked: no background work runs any more, whatever was last heard of it. */
+  function locked() {
+    clearCheckTimer();
+    set({ unlocked: false, indicator: withSyncing(state.indicator, false) });
+  }
+
   // ---- the host's events
 
   function onPass(event: SyncPollStatus) {
-    // A pass writes its merges before it reports, whatever else it did.
+    // A pass writes its merges before it reports, whatever else it did; and it may have removed copies settled on
+    // another device.
     mergedNotesWatched = true;
     lookForMergedNotes();
+    void dropGoneConflicts();
     clearSuccessTimer();
+    clearCheckTimer();
     if (event.status === "success") {
       const result = { ...EMPTY_RESULT, ...event.result, conflicts: event.result?.conflicts ?? [] };
       const patch: Partial<SyncState> = { indicator: afterSuccess(state.indicator, result, clock.now()) };
@@ -206,16 +230,34 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
       return;
     }
     const error = String(event.error ?? "");
-    set({ indicator: afterError(state.indicator, error, { freshKey: state.keyFresh }) });
+    set({ indicator: afterError(state.indicator, error) });
     // Settings is where the bucket is set up; before the first load there is no view to leave yet.
     if (meansNotConfigured(error) && vault.loaded()) vault.navigate("settings");
-    // The key in the host cannot open the bucket: the next click on the sync button asks for the passphrase.
-    if (locksSync(error)) set({ unlocked: false });
+    // The key in the host cannot open the vault: the next click on the sync button asks for the passphrase.
+    if (locksSync(error)) locked();
+  }
+
+  // A pass shows as running at once; a change check only once it has waited on the bucket a while, so that the
+  // checks of every few seconds do not make the indicator flicker.
+  function onActivity(event: SyncActivity | null) {
+    const status = event?.status;
+    if (status === "checking") {
+      if (checkTimer === null) {
+        checkTimer = setTimeout(() => {
+          checkTimer = null;
+          showSyncing(true);
+        }, CHECK_SHOWN_AFTER_MS);
+      }
+      return;
+    }
+    clearCheckTimer();
+    if (status === "syncing") showSyncing(true);
+    else if (status === "idle") showSyncing(false);
   }
 
   function onKeychain(event: { status: string } | null) {
     if (event?.status !== "unlocked") return;
-    set({ unlocked: true, keyFresh: false, keychainNotice: true });
+    set({ unlocked: true, keychainNotice: true });
     if (noticeTimer !== null) clearTimeout(noticeTimer);
     noticeTimer = setTimeout(() => {
       noticeTimer = null;
@@ -265,17 +307,42 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
     })();
   }
 
-  /** Copies and merged notes may have come with the files of a load. */
+  /** The vault path of a vault-relative file. */
+  function vaultFile(relative: string): string {
+    return `${normPath(vaultPath)}/${relative}`;
+  }
+
+  /**
+   * Drops the pending copies that are gone from disk (settled on another device, whose resolution a pass brought
+   * here, or removed by hand) and answers them. A copy whose presence cannot be told stays.
+   */
+  async function dropGoneConflicts(): Promise<ConflictRecord[]> {
+    const epoch = conflictEpoch;
+    const checked = state.pendingConflicts.filter((c) => isSafeRelativePath(c.copy));
+    if (checked.length === 0) return [];
+    const present = await Promise.all(checked.map((c) => vault.files.exists(vaultFile(c.copy)).catch(() => true)));
+    // A resolution or dismissal meanwhile changed the list: the next look decides.
+    if (!running || epoch !== conflictEpoch) return [];
+    const gone = checked.filter((_, i) => !present[i]);
+    if (gone.length === 0) return [];
+    const goneCopies = new Set(gone.map((c) => c.copy));
+    conflictEpoch++;
+    set({ pendingConflicts: state.pendingConflicts.filter((c) => !goneCopies.has(c.copy)) });
+    return gone;
+  }
+
+  /** Copies and merged notes may have come with the files of a load, and copies may have gone. */
   function afterVaultLoad() {
     if (!running) return;
+    void dropGoneConflicts();
     addConflictsFound();
     if (mergedNotesWatched) lookForMergedNotes();
   }
 
   // ---- actions
 
-  function unlocked(keyFresh: boolean) {
-    set({ unlocked: true, keyFresh });
+  function unlocked() {
+    set({ unlocked: true });
   }
 
   /** Runs a host call and rejects with the host's text unchanged. */
@@ -293,19 +360,19 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
   }
 
   const actions: SyncActions = {
-    async unlock(passphrase, remember, options = {}) {
+    async unlock(passphrase, remember) {
       await call(() => unlockSync(vaultPath, passphrase, remember));
-      unlocked(options.freshKey === true);
+      unlocked();
     },
 
     async lock() {
       await call(() => forgetKeychainKey(vaultPath));
-      set({ unlocked: false });
+      locked();
     },
 
     async pair(ip, port, token, passphrase) {
       await call(() => receivePairing(vaultPath, ip, port, token, passphrase));
-      unlocked(false);
+      unlocked();
     },
 
     autoUnlock() {
@@ -332,15 +399,28 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
       if (!isSafeRelativePath(record.original) || !isSafeRelativePath(record.copy)) {
         throw new Error(`Conflict path outside the vault refused: ${JSON.stringify(record)}`);
       }
-      const base = normPath(vaultPath);
-      const copy = `${base}/${record.copy}`;
-      if (!keepMine) await vault.files.copyFile(copy, `${base}/${record.original}`);
-      await vault.files.deleteFile(copy);
+      const copy = vaultFile(record.copy);
+      try {
+        if (!keepMine) await vault.files.copyFile(copy, vaultFile(record.original));
+        await vault.files.deleteFile(copy);
+      } catch (e) {
+        // Settled elsewhere already: there is nothing left to do here, and nothing was changed.
+        if ((await vault.files.exists(copy).catch(() => true)) === false) {
+          dismissed.delete(record.copy);
+          conflictEpoch++;
+          set({ pendingConflicts: state.pendingConflicts.filter((c) => c.copy !== record.copy) });
+          return "gone";
+        }
+        throw e;
+      }
       dismissed.delete(record.copy);
       conflictEpoch++;
       set({ pendingConflicts: state.pendingConflicts.filter((c) => c.copy !== record.copy) });
       actions.trigger();
+      return "resolved";
     },
+
+    refreshConflicts: () => dropGoneConflicts(),
 
     dismissAll() {
       for (const conflict of state.pendingConflicts) dismissed.add(conflict.copy);
@@ -365,6 +445,7 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
       running = true;
       stops = [
         listenSafely(() => onSyncPollStatus(onPass)),
+        listenSafely(() => onSyncActivity(onActivity)),
         listenSafely(() => onSyncKeychainStatus(onKeychain)),
         vault.onLoaded(afterVaultLoad),
       ];
@@ -377,6 +458,7 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
       for (const stopOne of stops) stopOne();
       stops = [];
       clearSuccessTimer();
+      clearCheckTimer();
       if (noticeTimer !== null) clearTimeout(noticeTimer);
       noticeTimer = null;
     },

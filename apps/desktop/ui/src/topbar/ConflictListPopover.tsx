@@ -2,13 +2,17 @@
 // then the notes merged with both versions inside (open one to settle it).
 
 import type { ConflictRecord } from "../bridge/hostCommands";
-import { MERGED_LABEL, conflictFileName, listableConflicts } from "../conflicts/conflictList";
+import { MERGED_LABEL, listableConflicts } from "../conflicts/conflictList";
 import { conflictHeading } from "./syncButtonText";
 
 export interface ConflictListPopoverProps {
   conflicts: ConflictRecord[];
   /** Vault-relative paths of the notes merged with both versions inside. */
   merged: string[];
+  /** What a row names a file by: a note's title, else its file name. */
+  labelOf(path: string): string;
+  /** What the last action found, when it could not act (the conflict was settled elsewhere). */
+  notice: string | null;
   onOpenMerged(path: string): void;
   /** The `original` of the conflict being resolved, if any. */
   resolving: string | null;
@@ -17,7 +21,17 @@ export interface ConflictListPopoverProps {
   onClose(): void;
 }
 
-export function ConflictListPopover({ conflicts, merged, onOpenMerged, resolving, onResolve, onViewAll, onClose }: ConflictListPopoverProps) {
+export function ConflictListPopover({
+  conflicts,
+  merged,
+  labelOf,
+  notice,
+  onOpenMerged,
+  resolving,
+  onResolve,
+  onViewAll,
+  onClose,
+}: ConflictListPopoverProps) {
   const shown = listableConflicts(conflicts);
   return (
     <div className="topbar-popover topbar-conflicts velmora-slide-down" data-testid="conflict-list" role="dialog" aria-label="Sync conflicts">
@@ -38,13 +52,18 @@ export function ConflictListPopover({ conflicts, merged, onOpenMerged, resolving
         </span>
       </div>
       <div className="topbar-conflicts-note">Same file edited on both devices. Pick which version to keep.</div>
+      {notice && (
+        <div className="topbar-conflicts-notice" data-testid="conflict-notice" role="status">
+          {notice}
+        </div>
+      )}
       <ul className="topbar-conflicts-rows">
         {shown.map((conflict) => {
           const busy = resolving === conflict.original;
           return (
             <li key={conflict.copy} className="topbar-conflict-row">
               <span className="topbar-conflict-name" title={conflict.original}>
-                {conflictFileName(conflict.original)}
+                {labelOf(conflict.original)}
               </span>
               <button
                 type="button"
@@ -70,7 +89,7 @@ export function ConflictListPopover({ conflicts, merged, onOpenMerged, resolving
         {merged.map((path) => (
           <li key={`merged:${path}`} className="topbar-conflict-row" data-merged={path}>
             <span className="topbar-conflict-name" title={path}>
-              {conflictFileName(path)}
+              {labelOf(path)}
               <span className="topbar-conflict-merged">{MERGED_LABEL}</span>
             </span>
             <button

@@ -6,6 +6,8 @@ import { Cloud, CloudOff } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { errorText } from "../bridge/channel";
+import { goneNotice } from "../conflicts/conflictList";
+import { fileLabel } from "../conflicts/fileLabel";
 import { mergedNoteTarget } from "../conflicts/mergedNoteTarget";
 import { useSync } from "../sync/SyncProvider";
 import { useVault } from "../vault/store/VaultProvider";
@@ -13,6 +15,9 @@ import { ConflictListPopover } from "./ConflictListPopover";
 import { INITIAL_PASSPHRASE_FORM, type PassphraseForm, PassphrasePopover } from "./PassphrasePopover";
 import { SyncErrorPopover } from "./SyncErrorPopover";
 import { countsBadge, syncColour, syncTooltip, unlockErrorText } from "./syncButtonText";
+
+/** How long what a resolution found stays shown. */
+const CONFLICT_NOTICE_MS = 6_000;
 
 export function SyncButton() {
   const { vault, navigate } = useVault();
@@ -28,6 +33,15 @@ export function SyncButton() {
   // Kept while the panel is closed, so reopening it shows what was typed; emptied by a successful unlock.
   const [form, setForm] = useState<PassphraseForm>(INITIAL_PASSPHRASE_FORM);
   const [resolving, setResolving] = useState<string | null>(null);
+  // What the last resolution found when it could not act; shown in the list, or beside the button once the list
+  // has closed, for a while.
+  const [conflictNotice, setConflictNotice] = useState<string | null>(null);
+  useEffect(() => {
+    if (conflictNotice === null) return undefined;
+    const timer = setTimeout(() => setConflictNotice(null), CONFLICT_NOTICE_MS);
+    return () => clearTimeout(timer);
+  }, [conflictNotice]);
+  const labelOf = (path: string) => fileLabel(path, vault);
 
   const onClick = () => {
     setConflictListOpen(false);
@@ -60,8 +74,9 @@ export function SyncButton() {
 
   const resolve = async (conflict: ConflictRecord, keepMine: boolean) => {
     setResolving(conflict.original);
+    setConflictNotice(null);
     try {
-      await sync.resolveConflict(conflict, keepMine);
+      if ((await sync.resolveConflict(conflict, keepMine)) === "gone") setConflictNotice(goneNotice(labelOf(conflict.original)));
     } catch (e) {
       console.error("resolveConflict failed:", e);
     } finally {
@@ -75,9 +90,10 @@ export function SyncButton() {
     <div className="topbar-sync" data-no-drag>
       <button
         type="button"
-        className="topbar-btn topbar-sync-btn"
+        className={`topbar-btn topbar-sync-btn${indicator.syncing && indicator.status !== "error" ? " topbar-sync-btn--syncing" : ""}`}
         data-testid="sync-button"
         data-status={indicator.status}
+        data-syncing={indicator.syncing ? "true" : undefined}
         title={syncTooltip(indicator, syncUnlocked)}
         aria-label="Sync"
         style={{ color: syncColour(indicator, syncUnlocked) }}
@@ -116,6 +132,8 @@ export function SyncButton() {
         <ConflictListPopover
           conflicts={pendingConflicts}
           merged={mergedNotes}
+          labelOf={labelOf}
+          notice={conflictNotice}
           onOpenMerged={(path) => {
             const target = mergedNoteTarget(path, vault);
             setConflictListOpen(false);
@@ -126,6 +144,11 @@ export function SyncButton() {
           onViewAll={() => navigate("conflicts")}
           onClose={() => setConflictListOpen(false)}
         />
+      )}
+      {conflictNotice && !(conflictListOpen && (pendingConflicts.length > 0 || mergedNotes.length > 0)) && (
+        <span className="topbar-keychain-notice topbar-conflict-gone velmora-fade" data-testid="conflict-gone-notice" title={conflictNotice}>
+          Already resolved elsewhere · list refreshed
+        </span>
       )}
       {keychainNotice && (
         <span className="topbar-keychain-notice velmora-fade" data-testid="keychain-notice">

@@ -94,7 +94,9 @@ describe("the sync indicator", () => {
 
   it.each([
     ["store: HTTP 403: GET /manifests/m3", "Wrong credentials · check Settings", false, "command"],
-    ["crypto: decryption failed — data corrupted or wrong key", "Wrong passphrase", true, "command"],
+    // The bucket holds another vault: no passphrase opens it, so sync stays unlocked and nothing asks for one.
+    ["crypto: decryption failed — data corrupted or wrong key", "Bucket holds another vault · pair or choose another bucket", false, "command"],
+    ["store: HTTP 404: GET /manifests/m0", "Bucket not found · check Settings", false, "command"],
     ["Sync not configured. Add R2 credentials in Settings → Sync.", "Sync not set up · open Settings", false, "settings"],
     ["concurrent modification — sync retried automatically", "Sync conflict resolved automatically", false, "command"],
     ["store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", "Sync timed out · will retry", false, "command"],
@@ -230,8 +232,8 @@ describe("the sync button", () => {
     await typeInto(q(".topbar-passphrase-field") as HTMLInputElement, "pw");
     await settle(() => button("Unlock & Sync").click());
     await settle();
-    // Locked again by a decryption error: the popover opens afresh.
-    await send({ status: "error", error: "crypto: decryption failed — data corrupted or wrong key" });
+    // Locked again by a key that no longer opens: the popover opens afresh.
+    await send({ status: "error", error: "crypto: decryption failed — wrong passphrase?" });
     await settle(() => syncButton().click());
     expect((q(".topbar-passphrase-field") as HTMLInputElement).value).toBe("");
     expect((q(".topbar-remember input") as HTMLInputElement).checked).toBe(false);
@@ -244,6 +246,8 @@ describe("the conflict list", () => {
 
   it("adds each copy once, opens on new conflicts only, and closes when nothing is pending", async () => {
     await mount();
+    // A pass reports the copies it wrote.
+    vault.put(note.copy, "theirs");
     await send(passes({ conflicts: [note, note] }));
     expect(sync.getState().pendingConflicts).toEqual([note]);
     expect(q("[data-testid=conflict-list]")).not.toBeNull();
@@ -254,6 +258,7 @@ describe("the conflict list", () => {
     // The same copy again opens nothing; a new one does.
     await send(passes({ conflicts: [note] }));
     expect(q("[data-testid=conflict-list]")).toBeNull();
+    vault.put(photo.copy, "theirs");
     await send(passes({ conflicts: [note, photo] }));
     expect(sync.getState().pendingConflicts).toEqual([note, photo]);
     expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("2 sync conflicts");
@@ -276,7 +281,8 @@ describe("the conflict list", () => {
     await settle();
     expect(q("[data-testid=conflict-list]")).not.toBeNull();
     expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("1 sync conflict");
-    expect(q("[data-merged='insights/m1.md'] .topbar-conflict-name")?.textContent).toBe("m1.mdmerged — both versions inside");
+    // Named by its title, not by its file (named by its id).
+    expect(q("[data-merged='insights/m1.md'] .topbar-conflict-name")?.textContent).toBe("Mergedmerged — both versions inside");
     expect(q("[data-testid=conflict-dot]")).not.toBeNull();
     await settle(() => button("Open").click());
     expect(store.getState().activeView).toBe("editor");
@@ -291,10 +297,12 @@ describe("the conflict list", () => {
   });
 
   it("resolves with Keep mine and Keep theirs through the store; a failure is logged and the row stays", async () => {
-    const resolve = vi.fn(async () => {});
+    const resolve = vi.fn(async () => "resolved" as const);
     await mount();
     // The bar takes the store's actions anew with the next change of its state, here the pass's conflicts.
     sync.actions.resolveConflict = resolve;
+    vault.put(note.copy, "theirs");
+    vault.put(photo.copy, "theirs");
     await send(passes({ conflicts: [note, photo] }));
     const rows = () => [...document.body.querySelectorAll(".topbar-conflict-row")] as HTMLElement[];
     expect(rows().map((r) => r.querySelector(".topbar-conflict-name")?.textContent)).toEqual(["a.md", "p.png"]);
@@ -310,5 +318,78 @@ describe("the conflict list", () => {
     await settle();
     expect(error).toHaveBeenCalledWith("resolveConflict failed:", "No such file or directory (os error 2)");
     expect(rows()).toHaveLength(2);
+  });
+});
+
+describe("trouble the indicator tells as it is", () => {
+  const activity = (status: "checking" | "syncing" | "idle") => settle(() => host.emit("sync-activity", { status }));
+
+  it("says Syncing… while a pass runs or a check waits on the bucket, never Synced, until the outcome", async () => {
+    await mount();
+    await send(passes({}));
+    expect(syncButton().title).toMatch(/^Synced · /);
+    await activity("syncing");
+    expect(syncButton().title).toBe("Syncing…");
+    expect(syncButton().dataset.syncing).toBe("true");
+    expect(syncButton().classList.contains("topbar-sync-btn--syncing")).toBe(true);
+    await send(passes({ uploaded: 1 }));
+    expect(syncButton().dataset.syncing).toBeUndefined();
+    await advanceTime(2_000);
+    // A check of a hung server: Syncing… after a moment, then the time-out at the pass's own limit.
+    await activity("checking");
+    expect(syncButton().title).toMatch(/^↑1 ↓0 · |^Synced/);
+    await advanceTime(2_000);
+    expect(syncButton().title).toBe("Syncing…");
+    await activity("syncing");
+    await advanceTime(30_000);
+    expect(syncButton().title).toBe("Syncing…");
+    await send({ status: "error", error: "store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds" });
+    expect(syncButton().title.split("\n")[0]).toBe("Sync timed out · will retry");
+    // While passes fail, a retry leaves the error in view; the first that succeeds clears it.
+    await activity("syncing");
+    expect(syncButton().dataset.status).toBe("error");
+    expect(syncButton().title.split("\n")[0]).toBe("Sync timed out · will retry");
+    await send(passes({}));
+    expect(syncButton().dataset.status).toBe("idle");
+    expect(syncButton().title).toMatch(/^↑1 ↓0 · |^Synced · /);
+  });
+
+  it("a bucket holding another vault is explained on a click, and nothing asks for the passphrase", async () => {
+    await mount();
+    await send({ status: "error", error: "crypto: decryption failed — data corrupted or wrong key" });
+    await settle(() => syncButton().click());
+    expect(q("[data-testid=passphrase-popover]")).toBeNull();
+    expect(q("[data-testid=sync-error-popover] .topbar-popover-title")?.textContent).toBe(
+      "Bucket holds another vault · pair or choose another bucket",
+    );
+    expect(q("[data-testid=sync-error-instruction]")?.textContent).toContain(
+      "This bucket holds another vault — pair with that device or choose another bucket",
+    );
+    expect(host.callsOf("trigger_sync")).toHaveLength(0);
+  });
+
+  it("Keep theirs on a conflict settled elsewhere says so, changes nothing and refreshes the list", async () => {
+    const note = { original: "insights/n1.md", copy: "insights/n1 (conflict, dev2, 2026-03-02).md" };
+    const photo = { original: "assets/p.png", copy: "assets/p (conflict, dev2, 2026-03-02).png" };
+    const error = vi.spyOn(console, "error");
+    await mount();
+    vault.put(note.original, insightFile("n1", "Reading notes"));
+    vault.put(note.copy, insightFile("n1", "Reading notes, theirs"));
+    vault.put(photo.copy, "theirs");
+    await send(passes({ conflicts: [note, photo] }));
+    await settle();
+    const rows = () => [...document.body.querySelectorAll(".topbar-conflict-row")] as HTMLElement[];
+    // A note is named by its title.
+    expect(rows().map((r) => r.querySelector(".topbar-conflict-name")?.textContent)).toEqual(["Reading notes", "p.png"]);
+    // The other device kept its version; the copy is gone here before its pass is heard of.
+    vault.files.delete(`/vault/${note.copy}`);
+    await settle(() => button("Keep theirs").click());
+    await settle();
+    expect(q("[data-testid=conflict-notice]")?.textContent).toBe(
+      "“Reading notes” was already resolved elsewhere — its conflict copy is gone, so it left the list.",
+    );
+    expect(rows()).toHaveLength(1);
+    expect(vault.text(note.original)).toBe(insightFile("n1", "Reading notes"));
+    expect(error).not.toHaveBeenCalled();
   });
 });

@@ -8,11 +8,16 @@ export function timeSuffix(at: number | null, locale?: string): string {
   return ` · ${new Date(at).toLocaleTimeString(locale, { hour: "2-digit", minute: "2-digit" })}`;
 }
 
+/** What the indicator says while a pass runs or a change check waits on the bucket. */
+export const SYNCING_TEXT = "Syncing…";
+
 export function syncTooltip(state: SyncIndicatorState, unlocked: boolean, locale?: string): string {
   // An error: its message, what to do, and the host's own text, one per line.
   if (state.status === "error" && state.errorText) {
     return [state.errorText, state.errorInstruction, state.errorDetail].filter((line) => line).join("\n");
   }
+  // Never "Synced" while the bucket is being asked: a pass runs, or a check waits on it.
+  if (state.syncing) return SYNCING_TEXT;
   if (state.status === "success" && state.lastCounts) {
     return `↑${state.lastCounts.uploaded} ↓${state.lastCounts.downloaded}${timeSuffix(state.lastSyncAt, locale)}`;
   }
