@@ -260,10 +260,15 @@ describe("conflict copies", () => {
     const { host, vault, sync } = await open((v) => {
       v.put("notes.md", "mine");
       v.put("notes (conflict, d, 2025-03-14).md", "theirs");
+      v.put("plan (conflict, d, 2025-03-14).txt", "theirs");
     });
-    const record = sync.getState().pendingConflicts[0];
+    const [record, other] = sync.getState().pendingConflicts;
+    expect(record.copy).toBe("notes (conflict, d, 2025-03-14).md");
+    // Both were settled on the other device; the other leaves the list with the one acted on.
     vault.files.delete(`/vault/${record.copy}`);
+    vault.files.delete(`/vault/${other.copy}`);
     await expect(sync.actions.resolveConflict(record, keepMine)).resolves.toBe("gone");
+    await flush();
     expect(sync.getState().pendingConflicts).toEqual([]);
     expect(vault.text("notes.md")).toBe("mine");
     expect(vault.log.filter((entry) => entry.includes("notes"))).toEqual([]);

@@ -1,7 +1,7 @@
 // The sync store: everything the interface knows of background sync, in one place outside React. It holds whether
 // this interface believes the host has the sync key, what the indicator shows, the conflict copies waiting for the
-// user and the notes merged with both versions inside. It is the one listener of `sync-poll-status`,
-// `sync-activity` and `sync-keychain-status`; views read it through `useSync` and change it only through its actions. After a pass
+// user and the notes merged with both versions inside. It is the one listener of `sync-poll-status`, `sync-activity`
+// and `sync-keychain-status`; views read it through `useSync` and change it only through its actions. After a pass
 // that brought files down, deleted or conflicted, it asks the vault store to reload.
 
 import { errorText } from "../bridge/channel";
@@ -334,8 +334,8 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
   /** Copies and merged notes may have come with the files of a load, and copies may have gone. */
   function afterVaultLoad() {
     if (!running) return;
-    void dropGoneConflicts();
-    addConflictsFound();
+    // The look for new copies comes after the one for gone copies, which would make it stale.
+    void dropGoneConflicts().then(addConflictsFound);
     if (mergedNotesWatched) lookForMergedNotes();
   }
 
@@ -409,6 +409,8 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
           dismissed.delete(record.copy);
           conflictEpoch++;
           set({ pendingConflicts: state.pendingConflicts.filter((c) => c.copy !== record.copy) });
+          // Others settled along with it leave the list too.
+          void dropGoneConflicts();
           return "gone";
         }
         throw e;
