@@ -6,7 +6,8 @@
 // typed into once it has the focus, emptied through the page rather than by a select-all keystroke, and read back.
 // When the program dies under a test, the run says so and prints its output and the backtrace of its core dump.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import net from "node:net";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { backtraceOf, childrenRunning, coreDumps, groupMembersRunning, isAlive, startOwnDisplay } from "./processes.mjs";
@@ -636,7 +637,56 @@ export class Program {
     await this.clickButton(sidebarLabel, { within: "nav" });
     await this.waitForView(view);
   }
+
+  // --- sync -------------------------------------------------------------------------------------------------
+
+  /** Opens Settings → Sync. */
+  async openSyncSettings() {
+    if ((await this.shownView()) !== "settings") await this.goTo("Settings", "settings");
+    await this.click("[data-section=sync]");
+    await this.find("[data-testid=settings-sync]");
+  }
+
+  /** Empties the sync setup field labelled `label` (wizard or pairing form) and types `text` into it. */
+  async fillSyncField(label, text) {
+    const xpath = `//label[span[@class='wizard-field-label' and text()='${label}']]/input`;
+    const id = await this.eventually(async () => {
+      const found = await this.session.cmd("POST", "/element", { using: "xpath", value: xpath });
+      return Object.values(found)[0];
+    });
+    await this.session.cmd("POST", `/element/${id}/clear`, {});
+    if (text !== "") await this.session.cmd("POST", `/element/${id}/value`, { text });
+  }
+
+  /** Joins another device's vault through the pairing form with the address and code that device shows. */
+  async joinByPairingCode(address, token, passphrase) {
+    await this.openSyncSettings();
+    await this.click(".wizard-card:nth-child(1)");
+    await this.fillSyncField("Device address", address);
+    await this.fillSyncField("Token", token);
+    await this.clickButton("Next →");
+    await this.fillSyncField("Passphrase", passphrase);
+    await this.fillSyncField("Confirm passphrase", passphrase);
+    await this.clickButton("Connect ✓");
+  }
+
+  /** Starts background sync of `vault` with the usual periods (a pass every 5 s, 2 s of quiet), or stops it. */
+  async setBackgroundSync(vault, on) {
+    const [intervalSecs, debounceSecs] = on ? [5, 2] : [0, 0];
+    expectEqual(await this.invoke("set_auto_sync", { vaultPath: vault, intervalSecs }), { value: null }, `${this.name}'s poller`);
+    expectEqual(await this.invoke("set_file_watch", { vaultPath: vault, debounceSecs }), { value: null }, `${this.name}'s watcher`);
+  }
 }
+
+/** Every file below `dir`, vault-relative with "/" separators. */
+export function vaultFiles(dir) {
+  return readdirSync(dir, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => join(entry.parentPath ?? entry.path, entry.name).slice(dir.length + 1).replaceAll("\\", "/"));
+}
+
+/** The conflict copies sync left below `dir`, vault-relative. */
+export const conflictCopiesIn = (dir) => vaultFiles(dir).filter((path) => path.includes(" (conflict,"));
 
 /**
  * The loopback S3 server that the test's fixture started (moto, without authentication), read from the
@@ -672,10 +722,20 @@ export class S3TestServer {
   }
 
   async deleteObject(bucket, key) {
-    // moto refuses an anonymous deletion but checks no signature: any credential of the signed form will do.
-    const authorization = `AWS4-HMAC-SHA256 Credential=${this.accessKey}/20260101/us-east-1/s3/aws4_request, SignedHeaders=host, Signature=0`;
-    const response = await fetch(`${this.endpoint}/${bucket}/${key}`, { method: "DELETE", headers: { Authorization: authorization } });
+    const response = await fetch(`${this.endpoint}/${bucket}/${key}`, { method: "DELETE", headers: { Authorization: this.anyAuthorization() } });
     if (!response.ok) throw new Error(`DELETE ${bucket}/${key}: HTTP ${response.status}`);
+  }
+
+  /** Empties the bucket and removes it, as a user deleting it in the provider's console would. */
+  async deleteBucket(bucket) {
+    for (const key of await this.listKeys(bucket)) await this.deleteObject(bucket, key);
+    const response = await fetch(`${this.endpoint}/${bucket}`, { method: "DELETE", headers: { Authorization: this.anyAuthorization() } });
+    if (!response.ok) throw new Error(`DELETE ${bucket}: HTTP ${response.status}`);
+  }
+
+  // moto refuses an anonymous deletion but checks no signature: any credential of the signed form will do.
+  anyAuthorization() {
+    return `AWS4-HMAC-SHA256 Credential=${this.accessKey}/20260101/us-east-1/s3/aws4_request, SignedHeaders=host, Signature=0`;
   }
 
   /** Every key of the bucket (first 1000; the tests' buckets stay far smaller). */
@@ -683,6 +743,73 @@ export class S3TestServer {
     const response = await fetch(`${this.endpoint}/${bucket}?list-type=2`);
     if (!response.ok) throw new Error(`LIST ${bucket}: HTTP ${response.status}`);
     return [...(await response.text()).matchAll(/<Key>([^<]*)<\/Key>/g)].map((m) => m[1]);
+  }
+}
+
+/**
+ * A loopback TCP proxy in front of the test's S3 server that a test switches between three ways of behaving, as a
+ * network and a server can: "pass" forwards every connection; "refuse" closes each connection as it comes, as a
+ * server that is down behind a gateway does; "hang" takes the connection and what is sent on it and never answers,
+ * as a server that stopped working does. A switch ends every connection open at that moment, so no request keeps
+ * the way it had. Programs reach it through `programEnv()`.
+ */
+export class SwitchableProxy {
+  constructor(upstream) {
+    const url = new URL(upstream);
+    this.upstreamHost = url.hostname;
+    this.upstreamPort = Number(url.port);
+    this.mode = "pass";
+    this.sockets = new Set();
+  }
+
+  async start() {
+    this.server = net.createServer((client) => this.accept(client));
+    await new Promise((resolve, reject) => {
+      this.server.once("error", reject);
+      this.server.listen(0, "127.0.0.1", resolve);
+    });
+    this.endpoint = `http://127.0.0.1:${this.server.address().port}`;
+    return this;
+  }
+
+  programEnv() {
+    return { VELMORA_TEST_S3_ENDPOINT: this.endpoint };
+  }
+
+  /** "pass", "refuse" or "hang". */
+  switchTo(mode) {
+    this.mode = mode;
+    for (const socket of this.sockets) socket.destroy();
+    this.sockets.clear();
+  }
+
+  track(socket) {
+    this.sockets.add(socket);
+    socket.on("close", () => this.sockets.delete(socket));
+    socket.on("error", () => socket.destroy());
+  }
+
+  accept(client) {
+    this.track(client);
+    if (this.mode === "refuse") {
+      client.destroy();
+      return;
+    }
+    if (this.mode === "hang") {
+      client.resume();
+      return;
+    }
+    const upstream = net.connect(this.upstreamPort, this.upstreamHost);
+    this.track(upstream);
+    client.on("close", () => upstream.destroy());
+    upstream.on("close", () => client.destroy());
+    client.pipe(upstream);
+    upstream.pipe(client);
+  }
+
+  async stop() {
+    this.switchTo("refuse");
+    await new Promise((resolve) => this.server?.close(resolve) ?? resolve());
   }
 }
 

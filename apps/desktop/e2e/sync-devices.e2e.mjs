@@ -7,9 +7,9 @@
 //
 //   node sync-devices.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> --s3-server <moto state folder>
 //        [--screenshots <folder>]
-import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Program, S3TestServer, TestRun, expectEqual, expectTrue, programOptions } from "./harness.mjs";
+import { Program, S3TestServer, TestRun, conflictCopiesIn, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots, option } = programOptions("sync-devices.e2e.mjs");
 const serverDir = option("--s3-server");
@@ -33,6 +33,7 @@ const CLOCK_A = "2026-03-02T09:00:00Z";
 const CLOCK_B = "2026-03-02T10:30:00Z";
 const SLOW = 90000;
 const NOTE = "insights/seed-insight-001.md";
+const NOTE_TITLE = "Small consistent inputs compound into large outputs";
 const MERGED = "merged — both versions inside";
 const GUARD_MESSAGE = "Bucket is empty · sync paused to keep your notes";
 
@@ -42,25 +43,8 @@ run.onCleanup((hung) => a?.quit(hung));
 run.onCleanup((hung) => b?.quit(hung));
 const check = (name, fn) => run.check(name, fn);
 
-/** Every file below `dir`, vault-relative with "/" separators. */
-function filesOf(dir) {
-  return readdirSync(dir, { recursive: true, withFileTypes: true })
-    .filter((entry) => entry.isFile())
-    .map((entry) => join(entry.parentPath ?? entry.path, entry.name).slice(dir.length + 1).replaceAll("\\", "/"));
-}
-const conflictCopies = (dir) => filesOf(dir).filter((path) => path.includes(" (conflict,"));
 const read = (dir, relative) => readFileSync(join(dir, relative), "utf8");
 
-async function openSync(app) {
-  if ((await app.shownView()) !== "settings") await app.goTo("Settings", "settings");
-  await app.click("[data-section=sync]");
-  await app.find("[data-testid=settings-sync]");
-}
-const field = (label) => `//label[span[@class='wizard-field-label' and text()='${label}']]/input`;
-async function fill(app, label, text) {
-  const found = await app.session.cmd("POST", "/element", { using: "xpath", value: field(label) });
-  await app.session.cmd("POST", `/element/${Object.values(found)[0]}/value`, { text });
-}
 /** The count the sidebar shows beside a Knowledge entry. */
 function sidebarCount(app, label) {
   return app.execute(
@@ -69,14 +53,6 @@ function sidebarCount(app, label) {
     [label],
   );
 }
-const stopBackgroundSync = async (app, vault) => {
-  expectEqual(await app.invoke("set_auto_sync", { vaultPath: vault, intervalSecs: 0 }), { value: null }, "poller stopped");
-  expectEqual(await app.invoke("set_file_watch", { vaultPath: vault, debounceSecs: 0 }), { value: null }, "watcher stopped");
-};
-const startBackgroundSync = async (app, vault) => {
-  expectEqual(await app.invoke("set_auto_sync", { vaultPath: vault, intervalSecs: 5 }), { value: null }, "poller started");
-  expectEqual(await app.invoke("set_file_watch", { vaultPath: vault, debounceSecs: 2 }), { value: null }, "watcher started");
-};
 async function bothThemes(app, name) {
   for (const theme of ["light", "dark"]) {
     await app.setTheme(theme);
@@ -96,7 +72,7 @@ try {
   await check("the first device syncs its new vault to the bucket", async () => {
     const config = { bucket: BUCKET, account_id: "e2eaccount", access_key_id: "E2EACCESSKEYID", secret_key: "e2e-secret-9f3c" };
     expectEqual(await a.invoke("save_sync_config", { vaultPath: vaultA, config }), { value: null }, "settings saved");
-    await openSync(a);
+    await a.openSyncSettings();
     await a.type(".sync-passphrase", "device a passphrase");
     await a.clickButton("Unlock");
     await a.eventually(async () => expectEqual(await a.textOf(".sync-status-line"), `Connected — ${BUCKET}`, "A's status"), SLOW);
@@ -110,14 +86,7 @@ try {
     await a.find("[data-testid=pairing-offer]", 20000);
     const token = await a.textOf("[data-testid=pairing-token]");
     const address = await a.textOf("[data-testid=pairing-address]");
-    await openSync(b);
-    await b.click(".wizard-card:nth-child(1)");
-    await fill(b, "Device address", address);
-    await fill(b, "Token", token);
-    await b.clickButton("Next →");
-    await fill(b, "Passphrase", "device b passphrase");
-    await fill(b, "Confirm passphrase", "device b passphrase");
-    await b.clickButton("Connect ✓");
+    await b.joinByPairingCode(address, token, "device b passphrase");
     await b.eventually(async () => expectEqual(await b.textOf(".sync-status-line"), `Connected — ${BUCKET}`, "B's status"), SLOW);
     await a.eventually(async () => {
       expectEqual(await a.exists("[data-testid=pairing-offer]"), false, "the code is gone from A's screen");
@@ -140,11 +109,11 @@ try {
         if (!existsSync(join(vaultB, path)) || read(vaultB, path) !== read(vaultA, path)) throw new Error(`${path} is not A's yet`);
       }
     }, SLOW);
-    expectEqual(conflictCopies(vaultB), [], "conflict copies on B");
+    expectEqual(conflictCopiesIn(vaultB), [], "conflict copies on B");
     expectEqual(existsSync(join(vaultB, ".velmora", "starter-notes.json")), false, "B's record has served");
     const back = await a.invoke("sync_now", { vaultPath: vaultA });
     expectEqual(back.value?.conflicts, [], "A's pass conflicts");
-    expectEqual(conflictCopies(vaultA), [], "conflict copies on A");
+    expectEqual(conflictCopiesIn(vaultA), [], "conflict copies on A");
     for (const path of starterNotes) expectEqual(read(vaultA, path).includes("2026-03-02T10:3"), false, `${path} on A is A's own`);
     await b.eventually(async () => {
       expectEqual([await sidebarCount(b, "Insights"), await sidebarCount(b, "Connections"), await sidebarCount(b, "Ideas")], ["2", "1", "1"], "B's counts");
@@ -154,22 +123,27 @@ try {
   });
 
   await check("the same line changed on both devices is listed as merged, and its editor shows both versions as text", async () => {
-    await stopBackgroundSync(a, vaultA);
-    await stopBackgroundSync(b, vaultB);
+    await a.setBackgroundSync(vaultA, false);
+    await b.setBackgroundSync(vaultB, false);
     const base = read(vaultA, NOTE);
     const line = base.split("\n").find((l) => l.startsWith("A few captures a day add up"));
     expectTrue(line !== undefined, "the line both devices change");
     writeFileSync(join(vaultA, NOTE), base.replace(line, "Edited on device A: small inputs compound."));
     expectTrue((await a.invoke("sync_now", { vaultPath: vaultA })).value !== undefined, "A's edit is in the bucket");
     writeFileSync(join(vaultB, NOTE), base.replace(line, "Edited on device B: inputs only compound when processed."));
-    await startBackgroundSync(b, vaultB);
+    await b.setBackgroundSync(vaultB, true);
     await b.eventually(async () => {
       expectTrue(read(vaultB, NOTE).includes("<<<<<<< local"), "B's note holds the clash block");
       expectEqual(await b.textOf(`.topbar-conflict-row[data-merged="${NOTE}"] .topbar-conflict-merged`), MERGED, "conflict list row");
     }, SLOW);
     expectEqual(await b.textOf(".topbar-conflicts .topbar-popover-title"), "1 sync conflict", "heading");
+    // The row names the note by its title, not by the id its file is named after.
+    expectTrue(
+      (await b.textOf(`.topbar-conflict-row[data-merged="${NOTE}"] .topbar-conflict-name`)).startsWith(NOTE_TITLE),
+      "the merged row shows the note's title",
+    );
     expectTrue(await b.exists("[data-testid=conflict-dot]"), "amber dot");
-    expectEqual(conflictCopies(vaultB), [], "a merge leaves no copy");
+    expectEqual(conflictCopiesIn(vaultB), [], "a merge leaves no copy");
     await bothThemes(b, "topbar-merged-note");
 
     await b.clickButton("Open", { within: `.topbar-conflict-row[data-merged="${NOTE}"]` });
@@ -187,6 +161,9 @@ try {
 
     await b.clickButton("Views", { within: "nav" });
     await b.goTo("Conflicts", "conflicts");
+    await b.eventually(async () =>
+      expectEqual(await b.textOf(`.conflicts-row[data-merged="${NOTE}"] .conflicts-row-name`), NOTE_TITLE, "the Conflicts view's row"),
+    );
     await b.click(`.conflicts-row[data-merged="${NOTE}"]`);
     await b.eventually(async () => expectTrue((await b.textOf("[data-testid=conflict-merged]"))?.includes("<<<<<<< local"), "Conflicts view shows the note"));
     await bothThemes(b, "conflicts-merged-note");
@@ -226,7 +203,7 @@ try {
     await bothThemes(b, "topbar-sync-error");
 
     await b.clickButton("Open Settings", { within: "[data-testid=sync-error-popover]" });
-    await openSync(b);
+    await b.openSyncSettings();
     await b.eventually(async () => {
       const status = await b.textOf("[data-testid=sync-status]");
       expectTrue(status.includes(`Last sync failed · ${GUARD_MESSAGE}`) && !status.includes("Live sync active"), `status ${status}`);

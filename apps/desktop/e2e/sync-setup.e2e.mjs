@@ -47,20 +47,8 @@ run.onCleanup((hung) => app?.quit(hung));
 const check = (name, fn) => run.check(name, fn);
 const pending = (name, why) => console.log(`pending ${name} (${why})`);
 
-const field = (label) => `//label[span[@class='wizard-field-label' and text()='${label}']]/input`;
-async function fill(label, text) {
-  const id = await app.eventually(async () => {
-    const found = await app.session.cmd("POST", "/element", { using: "xpath", value: field(label) });
-    return Object.values(found)[0];
-  });
-  await app.session.cmd("POST", `/element/${id}/clear`, {});
-  if (text !== "") await app.session.cmd("POST", `/element/${id}/value`, { text });
-}
-const openSync = async () => {
-  if ((await app.shownView()) !== "settings") await app.goTo("Settings", "settings");
-  await app.click("[data-section=sync]");
-  await app.find("[data-testid=settings-sync]");
-};
+const fill = (label, text) => app.fillSyncField(label, text);
+const openSync = () => app.openSyncSettings();
 const statusLine = () => app.textOf(".sync-status-line");
 const syncNow = () => app.invoke("sync_now", { vaultPath: vaultDir });
 /** Whether the host has a command's body yet (the ones not built answer "… is not available yet"). */
@@ -104,7 +92,7 @@ try {
     expectEqual(await app.exists(".wizard-chooser .wizard-back"), false, "no Cancel");
   });
 
-  await check("the new-bucket wizard shows the store's text for a missing bucket", async () => {
+  await check("the new-bucket wizard shows the store's text for a missing bucket, and what to check", async () => {
     await app.click(".wizard-card:nth-child(2)");
     await app.clickButton("I have an account →");
     await fill("Bucket name", `${BUCKET}-missing`);
@@ -114,7 +102,9 @@ try {
     await fill("Secret Access Key", SECRET_KEY);
     await app.screenshot("sync-wizard-light");
     await app.clickButton("Verify & continue →");
-    await app.eventually(async () => expectEqual(await app.textOf(".wizard-error"), "store: HTTP 404: LIST", "error box"));
+    await app.eventually(async () => expectEqual(await app.textOf(".wizard-error .explained-error-detail"), "store: HTTP 404: LIST", "error box"));
+    expectEqual(await app.textOf(".wizard-error .explained-error-message"), "Bucket not found · check Settings", "what it means");
+    expectTrue((await app.textOf(".wizard-error .explained-error-instruction")).includes("Check the bucket name and the Account ID"), "what to check");
   });
 
   await check("finishing the wizard writes sync-config.json and sync.key and unlocks", async () => {
@@ -290,19 +280,8 @@ async function pairSecondDevice() {
   const b = await Program.launch({ binary, driverPath, env: installB.env, shots, clock: START, name: "device-b" });
   run.onCleanup((hung) => b.quit(hung));
   await b.createVault(vaultB);
-  await b.goTo("Settings", "settings");
-  await b.click("[data-section=sync]");
-  await b.click(".wizard-card:nth-child(1)");
-  const fillB = async (label, text) => {
-    const found = await b.session.cmd("POST", "/element", { using: "xpath", value: field(label) });
-    await b.session.cmd("POST", `/element/${Object.values(found)[0]}/value`, { text });
-  };
-  await fillB("Device address", address);
-  await fillB("Token", token.toLowerCase());
-  await b.clickButton("Next →");
-  await fillB("Passphrase", "device b passphrase");
-  await fillB("Confirm passphrase", "device b passphrase");
-  await b.clickButton("Connect ✓");
+  // The code typed in lower case, as a user might: the form takes it in upper case.
+  await b.joinByPairingCode(address, token.toLowerCase(), "device b passphrase");
   await b.eventually(async () => expectEqual(await b.textOf(".sync-status-line"), `Connected — ${BUCKET}`, "B's status"), 30000);
   const configB = JSON.parse(readFileSync(join(vaultB, ".velmora", "sync-config.json"), "utf8"));
   expectEqual([configB.bucket, configB.account_id], [BUCKET, ACCOUNT], "B's settings");
