@@ -2,6 +2,7 @@
 
 import yaml from "js-yaml";
 import { readPlainFrontmatter } from "./plainFrontmatter";
+import { expandedSize, expansionLimit } from "./aliasBudget";
 
 export type FrontmatterRecord = Record<string, unknown>;
 
@@ -33,6 +34,15 @@ function datesAsText(value: unknown): unknown {
 
 function isRecord(value: unknown): value is FrontmatterRecord {
   return value !== null && typeof value === "object" && !Array.isArray(value);
+}
+
+/** Why front matter read with aliases is refused, or undefined when it fits once expanded. */
+function aliasRefusal(loaded: unknown, textLength: number): string | undefined {
+  const limit = expansionLimit(textLength);
+  const size = expandedSize(loaded, limit);
+  if (size === "holds itself") return "an alias names a value that holds it";
+  if (size === "too large") return `its aliases expand it past ${limit.toLocaleString("en-US")} values and characters`;
+  return undefined;
 }
 
 const OPENING = /^---[ \t]*\r?\n/;
@@ -79,7 +89,14 @@ export function readFrontmatter(text: string): ReadFrontmatter {
   let loaded: unknown;
   try {
     // Most front matter is plain "key: value" lines, read far faster without the YAML reader.
-    loaded = readPlainFrontmatter(yamlText) ?? yaml.load(yamlText);
+    loaded = readPlainFrontmatter(yamlText);
+    if (loaded === undefined) {
+      loaded = yaml.load(yamlText);
+      // Aliases are shared by the reader but copied by every walk after it: front matter that would expand past
+      // a bound is refused here, before anything walks it.
+      const refusal = aliasRefusal(loaded, yamlText.length);
+      if (refusal !== undefined) return { data: {}, body: text, hasFrontmatter: true, error: refusal, cause: refusal };
+    }
   } catch (e) {
     return { data: {}, body: text, hasFrontmatter: true, error: yamlFailure(e), cause: e };
   }
