@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "local/folder_below.h"
 #include "records/uuid.h"
 #include "state/sync_files.h"
 
@@ -49,16 +50,6 @@ std::string temporary_name(const std::string& name) {
   return "." + name.substr(0, kTemporaryNameStem) + ".tmp-" + new_uuid_v4().substr(0, 8);
 }
 
-// Why a folder on the way did not open: a symbolic link there (which the open refuses as "not a folder") is
-// reported as the link it is.
-int refusal(int folder, const std::string& name) {
-  const int err = errno;
-  struct stat st;
-  if (err == ENOTDIR && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-    return ELOOP;
-  return err;
-}
-
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -86,18 +77,9 @@ Result<VaultWriter> VaultWriter::open(const fs::path& vault) {
 
 Result<UniqueFd> VaultWriter::open_folder_of(const fs::path& relative, bool create) const {
   if (!is_plain_name(relative.filename().string())) return io_error(EINVAL, shown(relative));
-  UniqueFd folder(::dup(root_.get()));
-  if (!folder.valid()) return io_error(errno, shown(relative));
-  for (const fs::path& part : relative.parent_path()) {
-    const std::string name = part.string();
-    if (!is_plain_name(name)) return io_error(EINVAL, shown(relative));
-    if (create && ::mkdirat(folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
-      return io_error(errno, shown(relative));
-    UniqueFd next(::openat(folder.get(), name.c_str(), kFolderFlags));
-    if (!next.valid()) return io_error(refusal(folder.get(), name), shown(relative));
-    folder = std::move(next);
-  }
-  return folder;
+  auto folder = open_folder_below(root_.get(), relative.parent_path(), create);
+  if (!folder) return io_error(folder.error().value(), shown(relative));
+  return std::move(folder).value();
 }
 
 Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative, bool create_folders) const {

@@ -114,4 +114,18 @@ ScopeResult FileScope::check(std::string_view path, LastComponent last) const {
   return refuse("path not allowed by the file scope: " + std::string(path));
 }
 
+std::optional<std::string> FileScope::walk_root(std::string_view resolved) const {
+  std::lock_guard lock(mutex_);
+  std::optional<std::string> root;
+  for (const Grant& g : grants_) {
+    if (g.folder && path_is_within(resolved, g.path)) {
+      if (!root || g.path.size() < root->size()) root = g.path;
+    } else if (!g.folder && resolved == g.path && !root) {
+      const std::size_t slash = g.path.rfind('/');
+      root = slash == 0 ? std::string("/") : g.path.substr(0, slash);
+    }
+  }
+  return root;
+}
+
 }  // namespace velmora::files

@@ -7,6 +7,7 @@
 // component by component ("/home/u/Vault2" is not inside "/home/u/Vault"). Thread-safe.
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ class FileScope {
   // relative paths, NUL bytes, ".." components, and anything that does not resolve into a granted folder or onto a
   // granted file. A missing final part is fine (it is kept as written below its resolved parent).
   ScopeResult check(std::string_view path, LastComponent last = LastComponent::Follow) const;
+
+  // Where a walk to the canonical path `resolved` (as check() answers it) begins: the granted folder that holds it
+  // (the outermost, when grants nest), or the folder of the granted file it is. None when no grant admits it.
+  std::optional<std::string> walk_root(std::string_view resolved) const;
 
  private:
   struct Grant {

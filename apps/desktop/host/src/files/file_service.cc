@@ -15,6 +15,7 @@
 #include "files/matching_entries.h"
 #include "files/os_error.h"
 #include "files/utf8_text.h"
+#include "local/folder_below.h"
 
 namespace velmora::files {
 namespace {
@@ -35,6 +36,8 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&&) = delete;
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
 
@@ -76,6 +79,24 @@ std::string temporary_name_for(std::string_view target_name, std::string_view un
   return "." + std::string(target_name) + "." + std::string(unique) + ".tmp";
 }
 
+FileResult<FileService::ParentFolder> FileService::open_parent(const std::string& resolved, bool create_folders) const {
+  const std::optional<std::string> root = scope_.walk_root(resolved);
+  if (!root) return FileError{"path not allowed by the file scope: " + resolved};
+  const std::string name = name_of(resolved);
+  if (resolved == *root || name.empty()) {
+    // A granted folder itself: its own path is where it was granted, and its parent lies outside the scope.
+    vault_sync::UniqueFd folder(::open(parent_of(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) return last_error();
+    return ParentFolder{std::move(folder), name};
+  }
+  Fd top(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (top.get() < 0) return last_error();
+  const std::string relative = resolved.substr(*root == "/" ? 1 : root->size() + 1);
+  auto folder = vault_sync::open_folder_below(top.get(), std::filesystem::path(relative).parent_path(), create_folders);
+  if (!folder) return os_failure(folder.error().value());
+  return ParentFolder{std::move(folder).value(), name};
+}
+
 FileResult<bool> FileService::exists(std::string_view path) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
@@ -88,14 +109,15 @@ FileResult<bool> FileService::exists(std::string_view path) const {
 FileResult<void> FileService::create_dir(std::string_view path, bool recursive) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
-  if (!recursive) {
-    if (::mkdir(resolved->c_str(), 0777) != 0) return last_error();
+  auto parent = open_parent(*resolved, recursive);
+  if (!parent.ok()) return parent.error();
+  if (::mkdirat(parent->folder.get(), parent->name.c_str(), 0777) == 0) return {};
+  const int err = errno;
+  struct stat info;
+  if (recursive && err == EEXIST && ::fstatat(parent->folder.get(), parent->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(info.st_mode))
     return {};
-  }
-  std::error_code error;
-  std::filesystem::create_directories(*resolved, error);
-  if (error) return os_failure(error.value());
-  return {};
+  return os_failure(err);
 }
 
 namespace {
@@ -117,38 +139,58 @@ FileResult<std::string> read_up_to(int fd, std::uint64_t limit) {
   return bytes;
 }
 
-FileResult<std::string> read_bytes(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Opens `path` for reading when it is a regular file, without waiting: non-blocking, so that opening a pipe
+// someone left in the vault does not wait for a writer. `info` gets its metadata.
+FileResult<Fd> open_regular(const std::string& path, struct stat& info) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return last_error();
-  return read_up_to(fd.get(), std::numeric_limits<std::uint64_t>::max());
+  if (::fstat(fd.get(), &info) != 0) return last_error();
+  if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
+  if (!S_ISREG(info.st_mode)) return os_failure(EINVAL);
+  return FileResult<Fd>(std::move(fd));
 }
 
-// Replaces the file at the canonical path `target` through a temporary file beside it.
-FileResult<void> replace_file(const std::string& target, std::string_view bytes) {
+// The whole of a regular file of at most kMaxWholeReadBytes.
+FileResult<std::string> read_bytes(const std::string& path) {
+  struct stat info;
+  auto fd = open_regular(path, info);
+  if (!fd.ok()) return fd.error();
+  const auto too_large = [](std::uint64_t size) {
+    return FileError{std::string(kTooLargeToReadWhole) + std::to_string(size) + " bytes)"};
+  };
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxWholeReadBytes) return too_large(info.st_size);
+  // One byte more than the limit tells a file that grew meanwhile.
+  auto bytes = read_up_to(fd->get(), kMaxWholeReadBytes + 1);
+  if (bytes.ok() && bytes->size() > kMaxWholeReadBytes) return too_large(bytes->size());
+  return bytes;
+}
+
+// Replaces the file `name` of the open folder `folder` through a temporary file beside it; nothing is opened by a
+// path that could lead elsewhere.
+FileResult<void> replace_file(int folder, const std::string& name, std::string_view bytes) {
   struct stat existing;
-  const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  const bool replaces = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (replaces && S_ISDIR(existing.st_mode)) return os_failure(EISDIR);
 
-  const std::string folder = parent_of(target);
   std::string temporary;
   int raw = -1;
   for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temporary = folder + (folder == "/" ? "" : "/") + temporary_name_for(name_of(target), random_suffix());
-    raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary = temporary_name_for(name, random_suffix());
+    raw = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (raw < 0 && errno != EEXIST) return last_error();
   }
   if (raw < 0) return last_error();
   Fd fd(raw);
   const auto fail = [&](int error_number) {
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     return FileResult<void>(os_failure(error_number));
   };
   // A replaced file keeps its permission bits.
-  if (replaces && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
+  if (replaces && S_ISREG(existing.st_mode) && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
   if (!write_all(fd.get(), bytes)) return fail(errno);
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (::close(fd.release()) != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) return fail(errno);
   return {};
 }
 
@@ -167,19 +209,15 @@ FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, st
                                                        std::uint64_t head_limit) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
-  // Non-blocking, so that opening a pipe someone left in the vault does not wait for a writer.
-  Fd fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return last_error();
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return last_error();
-  if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
-  if (!S_ISREG(info.st_mode)) return os_failure(EINVAL);
+  auto fd = open_regular(*resolved, info);
+  if (!fd.ok()) return fd.error();
   BoundedText out;
   out.size = static_cast<std::uint64_t>(info.st_size);
   out.mtime_ms = milliseconds_of(info.st_mtim);
   out.whole = out.size <= whole_limit;
   // One byte more than a whole text may hold tells a file that grew meanwhile.
-  auto bytes = read_up_to(fd.get(), out.whole ? whole_limit + 1 : head_limit);
+  auto bytes = read_up_to(fd->get(), out.whole ? whole_limit + 1 : head_limit);
   if (!bytes.ok()) return bytes.error();
   std::string& read = *bytes;
   if (out.whole && read.size() > whole_limit) {
@@ -197,7 +235,9 @@ FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, st
 FileResult<void> FileService::write_text(std::string_view path, std::string_view text) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
-  return replace_file(*resolved, text);
+  auto parent = open_parent(*resolved, false);
+  if (!parent.ok()) return parent.error();
+  return replace_file(parent->folder.get(), parent->name, text);
 }
 
 FileResult<void> FileService::copy_file(std::string_view from, std::string_view to) const {
@@ -207,7 +247,9 @@ FileResult<void> FileService::copy_file(std::string_view from, std::string_view 
   if (!target.ok()) return target.error();
   auto bytes = read_bytes(*source);
   if (!bytes.ok()) return bytes.error();
-  return replace_file(*target, *bytes);
+  auto parent = open_parent(*target, false);
+  if (!parent.ok()) return parent.error();
+  return replace_file(parent->folder.get(), parent->name, *bytes);
 }
 
 FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) const {
@@ -311,10 +353,12 @@ FileResult<std::vector<std::string>> FileService::find_files(std::string_view pa
 FileResult<void> FileService::remove(std::string_view path) const {
   auto resolved = scope_.check(path, LastComponent::NoFollow);
   if (!resolved.ok()) return resolved.error();
+  auto parent = open_parent(*resolved, false);
+  if (!parent.ok()) return parent.error();
   struct stat info;
-  if (::lstat(resolved->c_str(), &info) != 0) return last_error();
-  const int rc = S_ISDIR(info.st_mode) ? ::rmdir(resolved->c_str()) : ::unlink(resolved->c_str());
-  if (rc != 0) return last_error();
+  if (::fstatat(parent->folder.get(), parent->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  if (::unlinkat(parent->folder.get(), parent->name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0)
+    return last_error();
   return {};
 }
 

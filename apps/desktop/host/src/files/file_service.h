@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/file_scope.h"
+#include "local/unique_fd.h"
 #include "records/result.h"
 
 namespace velmora::files {
@@ -49,6 +50,12 @@ struct FileInfo {
 
 inline constexpr int kMaxFindDepth = 64;
 
+// The largest file read_text and copy_file take in whole: far above any state file or note the interface reads
+// whole (a note above 2 MB is read by its head), far below what would hold up the host.
+inline constexpr std::uint64_t kMaxWholeReadBytes = 16 * 1024 * 1024;
+// The refusal of a file above kMaxWholeReadBytes, followed by its size in bytes and ")".
+inline constexpr const char* kTooLargeToReadWhole = "File too large to read whole (more than 16 MiB: ";
+
 class FileService {
  public:
   // `scope` must outlive the service.
@@ -58,7 +65,9 @@ class FileService {
   FileResult<bool> exists(std::string_view path) const;
   // Creates the folder; with `recursive` also its missing parents, and an existing folder is then fine.
   FileResult<void> create_dir(std::string_view path, bool recursive) const;
-  // The file's text as valid UTF-8.
+  // The file's text as valid UTF-8. Only a regular file is read, and it is never waited on (a pipe left in the
+  // vault is refused, not opened for a writer that never comes): anything else is refused as read_text_bounded
+  // refuses it. A file of more than kMaxWholeReadBytes is refused with kTooLargeToReadWhole and its size, unread.
   FileResult<std::string> read_text(std::string_view path) const;
   // The file's text as valid UTF-8 when the file holds at most `whole_limit` bytes; otherwise only its first
   // `head_limit` bytes (less a character they cut in two), with `whole` false, so a caller that lists many files
@@ -72,8 +81,13 @@ class FileService {
   // never ends in ".md", so scanners of notes skip it), are flushed to disk, and the temporary file is then renamed
   // over the target: readers see the old or the new content, never a truncated file. A final link is followed and
   // its target replaced. On failure the target is untouched and the temporary file removed.
+  //
+  // Every change (write, copy, new folder, removal) reaches its folder from the grant that admits it, one folder
+  // at a time, each opened relative to the one before and never through a link: a folder swapped for a link after
+  // the scope's check is refused ("Too many levels of symbolic links (os error 40)"), not written through.
   FileResult<void> write_text(std::string_view path, std::string_view text) const;
   // Replaces (or creates) `to` with the exact bytes of the file `from`, the same way write_text replaces a file.
+  // `from` is read as read_text reads a file (a regular file of at most kMaxWholeReadBytes, never waited on).
   FileResult<void> copy_file(std::string_view from, std::string_view to) const;
   // The folder's entries (without "." and ".."), in the system's listing order, each with its modification time, so
   // a caller watching a folder needs one call rather than one stat() per entry.
@@ -94,6 +108,13 @@ class FileService {
   FileResult<FileInfo> stat(std::string_view path) const;
 
  private:
+  // The open folder that holds the canonical path `resolved`, reached as described above, and its name there.
+  struct ParentFolder {
+    vault_sync::UniqueFd folder;
+    std::string name;
+  };
+  FileResult<ParentFolder> open_parent(const std::string& resolved, bool create_folders) const;
+
   const FileScope& scope_;
 };
 

@@ -1,9 +1,13 @@
 #include "files/file_service.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <fstream>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -102,6 +106,63 @@ TEST_F(FileServiceTest, BoundedReadRefusesWhatIsNotARegularFileWithoutWaiting) {
             "No such file or directory (os error 2)");
   EXPECT_EQ(service.read_text_bounded(tmp / "outside.md", 10, 10).error().message,
             "path not allowed by the file scope: " + (tmp / "outside.md"));
+}
+
+TEST_F(FileServiceTest, AWholeReadTakesARegularFileOfBoundedSizeAndNeverWaits) {
+  // A pipe in the vault (a state file turned into one) is refused at once instead of waiting for a writer.
+  ASSERT_EQ(::mkfifo(v("themes.json").c_str(), 0600), 0);
+  EXPECT_EQ(service.read_text(v("themes.json")).error().message, "Invalid argument (os error 22)");
+  EXPECT_EQ(service.copy_file(v("themes.json"), v("copy.json")).error().message, "Invalid argument (os error 22)");
+  EXPECT_FALSE(fs::exists(tmp / "v/copy.json"));
+  // A file above the bound is refused by its size, unread; one at the bound is read whole.
+  const std::string path = tmp / "v/big.json";
+  { std::ofstream(path) << ""; }
+  fs::resize_file(path, kMaxWholeReadBytes + 1);
+  EXPECT_EQ(service.read_text(v("big.json")).error().message,
+            std::string(kTooLargeToReadWhole) + std::to_string(kMaxWholeReadBytes + 1) + " bytes)");
+  EXPECT_EQ(service.copy_file(v("big.json"), v("copy.json")).error().message,
+            std::string(kTooLargeToReadWhole) + std::to_string(kMaxWholeReadBytes + 1) + " bytes)");
+  fs::resize_file(path, kMaxWholeReadBytes);
+  auto whole = service.read_text(v("big.json"));
+  ASSERT_TRUE(whole.ok()) << whole.error().message;
+  EXPECT_EQ(whole->size(), kMaxWholeReadBytes);
+}
+
+TEST_F(FileServiceTest, AFolderSwappedForALinkDuringSavesIsNeverWrittenThrough) {
+  // One thread saves notes into v/notes while another keeps swapping that folder for a link to a folder outside
+  // the vault: every save lands in the vault or is refused, and nothing is ever made outside.
+  tmp.write("v/notes/keep.md", "k");
+  tmp.write("outside/secret.md", "s");
+  const std::string notes = tmp / "v/notes", real = tmp / "v/notes-real", link = tmp / "v/notes-link";
+  fs::create_symlink(tmp / "outside", link);
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    std::error_code ignored;
+    while (!done.load()) {
+      fs::rename(notes, real, ignored);
+      fs::rename(link, notes, ignored);  // now a link out of the vault
+      std::this_thread::yield();
+      fs::rename(notes, link, ignored);
+      fs::rename(real, notes, ignored);
+    }
+  });
+  int saved = 0, refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const auto written = service.write_text(v("notes/n" + std::to_string(i % 50) + ".md"), "note " + std::to_string(i));
+    const auto made = service.create_dir(v("notes/sub" + std::to_string(i % 50)), false);
+    const auto removed = service.remove(v("notes/sub" + std::to_string(i % 50)));
+    (written.ok() ? saved : refused) += 1;
+    (void)made;
+    (void)removed;
+  }
+  done = true;
+  swapper.join();
+  std::vector<std::string> outside;
+  for (const auto& entry : fs::directory_iterator(tmp / "outside")) outside.push_back(entry.path().filename());
+  EXPECT_EQ(outside, std::vector<std::string>{"secret.md"});
+  EXPECT_EQ(tmp.read("outside/secret.md"), "s");
+  EXPECT_GT(saved, 0);
+  std::printf("saves written %d, refused %d\n", saved, refused);
 }
 
 TEST_F(FileServiceTest, WriteReplacesThroughATemporaryFileAndKeepsPermissions) {
