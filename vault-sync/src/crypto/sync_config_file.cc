@@ -43,7 +43,7 @@ Result<void, std::string> write_sync_config(const std::filesystem::path& vault, 
 }
 
 Result<SyncConfig, SyncConfigReadError> read_sync_config(const std::filesystem::path& vault) {
-  auto text = read_local_file(sync_config_path(vault));
+  auto text = read_local_file(sync_config_path(vault), kMaxSmallStateFileBytes);
   if (!text) return SyncConfigReadError{SyncConfigReadError::Unreadable, text.error().io_code().message()};
   if (!is_valid_utf8(*text)) {
     secure_zero(*text);

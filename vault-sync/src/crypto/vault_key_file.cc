@@ -35,7 +35,7 @@ Result<MasterKey, std::string> open_vault_master_key(const std::filesystem::path
   WrappedKey wrapped;
   struct stat metadata {};
   if (::stat(key_path.c_str(), &metadata) == 0) {
-    auto text = read_local_file(key_path);
+    auto text = read_local_file(key_path, kMaxSmallStateFileBytes);
     if (!text) return text.error().io_code().message();
     auto parsed = wrapped_key_from_json(*text);
     if (!parsed) return std::move(parsed).error();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <set>
 #include <utility>
@@ -51,7 +52,26 @@ bool names_nothing(int err) { return err == ENOENT || err == ELOOP; }
 // folder, so depth is not limited by the longest path the system accepts. `ancestors` holds the folders on the
 // way down (itself included): a folder reached again through a link while still being walked is a cycle and is
 // skipped; reached under a second name elsewhere, it is walked again, so each of its names is listed.
-void walk_into(UniqueFd folder_fd, const fs::path& folder, std::set<FolderId>& ancestors, LocalFileListing& out) {
+// Whether the link `name` in the open folder `at` leads (followed to its end) to a place outside `root`, the
+// walked folder's real path. A link that leads nowhere is not outside: the walk skips it as naming nothing.
+bool leads_outside(int at, const char* name, const std::string& root) {
+  UniqueFd target(::openat(at, name, O_PATH | O_CLOEXEC));
+  if (!target.valid()) return false;
+  char real[PATH_MAX + 1];
+  const std::string link = "/proc/self/fd/" + std::to_string(target.get());
+  const ssize_t n = ::readlink(link.c_str(), real, PATH_MAX);
+  if (n <= 0) return true;  // a place that cannot be named is not known to be inside
+  const std::string_view place(real, static_cast<std::size_t>(n));
+  if (root == "/") return false;
+  return !(place.starts_with(root) && (place.size() == root.size() || place[root.size()] == '/'));
+}
+
+struct WalkRoot {
+  std::string real;  // the walked folder's canonical path
+};
+
+void walk_into(UniqueFd folder_fd, const fs::path& folder, std::set<FolderId>& ancestors, const WalkRoot& root,
+               LocalFileListing& out) {
   Dir dir(::fdopendir(folder_fd.get()));
   if (!dir.get()) {
     out.unreadable.push_back({folder, last_error(), true});
@@ -71,6 +91,12 @@ void walk_into(UniqueFd folder_fd, const fs::path& folder, std::set<FolderId>& a
     if (name == "." || name == "..") continue;
     fs::path path = folder / name;
     struct stat st;
+    const bool maybe_link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+    if (maybe_link && ::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
+        leads_outside(at, entry->d_name, root.real)) {
+      out.unreadable.push_back({std::move(path), std::make_error_code(std::errc::cross_device_link), false, true});
+      continue;
+    }
     if (::fstatat(at, entry->d_name, &st, 0) != 0) {
       if (!names_nothing(errno)) out.unreadable.push_back({std::move(path), last_error(), false});
       continue;
@@ -82,7 +108,7 @@ void walk_into(UniqueFd folder_fd, const fs::path& folder, std::set<FolderId>& a
       if (!ancestors.insert(id).second) continue;
       UniqueFd sub(::openat(at, entry->d_name, O_DIRECTORY | O_RDONLY | O_CLOEXEC));
       if (sub.valid()) {
-        walk_into(std::move(sub), path, ancestors, out);
+        walk_into(std::move(sub), path, ancestors, root, out);
       } else if (!names_nothing(errno)) {
         out.unreadable.push_back({std::move(path), last_error(), true});
       }
@@ -170,7 +196,10 @@ Result<LocalFileListing> walk_local_files(const fs::path& folder) {
   if (!top.valid()) return io_error(last_error());
   LocalFileListing out;
   std::set<FolderId> ancestors{{st.st_dev, st.st_ino}};
-  walk_into(std::move(top), folder, ancestors, out);
+  std::error_code ec;
+  const WalkRoot root{fs::canonical(folder, ec).string()};
+  if (ec) return io_error(ec);
+  walk_into(std::move(top), folder, ancestors, root, out);
   // The folder itself could not be listed: nothing is known.
   for (const auto& entry : out.unreadable)
     if (entry.folder && entry.path == folder) return io_error(entry.error);
@@ -185,19 +214,25 @@ Result<std::vector<fs::path>> list_local_files(const fs::path& folder) {
   return std::move(walked->files);
 }
 
-Result<std::string> read_local_file(const fs::path& path) {
-  UniqueFd fd(open_path(path, O_RDONLY | O_CLOEXEC));
+Result<std::string> read_local_file(const fs::path& path, std::size_t max_bytes) {
+  // Non-blocking, so that opening a pipe left where a file was does not wait for a writer that never comes.
+  UniqueFd fd(open_path(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return io_error_with_path(last_error(), path);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return io_error_with_path(last_error(), path);
+  if (S_ISDIR(st.st_mode)) return io_error_with_path(std::make_error_code(std::errc::is_a_directory), path);
+  if (!S_ISREG(st.st_mode)) return io_error_with_path(std::make_error_code(std::errc::invalid_argument), path);
+  const auto too_large = [&] { return io_error_with_path(std::make_error_code(std::errc::file_too_large), path); };
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > max_bytes) return too_large();
   // Read straight into a buffer of the file's size (one more byte shows the end without another round); a file
   // that grows meanwhile is read on into a buffer grown by half.
   constexpr std::size_t kStep = 65536;
   std::string out;
-  struct stat st;
-  const std::size_t expected =
-      ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   out.resize(expected + 1);
   std::size_t filled = 0;
   while (true) {
+    if (filled > max_bytes) return too_large();
     if (filled == out.size()) out.resize(out.size() + std::max(kStep, out.size() / 2));
     const ssize_t n = ::read(fd.get(), out.data() + filled, out.size() - filled);
     if (n < 0) {
@@ -207,6 +242,7 @@ Result<std::string> read_local_file(const fs::path& path) {
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
+  if (filled > max_bytes) return too_large();
   out.resize(filled);
   return out;
 }

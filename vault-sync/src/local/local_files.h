@@ -31,6 +31,8 @@ struct UnreadableEntry {
   std::filesystem::path path;
   std::error_code error;
   bool folder = false;  // a folder that could not be opened or listed to its end
+  // A symbolic link whose target lies outside the walked folder (`error` is EXDEV): neither read nor entered.
+  bool leads_outside = false;
 };
 
 struct LocalFileListing {
@@ -44,8 +46,10 @@ struct LocalFileListing {
 // ancestors, by device and inode) is not followed, so link cycles end. Each entry is examined relative to its
 // open folder, so no depth is too deep. An entry that names nothing (gone meanwhile, a dangling link, a loop of
 // links) is skipped; one whose metadata cannot be read for another reason, and a folder that cannot be opened or
-// listed to its end, are reported in `unreadable` and the walk goes on. Failure: the bare I/O error of `folder`
-// itself when it cannot be examined or listed.
+// listed to its end, are reported in `unreadable` and the walk goes on. A symbolic link whose target (followed to
+// the end) lies outside `folder` is never read or entered: it is reported in `unreadable` with `leads_outside`.
+// Links that stay inside `folder` are followed. Failure: the bare I/O error of `folder` itself when it cannot be
+// examined or listed.
 Result<LocalFileListing> walk_local_files(const std::filesystem::path& folder);
 
 // The files of `walk_local_files`. Entries whose metadata cannot be read are skipped; a folder that cannot be
@@ -53,9 +57,16 @@ Result<LocalFileListing> walk_local_files(const std::filesystem::path& folder);
 Result<std::vector<std::filesystem::path>> list_local_files(const std::filesystem::path& folder);
 
 // The whole file. Like `local_file_metadata` and `local_path_exists`, it takes a path of any length: one longer
-// than the system accepts at once is opened one folder at a time. Failure: SyncError::Io
+// than the system accepts at once is opened one folder at a time. Only a regular file is read, and it is never
+// waited on: a pipe, socket or device is refused at once ("Invalid argument"), a folder with "Is a directory".
+// A file of more than `max_bytes` is refused unread, "File too large". Failure: SyncError::Io
 // "<system text> (path: <path>)".
-Result<std::string> read_local_file(const std::filesystem::path& path);
+Result<std::string> read_local_file(const std::filesystem::path& path,
+                                    std::size_t max_bytes = static_cast<std::size_t>(-1));
+
+// The most a small state or settings file of `.velmora` may hold when the sync side reads it (the wrapped key, the
+// bucket settings): a thousand times what they hold, so that a file a peer or a program swapped in costs nothing.
+inline constexpr std::size_t kMaxSmallStateFileBytes = 1024 * 1024;
 
 // Creates the missing parent folders (failure names the parent), then creates or truncates the file and writes
 // all bytes (failure names the file). A failed write may leave a partial file: use it for vault files only.

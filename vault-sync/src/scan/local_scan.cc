@@ -67,7 +67,8 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
     auto relative = relative_of(entry.path);
     if (!relative) return std::move(relative).error();
     if (is_internal(*relative) || !is_syncable_name(*relative)) continue;
-    out.unreadable.push_back({slash_form(*relative), entry.error.message()});
+    out.unreadable.push_back(
+        {slash_form(*relative), entry.leads_outside ? std::string(kLinkOutsideVaultReason) : entry.error.message()});
   }
   // The listing's paths are let go one by one as the scan's own entries are made, so a vault of many files never
   // holds both lists whole.

@@ -22,6 +22,9 @@ struct UnreadablePath {
   std::string reason;  // the system's text
 };
 
+// Why a link out of the vault is left alone.
+inline constexpr const char* kLinkOutsideVaultReason = "a symbolic link that leads outside the vault";
+
 struct LocalScan {
   std::vector<LocalFileEntry> files;
   std::vector<UnreadablePath> unreadable;
@@ -39,7 +42,8 @@ struct LocalScan {
 // device: it is skipped with one line on standard error naming it.
 //
 // A file or folder that cannot be listed, examined or read is left out of `files` and reported in `unreadable`;
-// the scan goes on. Failure: the vault folder itself cannot be examined or listed (SyncError::Io), or
+// the scan goes on. So is a symbolic link whose target lies outside the vault (with kLinkOutsideVaultReason): what
+// it names is not the vault's to upload. Links that stay inside the vault are scanned like the files they name. Failure: the vault folder itself cannot be examined or listed (SyncError::Io), or
 // SyncError::Manifest "path … is not under vault root …". No partial list is returned; entries inserted into
 // `cache` before the failure stay.
 Result<LocalScan> scan_local_files(const std::filesystem::path& vault, FileHashCache& cache);

@@ -161,7 +161,7 @@ void add_file_commands(CommandTable& table) {
     auto result = file_service(c).read_text(a.text("path"));
     if (!result.ok()) return command_error(result.error().message);
     return Json(std::move(result).value());
-  });
+  }, RunMode::Task);
   add(table, "fs.read_text_files", read_text_files, RunMode::Task);
   add(table, "fs.list_files", list_files, RunMode::Task);
   add(table, "fs.stamp_folders", stamp_folders, RunMode::Task);

@@ -3,8 +3,9 @@
 // "fs.read_text_files", "fs.write_text_file", "fs.copy_file", "fs.read_dir", "fs.remove", "fs.stat"), each with
 // the windows that may call it. Paths are absolute and checked against the run-time file scope, each on its own;
 // errors are the scope's refusal or the system's text followed by " (os error N)". They run on the main thread,
-// except "fs.read_text_files", "fs.list_files", "fs.stamp_folders" and "fs.find_files", which take in many files
-// at once and run as tasks.
+// except the reads of file contents ("fs.read_text_file", "fs.read_text_files"), which wait on the disk for as long
+// as a file takes, and "fs.list_files", "fs.stamp_folders" and "fs.find_files", which take in many files at once:
+// these run as tasks, so that no file in the vault can hold up the windows.
 //
 // "fs.list_files" {path, suffix, since} lists the folder's entries that are not folders and whose names end with
 // `suffix`, sorted by name, as three lists of the same length: {digest, names, mtimes, sizes} (a time or size is

@@ -42,6 +42,17 @@ TEST_F(ServiceCommandsTest, EachWindowReachesExactlyItsFileCommands) {
             "Command fs.read_dir not allowed in window elsewhere");
 }
 
+TEST_F(ServiceCommandsTest, ReadingAFileNeverHoldsUpTheWindowsAndAPipeIsRefused) {
+  // Whatever waits on the disk runs as a task, never on the thread of the window loop.
+  for (const char* name : {"fs.read_text_file", "fs.read_text_files", "fs.list_files", "fs.stamp_folders", "fs.find_files"}) {
+    const CommandEntry* entry = platform_.find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->mode, RunMode::Task) << name;
+  }
+  ASSERT_EQ(::mkfifo(v("themes.json").c_str(), 0600), 0);
+  EXPECT_EQ(call("fs.read_text_file", {{"path", v("themes.json")}}).error(), "Invalid argument (os error 22)");
+}
+
 TEST_F(ServiceCommandsTest, FileCommandsAnswerTheInterfaceShapes) {
   tmp_.write("v/feed/a.md", "12345");
   tmp_.write("v/feed/sub/b.md", "");
