@@ -31,16 +31,21 @@ std::string content_object_key(std::string_view content_hash);
 
 // The object's bytes, however large (a content object is as large as its file). A 404 is final at once:
 // SyncError::NotFound carrying `key`, after one request and no wait. Every other error is retried; after the third
-// failure that error is returned. With `within`, the body is held within that budget (`get_object_within`).
-Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key, const BodyBudget* within = nullptr);
+// failure that error is returned. With `within`, the body is held within that budget (`get_object_within`). A body
+// longer than `max_bytes` is SyncError::Store "response body over <N> MiB: GET /<key>" (kept to that length).
+Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key, const BodyBudget* within = nullptr,
+                                   std::size_t max_bytes = kNoBodyLimit);
 
 // Where a streamed read puts an object's body (a file, say), so that it is never held in memory: `sink` takes it
 // piece by piece, and `restart` is called before every attempt, so that what a failed attempt delivered is
-// forgotten. An error of `restart` ends the read at once, unchanged; an error of `sink` ends the attempt like any
-// other failure.
+// forgotten. `admit`, when given, is asked before each answer's first piece with the length it announces
+// (get_object_into). An error of any of the three ends the read at once, unchanged and without another attempt:
+// a destination that cannot take the body (a disk nearly full, an answer longer than it can hold) would only be
+// filled again.
 struct BodyDestination {
   std::function<Result<void>()> restart;
   ByteSink sink;
+  BodyAdmission admit{};
 };
 
 // `get_with_retry` whose body goes to `to` instead of memory (`get_object_into`): the same attempts, waits and
@@ -55,9 +60,9 @@ Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std
 // The stored (still encrypted) bytes of the content with `content_hash`: the content object if it exists, else the
 // older per-entry object under `legacy_key`. Any error of the content read other than NotFound is returned as it is
 // and the legacy key is not tried; when both are missing the result is SyncError::NotFound carrying `legacy_key`.
-// The caller decrypts. With `within`, each body is held within that budget.
+// The caller decrypts. With `within`, each body is held within that budget; each is at most `max_bytes` long.
 Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
-                               const BodyBudget* within = nullptr);
+                               const BodyBudget* within = nullptr, std::size_t max_bytes = kNoBodyLimit);
 // `fetch_blob` whose bytes go to `to` (`get_into_with_retry`).
 Result<void> fetch_blob_into(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
                              const BodyDestination& to);

@@ -92,8 +92,9 @@ TEST_F(ContentTransfersOnMoto, AStreamedReadStartsItsDestinationOverAtEveryAttem
   EXPECT_EQ(received, "sealed");
   EXPECT_EQ(restarts, 2);
 
-  // Neither key: NotFound with the legacy key, nothing received. A destination that cannot take the body fails
-  // each attempt with its own error; one that cannot start over ends the read at once.
+  // Neither key: NotFound with the legacy key, nothing received. A destination that cannot take the body, cannot
+  // start over or refuses the length announced ends the read at once with its own error: asked again, the store
+  // would only fill it again.
   received.clear();
   auto missing = fetch_blob_into(s, "sha256:" + std::string(64, 'd'), "legacy-key", to);
   ASSERT_FALSE(missing);
@@ -102,14 +103,32 @@ TEST_F(ContentTransfersOnMoto, AStreamedReadStartsItsDestinationOverAtEveryAttem
   const SyncError full = SyncError::io(std::make_error_code(std::errc::no_space_on_device));
   const BodyDestination no_room{[] { return Result<void>(); },
                                 [&](std::span<const std::uint8_t>) -> Result<void> { return full; }};
+  int gets_before = requests_for("GET", kContentKey);
   auto refused = get_into_with_retry(s, kContentKey, no_room);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), full);
-  const int gets_before = requests_for("GET", kContentKey);
+  EXPECT_EQ(requests_for("GET", kContentKey), gets_before + 1);
+  gets_before = requests_for("GET", kContentKey);
   auto stuck = get_into_with_retry(s, kContentKey, {[&] { return Result<void>(full); }, to.sink});
   ASSERT_FALSE(stuck);
   EXPECT_EQ(stuck.error(), full);
   EXPECT_EQ(requests_for("GET", kContentKey), gets_before);
+
+  // The length the answer announces is asked before its first byte is handed on.
+  std::vector<std::optional<std::uint64_t>> announced;
+  received.clear();
+  const SyncError too_long = SyncError::store("too long");
+  gets_before = requests_for("GET", kContentKey);
+  auto unadmitted = get_into_with_retry(s, kContentKey,
+                                        {to.restart, to.sink, [&](std::optional<std::uint64_t> length) -> Result<void> {
+                                           announced.push_back(length);
+                                           return too_long;
+                                         }});
+  ASSERT_FALSE(unadmitted);
+  EXPECT_EQ(unadmitted.error(), too_long);
+  EXPECT_EQ(announced, (std::vector<std::optional<std::uint64_t>>{6}));
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(requests_for("GET", kContentKey), gets_before + 1);
 }
 
 TEST_F(ContentTransfersOnMoto, ANotFoundGetIsFinalAtOnce) {

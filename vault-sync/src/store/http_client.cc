@@ -38,6 +38,7 @@ struct Exchange {
   std::size_t max_success_body = kMaxResponseBodyBytes;
   const std::function<bool(std::size_t)>* grant_body = nullptr;
   const ByteSink* take_body = nullptr;
+  const std::function<Result<void>(std::optional<std::uint64_t>)>* admit_body = nullptr;
   bool body_started = false;
   std::size_t granted = 0;
   bool send_once = false;
@@ -94,6 +95,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
   const bool success = status >= 200 && status <= 299;
   if (success && exchange.take_body != nullptr) {
+    if (!exchange.body_started) {
+      exchange.body_started = true;
+      if (exchange.admit_body != nullptr) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        auto admitted = (*exchange.admit_body)(
+            announced >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(announced)) : std::nullopt);
+        if (!admitted) {
+          exchange.response.body_sink_error = std::move(admitted).error();
+          return 0;  // ends the exchange with a write error
+        }
+      }
+    }
     auto taken = (*exchange.take_body)(std::span(reinterpret_cast<const std::uint8_t*>(data), size * count));
     if (taken) return size * count;
     exchange.response.body_sink_error = std::move(taken).error();
@@ -195,6 +209,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   exchange.max_success_body = request.max_success_body;
   if (request.grant_body) exchange.grant_body = &request.grant_body;
   if (request.take_body) exchange.take_body = &request.take_body;
+  if (request.admit_body) exchange.admit_body = &request.admit_body;
   char error_text[CURL_ERROR_SIZE] = {};
   HeaderList headers;
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);

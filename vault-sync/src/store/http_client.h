@@ -51,6 +51,11 @@ struct HttpRequest {
   // (no limit then applies, and `grant_body` is not asked). An error it returns ends the exchange; the response
   // then carries that error in `body_sink_error`.
   ByteSink take_body{};
+  // With `take_body`: asked once before the first piece of a 2xx answer's body is handed on, with the length the
+  // answer announces (none when it announces none, as a chunked answer does). An error it returns ends the exchange
+  // before anything is handed on, like an error of `take_body`. libcurl never hands on more than an announced
+  // length: a longer answer is cut there.
+  std::function<Result<void>(std::optional<std::uint64_t> announced)> admit_body{};
   // Never sent twice. libcurl sends a request again on a fresh connection when the connection it reused closes
   // before any answer; a request that must reach the store at most once (a conditional write, whose first copy may
   // have been carried out) ends there instead, as a connection failure.

@@ -118,8 +118,11 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store, const Cance
   return list_objects(store, stop, kMaxListingPages);
 }
 
-Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop, std::size_t max_pages) {
+Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop, std::size_t max_pages,
+                                               std::size_t max_bytes) {
   std::vector<ListedObject> listed;
+  std::size_t held = 0;
+  bool over = false;
   auto read = read_pages(store, "list-type=2", kMaxResponseBodyBytes, stop, max_pages,
                          [&](const HttpResponse& response, const std::string& page) {
                            auto keys = xml_tag_values(page, "Key");
@@ -128,6 +131,11 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store, const Cance
                            const auto modified = xml_tag_values(page, "LastModified");
                            const std::int64_t clock = page_clock(response);
                            for (std::size_t i = 0; i < keys.size(); ++i) {
+                             held += sizeof(ListedObject) + keys[i].size() + (i < etags.size() ? etags[i].size() : 0);
+                             if (held > max_bytes) {
+                               over = true;
+                               return false;
+                             }
                              listed.push_back(
                                  {.key = std::move(keys[i]),
                                   .etag = i < etags.size() ? trim_etag_quotes(etags[i]) : std::string(),
@@ -137,6 +145,7 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store, const Cance
                            return true;
                          });
   if (!read) return std::move(read).error();
+  if (over) return SyncError::store("listing over " + std::to_string(max_bytes / (1024 * 1024)) + " MiB: LIST");
   return listed;
 }
 

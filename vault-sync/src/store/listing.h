@@ -34,6 +34,11 @@ struct ListedObject {
 // continuation token on every page cannot keep a listing, and the sync lock of the clean-up around it, for ever.
 inline constexpr std::size_t kMaxListingPages = 100'000;
 
+// The most a whole listing holds in memory (its keys and etags, and their records): far more than the listing of
+// any vault's bucket takes (about 120 bytes an object), so that a store listing endless distinct keys is refused
+// long before the page limit, at a bounded cost.
+inline constexpr std::size_t kMaxListingBytes = 256 * 1024 * 1024;
+
 // What a listing stopped between its pages ends with (SyncError::Store).
 inline constexpr const char* kListingStoppedText = "listing stopped: LIST";
 
@@ -45,11 +50,14 @@ inline constexpr const char* kListingStoppedText = "listing stopped: LIST";
 // transport or body failure (SyncError::Store with the client's text), a status outside 200-299 (SyncError::Store
 // "HTTP <status>: LIST"), a page over kMaxResponseBodyBytes (SyncError::Store "response body over 64 MiB: LIST"), a
 // truncated page without a token (SyncError::Store "truncated page without continuation token: LIST"), with a
-// token seen before (SyncError::Store "repeated continuation token: LIST"), or truncated after the last page allowed
-// (SyncError::Store "more than 100000 pages: LIST").
+// token seen before (SyncError::Store "repeated continuation token: LIST"), truncated after the last page allowed
+// (SyncError::Store "more than 100000 pages: LIST"), or holding more than kMaxListingBytes (SyncError::Store
+// "listing over 256 MiB: LIST", as soon as a page takes it there).
 Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop = nullptr);
-// The same with another page limit (tests): past it, SyncError::Store "more than <max_pages> pages: LIST".
-Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop, std::size_t max_pages);
+// The same with other limits (tests): past them, SyncError::Store "more than <max_pages> pages: LIST" and
+// "listing over <max_bytes / 1 MiB> MiB: LIST".
+Result<std::vector<ListedObject>> list_objects(const R2Store& store, const CancelSignal* stop, std::size_t max_pages,
+                                               std::size_t max_bytes = kMaxListingBytes);
 
 // The most keys a page of `list_keys_under` asks for: the largest page a store hands out.
 inline constexpr std::size_t kListPageKeys = 1000;

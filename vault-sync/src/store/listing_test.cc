@@ -222,6 +222,28 @@ TEST_F(EndlessListing, EndsPastItsPageLimit) {
   EXPECT_EQ(pages_.load(), 5);
 }
 
+TEST(EndlessListingOfDistinctKeys, EndsOnceItWouldHoldMoreThanItsBytes) {
+  // Every page a thousand new keys of 200 bytes: far past any bound in memory long before the page limit.
+  std::atomic<int> pages{0};
+  testing::LoopbackHttpServer server;
+  server.routes().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+    const int served = ++pages;
+    std::string contents;
+    for (int i = 0; i < 1000; ++i)
+      contents += object("k" + std::to_string(served) + "-" + std::to_string(i) + std::string(190, 'k'), "\"e\"", "1");
+    response.set_content(page(contents, "<IsTruncated>true</IsTruncated><NextContinuationToken>t" +
+                                            std::to_string(served) + "</NextContinuationToken>"),
+                         "application/xml");
+  });
+  server.start();
+  auto listed = list_objects(testing::store_at(server.endpoint(), "bkt"), nullptr, kMaxListingPages, 4 * 1024 * 1024);
+  ASSERT_FALSE(listed.ok());
+  EXPECT_EQ(listed.error(), SyncError::store("listing over 4 MiB: LIST"));
+  // About 300 bytes an object held: 4 MiB are reached on the fifteenth page.
+  EXPECT_LE(pages.load(), 20);
+  EXPECT_EQ(kMaxListingBytes, 256u * 1024 * 1024);
+}
+
 TEST_F(EndlessListing, AStopEndsItBetweenTwoPages) {
   CancelSignal stop;
   std::thread stopper([&] {

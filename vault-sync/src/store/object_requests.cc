@@ -79,7 +79,8 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key, std::
   return std::move(response->body);
 }
 
-Result<void> get_object_into(const R2Store& store, std::string_view key, const ByteSink& sink) {
+Result<void> get_object_into(const R2Store& store, std::string_view key, const ByteSink& sink,
+                             const BodyAdmission& admit) {
   auto uri = object_uri(store, key);
   if (!uri) return std::move(uri).error();
   auto response = send_signed(store, {.method = "GET",
@@ -88,7 +89,8 @@ Result<void> get_object_into(const R2Store& store, std::string_view key, const B
                                       .body = {},
                                       .unsigned_headers = {},
                                       .max_success_body = kNoBodyLimit,
-                                      .take_body = sink});
+                                      .take_body = sink,
+                                      .admit_body = admit});
   if (!response) return std::move(response).error();
   if (response->status == 404 && !names_missing_bucket(*response)) return SyncError::not_found(quoted_value(key));
   if (!is_success(response->status)) return status_error(response->status, "GET", key);

@@ -38,8 +38,12 @@ Result<ObjectBytes> get_object(const R2Store& store, std::string_view key,
 
 // `get_object` for a body that is not held, of any length: a 2xx answer's body goes to `sink` piece by piece as it
 // arrives. The failures of `get_object` (but no body limit), and the error `sink` returned, unchanged; `sink` may
-// have had part of the body when the request fails.
-Result<void> get_object_into(const R2Store& store, std::string_view key, const ByteSink& sink);
+// have had part of the body when the request fails. `admit`, when given, is asked before the first piece with the
+// length the answer announces (HttpRequest::admit_body); its error ends the request, unchanged, with nothing handed
+// to `sink`.
+using BodyAdmission = std::function<Result<void>(std::optional<std::uint64_t> announced)>;
+Result<void> get_object_into(const R2Store& store, std::string_view key, const ByteSink& sink,
+                             const BodyAdmission& admit = {});
 
 // `get_object` with the body held within `within`: the share grows as the answer shows the body's size. A body
 // that does not fit beside the other shares is dropped unread; the share then waits until it fits (after a second

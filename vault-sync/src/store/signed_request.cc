@@ -36,6 +36,7 @@ Result<HttpResponse> send_signed(const R2Store& store, const SignedRequest& requ
   http.max_success_body = request.max_success_body;
   http.grant_body = request.grant_body;
   http.take_body = request.take_body;
+  http.admit_body = request.admit_body;
   http.send_once = request.send_once;
   return store.client().send(http, store.cancel_signal());
 }

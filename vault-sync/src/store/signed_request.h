@@ -26,6 +26,7 @@ struct SignedRequest {
   std::size_t max_success_body = kMaxResponseBodyBytes;  // see HttpRequest
   std::function<bool(std::size_t)> grant_body{};          // see HttpRequest
   ByteSink take_body{};                                   // see HttpRequest
+  std::function<Result<void>(std::optional<std::uint64_t>)> admit_body{};  // see HttpRequest
   bool send_once = false;                                 // see HttpRequest
 };
 

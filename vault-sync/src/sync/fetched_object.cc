@@ -62,6 +62,11 @@ Result<void> FetchedObjectWriter::restart() {
 }
 
 Result<void> FetchedObjectWriter::take(std::span<const std::uint8_t> bytes) {
+  const std::uint64_t end = written_ + bytes.size();
+  if (end > claimed_ && claim_) {
+    if (auto claimed = claim_(end - claimed_); !claimed) return claimed;
+    claimed_ = end;
+  }
   while (!bytes.empty()) {
     const ssize_t n = ::pwrite(file_, bytes.data(), bytes.size(), static_cast<off_t>(written_));
     if (n < 0) {

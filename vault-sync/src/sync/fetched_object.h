@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -47,10 +48,14 @@ class FetchedObject {
 };
 
 // Receives an object's body into an unnamed spool file `file`, piece by piece, from its start again at every
-// `restart`; errors are SyncError::Io naming `shown`. The file must stay open while the receiver is used.
+// `restart`; errors are SyncError::Io naming `shown`. Before a piece makes the file longer than it has been, the
+// growth is asked of `claim` (the spool's room), whose error ends the receiving unchanged. The file must stay open
+// while the receiver is used.
 class FetchedObjectWriter {
  public:
-  FetchedObjectWriter(int file, std::filesystem::path shown) : file_(file), shown_(std::move(shown)) {}
+  using Claim = std::function<Result<void>(std::uint64_t bytes)>;
+  FetchedObjectWriter(int file, std::filesystem::path shown, Claim claim = {})
+      : file_(file), shown_(std::move(shown)), claim_(std::move(claim)) {}
   Result<void> restart();
   Result<void> take(std::span<const std::uint8_t> bytes);
   std::uint64_t written() const { return written_; }
@@ -58,7 +63,9 @@ class FetchedObjectWriter {
  private:
   int file_;
   std::filesystem::path shown_;
+  Claim claim_;
   std::uint64_t written_ = 0;
+  std::uint64_t claimed_ = 0;  // the longest the file has been: a restart writes over what was claimed already
 };
 
 }  // namespace vault_sync

@@ -13,6 +13,7 @@
 #include <utility>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "local/local_files.h"
 #include "manifest/remote_manifest.h"
@@ -21,11 +22,14 @@
 #include "records/state_records.h"
 #include "scan/content_hash.h"
 #include "state/sync_files.h"
+#include "support/fault_proxy.h"
 #include "support/moto_bucket_test.h"
 #include "support/raw_bucket.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
+#include "sync/sync_engine.h"
 #include "sync/unsafe_path.h"
+#include "sync/write_spool.h"
 #include "sync/vault_writer.h"
 
 namespace vault_sync {
@@ -298,7 +302,8 @@ TEST_F(VaultGuardsOnMoto, AFileThatCannotBeReadIsNeverTakenAsDeleted) {
   sync_ok(*device_);
   sync_ok(*peer);
 
-  // notes/a.md turns into a file whose read fails (address 0 of the reading process is never mapped).
+  // notes/a.md turns into a file the scan does not read: a link to a file outside the vault (one whose read would
+  // fail besides: address 0 of the reading process is never mapped).
   fs::remove(vault_ / "notes/a.md");
   fs::create_symlink("/proc/self/mem", vault_ / "notes/a.md");
   peer->write("notes/a.md", "a, edited on the peer");
@@ -309,7 +314,9 @@ TEST_F(VaultGuardsOnMoto, AFileThatCannotBeReadIsNeverTakenAsDeleted) {
   for (int pass = 0; pass < 2; ++pass) {
     auto [result, err] = sync_with_stderr(*device_);
     ASSERT_TRUE(result) << result.error().display();
-    EXPECT_EQ(err, "[scan] keeping the last synced state of what cannot be read: notes/a.md (Input/output error)\n");
+    EXPECT_EQ(err,
+              "[scan] keeping the last synced state of what cannot be read: notes/a.md (a symbolic link that leads "
+              "outside the vault)\n");
     EXPECT_EQ(result->deleted_remote, 0u);
     EXPECT_EQ(device_->read("notes/b.md"), "b, edited on the peer");
     EXPECT_EQ(remote(), peer_manifest) << "pass " << pass;
@@ -321,6 +328,83 @@ TEST_F(VaultGuardsOnMoto, AFileThatCannotBeReadIsNeverTakenAsDeleted) {
   fs::remove(vault_ / "notes/a.md");
   sync_ok(*device_);
   EXPECT_EQ(device_->read("notes/a.md"), "a, edited on the peer");
+}
+
+TEST_F(VaultGuardsOnMoto, ALinkOutOfTheVaultIsLeftOutOfThePassWhileLinksInsideItSync) {
+  start("links-out");
+  auto peer = device_at(root_.root() / "peer-links");
+  std::ofstream(outside_ / "shadow") << "root:secret";
+  fs::create_directories(outside_ / "folder");
+  std::ofstream(outside_ / "folder/x.md") << "outside note";
+  device_->write("notes/real.md", "inside");
+  device_->write("other/b.md", "b");
+  fs::create_symlink(outside_ / "shadow", vault_ / "notes/shadow.md");
+  fs::create_symlink(outside_ / "folder", vault_ / "notes/outfolder");
+  fs::create_symlink("../../" + outside_.filename().string() + "/shadow", vault_ / "notes/relative.md");
+  fs::create_symlink(vault_ / "notes/real.md", vault_ / "notes/alias.md");
+  fs::create_symlink("../other", vault_ / "notes/infolder");
+
+  for (int pass = 0; pass < 2; ++pass) {
+    auto [result, err] = sync_with_stderr(*device_);
+    ASSERT_TRUE(result) << result.error().display();
+    std::multiset<std::string> lines;
+    std::istringstream text(err);
+    for (std::string line; std::getline(text, line);) lines.insert(line);
+    const std::string kept = "[scan] keeping the last synced state of what cannot be read: ";
+    const std::string why = " (a symbolic link that leads outside the vault)";
+    EXPECT_EQ(lines, (std::multiset<std::string>{kept + "notes/outfolder" + why, kept + "notes/relative.md" + why,
+                                                 kept + "notes/shadow.md" + why}))
+        << "pass " << pass;
+  }
+  std::set<std::string> paths;
+  for (const auto& [key, entry] : remote().files) paths.insert(entry.path);
+  EXPECT_EQ(paths, (std::set<std::string>{"notes/alias.md", "notes/infolder/b.md", "notes/real.md", "other/b.md"}));
+
+  sync_ok(*peer);
+  EXPECT_EQ(files_below(peer->vault()).count("notes/shadow.md"), 0u);
+  EXPECT_EQ(peer->read("notes/alias.md"), "inside");
+  EXPECT_EQ(text_of(outside_ / "shadow"), "root:secret");
+}
+
+TEST_F(VaultGuardsOnMoto, AContentAnswerPastWhatTheDiskCanSpareEndsItsTransferUnwritten) {
+  start("spool");
+  const std::string hash = "sha256:" + std::string(64, '1');
+  Manifest manifest;
+  manifest.files["big"] = ManifestEntry{"attachments/big.bin", Zone::Mutable, hash, UtcTime::now(), "peer", 1};
+  ASSERT_TRUE(testing::put_raw_manifest(store(), manifest, key_));
+  device_->write("notes/mine.md", "mine");
+  fs::create_directories(vault_ / ".velmora");
+  const std::string content_path = "/" + bucket_ + "/content/";
+  const auto free_space = [this] { return fs::space(vault_).available; };
+
+  const struct {
+    const char* what;
+    testing::Fault fault;
+    bool small_room;  // the pass may take no more than a few MiB of the disk
+    std::string error_start;
+  } cases[] = {
+      {"an answer that announces a tebibyte", testing::Fault::flood(content_path, std::size_t{1} << 40), false,
+       "store: the answer for content " + quoted_value(hash) + " announces 1099511627776 bytes, more than the "},
+      {"an answer without a length that goes on past the room", testing::Fault::flood_without_length(content_path, std::size_t{1} << 30),
+       true, std::string("io: ") + kSpoolFullText},
+  };
+  for (const auto& c : cases) {
+    testing::FaultProxy proxy(server_.endpoint);
+    proxy.script(c.fault);
+    SyncEngine engine{testing::store_at(proxy.endpoint(), bucket_), vault_, std::nullopt, key_};
+    if (c.small_room) engine.spool_reserve_bytes = free_space() - 8 * 1024 * 1024;
+    auto result = run_sync_pass(engine);
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_TRUE(result.error().display().starts_with(c.error_start)) << c.what << ": " << result.error().display();
+    std::size_t content_gets = 0;
+    for (const auto& request : proxy.requests())
+      if (request.method == "GET" && request.target.starts_with(content_path)) ++content_gets;
+    EXPECT_EQ(content_gets, 1u) << c.what << ": a refused answer is not asked for again";
+    EXPECT_FALSE(fs::exists(vault_ / "attachments/big.bin")) << c.what;
+    for (const auto& entry : fs::directory_iterator(vault_ / ".velmora"))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staged")) << c.what << ": " << entry.path();
+    EXPECT_EQ(device_->read("notes/mine.md"), "mine") << c.what;
+  }
 }
 
 TEST_F(VaultGuardsOnMoto, ALongRemotePathIsQuotedOnlyInPartInTheError) {

@@ -34,14 +34,25 @@ Result<FetchedObject> PassState::fetch_object(const std::string& content_hash, c
   if (!file->has_value()) {
     std::optional<BodyBudget> within;
     if (share != nullptr) within.emplace(BodyBudget{transfer_budget, *share, kHeldPerContentByte});
-    auto bytes = fetch_blob(engine.store, content_hash, legacy_key, within ? &*within : nullptr);
+    // Held in memory, an object is never opened past kMaxContentInMemoryBytes: a longer answer is cut off there.
+    auto bytes = fetch_blob(engine.store, content_hash, legacy_key, within ? &*within : nullptr, kMaxSealedInMemoryBytes);
     if (!bytes) return std::move(bytes).error();
     return FetchedObject(std::move(*bytes));
   }
   if (share != nullptr) transfer_budget.acquire(*share, kStreamedTransferBytes, engine.store.cancel_signal());
-  FetchedObjectWriter writer((*file)->get(), spool.folder_path());
+  FetchedObjectWriter writer((*file)->get(), spool.folder_path(), [this](std::uint64_t bytes) { return spool.claim(bytes); });
+  // An answer that announces more than the disk can spare is refused before its first byte is written.
+  const auto admit = [&](std::optional<std::uint64_t> announced) -> Result<void> {
+    if (!announced) return {};
+    auto room = spool.room();
+    if (!room) return std::move(room).error();
+    if (*announced <= *room) return {};
+    return SyncError::store("the answer for content " + quoted_value(content_hash) + " announces " +
+                            std::to_string(*announced) + " bytes, more than the " + std::to_string(*room) +
+                            " bytes the vault's disk can spare");
+  };
   const BodyDestination to_file{[&] { return writer.restart(); },
-                                [&](std::span<const std::uint8_t> bytes) { return writer.take(bytes); }};
+                                [&](std::span<const std::uint8_t> bytes) { return writer.take(bytes); }, admit};
   auto fetched = fetch_blob_into(engine.store, content_hash, legacy_key, to_file);
   if (!fetched) return std::move(fetched).error();
   return FetchedObject(std::move(**file), writer.written(), spool.folder_path());

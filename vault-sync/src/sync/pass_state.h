@@ -33,6 +33,9 @@ namespace vault_sync {
 // The most of one file's content a pass holds in memory (a note it merges, the day plan it compares); anything
 // else is written through the spool.
 inline constexpr std::size_t kMaxContentInMemoryBytes = 64 * 1024 * 1024;
+// The longest stored object of such content: its plaintext, what compression may add to incompressible bytes (a
+// few per 32 KiB block) and the seal.
+inline constexpr std::size_t kMaxSealedInMemoryBytes = kMaxContentInMemoryBytes + kMaxContentInMemoryBytes / 1024 + 4096;
 
 // Bytes a transfer holds in memory per byte of its content: the content itself and its sealed form (an upload's
 // file and object, a download's object and opened payload, when it is not streamed through a file).
@@ -81,7 +84,7 @@ struct PassState {
         base_manifest(std::move(base_manifest)),
         opening_etags(std::move(opening_etags)),
         new_manifest(std::move(remote_manifest)),
-        spool(engine.vault) {}
+        spool(engine.vault, engine.spool_reserve_bytes) {}
 
   const SyncEngine& engine;
   std::string device_id;
@@ -136,8 +139,10 @@ struct PassState {
   // this pass: into an unnamed spool file as it arrives, or, when the vault offers no spool folder, into memory.
   // `share`, when given, holds the fetch's working memory in the pass's transfer budget (the object's bytes too
   // when they are held in memory); the caller keeps it while it uses the object. Failures: those of fetch_blob
-  // (SyncError::NotFound when neither object exists) and the spool's SyncError::Io. Safe to call from several
-  // threads at once.
+  // (SyncError::NotFound when neither object exists) and the spool's SyncError::Io; an answer that announces more
+  // than the spool's room is SyncError::Store "the answer for content <hash> announces N bytes, more than the M
+  // bytes the vault's disk can spare", and one that would take the disk below the reserve as it arrives is the
+  // spool's claim error; neither is asked for again. Safe to call from several threads at once.
   Result<FetchedObject> fetch_object(const std::string& content_hash, const std::string& legacy_key,
                                      TransferBudget::Share* share = nullptr);
   // Stages a write of the plaintext of the stored object `sealed`, opened under the master key and decompressed

@@ -9,6 +9,7 @@
 // calling thread. The reads of the manifest shards and the content uploads and downloads go several at a time on
 // worker threads (up to the store's `requests_in_flight`); the shard writes of the commit go one at a time.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@
 
 namespace vault_sync {
 
+// The free space a pass always leaves on the vault's file system: the room the user's own saves need. A download
+// that would take the disk below it ends the pass with an error instead (however much the store sends), and one
+// whose answer announces more than the disk can spare beside it is refused before its first byte is written.
+inline constexpr std::uint64_t kSpoolReserveBytes = 256ull * 1024 * 1024;
+
 // What a pass runs on. The caller builds it for each call of `sync_with_retry` and drops it afterwards; the key
 // copy is overwritten with zeros when the engine is destroyed.
 struct SyncEngine {
@@ -30,6 +36,8 @@ struct SyncEngine {
   // bucket's manifest untouched. Every caller in this system leaves it absent.
   std::optional<std::vector<std::string>> sync_scope;
   MasterKey master_key;
+  // What the pass leaves free on the vault's file system when it spools what it downloads (see kSpoolReserveBytes).
+  std::uint64_t spool_reserve_bytes = kSpoolReserveBytes;
 };
 
 // What a pass ends with when its store's cancel signal is set (its task is stopping): SyncError::Store with this

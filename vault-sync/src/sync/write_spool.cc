@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -22,7 +24,7 @@ SyncError io_error(int err, const std::filesystem::path& path) {
 
 }  // namespace
 
-WriteSpool::WriteSpool(std::filesystem::path vault) : vault_(std::move(vault)) {
+WriteSpool::WriteSpool(std::filesystem::path vault, std::uint64_t reserve) : vault_(std::move(vault)), reserve_(reserve) {
   folder_ = open_folder();
   if (folder_ < 0) return;
   // Spool files of a pass that never ended (the process died) are of no use to anyone.
@@ -54,6 +56,31 @@ int WriteSpool::open_folder() const {
   return folder;
 }
 
+Result<std::uint64_t> WriteSpool::room() const {
+  struct statvfs disk;
+  if (::fstatvfs(folder_, &disk) != 0) return io_error(errno, folder_path());
+  const std::uint64_t free = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return free > reserve_ ? free - reserve_ : 0;
+}
+
+Result<void> WriteSpool::claim(std::uint64_t bytes) {
+  std::lock_guard lock(room_mutex_);
+  if (bytes <= allowance_) {
+    allowance_ -= bytes;
+    return {};
+  }
+  auto now = room();
+  if (!now) return std::move(now).error();
+  if (bytes > *now) {
+    allowance_ = 0;
+    const std::error_code code(ENOSPC, std::generic_category());
+    return SyncError::io(code, std::string(kSpoolFullText) + " " + std::to_string(reserve_ / (1024 * 1024)) +
+                                   " MiB free (path: " + folder_path().string() + ")");
+  }
+  allowance_ = std::min(*now - bytes, kRoomRecheckBytes);
+  return {};
+}
+
 Result<std::optional<std::string>> WriteSpool::put(std::span<const std::uint8_t> bytes) {
   return put_from([&](const ByteSink& sink) { return sink(bytes); });
 }
@@ -81,6 +108,7 @@ Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Resu
     return Result<std::optional<std::string>>(std::move(error));
   };
   const ByteSink sink = [&](std::span<const std::uint8_t> bytes) -> Result<void> {
+    if (auto claimed = claim(bytes.size()); !claimed) return claimed;
     while (!bytes.empty()) {
       const ssize_t n = ::write(out.get(), bytes.data(), bytes.size());
       if (n < 0) {

@@ -19,13 +19,20 @@
 #include "records/byte_sink.h"
 #include "records/result.h"
 #include "state/sync_files.h"
+#include "sync/sync_engine.h"
 #include "sync/vault_writer.h"
 
 namespace vault_sync {
 
+// How much growth of the spool one look at the free space covers.
+inline constexpr std::uint64_t kRoomRecheckBytes = 16 * 1024 * 1024;
+// The start of the error text of a spool that would take the disk below its reserve.
+inline constexpr const char* kSpoolFullText = "the vault's disk is nearly full: sync stops before it leaves less than";
+
 class WriteSpool {
  public:
-  explicit WriteSpool(std::filesystem::path vault);
+  // `reserve`: the free space the spool never takes from the vault's file system.
+  explicit WriteSpool(std::filesystem::path vault, std::uint64_t reserve = kSpoolReserveBytes);
   ~WriteSpool();
   WriteSpool(const WriteSpool&) = delete;
   WriteSpool& operator=(const WriteSpool&) = delete;
@@ -47,6 +54,15 @@ class WriteSpool {
   // The folder's path, for error texts about such a file.
   std::filesystem::path folder_path() const { return vault_ / kAppFolder; }
 
+  // Before the spool grows by `bytes` (every write to a spool file or a scratch file asks first): an error when the
+  // vault's file system would then keep less than the reserve free, SyncError::Io (ENOSPC) with
+  // kSpoolFullText, the reserve and the folder. The free space is looked up again at least every
+  // kRoomRecheckBytes of growth. Safe to call from several threads at once.
+  Result<void> claim(std::uint64_t bytes);
+  // How many more bytes the spool may take now: the free space less the reserve (0 when there is less).
+  // Failure: SyncError::Io when the free space cannot be learnt.
+  Result<std::uint64_t> room() const;
+
   // Gives spool file `name` the mode of `target`, flushes it and renames it to `target`'s name in `target`'s
   // folder; with `expected`, only while the file there is as it says (`rename_if_as_expected`). True when placed;
   // false when the file there changed (the spool file then stays the spool's). Failure: SyncError::Io naming
@@ -58,7 +74,10 @@ class WriteSpool {
   int open_folder() const;
 
   std::filesystem::path vault_;
+  std::uint64_t reserve_;
   int folder_ = -1;
+  std::mutex room_mutex_;
+  std::uint64_t allowance_ = 0;  // what may still be written before the free space is looked up again
   std::mutex pending_mutex_;
   std::set<std::string> pending_;
 };
