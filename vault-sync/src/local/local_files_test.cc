@@ -37,6 +37,56 @@ TEST(ListLocalFiles, ListsFilesOnlyFollowingLinksWithoutLooping) {
             (std::vector<std::string>{".velmora/x.json", "a.md", "link.md", "one/two/three/deep.md"}));
 }
 
+TEST(WalkLocalFiles, ALinkThatLeadsOutsideIsReportedNeverReadOrEntered) {
+  TempVault outside;
+  outside.write("secret", "s");
+  outside.write("folder/x.md", "x");
+  TempVault v;
+  v.write("notes/a.md", "a");
+  fs::create_symlink(outside.path("secret"), v.path("notes/secret.md"));
+  fs::create_symlink(outside.path("folder"), v.path("notes/folder"));
+  fs::create_symlink("../notes/a.md", v.path("notes/inside.md"));  // stays inside: a file like any other
+  fs::create_symlink("/", v.path("root"));
+  auto walked = walk_local_files(v.root());
+  ASSERT_TRUE(walked.ok()) << walked.error().display();
+  EXPECT_EQ(relative_sorted(walked->files, v.root()), (std::vector<std::string>{"notes/a.md", "notes/inside.md"}));
+  std::vector<fs::path> reported;
+  for (const UnreadableEntry& entry : walked->unreadable) {
+    EXPECT_TRUE(entry.leads_outside) << entry.path;
+    EXPECT_EQ(entry.error, std::errc::cross_device_link) << entry.path;
+    reported.push_back(entry.path);
+  }
+  EXPECT_EQ(relative_sorted(reported, v.root()), (std::vector<std::string>{"notes/folder", "notes/secret.md", "root"}));
+}
+
+TEST(ReadLocalFile, ReadsRegularFilesOnlyWithoutWaitingAndWithinTheirBound) {
+  TempVault v;
+  v.write(".velmora/sync-config.json", "{}");
+  ASSERT_EQ(::mkfifo(v.path(".velmora/pipe").c_str(), 0600), 0);
+  fs::create_directories(v.path("folder"));
+  const struct {
+    const char* name;
+    std::size_t max;
+    std::errc error;  // {} : read
+  } cases[] = {
+      {".velmora/sync-config.json", 2, std::errc{}},
+      {".velmora/sync-config.json", 1, std::errc::file_too_large},
+      {".velmora/pipe", kMaxSmallStateFileBytes, std::errc::invalid_argument},  // a writer is never waited for
+      {"folder", kMaxSmallStateFileBytes, std::errc::is_a_directory},
+  };
+  for (const auto& c : cases) {
+    auto read = read_local_file(v.path(c.name), c.max);
+    if (c.error == std::errc{}) {
+      ASSERT_TRUE(read.ok()) << c.name << ": " << read.error().display();
+      EXPECT_EQ(*read, "{}");
+    } else {
+      ASSERT_FALSE(read.ok()) << c.name;
+      EXPECT_EQ(read.error().io_code(), c.error) << c.name;
+      EXPECT_NE(read.error().display().find("(path: " + v.path(c.name).string() + ")"), std::string::npos);
+    }
+  }
+}
+
 TEST(ListLocalFiles, ListsAFolderUnderEveryNameALinkGivesIt) {
   // Listing only one of the names would make a synced file look deleted under the other.
   TempVault v;
