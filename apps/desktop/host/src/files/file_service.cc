@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -167,7 +168,7 @@ FileResult<std::string> read_bytes(const std::string& path) {
 
 // Replaces the file `name` of the open folder `folder` through a temporary file beside it; nothing is opened by a
 // path that could lead elsewhere.
-FileResult<void> replace_file(int folder, const std::string& name, std::string_view bytes) {
+FileResult<void> replace_file(int folder, const std::string& name, const std::function<bool(int)>& write_into) {
   struct stat existing;
   const bool replaces = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (replaces && S_ISDIR(existing.st_mode)) return os_failure(EISDIR);
@@ -187,7 +188,7 @@ FileResult<void> replace_file(int folder, const std::string& name, std::string_v
   };
   // A replaced file keeps its permission bits.
   if (replaces && S_ISREG(existing.st_mode) && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
-  if (!write_all(fd.get(), bytes)) return fail(errno);
+  if (!write_into(fd.get())) return fail(errno);
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (::close(fd.release()) != 0) return fail(errno);
   if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) return fail(errno);
@@ -237,7 +238,7 @@ FileResult<void> FileService::write_text(std::string_view path, std::string_view
   if (!resolved.ok()) return resolved.error();
   auto parent = open_parent(*resolved, false);
   if (!parent.ok()) return parent.error();
-  return replace_file(parent->folder.get(), parent->name, text);
+  return replace_file(parent->folder.get(), parent->name, [&](int out) { return write_all(out, text); });
 }
 
 FileResult<void> FileService::copy_file(std::string_view from, std::string_view to) const {
@@ -245,11 +246,22 @@ FileResult<void> FileService::copy_file(std::string_view from, std::string_view 
   if (!source.ok()) return source.error();
   auto target = scope_.check(to);
   if (!target.ok()) return target.error();
-  auto bytes = read_bytes(*source);
-  if (!bytes.ok()) return bytes.error();
+  struct stat info;
+  auto in = open_regular(*source, info);
+  if (!in.ok()) return in.error();
   auto parent = open_parent(*target, false);
   if (!parent.ok()) return parent.error();
-  return replace_file(parent->folder.get(), parent->name, *bytes);
+  // Piece by piece: a file of any size is copied in bounded memory.
+  return replace_file(parent->folder.get(), parent->name, [&](int out) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(in->get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!write_all(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
+    }
+  });
 }
 
 FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) const {

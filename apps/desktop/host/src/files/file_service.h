@@ -50,7 +50,7 @@ struct FileInfo {
 
 inline constexpr int kMaxFindDepth = 64;
 
-// The largest file read_text and copy_file take in whole: far above any state file or note the interface reads
+// The largest file read_text takes in whole: far above any state file or note the interface reads
 // whole (a note above 2 MB is read by its head), far below what would hold up the host.
 inline constexpr std::uint64_t kMaxWholeReadBytes = 16 * 1024 * 1024;
 // The refusal of a file above kMaxWholeReadBytes, followed by its size in bytes and ")".
@@ -87,7 +87,8 @@ class FileService {
   // the scope's check is refused ("Too many levels of symbolic links (os error 40)"), not written through.
   FileResult<void> write_text(std::string_view path, std::string_view text) const;
   // Replaces (or creates) `to` with the exact bytes of the file `from`, the same way write_text replaces a file.
-  // `from` is read as read_text reads a file (a regular file of at most kMaxWholeReadBytes, never waited on).
+  // `from` must be a regular file and is never waited on (as read_text reads one), but may be of any size: it is
+  // copied piece by piece.
   FileResult<void> copy_file(std::string_view from, std::string_view to) const;
   // The folder's entries (without "." and ".."), in the system's listing order, each with its modification time, so
   // a caller watching a folder needs one call rather than one stat() per entry.

@@ -120,8 +120,9 @@ TEST_F(FileServiceTest, AWholeReadTakesARegularFileOfBoundedSizeAndNeverWaits) {
   fs::resize_file(path, kMaxWholeReadBytes + 1);
   EXPECT_EQ(service.read_text(v("big.json")).error().message,
             std::string(kTooLargeToReadWhole) + std::to_string(kMaxWholeReadBytes + 1) + " bytes)");
-  EXPECT_EQ(service.copy_file(v("big.json"), v("copy.json")).error().message,
-            std::string(kTooLargeToReadWhole) + std::to_string(kMaxWholeReadBytes + 1) + " bytes)");
+  // A copy is made piece by piece: any size is copied.
+  ASSERT_TRUE(service.copy_file(v("big.json"), v("copy.json")).ok());
+  EXPECT_EQ(fs::file_size(tmp / "v/copy.json"), kMaxWholeReadBytes + 1);
   fs::resize_file(path, kMaxWholeReadBytes);
   auto whole = service.read_text(v("big.json"));
   ASSERT_TRUE(whole.ok()) << whole.error().message;
