@@ -176,7 +176,8 @@ TEST(LocalScan, AFileThatCannotBeReadIsReportedNotLeftOut) {
   TempVault v;
   v.write("good.md", "g");
   fs::create_directories(v.path("notes"));
-  // A regular file by its metadata whose first read fails (address 0 of this process is never mapped).
+  // A regular file by its metadata whose first read would fail (address 0 of this process is never mapped), behind
+  // a link that leads outside the vault: the scan does not even try it.
   fs::create_symlink("/proc/self/mem", v.path("notes/unreadable.md"));
   FileHashCache cache;
   const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
@@ -185,7 +186,7 @@ TEST(LocalScan, AFileThatCannotBeReadIsReportedNotLeftOut) {
   EXPECT_EQ(scanned->files.front().path, fs::path("good.md"));
   ASSERT_EQ(scanned->unreadable.size(), 1u);
   EXPECT_EQ(scanned->unreadable.front().path, "notes/unreadable.md");
-  EXPECT_EQ(scanned->unreadable.front().reason, "Input/output error");
+  EXPECT_EQ(scanned->unreadable.front().reason, kLinkOutsideVaultReason);
   EXPECT_FALSE(cache.entries.contains("notes/unreadable.md"));
 }
 

@@ -21,6 +21,7 @@
 #include "records/quoted_text.h"
 #include "records/state_records.h"
 #include "scan/content_hash.h"
+#include "scan/local_scan.h"
 #include "state/sync_files.h"
 #include "support/fault_proxy.h"
 #include "support/moto_bucket_test.h"
@@ -175,9 +176,13 @@ TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
       EXPECT_EQ(*result, SyncResult{});
     }
     if (!c.refused && !c.remote_path.empty() && !c.remote_path.starts_with(".velmora/")) {
-      EXPECT_NE(err.find("[sync] not applying a remote change through a symbolic link: " + c.remote_path + "\n"),
-                std::string::npos)
-          << err;
+      // Behind a link out of the vault the scan holds the link itself; behind one inside, the pass holds the path.
+      const std::string line =
+          c.remote_path.starts_with("escape/") || c.remote_path == "linked.md"
+              ? "[scan] keeping the last synced state of what cannot be read: " +
+                    c.remote_path.substr(0, c.remote_path.find('/')) + " (" + kLinkOutsideVaultReason + ")\n"
+              : "[sync] not applying a remote change through a symbolic link: " + c.remote_path + "\n";
+      EXPECT_NE(err.find(line), std::string::npos) << err;
     }
     EXPECT_EQ(testing::bucket_objects(store()), bucket_before) << "the bucket changed";
     EXPECT_EQ(device_->files(), vault_synced) << "the vault changed";
@@ -263,8 +268,9 @@ TEST_F(VaultGuardsOnMoto, ADeepTreeSyncsBetweenTwoDevicesAndNothingIsDeleted) {
 TEST_F(VaultGuardsOnMoto, AFolderLinkAPeerEditsBehindHoldsThatPathAndLosesNothing) {
   start("link");
   auto peer = device_at(root_.root() / "peer");
-  std::ofstream(outside_ / "x.md") << "behind the link";
-  fs::create_directory_symlink(outside_, vault_ / "shared");
+  // A link to another folder of the vault syncs under both names (one out of the vault is not synced at all).
+  device_->write("inner/x.md", "behind the link");
+  fs::create_directory_symlink(vault_ / "inner", vault_ / "shared");
   device_->write("notes/other.md", "other");
   sync_ok(*device_);
   sync_ok(*peer);
@@ -282,7 +288,7 @@ TEST_F(VaultGuardsOnMoto, AFolderLinkAPeerEditsBehindHoldsThatPathAndLosesNothin
     EXPECT_EQ(err, "[sync] not applying a remote change through a symbolic link: shared/x.md\n");
     EXPECT_EQ(device_->read("notes/other.md"), "other, edited on the peer");
     EXPECT_EQ(device_->read("notes/new.md"), "new on the peer");
-    EXPECT_EQ(text_of(outside_ / "x.md"), "behind the link");
+    EXPECT_EQ(text_of(vault_ / "inner/x.md"), "behind the link");
     // The peer's version stays in the bucket: this device's older one is not uploaded over it.
     EXPECT_EQ(remote(), peer_manifest) << "pass " << pass;
   }
@@ -291,7 +297,7 @@ TEST_F(VaultGuardsOnMoto, AFolderLinkAPeerEditsBehindHoldsThatPathAndLosesNothin
   fs::remove(vault_ / "shared");
   sync_ok(*device_);
   EXPECT_EQ(device_->read("shared/x.md"), "edited on the peer");
-  EXPECT_EQ(text_of(outside_ / "x.md"), "behind the link");
+  EXPECT_EQ(text_of(vault_ / "inner/x.md"), "behind the link");
 }
 
 TEST_F(VaultGuardsOnMoto, AFileThatCannotBeReadIsNeverTakenAsDeleted) {

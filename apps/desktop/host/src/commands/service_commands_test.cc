@@ -49,6 +49,7 @@ TEST_F(ServiceCommandsTest, ReadingAFileNeverHoldsUpTheWindowsAndAPipeIsRefused)
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_EQ(entry->mode, RunMode::Task) << name;
   }
+  tmp_.write("v/settings.json", "{}");
   ASSERT_EQ(::mkfifo(v("themes.json").c_str(), 0600), 0);
   EXPECT_EQ(call("fs.read_text_file", {{"path", v("themes.json")}}).error(), "Invalid argument (os error 22)");
 }

@@ -38,7 +38,13 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
 
@@ -91,6 +97,13 @@ FileResult<FileService::ParentFolder> FileService::open_parent(const std::string
     return ParentFolder{std::move(folder), name};
   }
   Fd top(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (top.get() < 0 && errno == ENOENT && create_folders) {
+    // A folder granted before it was made (a new vault): it is made where it was granted.
+    std::error_code error;
+    std::filesystem::create_directories(*root, error);
+    if (error) return os_failure(error.value());
+    top = Fd(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
   if (top.get() < 0) return last_error();
   const std::string relative = resolved.substr(*root == "/" ? 1 : root->size() + 1);
   auto folder = vault_sync::open_folder_below(top.get(), std::filesystem::path(relative).parent_path(), create_folders);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -110,6 +111,7 @@ TEST_F(FileServiceTest, BoundedReadRefusesWhatIsNotARegularFileWithoutWaiting) {
 
 TEST_F(FileServiceTest, AWholeReadTakesARegularFileOfBoundedSizeAndNeverWaits) {
   // A pipe in the vault (a state file turned into one) is refused at once instead of waiting for a writer.
+  tmp.write("v/settings.json", "{}");
   ASSERT_EQ(::mkfifo(v("themes.json").c_str(), 0600), 0);
   EXPECT_EQ(service.read_text(v("themes.json")).error().message, "Invalid argument (os error 22)");
   EXPECT_EQ(service.copy_file(v("themes.json"), v("copy.json")).error().message, "Invalid argument (os error 22)");
@@ -140,6 +142,8 @@ TEST_F(FileServiceTest, AFolderSwappedForALinkDuringSavesIsNeverWrittenThrough) 
   std::thread swapper([&] {
     std::error_code ignored;
     while (!done.load()) {
+      // Mostly a real folder, so that most saves pass the scope's check and some meet the swap right after it.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
       fs::rename(notes, real, ignored);
       fs::rename(link, notes, ignored);  // now a link out of the vault
       std::this_thread::yield();
