@@ -221,9 +221,11 @@ try {
     expectEqual(types, reloaded ? [...fixtureTypes, "Reference"] : ["Reference", ...fixtureTypes], "types");
     expectEqual(names, reloaded ? [...fixtureNames, "Alpha ref"] : ["Alpha ref", ...fixtureNames], "names");
     expectEqual(chips, reloaded ? ["All", ...fixtureTypes] : ["All", "Reference", ...fixtureTypes.filter((t) => t !== "Reference")], "chips");
-    await app.clickButton("Insight", { within: ".archive-chips" });
-    expectEqual(await app.textsOf(".archive-row-name"), ["Archived insight"], "filtered by type");
-    await app.clickButton("All", { within: ".archive-chips" });
+    // The chips reorder when the store reloads (the new entry moves from first to last), so a click by position
+    // could land on the chip beside; the click goes to the chip itself.
+    await app.clickButton("Insight", { within: ".archive-chips", inPage: true });
+    await app.waitUntil(async () => expectEqual(await app.textsOf(".archive-row-name"), ["Archived insight"], "filtered by type"));
+    await app.clickButton("All", { within: ".archive-chips", inPage: true });
     await screenshots("archive");
 
     const folders = { area: "areas", bigIdea: "big-ideas", connection: "connections", feed: "feed", idea: "ideas", insight: "insights", project: "projects", reference: "reference" };
