@@ -19,7 +19,7 @@ type Selection = { kind: "copy"; conflict: ConflictRecord } | { kind: "merged"; 
 const selectionKey = (selection: Selection) => (selection.kind === "copy" ? `copy:${selection.conflict.copy}` : `merged:${selection.path}`);
 
 export function ConflictView({ vaultPath }: { vaultPath: string }) {
-  const { vault, navigate } = useVault();
+  const { vault, noteFiles, navigate } = useVault();
   const { pendingConflicts, mergedNotes, resolveConflict, refreshConflicts, dismissAll } = useSync();
   const conflicts = useMemo(() => listableConflicts(pendingConflicts), [pendingConflicts]);
   const [selected, setSelected] = useState<Selection | null>(null);
@@ -29,7 +29,7 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
   const [resolving, setResolving] = useState(false);
   // What the last action found when it could not act (the conflict was settled elsewhere).
   const [notice, setNotice] = useState<string | null>(null);
-  const labelOf = (path: string) => fileLabel(path, vault);
+  const labelOf = (path: string) => fileLabel(path, vault, noteFiles);
   // Only the latest selection's reads may fill the panes.
   const readSeq = useRef(0);
 
@@ -100,7 +100,7 @@ export function ConflictView({ vaultPath }: { vaultPath: string }) {
   };
 
   const total = conflicts.length + mergedNotes.length;
-  const openTarget = selected?.kind === "merged" ? mergedNoteTarget(selected.path, vault) : null;
+  const openTarget = selected?.kind === "merged" ? mergedNoteTarget(selected.path, vault, noteFiles) : null;
   return (
     <div className="conflicts velmora-view" data-testid="conflict-view">
       <aside className="conflicts-list">

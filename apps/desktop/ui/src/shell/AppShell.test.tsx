@@ -187,10 +187,11 @@ describe("AppShell", () => {
     expect(q("[data-testid=write-error-bar]")).toBeNull();
   });
 
-  it("opens a note too large to take in whole read-only, in the list and in its editor", async () => {
+  // Named by its id, and filed under a name of its own: "Open with the system" opens the file that holds it.
+  it.each(["insights/big.md", "insights/Big notes.md"])("opens a note too large to take in whole read-only, in the list and in its editor (%s)", async (file) => {
     const body = "word ".repeat(LARGE_FILE_BYTES / 5 + 10);
     await openShell((v) => {
-      v.put("insights/big.md", `---\nid: big\ntitle: Big note\nstatus: raw\n---\n\n${body}`);
+      v.put(file, `---\nid: big\ntitle: Big note\nstatus: raw\n---\n\n${body}`);
       v.put("insights/small.md", insightFile("small", "Small note"));
     });
     host.handle("open_path", () => {
@@ -209,7 +210,7 @@ describe("AppShell", () => {
     expect(shown.querySelector(".partial-note-text")!.textContent!.length).toBeLessThan(LARGE_FILE_HEAD_BYTES);
     await act(() => button("Open with the system").click());
     await act(flush);
-    expect(host.callsOf("open_path")).toEqual([{ path: "/vault/insights/big.md" }]);
+    expect(host.callsOf("open_path")).toEqual([{ path: `/vault/${file}` }]);
     expect(q(".partial-note-error")?.textContent).toBe("no program opens this file");
   });
 

@@ -23,7 +23,7 @@ import { WriteErrorBar } from "./WriteErrorBar";
 import { UnreadableFilesNotice } from "../unreadable/UnreadableFilesNotice";
 import { PartialNoteView } from "../notes/PartialNoteView";
 import { partialNote } from "../vault/formats/partialNotes";
-import { notePath, type NoteFolderKind } from "../vault/formats/kinds/noteFolder";
+import { kindOfOpenedNote } from "../vault/formats/noteKinds";
 import "./shell.css";
 
 const CommandPalette = lazy(() => import("./CommandPalette"));
@@ -32,24 +32,6 @@ const NewInsightGate = lazy(() => import("./NewInsightGate"));
 const LinkReasonModal = lazy(() => import("../insights/LinkReasonModal"));
 const SprintReviewModal = lazy(() => import("../projects/wizards/SprintReviewModal"));
 const ProjectClosureModal = lazy(() => import("../projects/wizards/ProjectClosureModal"));
-
-/** The note folder of the item an editor view shows; null for views that are not an item's editor. */
-function editorKind(view: string, note: ActiveNote): NoteFolderKind | null {
-  switch (view) {
-    case "editor":
-      return "insight";
-    case "connection-editor":
-      return "connection";
-    case "idea-editor":
-      return note.type === "bigIdea" ? "bigIdea" : "idea";
-    case "project":
-      return "project";
-    case "area":
-      return "area";
-    default:
-      return null;
-  }
-}
 
 export function AppShell({ vaultPath }: { vaultPath: string }) {
   const store = useVault();
@@ -155,7 +137,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   const View = isValidView(activeView) ? VIEW_COMPONENTS[activeView] : null;
   // A note too large to take in whole opens read-only, whatever editor its view would show.
   const partial = partialNote(activeNote);
-  const partialKind = partial && activeNote ? editorKind(activeView, activeNote) : null;
+  const partialKind = partial && activeNote ? kindOfOpenedNote(activeView, activeNote) : null;
   const project = activeView === "project" ? vault.projects.find((p) => p.id === activeNote?.id) : undefined;
 
   return (
@@ -172,7 +154,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
           <VaultErrorBoundary key={activeView} label={VIEW_LABELS[activeView] ?? activeView}>
             <Suspense fallback={<div className="shell-centred">Loading...</div>}>
               {partial && partialKind && activeNote ? (
-                <PartialNoteView note={activeNote} partial={partial} path={notePath(vaultPath, partialKind, activeNote.id)} />
+                <PartialNoteView note={activeNote} partial={partial} path={store.noteFiles.pathOf(partialKind, activeNote.id)} />
               ) : View ? (
                 <View {...viewProps} />
               ) : (

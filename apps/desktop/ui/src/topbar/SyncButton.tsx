@@ -20,7 +20,7 @@ import { countsBadge, syncColour, syncTooltip, unlockErrorText } from "./syncBut
 const CONFLICT_NOTICE_MS = 6_000;
 
 export function SyncButton() {
-  const { vault, navigate } = useVault();
+  const { vault, noteFiles, navigate } = useVault();
   const sync = useSync();
   const { indicator, unlocked: syncUnlocked, pendingConflicts, mergedNotes, conflictListOpen, setConflictListOpen, keychainNotice } = sync;
   const [passphraseOpen, setPassphraseOpen] = useState(false);
@@ -41,7 +41,7 @@ export function SyncButton() {
     const timer = setTimeout(() => setConflictNotice(null), CONFLICT_NOTICE_MS);
     return () => clearTimeout(timer);
   }, [conflictNotice]);
-  const labelOf = (path: string) => fileLabel(path, vault);
+  const labelOf = (path: string) => fileLabel(path, vault, noteFiles);
 
   const onClick = () => {
     setConflictListOpen(false);
@@ -135,7 +135,7 @@ export function SyncButton() {
           labelOf={labelOf}
           notice={conflictNotice}
           onOpenMerged={(path) => {
-            const target = mergedNoteTarget(path, vault);
+            const target = mergedNoteTarget(path, vault, noteFiles);
             setConflictListOpen(false);
             navigate(target.view, target.note);
           }}

@@ -1,21 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { idFromFileName, identifyNotes, type IdentityRule } from "./itemIdentity";
+import { identifyNotes, type IdentityRule } from "./itemIdentity";
 
 const read = (name: string, item: object) => ({ path: `/vault/reference/${name}`, version: `version of ${name}`, item });
-
-describe("idFromFileName", () => {
-  it.each([
-    ["/vault/reference/Getting started.md", "Getting started"],
-    ["/vault/sparks/v1..2.md", "v1..2"],
-    ["/vault/mocs/x.md.md", "x.md"],
-    ["/vault/mocs/..md", null],
-    ["/vault/mocs/.md", null],
-    ["/vault/mocs/notes.txt", null],
-  ])("%s → %s", (path, id) => {
-    expect(idFromFileName(path)).toBe(id);
-  });
-});
 
 describe("identifyNotes", () => {
   type Case = [what: string, rule: IdentityRule, files: ReturnType<typeof read>[], ids: string[], refused: [file: string, reason: string][]];

@@ -1,8 +1,9 @@
-// Which loaded file is which item. Actions find an item by its id and write or delete folder/id.md, so every item
-// in memory needs an id of its own that names one file: two items sharing an id would be renamed, archived or
-// deleted together, and only one of their files could ever be written.
+// Which loaded file is which item. Actions find an item by its kind and id and write or delete the file that holds
+// it (`NoteFiles`), so every item in memory needs an id of its own that stands for one file: two items sharing an
+// id would be renamed, archived or deleted together, and only one of their files could ever be written.
 
 import { baseName, isSafeFileComponent } from "../io/paths";
+import { idFromFileName } from "./noteFiles";
 
 /** One file of a note folder and what its reader made of it; `version` tells the file's text from another. */
 export interface ReadNote<T> {
@@ -29,16 +30,6 @@ export type IdentityRule =
   | "own-id"
   /** A file without an id is known by its file name; nothing is written back until the user saves it. */
   | "id-from-file-name";
-
-const NOTE_EXTENSION = ".md";
-
-/** The id a file without one goes by: its name without ".md"; null when that could not name the same file again. */
-export function idFromFileName(path: string): string | null {
-  const name = baseName(path);
-  if (!name.endsWith(NOTE_EXTENSION)) return null;
-  const stem = name.slice(0, -NOTE_EXTENSION.length);
-  return isSafeFileComponent(stem) ? stem : null;
-}
 
 function isMissing(id: unknown): boolean {
   return id === undefined || id === null || id === "";

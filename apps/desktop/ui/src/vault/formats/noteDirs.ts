@@ -6,11 +6,10 @@
 
 import type { FileText, TimedPath, VaultFiles } from "../io/vaultIO";
 import { baseName, compareText } from "../io/paths";
-import { identifyNotes, type IdentityRule, type ReadNote } from "./itemIdentity";
+import { identifyNotes, type FiledElsewhere, type IdentityRule, type ReadNote } from "./itemIdentity";
 import { contentVersion, failureReason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
 import { isConflictCopyName } from "../io/conflictCopyName";
 import { markPartial, sizeText } from "./partialNotes";
-import { idFileName } from "./fields";
 
 /**
  * The folder's ".md" files, sorted by name so the order is the same on every machine. Conflict copies are left out:
@@ -39,8 +38,8 @@ function noteFilesOf(listed: readonly TimedPath[]): TimedPath[] {
 export interface NoteDirLoad<T> {
   items: T[];
   unreadable: UnreadableFile[];
-  /** For each item whose file is not named by its id: the path its saves name (folder/id.md) and its file. */
-  elsewhere: [string, string][];
+  /** The items whose file is not named by their id, each with that file. */
+  elsewhere: FiledElsewhere[];
 }
 
 /** A folder's load with what it listed: every note file's path, and those read only in part. */
@@ -193,12 +192,12 @@ export function buildNoteDir<T extends object>(
     else read.push({ path, version: parse.version, item: parse.item });
   }
   let items = read.map((r) => r.item);
-  const elsewhere: [string, string][] = [];
+  let elsewhere: FiledElsewhere[] = [];
   if (options.identity) {
     const identified = identifyNotes(read, options.identity);
     items = identified.items;
+    elsewhere = identified.elsewhere;
     for (const r of identified.refused) unreadable.push(unreadableEntry(name, r.path, r.reason, r.version));
-    for (const { id, path } of identified.elsewhere) elsewhere.push([`${folder}/${idFileName(id)}`, path]);
   }
   if (unreadable.length > 1) {
     const order = new Map(files.map((file, i) => [file.path, i]));

@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { MemoryVault } from "../testing/memoryVault";
-import { NOTE_KINDS, kindOfFolder, kindsOpenedIn, type NoteKind } from "./noteKinds";
+import { NOTE_KINDS, kindOfOpenedNote, kindsOpenedIn, noteLabel, type NoteKind } from "./noteKinds";
+import { NoteFiles, kindFiledIn } from "./noteFiles";
 
 const KINDS = Object.keys(NOTE_KINDS) as NoteKind[];
 
@@ -14,7 +15,7 @@ describe("the note kinds table", () => {
     expect(vault.text(`${folder}/n1.md`)).toBeDefined();
     await remove(vault, "/vault", "n1");
     expect(vault.text(`${folder}/n1.md`)).toBeUndefined();
-    expect(kindOfFolder(folder)).toBe(kind);
+    expect(kindFiledIn(folder)).toBe(kind);
   });
 
   it.each([
@@ -28,5 +29,33 @@ describe("the note kinds table", () => {
     ["feed", []],
   ])("the view %s opens items of %j", (view, kinds) => {
     expect(kindsOpenedIn(view)).toEqual(kinds);
+  });
+
+  it.each([
+    ["editor", null, "insight"],
+    ["idea-editor", { type: "bigIdea" }, "bigIdea"],
+    ["idea-editor", { type: "idea" }, "idea"],
+    ["idea-editor", {}, "idea"],
+    ["project", { type: "insight" }, "project"],
+    ["reference", null, null],
+    ["command", null, null],
+  ])("the view %s shows %j as a note of kind %s", (view, note, kind) => {
+    expect(kindOfOpenedNote(view, note)).toBe(kind);
+  });
+});
+
+describe("what a note is called", () => {
+  const files = new NoteFiles("/vault", [{ kind: "reference", id: "ref-19", file: "reference/Reading list.md" }]);
+  it.each<[NoteKind, object, string]>([
+    ["insight", { id: "i1", title: "Small inputs" }, "Small inputs"],
+    ["insight", { id: "i1", title: "" }, "i1"],
+    ["insight", { id: "i1", title: "   " }, "i1"],
+    ["reference", { id: "doc-003" }, "doc-003"],
+    ["reference", { id: "ref-19" }, "Reading list"],
+    ["reference", { id: "ref-19", title: "Books" }, "Books"],
+    ["moc", { id: "m1", theme: "" }, "m1"],
+    ["area", { id: "a1", name: "Health" }, "Health"],
+  ])("a %s %j is called %s", (kind, item, label) => {
+    expect(noteLabel(kind, item as { id: string }, files)).toBe(label);
   });
 });

@@ -4,7 +4,7 @@
 
 import type { VaultFiles } from "../io/vaultIO";
 import { asText } from "./fields";
-import { NOTE_FOLDERS } from "./kinds/noteFolder";
+import { NOTE_FOLDERS, type FiledKind, type NoteFiles } from "./noteFiles";
 import { deleteArea, writeArea } from "./kinds/area";
 import { deleteBigIdea, writeBigIdea } from "./kinds/bigIdea";
 import { deleteConnection, writeConnection } from "./kinds/connection";
@@ -145,7 +145,7 @@ export const NOTE_KINDS = {
     titleKey: "title",
     label: "spark",
   },
-} as const satisfies Record<string, NoteKindInfo>;
+} as const satisfies Record<FiledKind, NoteKindInfo>;
 
 export type NoteKind = keyof typeof NOTE_KINDS;
 
@@ -163,12 +163,25 @@ export function kindsOpenedIn(view: string): NoteKind[] {
   return OPENED_KINDS.filter((kind) => NOTE_KINDS[kind].view === view);
 }
 
+/**
+ * The kind of the item `view` shows: the view's one kind, or of the idea editor's two the one the item's `type`
+ * names (an idea when it names neither); null for a view that opens no item.
+ */
+export function kindOfOpenedNote(view: string, note: { type?: unknown } | null): NoteKind | null {
+  const kinds = kindsOpenedIn(view);
+  return kinds.find((kind) => kind === note?.type) ?? kinds[0] ?? null;
+}
+
 /** The name of an item of the kind as text (empty when the field is missing). */
 export function noteTitle(kind: NoteKind, item: object): string {
   return asText((item as Record<string, unknown>)[NOTE_KINDS[kind].titleKey]);
 }
 
-/** The kind whose items are kept in `folder` (a folder name directly under the vault); null for any other. */
-export function kindOfFolder(folder: string): NoteKind | null {
-  return KINDS.find((kind) => NOTE_KINDS[kind].folder === folder) ?? null;
+/**
+ * What every view calls a note: its name (`noteTitle`), or, when that is blank, the name of its file without ".md"
+ * (the id for a note filed by its id, the file's own name for one filed under another name).
+ */
+export function noteLabel(kind: NoteKind, item: { id: string }, files: NoteFiles): string {
+  const title = noteTitle(kind, item);
+  return title.trim() !== "" ? title : files.nameOf(kind, item.id);
 }

@@ -4,7 +4,8 @@ import type { VaultFiles } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
 import { loadNoteDir, NoteParseCache, type ListedNoteDirLoad, type NoteDirOptions } from "../formats/noteDirs";
 import type { UnreadableFile } from "../formats/unreadableFiles";
-import { NOTE_FOLDERS } from "../formats/kinds/noteFolder";
+import { NOTE_FOLDERS, NoteFiles, type FiledOtherwise, type NoteFolderKind } from "../formats/noteFiles";
+import { baseName } from "../io/paths";
 import { parseInsight } from "../formats/kinds/insight";
 import { parseConnection } from "../formats/kinds/connection";
 import { parseIdea } from "../formats/kinds/idea";
@@ -40,8 +41,8 @@ export interface LoadedVault {
   unreadable: UnreadableFile[];
   /** The note files too large to be read whole: what the vault holds of them is made from their first part. */
   partialFiles: string[];
-  /** Notes whose file is not named by their id: the path their saves name (folder/id.md) and the file itself. */
-  filedElsewhere: [string, string][];
+  /** Which file holds each note (some are filed under a name that is not their id). */
+  noteFiles: NoteFiles;
 }
 
 /**
@@ -85,15 +86,16 @@ function feedAgedAt(item: FeedItem, now: number): FeedItem {
  * and parsed again; the cache is brought up to date.
  */
 export async function readVault(io: VaultFiles, vaultPath: string, now = clock.now(), cache?: VaultLoadCache): Promise<LoadedVault> {
-  // Every folder's load, in the order the folders are asked for.
+  // Every folder's load, in the order the folders are asked for, with the notes it found filed under another name.
   const loading: Promise<ListedNoteDirLoad<object>>[] = [];
-  const notes = <T extends object>(
-    kind: keyof typeof NOTE_FOLDERS,
-    reader: (text: string) => T | null,
-    options: NoteDirOptions,
-  ): Promise<T[]> => {
-    const load = loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options, cache?.notes);
+  const filedOtherwise: Promise<FiledOtherwise[]>[] = [];
+  const notes = <T extends object>(kind: NoteFolderKind, reader: (text: string) => T | null, options: NoteDirOptions): Promise<T[]> => {
+    const folder = NOTE_FOLDERS[kind];
+    const load = loadNoteDir(io, vaultFile(vaultPath, folder), reader, options, cache?.notes);
     loading.push(load);
+    if (kind !== "archive") {
+      filedOtherwise.push(load.then(({ elsewhere }) => elsewhere.map(({ id, path }) => ({ kind, id, file: `${folder}/${baseName(path)}` }))));
+    }
     return load.then((loaded) => loaded.items);
   };
   const json = <T>(relative: string) => io.readJsonFile<T>(vaultFile(vaultPath, relative));
@@ -143,6 +145,7 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     readContentFiles(io, vaultPath, cache?.content),
   ]);
   const folderLoads = await Promise.all(loading);
+  const noteFiles = new NoteFiles(vaultPath, (await Promise.all(filedOtherwise)).flat());
   cache?.notes.keepOnly(new Set(folderLoads.flatMap((load) => load.listed)));
   const metaRecord = isRecord(meta) ? (meta as Meta) : null;
   const vault: Vault = {
@@ -172,6 +175,6 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     contentSnapshot: loadedContent.snapshot,
     unreadable: folderLoads.flatMap((load) => load.unreadable),
     partialFiles: folderLoads.flatMap((load) => load.partial),
-    filedElsewhere: folderLoads.flatMap((load) => load.elsewhere),
+    noteFiles,
   };
 }

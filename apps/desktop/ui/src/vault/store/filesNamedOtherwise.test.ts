@@ -53,9 +53,17 @@ describe("notes whose file is not named by their id", () => {
     h.store.navigate("editor", big as never);
     h.store.actions.saveActiveNote({ title: "Edited" });
     await flush();
-    expect(h.store.getState().writeError).toMatch(/^Not changed: .* is open read-only and kept as it is on disk\.$/);
+    const refusal = "Not changed: Big notes.md is larger than 2.0 MB, so it is open read-only and kept as it is on disk.";
+    expect(h.store.getState().writeError).toBe(refusal);
+    // Archiving is refused before anything is written, naming the same file.
+    h.store.clearWriteError();
+    h.store.actions.archiveInsight("big");
+    await flush();
+    expect(h.store.getState().writeError).toBe(refusal);
+    expect(h.store.getState().vault.insights.map((i) => i.id)).toEqual(["big"]);
     expect(vault.text("insights/Big notes.md")).toBe(text);
     expect(vault.list("insights")).toEqual(["insights/Big notes.md"]);
+    expect(vault.list("archive")).toEqual([]);
     h.store.stop();
   });
 });

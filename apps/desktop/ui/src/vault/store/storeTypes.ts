@@ -1,5 +1,6 @@
 // The vault store's state as views see it.
 
+import type { NoteFiles } from "../formats/noteFiles";
 import type { UnreadableFile } from "../formats/unreadableFiles";
 import { MAX_ACTIVE_PROJECTS, MAX_AREAS } from "../state/limits";
 import type { Vault } from "../state/vaultModel";
@@ -29,6 +30,8 @@ export interface HeldNavigation extends NavEntry {
 
 export interface VaultStoreState {
   vault: Vault;
+  /** Which file holds each note, as the last load found them. */
+  noteFiles: NoteFiles;
   activeView: string;
   activeNote: ActiveNote | null;
   sidebarOpen: boolean;

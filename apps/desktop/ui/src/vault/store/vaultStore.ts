@@ -28,6 +28,7 @@ import { sameUnreadable } from "../formats/unreadableFiles";
 import { type OrderedVaultHost, orderWrites } from "./orderedWrites";
 import { guardReadOnlyFiles, ReadOnlyFileError } from "./readOnlyFiles";
 import { followFilesNamedOtherwise } from "./filesNamedOtherwise";
+import { NoteFiles } from "../formats/noteFiles";
 import {
   NAV_STACK_LIMIT,
   POLL_INTERVAL_MS,
@@ -117,9 +118,10 @@ function recordPollCycle(started: number | null, reloaded: boolean): void {
   }, 0);
 }
 
-function initialState(): VaultStoreState {
+function initialState(vaultPath: string): VaultStoreState {
   return {
     vault: emptyVault(),
+    noteFiles: new NoteFiles(vaultPath),
     activeView: "command",
     activeNote: null,
     sidebarOpen: true,
@@ -166,10 +168,9 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   // Notes read only in part (too large to take in whole): never written or removed. The read-only guard sees the
   // file a path stands for, so a large note filed under another name is kept too.
   let readOnlyFiles: ReadonlySet<string> = new Set();
-  let filedElsewhere: ReadonlyMap<string, string> = new Map();
   const io = followFilesNamedOtherwise(
     guardReadOnlyFiles(orderWrites(options.host), () => readOnlyFiles),
-    () => filedElsewhere,
+    () => state.noteFiles,
   );
   // What each load kept of every file, so the next one reads and parses only what changed.
   const loadCache = new VaultLoadCache();
@@ -177,7 +178,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const newId = options.newId ?? randomId;
   const listeners = new Set<() => void>();
   const loadedListeners = new Set<() => void>();
-  let state = initialState();
+  let state = initialState(vaultPath);
 
   // Memory that is not drawn: it changes nothing on screen.
   let guardMessage: string | null = null;
@@ -410,7 +411,9 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   function applyLoaded(loaded: LoadedVault) {
     contentSnapshot = loaded.contentSnapshot;
     readOnlyFiles = new Set(loaded.partialFiles);
-    filedElsewhere = new Map(loaded.filedElsewhere);
+    // In place before the normalisation below starts its writes, which go to the files it names; drawn with the
+    // vault. An equal placing keeps the one views hold.
+    if (!state.noteFiles.equals(loaded.noteFiles)) state = { ...state, noteFiles: loaded.noteFiles };
     dayDate = todayIso();
     warnUnreadable(loaded.unreadable);
     const same = sameUnreadable(state.unreadableFiles, loaded.unreadable);

@@ -6,7 +6,7 @@ import { isPlainFileName, isSafeFileComponent, vaultFile } from "../../io/paths"
 import { readFrontmatter, stringifyFrontmatter } from "../frontmatter";
 import { checkSafeId, omitKeys, requiredId } from "../fields";
 import type { ArchiveRecord } from "../types";
-import { NOTE_FOLDERS } from "./noteFolder";
+import { NOTE_FOLDERS } from "../noteFiles";
 
 /** The characters Windows refuses in file names. */
 export const WIN_ILLEGAL = /[:*?"<>|]/g;

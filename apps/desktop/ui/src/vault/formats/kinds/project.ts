@@ -4,7 +4,8 @@
 import type { VaultFiles } from "../../io/vaultIO";
 import { vaultFile } from "../../io/paths";
 import type { Project } from "../types";
-import { NOTE_FOLDERS, deleteNote, notePath } from "./noteFolder";
+import { NOTE_FOLDERS } from "../noteFiles";
+import { deleteNote, notePath } from "./noteFolder";
 import { formatSectioned, parseSectioned, type SectionFields } from "./sectionedKind";
 
 const FIELDS: SectionFields = [

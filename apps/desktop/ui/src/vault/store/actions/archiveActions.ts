@@ -8,7 +8,6 @@ import { todayIso } from "../../state/dates";
 import { deleteTolerant, type StoreKernel } from "../kernel";
 import { isArchiveKind, listOf, persistItem } from "./itemFiles";
 import { partialNote } from "../../formats/partialNotes";
-import { notePath } from "../../formats/kinds/noteFolder";
 import { ReadOnlyFileError } from "../readOnlyFiles";
 
 export interface ArchiveOptions {
@@ -27,7 +26,7 @@ function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind
   if (!item) return null;
   if (partialNote(stored ?? item) !== null) {
     // Only the first part of the note is in memory: the record would hold that part and the file would go.
-    k.showLimit(new ReadOnlyFileError(notePath(k.vaultPath, kind, id)).message);
+    k.showLimit(new ReadOnlyFileError(k.state().noteFiles.pathOf(kind, id)).message);
     return null;
   }
   const record: ArchiveRecord = { type: kind, archivedAt: todayIso(k.now()), item: { ...item } };

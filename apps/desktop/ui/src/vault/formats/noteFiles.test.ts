@@ -1,0 +1,68 @@
+// @vitest-environment node
+import { describe, expect, it } from "vitest";
+import { NOTE_FOLDERS, NoteFiles, idFromFileName, type FiledKind, type FiledOtherwise } from "./noteFiles";
+
+const KINDS = (Object.keys(NOTE_FOLDERS) as (keyof typeof NOTE_FOLDERS)[]).filter((k): k is FiledKind => k !== "archive");
+
+// In every kind's folder: a note named by its id, and one filed under a name of its own.
+const FILED_OTHERWISE: FiledOtherwise[] = KINDS.map((kind) => ({ kind, id: `${kind}-2`, file: `${NOTE_FOLDERS[kind]}/Named otherwise.md` }));
+const files = new NoteFiles("/vault/", FILED_OTHERWISE);
+
+const TABLE: [file: string, kind: FiledKind, id: string][] = KINDS.flatMap((kind) => [
+  [`${NOTE_FOLDERS[kind]}/${kind}-1.md`, kind, `${kind}-1`],
+  [`${NOTE_FOLDERS[kind]}/Named otherwise.md`, kind, `${kind}-2`],
+] as [string, FiledKind, string][]);
+
+describe("which file holds a note", () => {
+  it.each(TABLE)("%s holds %s %s, and back", (file, kind, id) => {
+    expect(files.noteAt(file)).toEqual({ kind, id });
+    expect(files.fileOf(kind, id)).toBe(file);
+    expect(files.pathOf(kind, id)).toBe(`/vault/${file}`);
+    // The path that addresses the note by its id leads to the same file.
+    expect(files.holderOf(`/vault/${NOTE_FOLDERS[kind]}/${id}.md`)).toBe(`/vault/${file}`);
+    expect(files.nameOf(kind, id)).toBe(file.slice(file.indexOf("/") + 1, -".md".length));
+  });
+
+  it.each([
+    "archive/2025-03-14-insight-x.md",
+    ".velmora/content/calendar/c1.md",
+    "literature/x.md",
+    "insights/sub/x.md",
+    "insights/x.txt",
+    "insights/.md",
+    "x.md",
+    // The id-named file of a note that is filed under another name is not that note.
+    "insights/insight-2.md",
+  ])("%s holds no note", (file) => {
+    expect(files.noteAt(file)).toBeNull();
+  });
+
+  it("leaves paths that address no note, or a note filed by its id, as they are", () => {
+    for (const path of ["/vault/insights/other.md", "/vault/.velmora/today.json", "/elsewhere/insights/insight-2.md", "/vault/archive/a.md"]) {
+      expect(files.holderOf(path)).toBe(path);
+    }
+  });
+
+  it("is a value: the same files give an equal one", () => {
+    expect(files.equals(new NoteFiles("/vault/", [...FILED_OTHERWISE].reverse()))).toBe(true);
+    expect(files.equals(new NoteFiles("/vault/", FILED_OTHERWISE.slice(1)))).toBe(false);
+    expect(new NoteFiles("/vault").equals(new NoteFiles("/other"))).toBe(false);
+  });
+
+  it("refuses to name a file by an id that would leave its folder", () => {
+    expect(() => files.fileOf("insight", "../x")).toThrow('Refusing to write an item without a safe id: "../x"');
+  });
+});
+
+describe("idFromFileName", () => {
+  it.each([
+    ["/vault/reference/Getting started.md", "Getting started"],
+    ["/vault/sparks/v1..2.md", "v1..2"],
+    ["/vault/mocs/x.md.md", "x.md"],
+    ["/vault/mocs/..md", null],
+    ["/vault/mocs/.md", null],
+    ["/vault/mocs/notes.txt", null],
+  ])("%s → %s", (path, id) => {
+    expect(idFromFileName(path)).toBe(id);
+  });
+});

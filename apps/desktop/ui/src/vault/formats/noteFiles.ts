@@ -1,0 +1,148 @@
+// Which file holds a note, and which note a file holds. A note's file is named by its id (folder/id.md), except a
+// note written elsewhere under a name of its own ("Reading list.md" holding `id: ref-19`): it stays in that file,
+// and its saves, its archiving and its deletion change that file instead of starting a second one named by the id.
+// Every path to a note is built and read here, in both directions.
+
+import { baseName, isSafeFileComponent, vaultFile } from "../io/paths";
+import { idFileName } from "./fields";
+
+/** The vault folder of every note kind, each directly under the vault. */
+export const NOTE_FOLDERS = {
+  insight: "insights",
+  connection: "connections",
+  idea: "ideas",
+  bigIdea: "big-ideas",
+  reference: "reference",
+  project: "projects",
+  area: "areas",
+  moc: "mocs",
+  feed: "feed",
+  spark: "sparks",
+  archive: "archive",
+} as const;
+
+export type NoteFolderKind = keyof typeof NOTE_FOLDERS;
+
+/** The kinds whose files are named by their items' ids: every kind but archive records (named by date, kind and id). */
+export type FiledKind = Exclude<NoteFolderKind, "archive">;
+
+/** A note as the files know it: its kind and its id. */
+export interface NoteRef {
+  kind: FiledKind;
+  id: string;
+}
+
+/** A note whose file is not named by its id, as a load found it; `file` is vault-relative ("reference/Reading list.md"). */
+export interface FiledOtherwise extends NoteRef {
+  file: string;
+}
+
+export const NOTE_EXTENSION = ".md";
+
+const FILED_KINDS = (Object.keys(NOTE_FOLDERS) as NoteFolderKind[]).filter((kind): kind is FiledKind => kind !== "archive");
+
+/** The kind whose notes are filed in `folder` (a folder name directly under the vault); null for any other. */
+export function kindFiledIn(folder: string): FiledKind | null {
+  return FILED_KINDS.find((kind) => NOTE_FOLDERS[kind] === folder) ?? null;
+}
+
+/** The vault-relative file that names the note by its id, folder/id.md; fails for an id that cannot name a file. */
+export function fileNamedById(kind: FiledKind, id: unknown): string {
+  return `${NOTE_FOLDERS[kind]}/${idFileName(id)}`;
+}
+
+/** A file's name without ".md"; null when the name does not end in ".md". */
+export function nameWithoutExtension(file: string): string | null {
+  const name = baseName(file);
+  return name.endsWith(NOTE_EXTENSION) ? name.slice(0, -NOTE_EXTENSION.length) : null;
+}
+
+/**
+ * The id a file names: its name without ".md" (also the id a file without one goes by); null when the name does not
+ * end in ".md" or could not name the same file again.
+ */
+export function idFromFileName(path: string): string | null {
+  const stem = nameWithoutExtension(path);
+  return stem !== null && isSafeFileComponent(stem) ? stem : null;
+}
+
+/**
+ * The note a vault-relative file names by its id: the kind of its folder and `idFromFileName`. Null for a file
+ * outside the note folders (or below one), not ending in ".md", or whose name could not be an id.
+ */
+export function noteNamedByFile(file: string): NoteRef | null {
+  const slash = file.indexOf("/");
+  if (slash < 0 || file.indexOf("/", slash + 1) >= 0) return null;
+  const kind = kindFiledIn(file.slice(0, slash));
+  const id = idFromFileName(file);
+  return kind && id !== null ? { kind, id } : null;
+}
+
+const key = (kind: FiledKind, id: string) => `${kind}\u0000${id}`;
+
+/**
+ * Where the notes of one vault are filed, as its last load found them. A value: a load that finds the same files
+ * gives an equal one (`equals`). Paths are vault-relative with "/" unless a name says otherwise.
+ */
+export class NoteFiles {
+  private readonly fileByNote = new Map<string, string>();
+  private readonly noteByFile = new Map<string, NoteRef>();
+
+  /** `filedOtherwise`: the notes whose file is not named by their id; every other note is filed by its id. */
+  constructor(
+    readonly vaultPath: string,
+    filedOtherwise: readonly FiledOtherwise[] = [],
+  ) {
+    for (const { kind, id, file } of filedOtherwise) {
+      this.fileByNote.set(key(kind, id), file);
+      this.noteByFile.set(file, { kind, id });
+    }
+  }
+
+  /** The file that holds the note: the one it was found in when filed under another name, else folder/id.md. */
+  fileOf(kind: FiledKind, id: string): string {
+    return this.fileByNote.get(key(kind, id)) ?? fileNamedById(kind, id);
+  }
+
+  /** `fileOf` as a path under the vault folder. */
+  pathOf(kind: FiledKind, id: string): string {
+    return vaultFile(this.vaultPath, this.fileOf(kind, id));
+  }
+
+  /**
+   * The note a vault-relative file holds: the note filed there under another name, else the note the file names by
+   * its id, unless that note is filed elsewhere (then the file is none of this vault's notes). Null for any file
+   * that is not a note's.
+   */
+  noteAt(file: string): NoteRef | null {
+    const filed = this.noteByFile.get(file);
+    if (filed) return filed;
+    const named = noteNamedByFile(file);
+    return named && !this.fileByNote.has(key(named.kind, named.id)) ? named : null;
+  }
+
+  /**
+   * The file an absolute path stands for: a path that names a note by its id (folder/id.md under the vault) gives
+   * the path of the file that holds that note; any other path is given back unchanged.
+   */
+  holderOf(path: string): string {
+    if (this.fileByNote.size === 0) return path;
+    const root = vaultFile(this.vaultPath, "");
+    if (!path.startsWith(root)) return path;
+    const named = noteNamedByFile(path.slice(root.length));
+    return named ? this.pathOf(named.kind, named.id) : path;
+  }
+
+  /** The name of the note's file without ".md" (for a note filed by its id, the id): what a note without a title is called. */
+  nameOf(kind: FiledKind, id: string): string {
+    const filed = this.fileByNote.get(key(kind, id));
+    return (filed === undefined ? null : nameWithoutExtension(filed)) ?? String(id);
+  }
+
+  /** Whether the two place every note in the same file. */
+  equals(other: NoteFiles): boolean {
+    if (other.vaultPath !== this.vaultPath || other.fileByNote.size !== this.fileByNote.size) return false;
+    for (const [note, file] of this.fileByNote) if (other.fileByNote.get(note) !== file) return false;
+    return true;
+  }
+}
