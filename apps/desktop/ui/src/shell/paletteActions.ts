@@ -8,8 +8,8 @@ import type { Vault } from "../vault/state/vaultModel";
 import { newConnectionDraft } from "../notes/drafts";
 import { isValidView } from "../navigation/views";
 
-/** The kinds the palette opens with "open:<kind>:<id>". */
-const OPENED_KINDS: readonly NoteKind[] = ["insight", "connection", "idea", "bigIdea"];
+/** The kinds the palette lists and opens with "open:<kind>:<id>" (not every kind that opens in a view of its own). */
+const PALETTE_KINDS: readonly NoteKind[] = ["insight", "connection", "idea", "bigIdea"];
 
 export interface PaletteActionContext {
   vault: Vault;
@@ -44,7 +44,7 @@ export function handlePaletteAction(action: string, ctx: PaletteActionContext): 
   if (action.startsWith("open:")) {
     const parts = action.split(":");
     const kind = parts[1];
-    if (isNoteKind(kind) && OPENED_KINDS.includes(kind)) openItem(vault, kind, parts.slice(2).join(":"), navigate);
+    if (isNoteKind(kind) && PALETTE_KINDS.includes(kind)) openItem(vault, kind, parts.slice(2).join(":"), navigate);
     // The short form "open:<insight id>".
     else openItem(vault, "insight", action.slice(5), navigate);
     return;

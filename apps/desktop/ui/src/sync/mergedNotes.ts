@@ -7,8 +7,9 @@ import type { VaultHost } from "../vault/io/vaultIO";
 import { hasClashBlock } from "../vault/formats/clashBlocks";
 import { isConflictCopyName } from "../vault/io/conflictCopyName";
 import { WATCHED_FOLDERS } from "../vault/store/fingerprint";
+import { NORTH_STAR_FILE } from "../vault/state/contentFiles";
 
-const WATCHED_NOTES = [".velmora/content/north-star.md"];
+const WATCHED_NOTES = [NORTH_STAR_FILE];
 
 interface Seen {
   mtime: number | null;

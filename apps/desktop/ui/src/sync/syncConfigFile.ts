@@ -1,6 +1,7 @@
-// What the Sync section knows of the vault's bucket settings: read from .velmora/sync-config.json, never the secret.
+// What the Sync section knows of the vault's bucket settings: read from the settings file, never the secret.
 
 import { type SyncConfigForm, normPath, readJsonFile } from "../bridge/hostBridge";
+import { SYNC_CONFIG_FILE } from "../vault/state/stateFiles";
 
 /** Stands in for the stored secret, which the interface never reads back, shows or sends. */
 export const SECRET_MASK = "••••••••";
@@ -11,7 +12,7 @@ const seconds = (value: unknown, fallback: number) =>
 
 /** The settings as a form, or null when the file is missing or is not a JSON object. */
 export async function readSyncConfigForm(vaultPath: string): Promise<SyncConfigForm | null> {
-  const stored = await readJsonFile<Record<string, unknown>>(`${normPath(vaultPath)}/.velmora/sync-config.json`);
+  const stored = await readJsonFile<Record<string, unknown>>(`${normPath(vaultPath)}/${SYNC_CONFIG_FILE}`);
   if (!stored || typeof stored !== "object" || Array.isArray(stored)) return null;
   return {
     bucket: text(stored.bucket),

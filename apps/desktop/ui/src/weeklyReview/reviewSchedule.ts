@@ -2,6 +2,7 @@
 // list of steps of a full or an abbreviated run.
 
 import { DAY_MS, addDaysIso, getMondayOfCurrentWeek, todayIso, wholeDaysSince } from "../vault/state/dates";
+import { DAILY_LOGS_DIR } from "../vault/state/stateFiles";
 
 export const REVIEW_STEPS = ["Harvest", "Knowledge Review", "Pruning", "Project Review", "Next Week Setup"] as const;
 export const ABBREVIATED_STEPS = ["Harvest", "Next Week Setup"] as const;
@@ -59,7 +60,7 @@ export function reviewBanner(weeks: number): ReviewBanner | null {
   if (weeks >= ABBREVIATED_FROM_WEEKS) {
     return {
       tone: "red",
-      text: `⚠ You've missed ${weeks} weeks. Missed daily logs are preserved in .velmora/daily-logs/. `,
+      text: `⚠ You've missed ${weeks} weeks. Missed daily logs are preserved in ${DAILY_LOGS_DIR}/. `,
       offersAbbreviated: true,
     };
   }

@@ -3,7 +3,8 @@
 
 import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type InputHTMLAttributes, type KeyboardEvent } from "react";
 import { todayIso } from "../vault/state/dates";
-import { caretAfterDigits, dateDraft, digitsBefore, isIsoDate, stepDate } from "./dateText";
+import { caretAfterDigits, dateDraft, digitsBefore, stepDate } from "./dateText";
+import { isIsoDate } from "../vault/state/dates";
 
 export type DateFieldProps = Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "type" | "min" | "max"> & {
   value: string;

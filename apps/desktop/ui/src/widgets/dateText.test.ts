@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { caretAfterDigits, dateDraft, digitsBefore, isIsoDate, stepDate } from "./dateText";
+import { caretAfterDigits, dateDraft, digitsBefore, stepDate } from "./dateText";
 
 describe("typing a date as digits", () => {
   it.each([
@@ -18,17 +18,6 @@ describe("typing a date as digits", () => {
     ["abc", ""],
   ])("%j reads %j", (typed, draft) => {
     expect(dateDraft(typed)).toBe(draft);
-  });
-
-  it.each([
-    ["2026-03-15", true],
-    ["2024-02-29", true],
-    ["2026-02-29", false],
-    ["2026-13-01", false],
-    ["2026-03-1", false],
-    ["", false],
-  ])("%j is a date: %s", (text, valid) => {
-    expect(isIsoDate(text)).toBe(valid);
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // Typing a date as digits: "20260315" reads "2026-03-15" as it is typed. The web engine's own date field takes only
 // arrow keys, so date fields are plain text fields that understand YYYY-MM-DD.
 
-const DAY_MS = 86_400_000;
+import { addDaysIso, isIsoDate } from "../vault/state/dates";
 
 /** What the user typed, as far as it goes: digits only, at most eight, with "-" after the year and the month. */
 export function dateDraft(typed: string): string {
@@ -11,16 +11,9 @@ export function dateDraft(typed: string): string {
   return `${digits.slice(0, 4)}-${digits.slice(4, 6)}-${digits.slice(6)}`;
 }
 
-/** Whether the text is a whole date YYYY-MM-DD that exists on the calendar. */
-export function isIsoDate(text: string): boolean {
-  if (!/^\d{4}-\d{2}-\d{2}$/.test(text)) return false;
-  const at = Date.parse(`${text}T00:00:00Z`);
-  return !Number.isNaN(at) && new Date(at).toISOString().slice(0, 10) === text;
-}
-
 /** The date `days` after (before, when negative) `date`, kept within `min` and `max` when given. */
 export function stepDate(date: string, days: number, min?: string, max?: string): string {
-  let next = new Date(Date.parse(`${date}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
+  let next = addDaysIso(date, days);
   if (min && isIsoDate(min) && next < min) next = min;
   if (max && isIsoDate(max) && next > max) next = max;
   return next;

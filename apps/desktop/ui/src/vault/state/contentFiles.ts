@@ -12,18 +12,19 @@ import { sizeText } from "../formats/partialNotes";
 import { parseFrontmatter, stringifyFrontmatter } from "../formats/frontmatter";
 import { omitKeys } from "../formats/fields";
 import { emptyContent, type Content, type NorthStar, type PerformanceEntry } from "./contentTypes";
+import { STATE_DIR } from "./stateFiles";
 
-export const CONTENT_DIR = ".velmora/content";
-export const NORTH_STAR_FILE = ".velmora/content/north-star.md";
+export const CONTENT_DIR = `${STATE_DIR}/content`;
+export const NORTH_STAR_FILE = `${CONTENT_DIR}/north-star.md`;
 
 export type ContentFolder = "calendar" | "performance" | "hooks" | "frames" | "stories";
 
 export const CONTENT_FOLDERS: Record<ContentFolder, string> = {
-  calendar: ".velmora/content/calendar",
-  performance: ".velmora/content/performance",
-  hooks: ".velmora/content/banks/hooks",
-  frames: ".velmora/content/banks/frames",
-  stories: ".velmora/content/banks/stories",
+  calendar: `${CONTENT_DIR}/calendar`,
+  performance: `${CONTENT_DIR}/performance`,
+  hooks: `${CONTENT_DIR}/banks/hooks`,
+  frames: `${CONTENT_DIR}/banks/frames`,
+  stories: `${CONTENT_DIR}/banks/stories`,
 };
 
 const BODY_FIELD: Record<ContentFolder, string> = {

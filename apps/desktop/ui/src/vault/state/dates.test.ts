@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { wholeDaysSince } from "./dates";
+import { isIsoDate, wholeDaysSince } from "./dates";
 
 const NOW = Date.parse("2026-03-01T10:00:00.000Z");
 
@@ -21,5 +21,23 @@ describe("whole days since", () => {
     [20260301, null],
   ])("%j: %j", (stamp, days) => {
     expect(wholeDaysSince(stamp, NOW)).toBe(days);
+  });
+});
+
+describe("isIsoDate", () => {
+  it.each([
+    ["2026-03-15", true],
+    ["2024-02-29", true],
+    ["2026-02-29", false],
+    ["2026-02-30", false],
+    ["2026-04-31", false],
+    ["2026-13-01", false],
+    ["2026-03-1", false],
+    ["2026-03-15T00:00:00Z", false],
+    ["", false],
+    [20260315, false],
+    [null, false],
+  ])("%j is a calendar date: %s", (value, valid) => {
+    expect(isIsoDate(value)).toBe(valid);
   });
 });

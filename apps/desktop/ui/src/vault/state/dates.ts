@@ -55,7 +55,9 @@ export function localDateIso(now = clock.now()): string {
   return `${String(at.getFullYear()).padStart(4, "0")}-${two(at.getMonth() + 1)}-${two(at.getDate())}`;
 }
 
-/** Whether the value is a YYYY-MM-DD calendar date. */
+/** Whether the value is a whole date YYYY-MM-DD that exists on the calendar ("2026-02-30" does not). */
 export function isIsoDate(value: unknown): value is string {
-  return typeof value === "string" && /^\d{4}-\d{2}-\d{2}$/.test(value) && !Number.isNaN(Date.parse(`${value}T00:00:00.000Z`));
+  if (typeof value !== "string" || !/^\d{4}-\d{2}-\d{2}$/.test(value)) return false;
+  const at = Date.parse(`${value}T00:00:00.000Z`);
+  return !Number.isNaN(at) && todayIso(at) === value;
 }

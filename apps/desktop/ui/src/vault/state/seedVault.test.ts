@@ -10,7 +10,8 @@ import { parseProject } from "../formats/kinds/project";
 import { parseReference } from "../formats/kinds/reference";
 import { MemoryVault } from "../testing/memoryVault";
 import { readContent } from "./contentFiles";
-import { STARTER_NOTES_RECORD, seedVault } from "./seedVault";
+import { seedVault } from "./seedVault";
+import { STARTER_NOTES_RECORD } from "./stateFiles";
 
 const NOW = Date.parse("2025-03-14T09:30:00.000Z");
 const STAMP = "2025-03-14T09:30:00.000Z";

@@ -3,20 +3,21 @@
 import type { VaultFiles } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
 import { stringifyFrontmatter } from "../formats/frontmatter";
-import { formatContentEntry, formatNorthStar, CONTENT_FOLDERS, DEFAULT_NORTH_STAR, NORTH_STAR_FILE } from "./contentFiles";
+import { NOTE_FOLDERS, fileNamedById } from "../formats/noteFiles";
+import { formatContentEntry, formatNorthStar, CONTENT_DIR, CONTENT_FOLDERS, DEFAULT_NORTH_STAR, NORTH_STAR_FILE } from "./contentFiles";
 import { nowIso, todayIso } from "./dates";
-import { STATE_FILES } from "./stateFiles";
+import { STARTER_NOTES_RECORD, STATE_FILES } from "./stateFiles";
 import { clock } from "../../clock/clock";
 
 const SEED_FOLDERS = [
-  "feed",
-  "insights",
-  "ideas",
-  "connections",
-  "projects",
-  "areas",
-  "reference",
-  ".velmora/content",
+  NOTE_FOLDERS.feed,
+  NOTE_FOLDERS.insight,
+  NOTE_FOLDERS.idea,
+  NOTE_FOLDERS.connection,
+  NOTE_FOLDERS.project,
+  NOTE_FOLDERS.area,
+  NOTE_FOLDERS.reference,
+  CONTENT_DIR,
   CONTENT_FOLDERS.calendar,
   CONTENT_FOLDERS.hooks,
   CONTENT_FOLDERS.frames,
@@ -54,28 +55,28 @@ export function seedFiles(now = clock.now()): [path: string, text: string][] {
   const note = (data: object, body: string) => stringifyFrontmatter(data, body);
   return [
     [
-      "feed/seed-001.md",
+      fileNamedById("feed", "seed-001"),
       note(
         { id: "seed-001", flagged: false, age: 0, created: stamp },
         "✦ The best ideas come from connecting things that don't obviously belong together\n\n→ Add your own reaction here, flag this item, then process it into an Insight Note.",
       ),
     ],
     [
-      "feed/seed-002.md",
+      fileNamedById("feed", "seed-002"),
       note(
         { id: "seed-002", flagged: false, age: 0, created: stamp },
         "? What's the one constraint that, if removed, would 10x my output?\n\n→ Questions start with \"?\" and surface in the Weekly Review.",
       ),
     ],
     [
-      "feed/seed-003.md",
+      fileNamedById("feed", "seed-003"),
       note(
         { id: "seed-003", flagged: true, age: 0, created: stamp },
         "\" Writing is the art of paying attention twice: once to the world, once to your own thinking.\n\n→ This item is flagged and ready to convert into an Insight Note.",
       ),
     ],
     [
-      "insights/seed-insight-001.md",
+      fileNamedById("insight", "seed-insight-001"),
       note(
         {
           id: "seed-insight-001",
@@ -91,7 +92,7 @@ export function seedFiles(now = clock.now()): [path: string, text: string][] {
       ),
     ],
     [
-      "insights/seed-insight-002.md",
+      fileNamedById("insight", "seed-insight-002"),
       note(
         {
           id: "seed-insight-002",
@@ -107,7 +108,7 @@ export function seedFiles(now = clock.now()): [path: string, text: string][] {
       ),
     ],
     [
-      "connections/seed-connection-001.md",
+      fileNamedById("connection", "seed-connection-001"),
       note(
         {
           id: "seed-connection-001",
@@ -123,7 +124,7 @@ export function seedFiles(now = clock.now()): [path: string, text: string][] {
       ),
     ],
     [
-      "ideas/seed-idea-001.md",
+      fileNamedById("idea", "seed-idea-001"),
       note(
         {
           id: "seed-idea-001",
@@ -141,7 +142,7 @@ export function seedFiles(now = clock.now()): [path: string, text: string][] {
       ),
     ],
     [
-      "reference/seed-ref-001.md",
+      fileNamedById("reference", "seed-ref-001"),
       note(
         {
           id: "seed-ref-001",
@@ -156,7 +157,7 @@ export function seedFiles(now = clock.now()): [path: string, text: string][] {
       ),
     ],
     [
-      "projects/seed-project-001.md",
+      fileNamedById("project", "seed-project-001"),
       note(
         {
           id: "seed-project-001",
@@ -199,7 +200,7 @@ export function seedFiles(now = clock.now()): [path: string, text: string][] {
       ),
     ],
     [
-      "areas/seed-area-001.md",
+      fileNamedById("area", "seed-area-001"),
       note(
         {
           id: "seed-area-001",
@@ -287,13 +288,6 @@ async function mayWrite(io: VaultFiles, path: string, relative: string): Promise
     () => false,
   );
 }
-
-/**
- * This device's record of the starter notes it wrote, {"files": {path: text}}. When the vault later joins another
- * device's sync, the host removes the notes still exactly as written, so the other device's starter notes arrive
- * once each instead of meeting these as conflicts. The sync side never uploads it.
- */
-export const STARTER_NOTES_RECORD = ".velmora/starter-notes.json";
 
 /**
  * Creates the starter folders, then writes the starter files one after the other; the first failure rejects. A

@@ -5,21 +5,32 @@ import { vaultFile } from "../io/paths";
 import { todayIso } from "./dates";
 import { clock } from "../../clock/clock";
 
+/** The vault's hidden folder: every name below is built on it, and every other part of the interface takes its `.velmora` names from here or from the content table (`contentFiles`). */
 export const STATE_DIR = ".velmora";
 
 export const STATE_FILES = {
-  workspace: ".velmora/workspace.json",
-  settings: ".velmora/settings.json",
-  today: ".velmora/today.json",
-  weeklyReview: ".velmora/weekly-review.json",
-  meta: ".velmora/meta.json",
-  themes: ".velmora/themes.json",
-  incubator: ".velmora/incubator.json",
-  questions: ".velmora/questions.json",
-  mocCandidates: ".velmora/moc-candidates.json",
+  workspace: `${STATE_DIR}/workspace.json`,
+  settings: `${STATE_DIR}/settings.json`,
+  today: `${STATE_DIR}/today.json`,
+  weeklyReview: `${STATE_DIR}/weekly-review.json`,
+  meta: `${STATE_DIR}/meta.json`,
+  themes: `${STATE_DIR}/themes.json`,
+  incubator: `${STATE_DIR}/incubator.json`,
+  questions: `${STATE_DIR}/questions.json`,
+  mocCandidates: `${STATE_DIR}/moc-candidates.json`,
 } as const;
 
-export const DAILY_LOGS_DIR = ".velmora/daily-logs";
+export const DAILY_LOGS_DIR = `${STATE_DIR}/daily-logs`;
+
+/**
+ * This device's record of the starter notes it wrote, {"files": {path: text}}. When the vault later joins another
+ * device's sync, the host removes the notes still exactly as written, so the other device's starter notes arrive
+ * once each instead of meeting these as conflicts. The sync side never uploads it.
+ */
+export const STARTER_NOTES_RECORD = `${STATE_DIR}/starter-notes.json`;
+
+/** The bucket settings, written by the host; the Sync section reads them (never the secret). */
+export const SYNC_CONFIG_FILE = `${STATE_DIR}/sync-config.json`;
 
 export interface Workspace {
   activeView?: string;

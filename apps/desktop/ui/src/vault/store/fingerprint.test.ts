@@ -39,6 +39,37 @@ function fixture(): MemoryVault {
 }
 
 describe("takeFingerprint", () => {
+  it("watches every note and content folder and the state files but the workspace and the settings, in a fixed order", () => {
+    expect(WATCHED_FOLDERS).toEqual([
+      "insights",
+      "connections",
+      "ideas",
+      "big-ideas",
+      "reference",
+      "projects",
+      "areas",
+      "mocs",
+      "feed",
+      "sparks",
+      "archive",
+      ".velmora/content/calendar",
+      ".velmora/content/performance",
+      ".velmora/content/banks/hooks",
+      ".velmora/content/banks/frames",
+      ".velmora/content/banks/stories",
+    ]);
+    expect(WATCHED_FILES).toEqual([
+      ".velmora/content/north-star.md",
+      ".velmora/today.json",
+      ".velmora/meta.json",
+      ".velmora/themes.json",
+      ".velmora/incubator.json",
+      ".velmora/questions.json",
+      ".velmora/moc-candidates.json",
+      ".velmora/weekly-review.json",
+    ]);
+  });
+
   const changes: [string, (v: MemoryVault) => void, boolean][] = [
     ["a note touched in a later second", (v) => v.put("insights/a.md", "", T + 1_000), true],
     ["a note rewritten within the same second", (v) => v.put("insights/a.md", "x", T + 999), false],

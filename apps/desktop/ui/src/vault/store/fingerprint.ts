@@ -2,36 +2,18 @@
 
 import type { VaultHost } from "../io/vaultIO";
 import { vaultFile } from "../io/paths";
+import { NOTE_FOLDERS } from "../formats/noteFiles";
+import { CONTENT_FOLDERS, NORTH_STAR_FILE } from "../state/contentFiles";
+import { STATE_FILES } from "../state/stateFiles";
 
-export const WATCHED_FOLDERS = [
-  "insights",
-  "connections",
-  "ideas",
-  "big-ideas",
-  "reference",
-  "projects",
-  "areas",
-  "mocs",
-  "feed",
-  "sparks",
-  "archive",
-  ".velmora/content/calendar",
-  ".velmora/content/performance",
-  ".velmora/content/banks/hooks",
-  ".velmora/content/banks/frames",
-  ".velmora/content/banks/stories",
-];
+/** Every note folder, then every content folder. */
+export const WATCHED_FOLDERS: readonly string[] = [...Object.values(NOTE_FOLDERS), ...Object.values(CONTENT_FOLDERS)];
 
-export const WATCHED_FILES = [
-  ".velmora/content/north-star.md",
-  ".velmora/today.json",
-  ".velmora/meta.json",
-  ".velmora/themes.json",
-  ".velmora/incubator.json",
-  ".velmora/questions.json",
-  ".velmora/moc-candidates.json",
-  ".velmora/weekly-review.json",
-];
+/** The state files whose changes reload the vault: all but the workspace and the settings (where this window is and how it looks). */
+const WATCHED_STATE_FILES = ["today", "meta", "themes", "incubator", "questions", "mocCandidates", "weeklyReview"] as const;
+
+/** The north star, then the watched state files. */
+export const WATCHED_FILES: readonly string[] = [NORTH_STAR_FILE, ...WATCHED_STATE_FILES.map((file) => STATE_FILES[file])];
 
 function entryText(path: string, mtime: unknown): string {
   const seconds = typeof mtime === "number" && Number.isFinite(mtime) ? String(Math.floor(mtime / 1000)) : "0";
