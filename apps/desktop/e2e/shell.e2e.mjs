@@ -75,7 +75,7 @@ try {
     await app.waitForView("feed");
     await app.clickButton("Forward");
     await app.waitForView("settings");
-    expectEqual(await app.execute("return document.querySelector('[data-testid=breadcrumb]').textContent;"), "settings", "breadcrumb");
+    expectEqual(await app.execute("return document.querySelector('[data-testid=breadcrumb]').textContent;"), "Settings", "breadcrumb");
   });
 
   await check("Ctrl+Shift+K does not open the palette; Escape closes it", async () => {

@@ -46,12 +46,12 @@ describe("ArchiveView", () => {
       ["Area", "Health"],
       ["Insight", "Deep work"],
       ["spark", "Odd one"],
-      ["Insight", "(untitled)"],
+      ["Insight", "i2"],
     ]);
-    expect(rows()[0].querySelector(".archive-row-date")?.textContent).toBe("2026-01-01");
+    expect(rows()[0].querySelector(".archive-row-date")?.textContent).toBe("Jan 1, 2026");
     expect([...view.container.querySelectorAll(".archive-chip")].map((c) => c.textContent)).toEqual(["All", "Area", "Insight", "spark"]);
     await settle(() => chip("Insight").click());
-    expect(rowTexts().map((r) => r[1])).toEqual(["Deep work", "(untitled)"]);
+    expect(rowTexts().map((r) => r[1])).toEqual(["Deep work", "i2"]);
   });
 
   it("restores at once: the item back in its folder under its id, the archive file gone", async () => {
@@ -81,7 +81,7 @@ describe("ArchiveView", () => {
     await settleAll();
     expect(vault.has(fileOf(records[1]))).toBe(false);
     expect(vault.has("insights/i1.md")).toBe(false);
-    expect(rowTexts().map((r) => r[1])).toEqual(["Health", "Odd one", "(untitled)"]);
+    expect(rowTexts().map((r) => r[1])).toEqual(["Health", "Odd one", "i2"]);
   });
 
   it("shows an entry of an unknown type by its type text; it cannot be restored but can be deleted", async () => {

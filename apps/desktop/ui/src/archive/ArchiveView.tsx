@@ -1,6 +1,7 @@
 // Everything that was archived, by type: restore an item to its folder under its old id, or delete it for good
 // after a confirmation.
 
+import { shownDate } from "../widgets/shownDate";
 import { useState } from "react";
 import { confirmBox } from "../bridge/windowBridge";
 import type { ArchiveRecord } from "../vault/formats/types";
@@ -62,7 +63,7 @@ export function ArchiveView() {
                   {archiveTypeLabel(type)}
                 </span>
                 <span className="archive-row-name">{archiveDisplayName(record)}</span>
-                <span className="archive-row-date">{String(record.archivedAt)}</span>
+                <span className="archive-row-date">{shownDate(record.archivedAt)}</span>
                 <button
                   type="button"
                   className="archive-restore"

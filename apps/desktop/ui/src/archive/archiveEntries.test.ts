@@ -12,11 +12,13 @@ describe("archive entries", () => {
     ["an insight by its title", rec("insight", { title: "Deep work" }), "Deep work"],
     ["a big idea by its title", rec("bigIdea", { title: "Thesis" }), "Thesis"],
     ["a numeric title as text", rec("project", { title: 2026 }), "2026"],
-    ["an empty title", rec("reference", { title: "" }), "(untitled)"],
-    ["an area without a name", rec("area", {}), "(untitled)"],
-    ["a capture without text", rec("feed", { text: null }), "(untitled)"],
+    ["an empty title by its id, as its file was named", rec("reference", { title: "" }), "x"],
+    ["an area without a name by its id", rec("area", {}), "x"],
+    ["a capture without text by its id", rec("feed", { text: null }), "x"],
     ["an unknown type by its title", rec("spark", { title: "Odd" }), "Odd"],
-    ["a title that is a record", rec("idea", { title: { a: 1 } }), "(untitled)"],
+    ["a title that is a record by its id", rec("idea", { title: { a: 1 } }), "x"],
+    ["a blank title without an id", rec("insight", { title: "  ", id: "" }), "Untitled"],
+    ["a blank title with a random id", rec("insight", { title: "", id: "3f2a9c1e-7b4d-4e8a-9c2f-0d1e2f3a4b5c" }), "Untitled"],
   ])("names %s", (_name, record, expected) => {
     expect(archiveDisplayName(record)).toBe(expected);
   });

@@ -1,6 +1,7 @@
 // What the archive view shows of its records: type labels and accents, display names, the filter chips and the
 // texts of the header and the delete question. A record of a type outside the eight shows its type text.
 
+import { titleOrFileName } from "../vault/formats/noteKinds";
 import type { ArchiveRecord } from "../vault/formats/types";
 import { firstChars } from "../vault/io/paths";
 
@@ -42,11 +43,14 @@ export function archiveTypeAccent(type: string): string {
 const text = (value: unknown): string =>
   typeof value === "string" ? value : typeof value === "number" || typeof value === "boolean" ? String(value) : "";
 
-/** An area's name, the first 60 characters of a capture's text, otherwise the title; "(untitled)" when empty. */
+/**
+ * An area's name, the first 60 characters of a capture's text, otherwise the title. Without one, as every view calls
+ * a note without a title (`titleOrFileName`) by the name its file had: for an archived item, its id.
+ */
 export function archiveDisplayName(record: ArchiveRecord): string {
   const item = record.item;
   const name = record.type === "area" ? text(item.name) : record.type === "feed" ? firstChars(text(item.text), 60) : text(item.title);
-  return name === "" ? "(untitled)" : name;
+  return titleOrFileName(name, text(item.id));
 }
 
 /** "All" and each type present, in order of first appearance; none for an empty archive. */

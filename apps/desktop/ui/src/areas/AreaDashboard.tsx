@@ -1,6 +1,7 @@
 // The view "area": one area of responsibility with its purpose, projects, health and monthly review, standards,
 // observations, resources and open questions. Every change saves the area, which also restarts its review cycle.
 
+import { shownDate } from "../widgets/shownDate";
 import { Calendar } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { clock } from "../clock/clock";
@@ -101,7 +102,7 @@ function AreaPage({ area }: { area: Area }) {
         <div>
           <div className="pj-kicker">Area Dashboard</div>
           <h1 className="pj-title">{asText(area.name)}</h1>
-          <div className="pj-muted">Last reviewed: {asText(area.lastReviewed)}</div>
+          <div className="pj-muted">Last reviewed: {shownDate(area.lastReviewed)}</div>
         </div>
         <div className="pj-header-actions">
           <span className="ar-dot ar-dot-10" style={{ background: healthColour(health) }} />

@@ -26,7 +26,7 @@ export interface ResourceListProps {
 }
 
 export function ResourceList({ resources, onChange, onUseInsight }: ResourceListProps) {
-  const { vault, navigate } = useVault();
+  const { vault, noteFiles, navigate } = useVault();
   const [query, setQuery] = useState("");
   const [urlLabel, setUrlLabel] = useState("");
   const [suggesting, setSuggesting] = useState(false);
@@ -36,7 +36,7 @@ export function ResourceList({ resources, onChange, onUseInsight }: ResourceList
   const abandoned = useRef(false);
   useEffect(() => () => clearTimeout(hideTimer.current ?? undefined), []);
 
-  const suggestions = suggesting ? resourceSuggestions(vault, query) : [];
+  const suggestions = suggesting ? resourceSuggestions(vault, query, noteFiles) : [];
   const showLabelField = isWebAddress(query);
 
   const reset = () => {

@@ -1,6 +1,7 @@
 // The resources an area keeps: notes of the vault, web addresses and plain texts, and how typed input becomes one.
 
-import { NOTE_KINDS, noteTitle } from "../vault/formats/noteKinds";
+import { FILED_BY_ID, type NoteFiles } from "../vault/formats/noteFiles";
+import { NOTE_KINDS, noteLabel } from "../vault/formats/noteKinds";
 import type { Vault } from "../vault/state/vaultModel";
 import type { ActiveNote } from "../vault/store/storeTypes";
 
@@ -64,13 +65,13 @@ export const SUGGESTION_LIMIT = 8;
  * active maps of content by theme, reference items by title, in that order; the first eight. A blank query
  * suggests nothing.
  */
-export function resourceSuggestions(vault: Vault, query: string): ResourceSuggestion[] {
+export function resourceSuggestions(vault: Vault, query: string, files: NoteFiles = FILED_BY_ID): ResourceSuggestion[] {
   const needle = query.trim().toLowerCase();
   if (!needle) return [];
   const candidates = RESOURCE_KINDS.flatMap((kind) =>
     (vault[NOTE_KINDS[kind].list] as readonly { id: string; status?: unknown }[])
       .filter((n) => kind !== "moc" || n.status === "active")
-      .map((n) => ({ kind, id: n.id, label: noteTitle(kind, n) })),
+      .map((n) => ({ kind, id: n.id, label: noteLabel(kind, n, files) })),
   );
   return candidates.filter((c) => c.label.toLowerCase().includes(needle)).slice(0, SUGGESTION_LIMIT);
 }

@@ -2,11 +2,13 @@
 
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import { CommandCard, CommandCardTitle, HealthDot, ProgressBar } from "./CommandCard";
 import { focusProjects } from "./lists";
 
 export function ActiveProjects() {
   const { vault, navigate } = useVault();
+  const label = useNoteLabel();
   const projects = focusProjects(vault.projects);
   return (
     <CommandCard className="cc-projects">
@@ -22,7 +24,7 @@ export function ActiveProjects() {
         >
           <span className="cc-project-head">
             <span className={`cc-priority cc-priority--${p.priority}`}>{p.priority}</span>
-            <span className="cc-project-title">{p.title}</span>
+            <span className="cc-project-title">{label("project", p)}</span>
             <HealthDot status={p.health} />
           </span>
           {p.sprint?.outcome && <span className="cc-project-outcome">{p.sprint.outcome}</span>}

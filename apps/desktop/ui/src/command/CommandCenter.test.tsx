@@ -191,4 +191,14 @@ describe("CommandCenter", () => {
     expect(JSON.parse(vault.text(".velmora/questions.json")!)).toEqual([]);
     expect(q(".cc-welcome")).toBeNull();
   });
+  it("calls a note without a title by its file's name, as every view does", async () => {
+    await open((v) => {
+      v.put("mocs/Reading.md", "---\nstatus: active\ncontributingNotes: []\n---\n\nMade by hand\n");
+      v.put("insights/Meeting notes.md", "---\nid: m-17\ntitle: ''\nstatus: raw\nlinks: []\ncreated: '2026-03-06'\n---\n\nText\n");
+    });
+    const rows = [...view.container.querySelectorAll(".cc-row-text")].map((e) => e.textContent);
+    expect(rows).toContain("Reading");
+    expect(rows).toContain("Meeting notes");
+    expect(rows).not.toContain("");
+  });
 });

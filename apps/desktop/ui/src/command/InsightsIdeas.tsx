@@ -3,6 +3,7 @@
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { randomId } from "../vault/io/ids";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import { clock } from "../clock/clock";
 import { CommandCard, CommandCardTitle } from "./CommandCard";
 import { ListInput, RemovableList } from "./ListInput";
@@ -10,6 +11,7 @@ import { incubatorNeedsAction, newIncubatorIdea, recentWeekInsights } from "./li
 
 export function InsightsIdeas() {
   const { vault, navigate, updateIdeaIncubator, updateOpenQuestions } = useVault();
+  const label = useNoteLabel();
   const now = clock.now();
   const recent = recentWeekInsights(vault.insights, now);
   const incubator = vault.ideaIncubator;
@@ -26,7 +28,7 @@ export function InsightsIdeas() {
           className="cc-row-button"
           onClick={() => navigate("editor", insight as unknown as ActiveNote)}
         >
-          <span className="cc-row-text">{insight.title || "Untitled"}</span>
+          <span className="cc-row-text">{label("insight", insight)}</span>
         </button>
       ))}
 

@@ -2,6 +2,7 @@
 
 import { randomId } from "../vault/io/ids";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import { clock } from "../clock/clock";
 import { CommandCard, CommandCardTitle } from "./CommandCard";
 import { ListInput, RemovableList } from "./ListInput";
@@ -10,6 +11,7 @@ import { countText } from "../widgets/countText";
 
 export function KnowledgeThinking() {
   const { vault, navigate, updateLearningThemes } = useVault();
+  const label = useNoteLabel();
   const mocs = vault.mocs.filter((m) => m.status === "active");
   const themes = vault.learningThemes;
   return (
@@ -19,7 +21,7 @@ export function KnowledgeThinking() {
       {mocs.length === 0 && <p className="cc-empty">No active MOCs yet.</p>}
       {mocs.map((moc) => (
         <button type="button" key={moc.id} className="cc-row-button" onClick={() => navigate("mocs")}>
-          <span className="cc-row-text">{moc.theme}</span>
+          <span className="cc-row-text">{label("moc", moc)}</span>
           <span className="cc-row-meta">{countText((moc.contributingNotes ?? []).length, "note")}</span>
         </button>
       ))}

@@ -11,7 +11,7 @@ const asNote = (item: { id: string }) => item as unknown as ActiveNote;
 export function NudgeList() {
   const store = useVault();
   const { vault, navigate } = store;
-  const nudges = commandNudges(vault, store, clock.now());
+  const nudges = commandNudges(vault, store, clock.now(), store.noteFiles);
   if (nudges.length === 0) return null;
 
   const buttons = (nudge: Nudge): ReactNode => {

@@ -10,7 +10,7 @@ import { MAINTENANCE_ITEMS, readMaintenance, writeMaintenance, type MaintenanceF
 import { statusIndicators } from "./statusIndicators";
 
 export function SystemHealth() {
-  const { vault, navigate } = useVault();
+  const { vault, noteFiles, navigate } = useVault();
   const [open, setOpen] = useState(false);
   // The checklist belongs to the UTC day on which the view was opened.
   const [day] = useState(() => todayIso(clock.now()));
@@ -53,7 +53,7 @@ export function SystemHealth() {
           </div>
           <div className="cc-health-column">
             <h3 className="cc-subheading">Status Indicators</h3>
-            {statusIndicators(vault, clock.now()).map((indicator) => (
+            {statusIndicators(vault, clock.now(), noteFiles).map((indicator) => (
               <div key={indicator.key} className="cc-indicator" data-indicator={indicator.key} data-status={indicator.status} title={indicator.detail}>
                 <HealthDot status={indicator.status} />
                 <span className="cc-indicator-label">{indicator.label}</span>

@@ -1,5 +1,7 @@
 // The nudges of the command center: decisions that wait for today, in their fixed order.
 
+import { FILED_BY_ID, type NoteFiles } from "../vault/formats/noteFiles";
+import { noteLabel } from "../vault/formats/noteKinds";
 import type { CalendarEntry } from "../vault/state/contentTypes";
 import type { Project } from "../vault/formats/types";
 import { todayIso, wholeDaysSince } from "../vault/state/dates";
@@ -41,8 +43,9 @@ export function revisitsDue(projects: readonly Project[], today: string): Projec
   });
 }
 
-export function commandNudges(vault: Vault, dismissals: NudgeDismissals, now: number): Nudge[] {
+export function commandNudges(vault: Vault, dismissals: NudgeDismissals, now: number, files: NoteFiles = FILED_BY_ID): Nudge[] {
   const today = todayIso(now);
+  const projectName = (project: Project) => noteLabel("project", project, files);
   const nudges: Nudge[] = [];
 
   for (const candidate of vault.moc_candidates) {
@@ -63,7 +66,7 @@ export function commandNudges(vault: Vault, dismissals: NudgeDismissals, now: nu
 
   const sprints = overdueSprints(vault.projects, today).filter((p) => !dismissals.sprintDismissed.has(p.id));
   if (sprints.length === 1) {
-    const text = `Sprint overdue on ${sprints[0].title} — run sprint review to close it out.`;
+    const text = `Sprint overdue on ${projectName(sprints[0])} — run sprint review to close it out.`;
     nudges.push({ kind: "sprint", key: "sprint", text, projects: sprints });
   } else if (sprints.length > 1) {
     nudges.push({ kind: "sprint", key: "sprint", text: `${sprints.length} sprints overdue — review each to close out.`, projects: sprints });
@@ -79,7 +82,7 @@ export function commandNudges(vault: Vault, dismissals: NudgeDismissals, now: nu
 
   if (!dismissals.revisitDismissed) {
     for (const project of revisitsDue(vault.projects, today)) {
-      nudges.push({ kind: "revisit", key: `revisit:${project.id}`, text: `${project.title} is On Hold — revisit date reached.`, project });
+      nudges.push({ kind: "revisit", key: `revisit:${project.id}`, text: `${projectName(project)} is On Hold — revisit date reached.`, project });
     }
   }
   return nudges;

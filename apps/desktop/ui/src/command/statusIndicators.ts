@@ -1,5 +1,7 @@
 // The eight status indicators of the system-health panel.
 
+import { FILED_BY_ID, type NoteFiles } from "../vault/formats/noteFiles";
+import { noteLabel } from "../vault/formats/noteKinds";
 import type { Area } from "../vault/formats/types";
 import { areaNeedsReview } from "../vault/state/areaReview";
 import { weeksSince, wholeDaysSince } from "../vault/state/dates";
@@ -32,7 +34,7 @@ export function areaOverdue(area: Area, now: number): boolean {
   return areaNeedsReview(area, now, true);
 }
 
-export function statusIndicators(vault: Vault, now: number): StatusIndicator[] {
+export function statusIndicators(vault: Vault, now: number, files: NoteFiles = FILED_BY_ID): StatusIndicator[] {
   const unlinked = vault.insights.filter((i) => i.status === "raw" && !(Array.isArray(i.links) && i.links.length > 0)).length;
   const attention = vault.projects.filter((p) => p.status === "active" && p.health === "amber");
   const ideas = vault.ideas.length + vault.bigIdeas.length;
@@ -55,7 +57,7 @@ export function statusIndicators(vault: Vault, now: number): StatusIndicator[] {
       key: "projects",
       label: "Projects moving",
       status: attention.length === 0 ? "green" : "amber",
-      detail: attention.length === 0 ? "All on track" : `${attention.map((p) => p.title).join(", ")} needs attention`,
+      detail: attention.length === 0 ? "All on track" : `${attention.map((p) => noteLabel("project", p, files)).join(", ")} needs attention`,
     },
     { key: "content", label: "Content inventory", status: ideas >= 2 ? "green" : "amber", detail: `${countText(ideas, "idea")} in pipeline` },
     {

@@ -15,6 +15,7 @@ import type { Connection, Insight } from "../vault/formats/types";
 import { todayIso } from "../vault/state/dates";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import { MIN_SOURCES, draftOf, isComplete, writtenConnection, type ConnectionDraft } from "./connectionDraft";
 import { addTopic, cleanTagInput, knownTopicTags, tagSuggestions } from "./topicTags";
 import "../notes/notes.css";
@@ -48,6 +49,7 @@ export function ConnectionEditor() {
 
 function Editor({ note }: { note: Connection }) {
   const { vault, navigate, saveConnectionNote, archiveConnection, setNavGuard } = useVault();
+  const label = useNoteLabel();
   const isNew = isNewNote(note);
   const noteRef = useRef(note);
   noteRef.current = note;
@@ -131,7 +133,7 @@ function Editor({ note }: { note: Connection }) {
     archiveConnection(note.id);
   };
 
-  const outgoing: OutgoingEntry[] = sources.map((s) => ({ id: s.id, title: s.title, view: "editor", note: s as unknown as { id: string } }));
+  const outgoing: OutgoingEntry[] = sources.map((s) => ({ id: s.id, title: label("insight", s), view: "editor", note: s as unknown as { id: string } }));
 
   return (
     <div className="k-editor-layout velmora-view" data-testid="connection-editor" data-note-id={note.id}>
@@ -162,7 +164,7 @@ function Editor({ note }: { note: Connection }) {
           {sources.map((s) => (
             <div key={s.id} className="connection-source" data-testid="connection-source">
               <button type="button" className="connection-source-open" onClick={() => navigate("editor", s as unknown as ActiveNote)}>
-                <span className="connection-source-title">{s.title || "Untitled"}</span>
+                <span className="connection-source-title">{label("insight", s)}</span>
                 {s.preview && <span className="connection-source-preview">{firstChars(s.preview, 80)}…</span>}
               </button>
               <button type="button" className="k-icon-btn" aria-label="Remove source" onClick={() => removeSource(s.id)}>
@@ -181,7 +183,7 @@ function Editor({ note }: { note: Connection }) {
               />
               {choices.map((c) => (
                 <button key={c.id} type="button" className="k-option connection-choice" onClick={() => addSource(c.id)}>
-                  <span className="connection-choice-dot">●</span> {c.title || "Untitled"}
+                  <span className="connection-choice-dot">●</span> {label("insight", c)}
                 </button>
               ))}
             </div>

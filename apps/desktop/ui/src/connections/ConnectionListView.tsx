@@ -6,11 +6,14 @@ import { NoteListView } from "../notes/NoteListView";
 import type { ListedNote } from "../notes/noteList";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 
 export function ConnectionListView() {
   const { vault, navigate } = useVault();
   const onOpen = useCallback((item: ListedNote) => navigate("connection-editor", item as ActiveNote), [navigate]);
   const onNew = useCallback(() => navigate("connection-editor", newConnectionDraft() as unknown as ActiveNote), [navigate]);
+  const label = useNoteLabel();
+  const labelOf = useCallback((item: ListedNote) => label("connection", item), [label]);
   return (
     <NoteListView
       title="Connection Notes"
@@ -19,6 +22,7 @@ export function ConnectionListView() {
       onOpen={onOpen}
       onNew={onNew}
       newLabel="+ New Connection"
+      labelOf={labelOf}
     />
   );
 }

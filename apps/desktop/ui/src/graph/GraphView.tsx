@@ -23,16 +23,16 @@ import { INITIAL_VIEWPORT, type Viewport, tooltipPosition, zoomed } from "./view
 import "./graph.css";
 
 export function GraphView({ onOpenNote }: Pick<ShellViewProps, "onOpenNote">) {
-  const { vault } = useVault();
+  const { vault, noteFiles } = useVault();
   const { insights, connections, ideas, mocs, projects } = vault;
   // A reload hands over new lists even when nothing in them changed: the drawing and its layout stay then.
   const drawn = useRef<GraphModel | null>(null);
   const graph = useMemo(() => {
-    const next = buildGraph({ insights, connections, ideas, mocs, projects });
+    const next = buildGraph({ insights, connections, ideas, mocs, projects }, noteFiles);
     if (drawn.current && sameGraph(drawn.current, next)) return drawn.current;
     drawn.current = next;
     return next;
-  }, [insights, connections, ideas, mocs, projects]);
+  }, [insights, connections, ideas, mocs, projects, noteFiles]);
   const area = useRef<HTMLDivElement>(null);
   const svg = useRef<SVGSVGElement>(null);
   const shown = useForceLayout(graph, area);

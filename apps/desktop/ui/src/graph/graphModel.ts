@@ -1,8 +1,8 @@
 // The knowledge graph's nodes and edges, made from the vault's lists on every change and never stored: insights,
 // connections, ideas, maps of content (any status) and projects. Big ideas and the sources of ideas stay out.
 
-import { mocName } from "../vault/formats/kinds/moc";
-import { NOTE_KINDS, noteTitle, type NoteKind } from "../vault/formats/noteKinds";
+import { FILED_BY_ID, type NoteFiles } from "../vault/formats/noteFiles";
+import { NOTE_KINDS, noteLabel, type NoteKind } from "../vault/formats/noteKinds";
 import type { Vault } from "../vault/state/vaultModel";
 import { countText } from "../widgets/countText";
 
@@ -74,17 +74,17 @@ const LINK_COUNTS: Readonly<Record<GraphNodeType, (item: Record<string, unknown>
   project: () => 0,
 };
 
-function graphNode(type: GraphNodeType, item: Record<string, unknown>): GraphNode {
+function graphNode(type: GraphNodeType, item: Record<string, unknown>, files: NoteFiles): GraphNode {
   const id = idOf(item.id);
-  const label = type === "moc" ? mocName(item as Parameters<typeof mocName>[0]) : noteTitle(type, item);
+  const label = noteLabel(type, { ...item, id }, files);
   const links = LINK_COUNTS[type](item);
   return type === "insight" ? { id, label, type, status: text(item.status), links } : { id, label, type, links };
 }
 
-/** Every node in list order: insights, connections, ideas, maps of content, projects. */
-export function allGraphNodes(vault: GraphLists): GraphNode[] {
+/** Every node in list order: insights, connections, ideas, maps of content, projects; each called by `noteLabel`. */
+export function allGraphNodes(vault: GraphLists, files: NoteFiles = FILED_BY_ID): GraphNode[] {
   return GRAPH_KINDS.flatMap((type) =>
-    (vault[NOTE_KINDS[type].list] as unknown as Record<string, unknown>[]).map((item) => graphNode(type, item)),
+    (vault[NOTE_KINDS[type].list] as unknown as Record<string, unknown>[]).map((item) => graphNode(type, item, files)),
   );
 }
 
@@ -118,8 +118,8 @@ export function graphEdges(
   return edges;
 }
 
-export function buildGraph(vault: GraphLists): GraphModel {
-  const all = allGraphNodes(vault);
+export function buildGraph(vault: GraphLists, files: NoteFiles = FILED_BY_ID): GraphModel {
+  const all = allGraphNodes(vault, files);
   const nodes = drawnNodes(all);
   const edges = graphEdges(vault, new Set(nodes.map((n) => n.id)));
   return { nodes, edges, total: all.length, capped: all.length > GRAPH_NODE_LIMIT };

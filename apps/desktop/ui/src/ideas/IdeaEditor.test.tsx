@@ -44,6 +44,14 @@ describe("IdeaEditor", () => {
     expect(JSON.parse(m.vault.text(".velmora/workspace.json")!)).toMatchObject({ activeView: "idea-editor", activeNoteId: draft.id, activeNoteType: "idea" });
   });
 
+  it("shows when the idea was made as a day in the user's locale, a starter note's time stamp too", async () => {
+    const m = await openEditor((v) => v.store.getState().vault.ideas.find((i) => i.id === "s") as unknown as ActiveNote);
+    expect(q(".k-props").textContent).toBe("Jan 1, 2026");
+    const starter = { ...m.store.getState().vault.ideas[0], id: "seed-idea-001", created: "2025-03-13T10:00:00.000Z" };
+    await settle(() => m.store.navigate("idea-editor", starter as unknown as ActiveNote));
+    expect(q(".k-props").textContent).toBe("Mar 13, 2025");
+  });
+
   it("a stored idea only looked at is never written: leaving its fields without typing writes nothing", async () => {
     const m = await openEditor((v) => v.store.getState().vault.ideas.find((i) => i.id === "s") as unknown as ActiveNote);
     for (const field of [q("[aria-label=Title]"), ...richFields(document.body)]) await leave(field);

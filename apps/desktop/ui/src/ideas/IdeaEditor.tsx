@@ -1,6 +1,7 @@
 // The idea editor: an idea moves through the pipeline stages towards a format, a big idea states a thesis; both
 // collect the insights and connections they rest on and the outputs they could become.
 
+import { shownDate } from "../widgets/shownDate";
 import { useMemo, useRef, type KeyboardEvent } from "react";
 import { handleFieldKey } from "../editor/fieldKeys";
 import { NoteRightPanel, type OutgoingEntry } from "../notes/NoteRightPanel";
@@ -12,6 +13,7 @@ import { NOTE_KINDS } from "../vault/formats/noteKinds";
 import type { BigIdea, Connection, Idea, Insight } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import { FORMAT_TARGETS, STAGE_LABELS } from "./stages";
 import "../notes/notes.css";
 import "./ideas.css";
@@ -81,6 +83,7 @@ export function IdeaEditor() {
 
 function Editor({ note }: { note: IdeaNote }) {
   const { vault, navigate, saveIdeaNote, saveBigIdeaNote, archiveIdea, archiveBigIdea } = useVault();
+  const label = useNoteLabel();
   const isIdea = note.type === "idea";
   const noteRef = useRef(note);
   noteRef.current = note;
@@ -128,13 +131,13 @@ function Editor({ note }: { note: IdeaNote }) {
   const candidates = useMemo(() => {
     const needle = draft.search.toLowerCase();
     const all = [
-      ...vault.insights.map((i) => ({ id: i.id, title: i.title, label: `#${i.status}` })),
-      ...vault.connections.map((c) => ({ id: c.id, title: c.title, label: "connection" })),
+      ...vault.insights.map((i) => ({ id: i.id, title: label("insight", i), label: `#${i.status}` })),
+      ...vault.connections.map((c) => ({ id: c.id, title: label("connection", c), label: "connection" })),
     ];
     return all
-      .filter((c) => !storedSources.includes(c.id) && (needle === "" || (c.title ?? "").toLowerCase().includes(needle)))
+      .filter((c) => !storedSources.includes(c.id) && (needle === "" || c.title.toLowerCase().includes(needle)))
       .slice(0, SOURCE_CANDIDATES_SHOWN);
-  }, [vault.insights, vault.connections, storedSources, draft.search]);
+  }, [vault.insights, vault.connections, storedSources, draft.search, label]);
 
   const openSource = (s: Source) => {
     if (s.kind !== "missing") navigate(NOTE_KINDS[s.kind].view, s.note as unknown as ActiveNote);
@@ -166,7 +169,7 @@ function Editor({ note }: { note: IdeaNote }) {
   const storedStage = text(note.pipelineStage) || "none";
   const stage = STAGE_LABELS[storedStage];
   const outgoing: OutgoingEntry[] = sources.flatMap((s) =>
-    s.kind === "missing" ? [] : [{ id: s.id, title: s.note.title, view: NOTE_KINDS[s.kind].view, note: s.note as unknown as { id: string } }],
+    s.kind === "missing" ? [] : [{ id: s.id, title: label(s.kind, s.note), view: NOTE_KINDS[s.kind].view, note: s.note as unknown as { id: string } }],
   );
 
   return (
@@ -194,7 +197,7 @@ function Editor({ note }: { note: IdeaNote }) {
           onKeyDown={keys}
         />
         <div className="k-props">
-          <span>{note.created}</span>
+          <span>{shownDate(note.created)}</span>
         </div>
 
         {isIdea ? (
@@ -290,7 +293,7 @@ function Editor({ note }: { note: IdeaNote }) {
             {sources.map((s, i) => (
               <div key={`${s.id}-${i}`} className="idea-source" data-testid="idea-source">
                 <button type="button" className="idea-source-open" disabled={s.kind === "missing"} onClick={() => openSource(s)}>
-                  ◎ {s.kind === "missing" ? s.id : s.note.title || "Untitled"}
+                  ◎ {s.kind === "missing" ? s.id : label(s.kind, s.note)}
                 </button>
                 <button type="button" className="k-icon-btn" aria-label="Remove source" onClick={() => unlinkSource(i)}>
                   ×
@@ -304,7 +307,7 @@ function Editor({ note }: { note: IdeaNote }) {
               {candidates.length === 0 && <div className="k-muted">No notes found</div>}
               {candidates.map((c) => (
                 <button key={c.id} type="button" className="k-option idea-candidate" onClick={() => linkSource(c.id)}>
-                  <span className="idea-candidate-label">{c.label}</span> {c.title || "Untitled"}
+                  <span className="idea-candidate-label">{c.label}</span> {c.title}
                 </button>
               ))}
               <button type="button" className="k-link-btn" onClick={() => update({ pickerOpen: false })}>

@@ -6,6 +6,7 @@ import { NoteListView } from "../notes/NoteListView";
 import type { ListedNote } from "../notes/noteList";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import { ideaListItems } from "./ideaList";
 
 export function IdeaListView() {
@@ -20,6 +21,8 @@ export function IdeaListView() {
   );
   const onNew = useCallback(() => navigate("idea-editor", newIdeaDraft() as unknown as ActiveNote), [navigate]);
   const onNew2 = useCallback(() => navigate("idea-editor", newBigIdeaDraft() as unknown as ActiveNote), [navigate]);
+  const label = useNoteLabel();
+  const labelOf = useCallback((item: ListedNote) => label(item.type === "bigIdea" ? "bigIdea" : "idea", item), [label]);
   return (
     <NoteListView
       title="Ideas"
@@ -31,6 +34,7 @@ export function IdeaListView() {
       onNew2={onNew2}
       newLabel2="+ New Big Idea"
       filterKey="pipelineStage"
+      labelOf={labelOf}
     />
   );
 }

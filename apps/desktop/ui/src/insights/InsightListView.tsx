@@ -5,13 +5,16 @@ import { NoteListView } from "../notes/NoteListView";
 import type { ListedNote } from "../notes/noteList";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 
 export function InsightListView() {
   const { vault, navigate, setModal } = useVault();
   const onOpen = useCallback((item: ListedNote) => navigate("editor", item as ActiveNote), [navigate]);
   const onNew = useCallback(() => setModal("gate"), [setModal]);
+  const label = useNoteLabel();
+  const labelOf = useCallback((item: ListedNote) => label("insight", item), [label]);
   return (
-    <NoteListView title="Insight Notes" items={vault.insights} accentColor="var(--accent-knowledge)" onOpen={onOpen} onNew={onNew} newLabel="+ New Insight" />
+    <NoteListView title="Insight Notes" items={vault.insights} accentColor="var(--accent-knowledge)" onOpen={onOpen} onNew={onNew} newLabel="+ New Insight" labelOf={labelOf} />
   );
 }
 

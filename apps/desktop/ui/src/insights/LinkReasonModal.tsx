@@ -3,6 +3,7 @@
 import { useState } from "react";
 import type { Insight, LinkDirection } from "../vault/formats/types";
 import { useVault } from "../vault/store/VaultProvider";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import "../notes/notes.css";
 import "./insights.css";
 
@@ -19,20 +20,22 @@ export interface LinkReasonModalProps {
   onSave: (link: { to: Insight; reason: string; direction: LinkDirection }) => void;
 }
 
-/** Up to eight insights other than the open one whose title holds the search, any case. */
-export function linkCandidates(insights: readonly Insight[], activeId: string | undefined, search: string): Insight[] {
+/** Up to eight insights other than the open one whose name (`noteLabel`) holds the search, any case. */
+export function linkCandidates(insights: readonly Insight[], activeId: string | undefined, search: string, label: (insight: Insight) => string): Insight[] {
   const needle = search.toLowerCase();
-  return insights.filter((i) => i.id !== activeId && (i.title ?? "").toLowerCase().includes(needle)).slice(0, LINK_CANDIDATES_SHOWN);
+  return insights.filter((i) => i.id !== activeId && label(i).toLowerCase().includes(needle)).slice(0, LINK_CANDIDATES_SHOWN);
 }
 
 export function LinkReasonModal({ onClose, onSave }: LinkReasonModalProps) {
   const { vault, activeNote } = useVault();
+  const noteLabel = useNoteLabel();
+  const label = (insight: Insight) => noteLabel("insight", insight);
   const [search, setSearch] = useState("");
   const [target, setTarget] = useState<Insight | null>(null);
   const [direction, setDirection] = useState<LinkDirection>("lateral");
   const [reason, setReason] = useState("");
 
-  const candidates = search !== "" && !target ? linkCandidates(vault.insights, activeNote?.id, search) : [];
+  const candidates = search !== "" && !target ? linkCandidates(vault.insights, activeNote?.id, search, label) : [];
   const canAdd = target !== null && reason.trim() !== "";
 
   const add = () => {
@@ -73,11 +76,11 @@ export function LinkReasonModal({ onClose, onSave }: LinkReasonModalProps) {
                   className="link-candidate"
                   onClick={() => {
                     setTarget(c);
-                    setSearch(c.title);
+                    setSearch(label(c));
                   }}
                 >
                   <span className="link-candidate-status">{c.status}</span>
-                  <span>{c.title || "Untitled"}</span>
+                  <span>{label(c)}</span>
                 </button>
               ))
             )}
@@ -85,7 +88,7 @@ export function LinkReasonModal({ onClose, onSave }: LinkReasonModalProps) {
         )}
         {target && (
           <div className="link-chosen" data-testid="link-chosen">
-            <span>✓ {target.title}</span>
+            <span>✓ {label(target)}</span>
             <button
               type="button"
               className="k-icon-btn"

@@ -22,6 +22,8 @@ async function openEditor(open: (m: MountedView) => ActiveNote | null = (m) => m
   mounted = await mountView(<NoteEditor onLinkAdd={onLinkAdd} />, (v) => {
     v.put("insights/i1.md", insightFile("i1", "First"));
     v.put("insights/i2.md", linkedFile("i2", "Second", "i1"));
+    v.put("insights/i3.md", linkedFile("i3", "Third", "c1"));
+    v.put("connections/c1.md", "---\nid: c1\ntitle: Capture + Processing\nsources:\n  - i3\n---\n\nBody\n");
   });
   const note = open(mounted);
   await settle(() => mounted!.store.navigate("editor", note));
@@ -130,6 +132,17 @@ describe("NoteEditor links, sparks and archiving", () => {
     expect(m.vault.text("insights/i2.md")).toContain("links: []");
     expect(m.vault.text("insights/i2.md")).toContain("status: linked");
     expect(q("[data-testid=unlinked-banner]").textContent).toContain("No connections yet — this note won't appear in graphs");
+  });
+
+  it("a starter insight linked to a connection shows that connection and opens it, with no unlinked banner", async () => {
+    const m = await openEditor((m) => m.store.getState().vault.insights.find((i) => i.id === "i3") as never);
+    expect(q("[data-testid=unlinked-banner]")).toBeNull();
+    expect([...document.querySelectorAll("[data-testid=insight-connections] [data-testid=insight-link]")].map((r) => r.textContent)).toEqual([
+      '↓Capture + Processing"shared cause"×',
+    ]);
+    await click(document.querySelector("[data-testid=insight-connections] .insight-link-open")!);
+    expect(m.store.getState().activeView).toBe("connection-editor");
+    expect(m.store.getState().activeNote?.id).toBe("c1");
   });
 
   it("lists an insight that links here as a backlink with its reason", async () => {

@@ -1,6 +1,7 @@
 // The insight editor: the "so what" title, the insight in the user's own words, its possible use and typed links to
 // other insights, with autosave, the gate's verdict, backlinks, a local graph and the way into the spark pipeline.
 
+import { shownDate } from "../widgets/shownDate";
 import { CircleCheck, Sparkles, TriangleAlert } from "lucide-react";
 import { type KeyboardEvent, useMemo, useState } from "react";
 import { messageBox } from "../bridge/windowBridge";
@@ -58,7 +59,7 @@ export function NoteEditor({ onLinkAdd }: NoteEditorProps) {
 }
 
 function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => void }) {
-  const { vault, noteGateResult, saveActiveNote, archiveInsight, saveSpark, navigate, setNavGuard } = useVault();
+  const { vault, noteFiles, noteGateResult, saveActiveNote, archiveInsight, saveSpark, navigate, setNavGuard } = useVault();
   const isNew = note.isNew === true;
   // Closing the editor saves what was typed in a saved note; a new note is saved only on request.
   const { draft, dirty, latest, alive, edit, setDirty, restartTimer, cancelTimer } = useNoteDraft<Insight, InsightDraft>(
@@ -107,14 +108,14 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
     else navigate("insights");
   };
 
-  const outgoing = useMemo(() => resolveOutgoing(note.links, vault.insights), [note.links, vault.insights]);
-  const backlinks = useMemo(() => collectBacklinks(vault, note.id, EDITOR_BACKLINK_KINDS), [vault, note.id]);
-  const openInsight = (target: Insight) => navigate("editor", target as unknown as ActiveNote);
+  const outgoing = useMemo(() => resolveOutgoing(note.links, vault, noteFiles), [note.links, vault, noteFiles]);
+  const backlinks = useMemo(() => collectBacklinks(vault, noteFiles, note.id, EDITOR_BACKLINK_KINDS), [vault, noteFiles, note.id]);
+  const openTarget = (link: OutgoingLink) => navigate(link.view, link.target as ActiveNote);
   const removeLinksTo = (targetId: string) => saveActiveNote({ links: note.links.filter((l) => l.id !== targetId) });
 
   const outgoingIds = new Set(outgoing.map((o) => o.target.id));
   const nodes: GraphNode[] = [
-    ...outgoing.map((o) => ({ key: `o${o.index}`, title: o.target.title, direction: "out" as const, onOpen: () => openInsight(o.target) })),
+    ...outgoing.map((o) => ({ key: `o${o.index}`, title: o.title, direction: "out" as const, onOpen: () => openTarget(o) })),
     ...backlinks
       .filter((b) => !outgoingIds.has(b.id))
       .map((b, i) => ({ key: `b${i}-${b.id}`, title: b.title, direction: "in" as const, onOpen: () => navigate(b.view, b.item as ActiveNote) })),
@@ -175,7 +176,7 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
             status <b>#{note.status}</b>
           </span>
           <span>
-            created <b>{note.created}</b>
+            created <b>{shownDate(note.created)}</b>
           </span>
         </div>
 
@@ -193,7 +194,7 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
           {outgoing.length === 0 ? (
             <div className="k-muted">No connections yet. Unlinked notes are invisible in the graph and won't feed synthesis.</div>
           ) : (
-            outgoing.map((o) => <LinkRow key={o.index} link={o} onOpen={() => openInsight(o.target)} onRemove={() => removeLinksTo(o.target.id)} />)
+            outgoing.map((o) => <LinkRow key={o.index} link={o} onOpen={() => openTarget(o)} onRemove={() => removeLinksTo(o.target.id)} />)
           )}
           <button type="button" className="k-link-btn" onClick={onLinkAdd}>
             + Add connection [[ ]]
@@ -236,7 +237,7 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
               Flag as Spark
             </button>
           )}
-          <span className="k-footer-date">{note.updated ? `Updated ${note.updated}` : "Unsaved"}</span>
+          <span className="k-footer-date">{note.updated ? `Updated ${shownDate(note.updated)}` : "Unsaved"}</span>
         </footer>
       </div>
 
@@ -247,7 +248,7 @@ function InsightEditor({ note, onLinkAdd }: { note: Insight; onLinkAdd: () => vo
             <div className="note-side-heading">Outgoing ({outgoing.length})</div>
             {outgoing.length === 0 && <div className="note-side-empty">No outgoing connections — note is invisible in graph.</div>}
             {outgoing.map((o) => (
-              <LinkRow key={o.index} link={o} onOpen={() => openInsight(o.target)} onRemove={() => removeLinksTo(o.target.id)} compact />
+              <LinkRow key={o.index} link={o} onOpen={() => openTarget(o)} onRemove={() => removeLinksTo(o.target.id)} compact />
             ))}
             <BacklinkList backlinks={backlinks} onOpen={(b) => navigate(b.view, b.item as ActiveNote)} />
           </div>
@@ -264,7 +265,7 @@ function LinkRow({ link, onOpen, onRemove, compact = false }: { link: OutgoingLi
     <div className={`insight-link${compact ? " insight-link--compact" : ""}`} data-testid="insight-link">
       <button type="button" className="insight-link-open" onClick={onOpen}>
         <span className="insight-link-arrow">{directionArrow(link.direction)}</span>
-        <span className="insight-link-title">{link.target.title || "Untitled"}</span>
+        <span className="insight-link-title">{link.title}</span>
         {link.reason && <span className="insight-link-reason">"{link.reason}"</span>}
       </button>
       <button type="button" className="k-icon-btn" aria-label="Remove link" onClick={onRemove}>

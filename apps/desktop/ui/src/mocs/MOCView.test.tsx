@@ -31,14 +31,14 @@ describe("MOCView", () => {
     expect(document.body.textContent).toContain("No MOCs yet. MOCs emerge when 3+ Connection Notes share a topic tag.");
   });
 
-  it("shows every map the sidebar counts: one without a status or an id stands with the active ones, named", async () => {
+  it("shows every map the sidebar counts: one without a status or an id stands with the active ones, named by its file", async () => {
     const m = await openMocs((put) => {
       put("mocs/bare.md", "---\ntag: loose-ends\ncontributingNotes: []\n---\n\nMade by hand\n");
       put("mocs/draft.md", "---\nid: d\ntheme: Drafted map\nstatus: draft\n---\n");
       put("mocs/gone.md", mocFile("gone", "2026-02-01", [], "archived"));
     });
     expect(m.store.getState().vault.mocs).toHaveLength(3);
-    expect([...document.querySelectorAll("[data-testid=moc-card] .mocs-theme")].map((e) => e.textContent)).toEqual(["loose-ends", "Drafted map"]);
+    expect([...document.querySelectorAll("[data-testid=moc-card] .mocs-theme")].map((e) => e.textContent)).toEqual(["bare", "Drafted map"]);
     expect(document.querySelectorAll("[data-testid=moc-archived]")).toHaveLength(1);
     expect(document.body.textContent).not.toContain("No MOCs yet.");
     expect(m.vault.log).toEqual([]);

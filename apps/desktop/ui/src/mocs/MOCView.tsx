@@ -3,7 +3,7 @@
 import { useMemo, useState } from "react";
 import { useTextToAdd } from "../widgets/useTextToAdd";
 import type { Connection, Insight, Moc } from "../vault/formats/types";
-import { mocName } from "../vault/formats/kinds/moc";
+import { noteLabel } from "../vault/formats/noteKinds";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import { NOTES_SHOWN, contributingConnections, sourceInsights, staleBannerCount, staleMocs } from "./mocModel";
@@ -18,7 +18,7 @@ export interface MOCViewProps {
 }
 
 export function MOCView({ onOpenNote, onOpenInsight }: MOCViewProps) {
-  const { vault, confirmMoc, dismissMocCandidate, archiveMoc, updateMoc, deleteMoc } = useVault();
+  const { vault, noteFiles, confirmMoc, dismissMocCandidate, archiveMoc, updateMoc, deleteMoc } = useVault();
   const [bannerDismissed, setBannerDismissed] = useState(false);
   // Question lists the user edited in this view, shown from here on until the view closes.
   const [questions, setQuestions] = useState<Record<string, string[]>>({});
@@ -101,7 +101,7 @@ export function MOCView({ onOpenNote, onOpenInsight }: MOCViewProps) {
           {archived.map((moc) => (
             <div key={moc.id} className="mocs-archived-row" data-testid="moc-archived">
               <span className="mocs-tag">{moc.tag}</span>
-              <span className="mocs-theme">{mocName(moc)}</span>
+              <span className="mocs-theme">{noteLabel("moc", moc, noteFiles)}</span>
               <span className="k-muted">archived</span>
               <button type="button" className="k-btn k-btn--ghost" onClick={() => updateMoc({ ...moc, status: "active" })}>
                 Restore
@@ -129,6 +129,7 @@ interface MocCardProps {
 }
 
 function MocCard({ moc, connections, insights, questions, onQuestions, onArchive, onOpenNote, onOpenInsight }: MocCardProps) {
+  const { noteFiles } = useVault();
   const [open, setOpen] = useState(false);
   const [showAll, setShowAll] = useState(false);
   const newQuestion = useTextToAdd((text) => onQuestions([...questions, text]));
@@ -139,7 +140,7 @@ function MocCard({ moc, connections, insights, questions, onQuestions, onArchive
     <div className="mocs-card" data-testid="moc-card" data-id={moc.id}>
       <button type="button" className="mocs-card-header" aria-expanded={open} onClick={() => setOpen((o) => !o)}>
         <span className="mocs-tag">MOC · {moc.tag}</span>
-        <span className="mocs-theme">{mocName(moc)}</span>
+        <span className="mocs-theme">{noteLabel("moc", moc, noteFiles)}</span>
         <span className="mocs-count">{countText(notes.length, "note")}</span>
         <span className="mocs-toggle">{open ? "▲" : "▼"}</span>
       </button>
@@ -150,12 +151,12 @@ function MocCard({ moc, connections, insights, questions, onQuestions, onArchive
           {shown.map((c) => (
             <div key={c.id} className="mocs-note" data-testid="moc-note">
               <button type="button" className="mocs-note-title" onClick={() => onOpenNote(c as unknown as ActiveNote)}>
-                {c.title || "Untitled"}
+                {noteLabel("connection", c, noteFiles)}
               </button>
               {c.bridge && <div className="mocs-note-bridge">"{c.bridge}"</div>}
               {sourceInsights(c, insights).map((i) => (
                 <button key={i.id} type="button" className="mocs-note-source" onClick={() => onOpenInsight(i as unknown as ActiveNote)}>
-                  ↳ {i.title || "Untitled"}
+                  ↳ {noteLabel("insight", i, noteFiles)}
                 </button>
               ))}
             </div>

@@ -6,8 +6,11 @@ describe("navigation entries", () => {
     ["calendar entry with a hook", "content-editor", { title: "", hook: "The hook" }, "The hook"],
     ["titled item", "editor", { title: "Focus" }, "Focus"],
     ["area by name", "area", { name: "Health" }, "Health"],
-    ["view without item", "feed", null, "Capture"],
-    ["settings without item", "settings", null, "settings"],
+    // As the sidebar names them.
+    ["view without item", "feed", null, "Feed / Inbox"],
+    ["settings without item", "settings", null, "Settings"],
+    ["the insight list", "insights", null, "Insights"],
+    ["a view id outside the table", "nowhere", null, "nowhere"],
   ])("entryLabel: %s", (_name, view, item, label) => {
     expect(entryLabel(view, item)).toBe(label);
   });

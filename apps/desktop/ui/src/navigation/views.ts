@@ -31,10 +31,13 @@ export function isValidView(view: string): view is ViewId {
   return VALID_VIEWS.has(view);
 }
 
-/** Breadcrumb labels; the view "settings" has none. */
-export const VIEW_LABELS: Readonly<Record<string, string>> = {
+/**
+ * What each view is called: in the sidebar (which reads its entries' names here), the breadcrumb and an error
+ * panel. The views the sidebar lists go by the sidebar's names.
+ */
+export const VIEW_LABELS: Readonly<Record<ViewId, string>> = {
   command: "Command Center",
-  feed: "Capture",
+  feed: "Feed / Inbox",
   editor: "Editor",
   "connection-editor": "Connection Note",
   project: "Project",
@@ -45,13 +48,14 @@ export const VIEW_LABELS: Readonly<Record<string, string>> = {
   "content-editor": "Content Editor",
   mocs: "MOCs",
   area: "Area Dashboard",
-  insights: "Insight Notes",
-  connections: "Connection Notes",
+  insights: "Insights",
+  connections: "Connections",
   "idea-editor": "Idea",
   ideas: "Ideas",
   reference: "Reference",
-  archive: "Archive",
-  conflicts: "Conflict View",
+  archive: "Archived Items",
+  settings: "Settings",
+  conflicts: "Conflicts",
 };
 
 function nonEmptyText(item: Record<string, unknown>, key: string): string | null {
@@ -65,5 +69,5 @@ export function entryLabel(view: string, item?: Record<string, unknown> | null):
     const named = nonEmptyText(item, "title") ?? nonEmptyText(item, "hook") ?? nonEmptyText(item, "name");
     if (named !== null) return named;
   }
-  return VIEW_LABELS[view] ?? view;
+  return isValidView(view) ? VIEW_LABELS[view] : view;
 }

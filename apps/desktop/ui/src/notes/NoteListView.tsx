@@ -1,6 +1,7 @@
 // The list the shell shows for insights, connections and ideas: filter chips, a search with a quick drop-down, the
 // create buttons and one card per note.
 
+import { shownDate } from "../widgets/shownDate";
 import { memo, useMemo, useState } from "react";
 import { WindowedList } from "../widgets/WindowedList";
 import { partialNote, sizeText } from "../vault/formats/partialNotes";
@@ -18,9 +19,11 @@ export interface NoteListViewProps {
   onNew2?: () => void;
   newLabel2?: string;
   filterKey?: string;
+  /** What a card calls its note (`noteLabel`). */
+  labelOf: (item: ListedNote) => string;
 }
 
-function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel = "+ New", onNew2, newLabel2 = "+ New 2", filterKey }: NoteListViewProps) {
+function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel = "+ New", onNew2, newLabel2 = "+ New 2", filterKey, labelOf }: NoteListViewProps) {
   const [chip, setChip] = useState("all");
   const [search, setSearch] = useState("");
   // Another list (the shell switched lists) starts from all notes and no search.
@@ -72,7 +75,7 @@ function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel =
                       setSearch("");
                     }}
                   >
-                    <span className="note-list-dropdown-title">{item.title || "Untitled"}</span>
+                    <span className="note-list-dropdown-title">{labelOf(item)}</span>
                     <span className="note-list-dropdown-text">{dropdownText(item)}</span>
                   </button>
                 ))}
@@ -113,14 +116,14 @@ function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel =
           itemKey={(item) => item.id}
           estimatedHeight={76}
           gap={8}
-          renderItem={(item) => <NoteCard item={item} filterKey={filterKey} onOpen={onOpen} />}
+          renderItem={(item) => <NoteCard item={item} label={labelOf(item)} filterKey={filterKey} onOpen={onOpen} />}
         />
       )}
     </div>
   );
 }
 
-const NoteCard = memo(function NoteCard({ item, filterKey, onOpen }: { item: ListedNote; filterKey?: string; onOpen: (item: ListedNote) => void }) {
+const NoteCard = memo(function NoteCard({ item, label, filterKey, onOpen }: { item: ListedNote; label: string; filterKey?: string; onOpen: (item: ListedNote) => void }) {
   const value = filterValue(item, filterKey);
   const partial = partialNote(item);
   return (
@@ -128,7 +131,7 @@ const NoteCard = memo(function NoteCard({ item, filterKey, onOpen }: { item: Lis
       <div className="note-card-main">
         <div className="note-card-title-row">
           {Array.isArray(item.links) && item.links.length === 0 && <span className="note-card-dot" title="No connections" aria-label="No connections" />}
-          <span className="note-card-title">{item.title || "Untitled"}</span>
+          <span className="note-card-title">{label}</span>
           {item.type === "bigIdea" && <span className="note-card-kind">Big Idea</span>}
           {partial && (
             <span className="note-card-kind note-card-kind--large" title="Too large to take in whole: only its first part is shown, read-only">
@@ -149,7 +152,7 @@ const NoteCard = memo(function NoteCard({ item, filterKey, onOpen }: { item: Lis
             {count}
           </span>
         ))}
-        {item.created && <span className="note-card-date">{item.created}</span>}
+        {item.created && <span className="note-card-date">{shownDate(item.created)}</span>}
       </div>
     </button>
   );

@@ -24,9 +24,9 @@ export interface NoteRightPanelProps {
 type Tab = "backlinks" | "graph";
 
 export function NoteRightPanel({ noteId, outgoing, outgoingLabel = "Outgoing" }: NoteRightPanelProps) {
-  const { vault, navigate } = useVault();
+  const { vault, noteFiles, navigate } = useVault();
   const [tab, setTab] = useState<Tab>("backlinks");
-  const backlinks = useMemo(() => collectBacklinks(vault, noteId, ALL_BACKLINK_KINDS), [vault, noteId]);
+  const backlinks = useMemo(() => collectBacklinks(vault, noteFiles, noteId, ALL_BACKLINK_KINDS), [vault, noteFiles, noteId]);
   const open = (view: string, note: { id: string }) => navigate(view, note as ActiveNote);
 
   const backlinkIds = new Set(backlinks.map((b) => b.id));
@@ -45,7 +45,7 @@ export function NoteRightPanel({ noteId, outgoing, outgoingLabel = "Outgoing" }:
           </div>
           {outgoing.map((o, i) => (
             <button key={`${o.id}-${i}`} type="button" className="note-side-row" onClick={() => open(o.view, o.note)}>
-              <span className="note-side-title">{o.title || "Untitled"}</span>
+              <span className="note-side-title">{o.title}</span>
             </button>
           ))}
           <BacklinkList backlinks={backlinks} onOpen={(b) => open(b.view, b.item)} />
@@ -77,7 +77,7 @@ export function BacklinkList({ backlinks, onOpen }: { backlinks: readonly Backli
       {backlinks.map((b, i) => (
         <button key={`${b.kind}-${b.id}-${i}`} type="button" className="note-side-row" data-testid="backlink" onClick={() => onOpen(b)}>
           <span className="note-side-kind">{b.label}</span>
-          <span className="note-side-title">{b.title || "Untitled"}</span>
+          <span className="note-side-title">{b.title}</span>
           {b.kind === "insight" && b.reason && <span className="note-side-reason">"{b.reason}"</span>}
         </button>
       ))}

@@ -5,6 +5,7 @@ import { useState } from "react";
 import { openPath } from "../bridge/hostBridge";
 import { boundedText } from "../bridge/boundedText";
 import { sizeText, type PartialNote } from "../vault/formats/partialNotes";
+import { nameWithoutExtension } from "../vault/formats/noteFiles";
 import "./notes.css";
 
 /** Fields that name or date a note rather than hold its text. */
@@ -24,7 +25,8 @@ export interface PartialNoteViewProps {
 
 export function PartialNoteView({ note, partial, path }: PartialNoteViewProps) {
   const [openError, setOpenError] = useState<string | null>(null);
-  const title = typeof note.title === "string" && note.title ? note.title : typeof note.name === "string" && note.name ? note.name : String(note.id);
+  // Without a title or a name, as every view calls such a note: its file's name.
+  const title = typeof note.title === "string" && note.title.trim() ? note.title : typeof note.name === "string" && note.name.trim() ? note.name : (nameWithoutExtension(path) ?? String(note.id));
   return (
     <div className="k-view partial-note velmora-view" data-testid="partial-note">
       <header className="k-header">

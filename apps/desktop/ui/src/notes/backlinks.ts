@@ -1,8 +1,8 @@
 // Links between notes are stored on one side only: a note's backlinks are computed from the notes and items that
 // point at it, whenever they are shown.
 
-import { NOTE_KINDS, noteTitle } from "../vault/formats/noteKinds";
-import type { Insight } from "../vault/formats/types";
+import { NOTE_KINDS, noteLabel } from "../vault/formats/noteKinds";
+import type { NoteFiles } from "../vault/formats/noteFiles";
 import type { Vault } from "../vault/state/vaultModel";
 
 export type BacklinkKind = "insight" | "connection" | "idea" | "bigIdea" | "project" | "area";
@@ -12,6 +12,7 @@ export interface Backlink {
   /** What the kind is called on screen. */
   label: string;
   id: string;
+  /** What the note is called (`noteLabel`). */
   title: string;
   /** The link's reason, for an insight that links here. */
   reason?: string;
@@ -44,14 +45,14 @@ const POINTS_AT: Readonly<Record<BacklinkKind, (item: Item, id: string) => boole
 };
 
 /** Everything that points at note `id`, kind by kind in the order of `kinds`, each kind in store order. */
-export function collectBacklinks(vault: Vault, id: string, kinds: readonly BacklinkKind[] = ALL_BACKLINK_KINDS): Backlink[] {
+export function collectBacklinks(vault: Vault, files: NoteFiles, id: string, kinds: readonly BacklinkKind[] = ALL_BACKLINK_KINDS): Backlink[] {
   const found: Backlink[] = [];
   for (const kind of kinds) {
     const { list, view, label } = NOTE_KINDS[kind];
     for (const item of vault[list] as unknown as Item[]) {
       const link = POINTS_AT[kind](item, id);
       if (!link) continue;
-      const backlink: Backlink = { kind, label, id: item.id, title: noteTitle(kind, item), view, item };
+      const backlink: Backlink = { kind, label, id: item.id, title: noteLabel(kind, item, files), view, item };
       if (typeof link === "object") backlink.reason = text(link.reason);
       found.push(backlink);
     }
@@ -64,16 +65,31 @@ export interface OutgoingLink {
   index: number;
   direction: string;
   reason: string;
-  target: Insight;
+  /** What the link points at: an insight, or a connection (as the starter insights do). */
+  kind: "insight" | "connection";
+  target: Item;
+  /** What the target is called (`noteLabel`). */
+  title: string;
+  /** Where a click opens the target. */
+  view: string;
 }
 
-/** A note's links whose target is an insight in the store, in link order; the others are not shown. */
-export function resolveOutgoing(links: unknown, insights: readonly Insight[]): OutgoingLink[] {
+/** The kinds a note's links may point at, looked up in this order. */
+const LINK_TARGET_KINDS = ["insight", "connection"] as const;
+
+/** A note's links whose target is an insight or a connection in the store, in link order; the others are not shown. */
+export function resolveOutgoing(links: unknown, vault: Pick<Vault, "insights" | "connections">, files: NoteFiles): OutgoingLink[] {
   if (!Array.isArray(links)) return [];
   const rows: OutgoingLink[] = [];
   links.forEach((link, index) => {
-    const target = link && insights.find((i) => i.id === link.id);
-    if (target) rows.push({ index, direction: text(link.direction), reason: text(link.reason), target });
+    if (!link) return;
+    for (const kind of LINK_TARGET_KINDS) {
+      const target = (vault[NOTE_KINDS[kind].list] as unknown as Item[]).find((item) => item.id === link.id);
+      if (!target) continue;
+      const title = noteLabel(kind, target, files);
+      rows.push({ index, direction: text(link.direction), reason: text(link.reason), kind, target, title, view: NOTE_KINDS[kind].view });
+      return;
+    }
   });
   return rows;
 }

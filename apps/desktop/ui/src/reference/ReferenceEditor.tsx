@@ -1,5 +1,6 @@
 // The editor of the selected reference: category, title, URL, tags and content, saved as the user types.
 
+import { shownDate } from "../widgets/shownDate";
 import { Bookmark } from "lucide-react";
 import { ExternalLink } from "../editor/ExternalLink";
 import { handleFieldKey } from "../editor/fieldKeys";
@@ -75,8 +76,8 @@ export function ReferenceEditor({ draft, state, onArchive }: ReferenceEditorProp
       />
 
       <div className="reference-meta">
-        <span>{created}</span>
-        {created !== updated && <span>· updated {updated}</span>}
+        <span>{shownDate(created)}</span>
+        {created !== updated && <span>· updated {shownDate(updated)}</span>}
         {host !== "" && (
           <ExternalLink url={drafts.url} className="reference-host-link">
             ↗ {host}

@@ -2,7 +2,8 @@
 
 import type { ReferenceItem } from "../vault/formats/types";
 import { categoryEntry } from "./referenceCategories";
-import { rowPreview, rowTags, titleOf, urlOf } from "./referenceItems";
+import { rowPreview, rowTags, urlOf } from "./referenceItems";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import { hostOf } from "./referenceText";
 
 interface ReferenceListProps {
@@ -12,6 +13,7 @@ interface ReferenceListProps {
 }
 
 export function ReferenceList({ items, selectedId, onSelect }: ReferenceListProps) {
+  const label = useNoteLabel();
   if (items.length === 0) return <div className="reference-list reference-list--empty">Nothing here.</div>;
   return (
     <div className="reference-list" role="list">
@@ -34,7 +36,7 @@ export function ReferenceList({ items, selectedId, onSelect }: ReferenceListProp
           >
             <span className="reference-row-head">
               <Icon size={13} className="reference-row-icon" style={{ color: category.accent }} aria-label={category.label} />
-              <span className="reference-row-title">{titleOf(item) || "Untitled"}</span>
+              <span className="reference-row-title">{label("reference", item)}</span>
             </span>
             {preview !== "" && <span className="reference-row-preview">{preview}</span>}
             {(host !== "" || tags.shown.length > 0) && (

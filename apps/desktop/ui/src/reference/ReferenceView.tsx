@@ -15,14 +15,14 @@ import { useReferenceDraft } from "./useReferenceDraft";
 import "./reference.css";
 
 export function ReferenceView() {
-  const { vault, saveReferenceItem, archiveReferenceItem } = useVault();
+  const { vault, noteFiles, saveReferenceItem, archiveReferenceItem } = useVault();
   const items = vault.reference;
   const [selectedId, setSelectedId] = useState<string | null>(() => items[0]?.id ?? null);
   const [filters, setFilters] = useState<ReferenceFilters>(NO_FILTERS);
   const selected = selectedId === null ? null : (items.find((item) => item.id === selectedId) ?? null);
   const { draft, state } = useReferenceDraft(selected, saveReferenceItem);
   const visible = useMemo(() => visibleReferences(items, filters), [items, filters]);
-  const suggestions = searchSuggestions(filters.search, visible);
+  const suggestions = searchSuggestions(filters.search, visible, noteFiles);
 
   // A dirty draft is saved onto its own item before another is loaded.
   const select = (item: ReferenceItem | null) => {

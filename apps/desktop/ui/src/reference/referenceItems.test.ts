@@ -80,7 +80,8 @@ describe("reference list texts", () => {
     expect(searchSuggestions("t", many(9))).toEqual([]);
     const seven = searchSuggestions("t", many(7));
     expect(seven).toHaveLength(6);
-    expect(seven[0].title).toBe("Untitled");
+    // Without a title, called by its file's name.
+    expect(seven[0].title).toBe("m0");
     expect(seven[0].preview).toBe("x".repeat(80));
     expect(searchSuggestions("t", many(8))).toHaveLength(6);
   });

@@ -1,6 +1,8 @@
 // What the reference library shows of its items: their fields read safely (files are hand-editable), the filters and
 // search, the tag chips, the list and drop-down previews, and new items and tags.
 
+import { FILED_BY_ID, type NoteFiles } from "../vault/formats/noteFiles";
+import { noteLabel } from "../vault/formats/noteKinds";
 import type { ReferenceItem } from "../vault/formats/types";
 import { compareText, firstChars } from "../vault/io/paths";
 import { categoryEntry } from "./referenceCategories";
@@ -63,11 +65,11 @@ export interface SearchSuggestion {
 }
 
 /** The search drop-down: the first 6 matches while a search matches 1 to 8 items; otherwise none. */
-export function searchSuggestions(search: string, matches: readonly ReferenceItem[]): SearchSuggestion[] {
+export function searchSuggestions(search: string, matches: readonly ReferenceItem[], files: NoteFiles = FILED_BY_ID): SearchSuggestion[] {
   if (search.trim() === "" || matches.length < 1 || matches.length > 8) return [];
   return matches.slice(0, 6).map((item) => ({
     item,
-    title: titleOf(item) || "Untitled",
+    title: noteLabel("reference", item, files),
     preview: firstChars(stripTags(contentOf(item)), 80),
   }));
 }

@@ -86,7 +86,7 @@ describe("AppShell", () => {
       expect(shownView()).toBe(id);
       await waitForLoadedView(id);
     }
-    expect(breadcrumb()).toBe("Conflict View");
+    expect(breadcrumb()).toBe("Conflicts");
     // Twenty views each load their code the first time: a busy machine needs minutes, an idle one seconds.
   }, 120_000);
 

@@ -151,7 +151,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       <div className="shell-row">
         {sidebarOpen && <Sidebar />}
         <main className={`shell-view${activeView === "graph" ? " shell-view--graph" : ""}`} data-view={activeView}>
-          <VaultErrorBoundary key={activeView} label={VIEW_LABELS[activeView] ?? activeView}>
+          <VaultErrorBoundary key={activeView} label={isValidView(activeView) ? VIEW_LABELS[activeView] : activeView}>
             <Suspense fallback={<div className="shell-centred">Loading...</div>}>
               {partial && partialKind && activeNote ? (
                 <PartialNoteView note={activeNote} partial={partial} path={store.noteFiles.pathOf(partialKind, activeNote.id)} />

@@ -9,10 +9,10 @@ export interface CommandPaletteProps {
 
 /** The command palette: search notes or run a command. Keys act on the whole window while it is open. */
 export function CommandPalette({ onClose, onAction }: CommandPaletteProps) {
-  const { vault } = useVault();
+  const { vault, noteFiles } = useVault();
   const [query, setQuery] = useState("");
   const [selected, setSelected] = useState(0);
-  const all = useMemo(() => paletteEntries(vault), [vault]);
+  const all = useMemo(() => paletteEntries(vault, noteFiles), [vault, noteFiles]);
   const shown = useMemo(() => filterPaletteEntries(all, query), [all, query]);
   const groups = useMemo(() => groupPaletteEntries(shown), [shown]);
   const ordered = useMemo(() => groups.flatMap((g) => g.entries), [groups]);

@@ -6,12 +6,12 @@ import { KNOWLEDGE_TABS, countLine, matchEntries, searchPlaceholder } from "./kn
 
 /** A read-only column to look up notes while working in a view. */
 export function KnowledgePanel({ onClose }: { onClose: () => void }) {
-  const { vault } = useVault();
+  const { vault, noteFiles } = useVault();
   const [tabId, setTabId] = useState(KNOWLEDGE_TABS[0].id);
   const [query, setQuery] = useState("");
   const [openId, setOpenId] = useState<string | null>(null);
   const tab = KNOWLEDGE_TABS.find((t) => t.id === tabId)!;
-  const entries = useMemo(() => tab.entries(vault), [tab, vault]);
+  const entries = useMemo(() => tab.entries(vault, noteFiles), [tab, vault, noteFiles]);
   const shown = matchEntries(entries, query);
   const opened = openId ? entries.find((e) => e.id === openId) : undefined;
 
@@ -47,7 +47,7 @@ export function KnowledgePanel({ onClose }: { onClose: () => void }) {
           <button type="button" className="knowledge-back" onClick={() => setOpenId(null)}>
             ← Back
           </button>
-          <h3>{opened.title || "(untitled)"}</h3>
+          <h3>{opened.title}</h3>
           {opened.details
             .filter((d) => d.text.trim() !== "")
             .map((d) => (
@@ -81,7 +81,7 @@ export function KnowledgePanel({ onClose }: { onClose: () => void }) {
           ) : (
             shown.map((e) => (
               <button key={e.id} type="button" className="knowledge-entry" onClick={() => setOpenId(e.id)}>
-                <span className="knowledge-entry-title">{e.title || "(untitled)"}</span>
+                <span className="knowledge-entry-title">{e.title}</span>
                 {e.searchText.trim() !== "" && <span className="knowledge-entry-text">{e.searchText}</span>}
               </button>
             ))

@@ -26,6 +26,8 @@ import { LogoMark } from "../frame/LogoMark";
 import { useSync } from "../sync/SyncProvider";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
+import { VIEW_LABELS } from "../navigation/views";
+import { useNoteLabel } from "../notes/useNoteLabel";
 import { areaNeedsReview } from "../vault/state/areaReview";
 import { MAX_ACTIVE_PROJECTS, MAX_AREAS, canAddActiveProject, canAddArea } from "../vault/state/limits";
 import { weeklyReviewDue } from "../vault/state/weeklyReviewDue";
@@ -38,6 +40,7 @@ const asNote = (item: { id: string }) => item as unknown as ActiveNote;
 
 export function Sidebar() {
   const { vault, activeView, activeNote, navigate, handleNewArea } = useVault();
+  const label = useNoteLabel();
   const { pendingConflicts, mergedNotes } = useSync();
   const now = clock.now();
   const isActive = (view: string, id?: string) => activeView === view && (id === undefined || activeNote?.id === id);
@@ -60,10 +63,10 @@ export function Sidebar() {
 
       <div className="sidebar-block">
         <div className="sidebar-heading">Start Here</div>
-        <SidebarItem icon={Command} label="Command Center" active={isActive("command")} onClick={() => navigate("command")} />
+        <SidebarItem icon={Command} label={VIEW_LABELS.command} active={isActive("command")} onClick={() => navigate("command")} />
         <SidebarItem
           icon={Inbox}
-          label="Feed / Inbox"
+          label={VIEW_LABELS.feed}
           count={vault.feed.length}
           flagCount={vault.feed.filter((f) => f.flagged).length}
           active={isActive("feed")}
@@ -71,7 +74,7 @@ export function Sidebar() {
         />
         <SidebarItem
           icon={CalendarCheck}
-          label="Weekly Review"
+          label={VIEW_LABELS["weekly-review"]}
           statusDot={reviewDue ? "var(--amber)" : undefined}
           statusDotLabel={reviewDue ? "Review due" : undefined}
           active={isActive("weekly-review")}
@@ -86,7 +89,7 @@ export function Sidebar() {
             <SidebarItem
               key={p.id}
               icon={FolderOpen}
-              label={p.title}
+              label={label("project", p)}
               statusDot={dot?.color}
               statusDotLabel={dot?.label}
               active={isActive("project", p.id)}
@@ -103,7 +106,7 @@ export function Sidebar() {
           <SidebarItem
             key={p.id}
             icon={Folder}
-            label={p.title}
+            label={label("project", p)}
             muted
             active={isActive("project", p.id)}
             onClick={() => navigate("project", asNote(p))}
@@ -118,7 +121,7 @@ export function Sidebar() {
             <SidebarItem
               key={a.id}
               icon={Layers}
-              label={a.name}
+              label={label("area", a)}
               statusDot={dot?.color}
               statusDotLabel={dot?.label}
               warningBadge={areaNeedsReview(a, now, false)}
@@ -137,7 +140,7 @@ export function Sidebar() {
       <SidebarSection label="Knowledge">
         <SidebarItem
           icon={Brain}
-          label="Insights"
+          label={VIEW_LABELS.insights}
           count={vault.insights.length}
           statusDot={raw > 0 ? "var(--amber)" : undefined}
           statusDotLabel={raw > 0 ? `${raw} unprocessed` : undefined}
@@ -147,7 +150,7 @@ export function Sidebar() {
         />
         <SidebarItem
           icon={ArrowLeftRight}
-          label="Connections"
+          label={VIEW_LABELS.connections}
           count={vault.connections.length}
           tooltip="Connection Notes — the bridge between two or more Insight Notes. Naming the link is where synthesis happens."
           active={isActive("connections")}
@@ -155,7 +158,7 @@ export function Sidebar() {
         />
         <SidebarItem
           icon={Sparkles}
-          label="Ideas"
+          label={VIEW_LABELS.ideas}
           count={vault.ideas.length}
           tooltip="Ideas — concepts with enough shape to become a project, post, or product. Grow from Insights and Connections."
           active={isActive("ideas")}
@@ -163,7 +166,7 @@ export function Sidebar() {
         />
         <SidebarItem
           icon={Share2}
-          label="MOCs"
+          label={VIEW_LABELS.mocs}
           count={vault.mocs.length}
           tooltip="Maps of Content — index notes that group related Insight Notes by theme. Auto-suggested when patterns emerge."
           active={isActive("mocs")}
@@ -172,10 +175,10 @@ export function Sidebar() {
       </SidebarSection>
 
       <SidebarSection label="Assets" defaultOpen={false}>
-        <SidebarItem icon={Newspaper} label="Content Dashboard" active={isActive("content")} onClick={() => navigate("content")} />
+        <SidebarItem icon={Newspaper} label={VIEW_LABELS.content} active={isActive("content")} onClick={() => navigate("content")} />
         <SidebarItem
           icon={BookMarked}
-          label="Reference"
+          label={VIEW_LABELS.reference}
           count={vault.reference.length}
           active={isActive("reference")}
           onClick={() => navigate("reference")}
@@ -185,7 +188,7 @@ export function Sidebar() {
       <SidebarSection label="Archive" defaultOpen={false}>
         <SidebarItem
           icon={Archive}
-          label="Archived Items"
+          label={VIEW_LABELS.archive}
           count={vault.archived.length}
           active={isActive("archive")}
           onClick={() => navigate("archive")}
@@ -193,10 +196,10 @@ export function Sidebar() {
       </SidebarSection>
 
       <SidebarSection label="Views" defaultOpen={false}>
-        <SidebarItem icon={Network} label="Graph View" active={isActive("graph")} onClick={() => navigate("graph")} />
+        <SidebarItem icon={Network} label={VIEW_LABELS.graph} active={isActive("graph")} onClick={() => navigate("graph")} />
         <SidebarItem
           icon={GitMerge}
-          label="Conflicts"
+          label={VIEW_LABELS.conflicts}
           flagCount={pendingConflicts.length + mergedNotes.length}
           active={isActive("conflicts")}
           onClick={() => navigate("conflicts")}
@@ -216,7 +219,7 @@ export function Sidebar() {
               <SidebarItem
                 key={n.id}
                 icon={unlinked ? Circle : n.status === "used" ? CircleCheckBig : CircleDot}
-                label={n.title || "Untitled"}
+                label={label("insight", n)}
                 statusDot={unlinked ? "var(--amber)" : undefined}
                 statusDotLabel={unlinked ? "No links yet" : undefined}
                 active={isActive("editor", n.id)}
@@ -228,7 +231,7 @@ export function Sidebar() {
       </SidebarSection>
 
       <div className="sidebar-footer">
-        <SidebarItem icon={Settings} label="Settings" active={isActive("settings")} onClick={() => navigate("settings")} />
+        <SidebarItem icon={Settings} label={VIEW_LABELS.settings} active={isActive("settings")} onClick={() => navigate("settings")} />
       </div>
     </nav>
   );

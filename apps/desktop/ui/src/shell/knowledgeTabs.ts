@@ -1,6 +1,8 @@
 // The tabs of the knowledge panel: which list each shows, what it searches and which fields its detail lists.
 
 import type { Vault } from "../vault/state/vaultModel";
+import { FILED_BY_ID, type NoteFiles } from "../vault/formats/noteFiles";
+import { noteLabel } from "../vault/formats/noteKinds";
 
 export interface KnowledgeDetailField {
   label: string;
@@ -20,7 +22,8 @@ export interface KnowledgeTab {
   id: string;
   label: string;
   color: string;
-  entries: (vault: Vault) => KnowledgeEntry[];
+  /** The entries, each titled by `noteLabel` with the vault's note files. */
+  entries: (vault: Vault, files?: NoteFiles) => KnowledgeEntry[];
 }
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
@@ -32,10 +35,10 @@ export const KNOWLEDGE_TABS: readonly KnowledgeTab[] = [
     id: "insights",
     label: "Insights",
     color: "var(--accent-knowledge)",
-    entries: (v) =>
+    entries: (v, files = FILED_BY_ID) =>
       v.insights.map((n) => ({
         id: n.id,
-        title: n.title,
+        title: noteLabel("insight", n, files),
         searchText: text(n.preview),
         details: [
           { label: "Idea", text: text(n.preview) },
@@ -48,10 +51,10 @@ export const KNOWLEDGE_TABS: readonly KnowledgeTab[] = [
     id: "connections",
     label: "Connect.",
     color: "var(--accent-project)",
-    entries: (v) =>
+    entries: (v, files = FILED_BY_ID) =>
       v.connections.map((n) => ({
         id: n.id,
-        title: n.title,
+        title: noteLabel("connection", n, files),
         searchText: text(n.bridge) || text(n.body),
         details: [
           { label: "Bridge", text: text(n.bridge) },
@@ -64,10 +67,10 @@ export const KNOWLEDGE_TABS: readonly KnowledgeTab[] = [
     id: "ideas",
     label: "Ideas",
     color: "var(--accent-content)",
-    entries: (v) =>
+    entries: (v, files = FILED_BY_ID) =>
       v.ideas.map((n) => ({
         id: n.id,
-        title: n.title,
+        title: noteLabel("idea", n, files),
         searchText: text(n.body),
         details: [
           { label: "Body", text: text(n.body) },
@@ -82,10 +85,10 @@ export const KNOWLEDGE_TABS: readonly KnowledgeTab[] = [
     id: "bigIdeas",
     label: "Big Ideas",
     color: "var(--accent-content)",
-    entries: (v) =>
+    entries: (v, files = FILED_BY_ID) =>
       v.bigIdeas.map((n) => ({
         id: n.id,
-        title: n.title,
+        title: noteLabel("bigIdea", n, files),
         searchText: text(n.thesis),
         details: [
           { label: "Thesis", text: text(n.thesis) },
@@ -100,10 +103,10 @@ export const KNOWLEDGE_TABS: readonly KnowledgeTab[] = [
     id: "reference",
     label: "Ref.",
     color: "var(--accent-command)",
-    entries: (v) =>
+    entries: (v, files = FILED_BY_ID) =>
       v.reference.map((n) => ({
         id: n.id,
-        title: n.title,
+        title: noteLabel("reference", n, files),
         searchText: text(n.content),
         details: [
           { label: "Content", text: text(n.content) },

@@ -14,6 +14,8 @@ import {
   Star,
 } from "lucide-react";
 import type { Vault } from "../vault/state/vaultModel";
+import { FILED_BY_ID, type NoteFiles } from "../vault/formats/noteFiles";
+import { noteLabel } from "../vault/formats/noteKinds";
 
 export interface PaletteEntry {
   id: string;
@@ -39,13 +41,14 @@ export const PALETTE_COMMANDS: readonly PaletteEntry[] = [
 const joinParts = (...parts: unknown[]) =>
   parts.filter((p): p is string => typeof p === "string" && p !== "").join(" ");
 
-export function paletteEntries(vault: Vault): PaletteEntry[] {
+/** The fixed commands, then every insight, connection, idea and big idea, each labelled by `noteLabel`. */
+export function paletteEntries(vault: Vault, files: NoteFiles = FILED_BY_ID): PaletteEntry[] {
   return [
     ...PALETTE_COMMANDS,
     ...vault.insights.map((n) => ({
       id: `i:${n.id}`,
       icon: Brain,
-      label: n.title,
+      label: noteLabel("insight", n, files),
       action: `open:insight:${n.id}`,
       group: "Insights",
       body: joinParts(n.preview, n.possibleUse),
@@ -53,7 +56,7 @@ export function paletteEntries(vault: Vault): PaletteEntry[] {
     ...vault.connections.map((n) => ({
       id: `c:${n.id}`,
       icon: ArrowLeftRight,
-      label: n.title,
+      label: noteLabel("connection", n, files),
       action: `open:connection:${n.id}`,
       group: "Connections",
       body: n.body,
@@ -61,7 +64,7 @@ export function paletteEntries(vault: Vault): PaletteEntry[] {
     ...vault.ideas.map((n) => ({
       id: `id:${n.id}`,
       icon: Sparkles,
-      label: n.title,
+      label: noteLabel("idea", n, files),
       action: `open:idea:${n.id}`,
       group: "Ideas",
       body: joinParts(n.body, n.context),
@@ -69,7 +72,7 @@ export function paletteEntries(vault: Vault): PaletteEntry[] {
     ...vault.bigIdeas.map((n) => ({
       id: `b:${n.id}`,
       icon: Star,
-      label: n.title,
+      label: noteLabel("bigIdea", n, files),
       action: `open:bigIdea:${n.id}`,
       group: "Ideas",
       body: n.thesis,

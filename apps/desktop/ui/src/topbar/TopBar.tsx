@@ -4,7 +4,7 @@
 import { Moon, PanelRight, Sun } from "lucide-react";
 import { WindowControls } from "../frame/WindowControls";
 import { dragRegionHandlers } from "../frame/windowControls";
-import { entryLabel } from "../navigation/views";
+import { crumbLabel } from "./crumbLabel";
 import type { Theme } from "../theme/theme";
 import { useVault } from "../vault/store/VaultProvider";
 import { SyncButton } from "./SyncButton";
@@ -20,9 +20,8 @@ export interface TopBarProps {
 
 export function TopBar(props: TopBarProps) {
   const { theme, onThemeToggle, knowledgePanelOpen, onKnowledgeToggle } = props;
-  const { activeView, activeNote, sidebarOpen, setSidebarOpen, setModal, navBack, navForward, canGoBack, canGoForward, navPrevEntry } =
+  const { vault, noteFiles, activeView, activeNote, sidebarOpen, setSidebarOpen, setModal, navBack, navForward, canGoBack, canGoForward, navPrevEntry } =
     useVault();
-  const item = activeNote as Record<string, unknown> | null;
   const previous = navPrevEntry;
   return (
     <header className={`topbar${sidebarOpen ? "" : " topbar--sidebar-closed"}`} data-testid="top-bar" {...dragRegionHandlers}>
@@ -56,14 +55,14 @@ export function TopBar(props: TopBarProps) {
         <div className="topbar-crumbs">
           {previous ? (
             <button type="button" className="topbar-crumb-prev" title="Go back" onClick={navBack} data-no-drag>
-              {entryLabel(previous.view, previous.note as Record<string, unknown> | null)}
+              {crumbLabel(previous.view, previous.note, vault, noteFiles)}
             </button>
           ) : (
             <span className="topbar-crumb-root">Vault</span>
           )}
           <span className="topbar-crumb-sep">›</span>
           <span className="topbar-crumb-current" data-testid="breadcrumb">
-            {entryLabel(activeView, item)}
+            {crumbLabel(activeView, activeNote, vault, noteFiles)}
           </span>
         </div>
         <div className="topbar-drag" />

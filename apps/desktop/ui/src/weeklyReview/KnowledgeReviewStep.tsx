@@ -3,6 +3,7 @@
 import { WindowedList } from "../widgets/WindowedList";
 import type { FeedItem, Insight } from "../vault/formats/types";
 import { TYPE_PREFIX } from "../vault/state/captureText";
+import { useNoteLabel } from "../notes/useNoteLabel";
 
 export interface KnowledgeReviewProps {
   flagged: FeedItem[];
@@ -12,6 +13,7 @@ export interface KnowledgeReviewProps {
 }
 
 export function KnowledgeReviewStep({ flagged, rawInsights, onConvert, onArchive }: KnowledgeReviewProps) {
+  const label = useNoteLabel();
   return (
     <div className="wr-step" data-step="Knowledge Review">
       <p className="wr-intro">Process flagged items and review new Insight Notes created this week.</p>
@@ -45,7 +47,7 @@ export function KnowledgeReviewStep({ flagged, rawInsights, onConvert, onArchive
             estimatedHeight={24}
             renderItem={(insight) => (
               <div role="listitem">
-                <span>{insight.title || "Untitled"}</span> <span className="wr-tag">#raw</span>
+                <span>{label("insight", insight)}</span> <span className="wr-tag">#raw</span>
               </div>
             )}
           />

@@ -5,6 +5,7 @@ import type { Idea, Insight, Spark } from "../vault/formats/types";
 import { sparkAgeWeeks } from "../vault/state/staleItems";
 import { clock } from "../clock/clock";
 import { WindowedList } from "../widgets/WindowedList";
+import { useNoteLabel } from "../notes/useNoteLabel";
 
 export interface PruningProps {
   sparks: Spark[];
@@ -47,6 +48,7 @@ function PruneSection({ testId, title, children }: { testId: string; title: stri
 export function PruningStep(props: PruningProps) {
   const { sparks, rawNotes, seeds } = props;
   const now = clock.now();
+  const label = useNoteLabel();
   return (
     <div className="wr-step" data-step="Pruning">
       {sparks.length + rawNotes.length + seeds.length === 0 && <p className="wr-empty">Nothing to prune this week.</p>}
@@ -61,7 +63,7 @@ export function PruningStep(props: PruningProps) {
                 ["Delete", () => props.onDeleteSpark(spark)],
               ]}
             >
-              <span>{spark.title || "Untitled spark"}</span>
+              <span>{label("spark", spark)}</span>
               <span className="wr-age">{sparkAgeWeeks(spark, now)}w</span>
             </PruneRow>
           ))}
@@ -76,7 +78,7 @@ export function PruningStep(props: PruningProps) {
             gap={8}
             renderItem={(insight) => (
               <PruneRow mark={{ "data-insight": insight.id }} actions={[["Archive", () => props.onArchiveNote(insight)]]}>
-                <span>{insight.title || "Untitled"}</span>
+                <span>{label("insight", insight)}</span>
                 <span className="wr-tag">#raw</span>
               </PruneRow>
             )}
@@ -94,7 +96,7 @@ export function PruningStep(props: PruningProps) {
                 ["Archive", () => props.onArchiveSeed(idea)],
               ]}
             >
-              <span>{idea.title || "Untitled"}</span>
+              <span>{label("idea", idea)}</span>
             </PruneRow>
           ))}
         </PruneSection>

@@ -23,6 +23,7 @@ import { ideaFromSpark, projectWarnings, reactivated, snoozed } from "./projectR
 import { clampStep, progressLine, pruningSkippedText, reviewBanner, reviewSteps, weeksBehind } from "./reviewSchedule";
 import { useWeeklyAggregate } from "./useWeeklyAggregate";
 import { isStepKey } from "./stepKeys";
+import { noteLabel } from "../vault/formats/noteKinds";
 import "../command/commandCenter.css";
 import "./weeklyReview.css";
 
@@ -166,7 +167,7 @@ export function WeeklyReview({ onComplete, onClose, vaultPath }: WeeklyReviewPro
               markHandled("spark", spark.id);
             }}
             onDeleteSpark={(spark) => {
-              void confirmBox(`Delete the spark "${spark.title || "Untitled spark"}"? This cannot be undone.`, "Delete spark").then(
+              void confirmBox(`Delete the spark "${noteLabel("spark", spark, store.noteFiles)}"? This cannot be undone.`, "Delete spark").then(
                 (ok) => {
                   if (!ok) return;
                   store.deleteSpark(spark.id);

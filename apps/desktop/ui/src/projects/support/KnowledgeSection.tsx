@@ -36,7 +36,7 @@ const ICONS: Record<KnowledgeIcon, LucideIcon> = {
 type AddMode = "none" | "internal" | "external";
 
 export function KnowledgeSection({ editing }: { editing: ProjectEditing }) {
-  const { vault, navigate, markInsightUsed } = useVault();
+  const { vault, noteFiles, navigate, markInsightUsed } = useVault();
   const stored = asList<unknown>(editing.project.knowledge);
   const links = knowledgeLinksOf(stored);
   const [mode, setMode] = useState<AddMode>("none");
@@ -73,7 +73,7 @@ export function KnowledgeSection({ editing }: { editing: ProjectEditing }) {
     closeExternal();
   };
 
-  const suggestions = mode === "internal" ? knowledgeSuggestions(vault, query, links.map((l) => l.link)) : [];
+  const suggestions = mode === "internal" ? knowledgeSuggestions(vault, query, links.map((l) => l.link), noteFiles) : [];
 
   return (
     <section className="pj-card" data-testid="knowledge">
@@ -81,7 +81,7 @@ export function KnowledgeSection({ editing }: { editing: ProjectEditing }) {
       <div className="pj-hint">Active thinking infrastructure — list what is actually being used.</div>
       {links.length === 0 && mode === "none" && <div className="pj-empty">No knowledge linked yet.</div>}
       {links.map(({ link, index }) => {
-        const resolved = resolveKnowledgeLink(link, vault);
+        const resolved = resolveKnowledgeLink(link, vault, noteFiles);
         const Icon = ICONS[resolved.icon];
         const target = resolved.target;
         return (

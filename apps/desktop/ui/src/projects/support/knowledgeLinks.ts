@@ -1,8 +1,9 @@
 // The knowledge a project links to: notes of the vault, outside links (any reference text; only http, https and
 // mailto addresses become links), and files and folders on the computer.
 
+import { FILED_BY_ID, type NoteFiles } from "../../vault/formats/noteFiles";
 import { asText } from "../../vault/formats/fields";
-import { NOTE_KINDS, noteTitle, type NoteKind } from "../../vault/formats/noteKinds";
+import { NOTE_KINDS, noteLabel, type NoteKind } from "../../vault/formats/noteKinds";
 import { openableUrl } from "../../editor/externalLinks";
 import type { Vault } from "../../vault/state/vaultModel";
 import type { ActiveNote } from "../../vault/store/storeTypes";
@@ -45,7 +46,7 @@ export function knowledgeLinksOf(value: unknown): { link: KnowledgeLink; index: 
 }
 
 /** The title, icon and target of a link. */
-export function resolveKnowledgeLink(link: KnowledgeLink, vault: Vault): ResolvedLink {
+export function resolveKnowledgeLink(link: KnowledgeLink, vault: Vault, files: NoteFiles = FILED_BY_ID): ResolvedLink {
   if (link.type === "external") {
     const url = openableUrl(asText(link.url));
     return { title: asText(link.label) || asText(link.url), icon: "external", target: url ? { kind: "url", url } : null };
@@ -58,7 +59,7 @@ export function resolveKnowledgeLink(link: KnowledgeLink, vault: Vault): Resolve
     if (note) {
       const { view, opensNote } = NOTE_KINDS[kind];
       return {
-        title: noteTitle(kind, note),
+        title: noteLabel(kind, note, files),
         icon: kind,
         target: { kind: "view", view, note: opensNote ? (note as unknown as ActiveNote) : null },
       };
@@ -79,16 +80,16 @@ const SUGGESTION_LIMITS: Record<LinkedKind, number> = { insight: 3, connection: 
  * Notes whose lower-cased title (theme for a map of content) contains the lower-cased query: up to 3 insights and
  * 2 of every other kind, leaving out notes already linked. An empty query suggests nothing.
  */
-export function knowledgeSuggestions(vault: Vault, query: string, links: readonly KnowledgeLink[]): NoteSuggestion[] {
+export function knowledgeSuggestions(vault: Vault, query: string, links: readonly KnowledgeLink[], files: NoteFiles = FILED_BY_ID): NoteSuggestion[] {
   if (query === "") return [];
   const needle = query.toLowerCase();
   const linked = new Set(links.filter((l) => l.type === "internal").map((l) => (l as { noteId: string }).noteId));
   const out: NoteSuggestion[] = [];
   for (const kind of LINKED_KINDS) {
     const matches = itemsOf(vault, kind)
-      .filter((item) => !linked.has(item.id) && noteTitle(kind, item).toLowerCase().includes(needle))
+      .filter((item) => !linked.has(item.id) && noteLabel(kind, item, files).toLowerCase().includes(needle))
       .slice(0, SUGGESTION_LIMITS[kind]);
-    for (const item of matches) out.push({ kind, id: item.id, title: noteTitle(kind, item) });
+    for (const item of matches) out.push({ kind, id: item.id, title: noteLabel(kind, item, files) });
   }
   return out;
 }

@@ -146,3 +146,6 @@ export class NoteFiles {
     return true;
   }
 }
+
+/** Every note filed by its id, with no vault folder: for names and vault-relative files where no load is at hand. */
+export const FILED_BY_ID = new NoteFiles("");

@@ -53,8 +53,11 @@ describe("what a note is called", () => {
     ["reference", { id: "doc-003" }, "doc-003"],
     ["reference", { id: "ref-19" }, "Reading list"],
     ["reference", { id: "ref-19", title: "Books" }, "Books"],
-    ["moc", { id: "m1", theme: "" }, "m1"],
+    ["moc", { id: "m1", theme: "Deep work", tag: "deep-work" }, "Deep work"],
+    ["moc", { id: "readme", theme: "", tag: "deep-work" }, "readme"],
     ["area", { id: "a1", name: "Health" }, "Health"],
+    // A note the program made, its file named by a random id: nothing there to read.
+    ["reference", { id: "3f2a9c1e-7b4d-4e8a-9c2f-0d1e2f3a4b5c", title: "" }, "Untitled"],
   ])("a %s %j is called %s", (kind, item, label) => {
     expect(noteLabel(kind, item as { id: string }, files)).toBe(label);
   });

@@ -4,6 +4,7 @@
 
 import type { VaultFiles } from "../io/vaultIO";
 import { asText } from "./fields";
+import { isRandomId } from "../io/ids";
 import { NOTE_FOLDERS, type FiledKind, type NoteFiles } from "./noteFiles";
 import { deleteArea, writeArea } from "./kinds/area";
 import { deleteBigIdea, writeBigIdea } from "./kinds/bigIdea";
@@ -177,11 +178,20 @@ export function noteTitle(kind: NoteKind, item: object): string {
   return asText((item as Record<string, unknown>)[NOTE_KINDS[kind].titleKey]);
 }
 
+/** What a note without a title or a file name of its own is called. */
+export const UNTITLED = "Untitled";
+
 /**
  * What every view calls a note: its name (`noteTitle`), or, when that is blank, the name of its file without ".md"
- * (the id for a note filed by its id, the file's own name for one filed under another name).
+ * (the id for a note filed by its id, the file's own name for one filed under another name). A file named by an
+ * id the program chose at random says nothing to a person: such a note is `UNTITLED` until it has a title.
  */
 export function noteLabel(kind: NoteKind, item: { id: string }, files: NoteFiles): string {
-  const title = noteTitle(kind, item);
-  return title.trim() !== "" ? title : files.nameOf(kind, item.id);
+  return titleOrFileName(noteTitle(kind, item), files.nameOf(kind, item.id));
+}
+
+/** `noteLabel` from the two names a note may go by: its title, else its file's name unless that is a random id. */
+export function titleOrFileName(title: string, fileName: string): string {
+  if (title.trim() !== "") return title;
+  return fileName === "" || isRandomId(fileName) ? UNTITLED : fileName;
 }

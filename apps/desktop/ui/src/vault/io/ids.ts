@@ -1,5 +1,12 @@
 // Item ids: random version-4 UUIDs in lower case.
 
+const RANDOM_ID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+/** Whether the text is an id as `randomId` makes them: one the program chose, which no person reads as a name. */
+export function isRandomId(text: string): boolean {
+  return RANDOM_ID.test(text);
+}
+
 /**
  * A new random UUID. `crypto.randomUUID` exists only in secure contexts, and a page served from the host's own
  * scheme may not count as one, so the UUID is built from `crypto.getRandomValues` when it is missing.

@@ -13,15 +13,6 @@ export function parseMoc(text: string): Moc {
   return moc as Moc;
 }
 
-/** What a map is called on screen: its theme, else its tag, else its id (a hand-made map may lack both). */
-export function mocName(moc: Pick<Moc, "id" | "theme" | "tag">): string {
-  for (const value of [moc.theme, moc.tag, moc.id]) {
-    if (typeof value === "string" && value.trim()) return value;
-    if (typeof value === "number") return String(value);
-  }
-  return "";
-}
-
 export const formatMoc = (moc: Moc): string => formatSingleBody(moc, "purpose");
 
 export const writeMoc = (io: VaultFiles, vaultPath: string, moc: Moc) =>

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { Area, FeedItem, Moc, ReferenceItem, Spark } from "../types";
 import { formatArea, parseArea } from "./area";
 import { formatFeed, parseFeed } from "./feed";
-import { formatMoc, mocName, parseMoc } from "./moc";
+import { formatMoc, parseMoc } from "./moc";
 import { formatReference, parseReference } from "./reference";
 import { formatSpark, parseSpark } from "./spark";
 
@@ -40,12 +40,6 @@ describe("single-body kinds", () => {
   ])("%s", (_name, format, parse, item, file) => {
     expect(format(item as never)).toBe(file);
     expect(parse(file)).toEqual(item);
-  });
-
-  it("a map of content is called by its theme, else its tag, else its id", () => {
-    expect(mocName({ id: "m", theme: "Deep work", tag: "deep-work" })).toBe("Deep work");
-    expect(mocName({ id: "m", theme: "", tag: "deep-work" })).toBe("deep-work");
-    expect(mocName({ id: "readme", theme: undefined as unknown as string, tag: undefined as unknown as string })).toBe("readme");
   });
 
   it("reference, map of content and spark load without an id; areas need one", () => {

@@ -1,0 +1,19 @@
+// @vitest-environment node
+import { describe, expect, it } from "vitest";
+import { inTimeZoneForBlock } from "../testing/timeZone";
+import { shownDate } from "./shownDate";
+
+describe("a stored date as the user reads it", () => {
+  inTimeZoneForBlock("America/Los_Angeles");
+  it.each([
+    ["a calendar day, the same day in every zone", "2025-03-13", "en-US", "Mar 13, 2025"],
+    ["a calendar day in another locale", "2025-03-13", "en-GB", "13 Mar 2025"],
+    ["a starter note's time stamp, as the local day", "2025-03-13T10:00:00.000Z", "en-US", "Mar 13, 2025"],
+    ["a time stamp early in the UTC day: the day before here", "2025-03-13T03:00:00.000Z", "en-US", "Mar 12, 2025"],
+    ["a day that is not on the calendar, as written", "2026-02-30", "en-US", "2026-02-30"],
+    ["text typed by hand, as written", "next week", "en-US", "next week"],
+    ["no date", undefined, "en-US", ""],
+  ])("%s", (_what, stored, locale, shown) => {
+    expect(shownDate(stored, locale)).toBe(shown);
+  });
+});
