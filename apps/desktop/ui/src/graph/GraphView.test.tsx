@@ -138,5 +138,8 @@ describe("GraphView", () => {
     expect(q("[data-testid=graph-counts]")?.textContent).toBe("0 nodes · 0 edges");
     expect(q(".graph-node")).toBeNull();
     expect(q("svg")?.getAttribute("data-layout")).toBe("done");
+    // It says what it will show.
+    expect(q("[data-testid=graph-empty]")?.textContent).toContain("Nothing to draw yet");
+    expect(q("[data-testid=graph-empty]")?.textContent).toContain("becomes a dot here");
   });
 });

@@ -5,6 +5,7 @@ import { type MouseEvent, useEffect, useMemo, useRef, useState } from "react";
 import type { ShellViewProps } from "../navigation/shellViewProps";
 import { useVault } from "../vault/store/VaultProvider";
 import {
+  GRAPH_EMPTY_TEXT,
   GRAPH_LEGEND,
   type GraphModel,
   type GraphNode,
@@ -145,6 +146,12 @@ export function GraphView({ onOpenNote }: Pick<ShellViewProps, "onOpenNote">) {
             })}
           </g>
         </svg>
+        {graph.nodes.length === 0 && (
+          <div className="graph-empty" data-testid="graph-empty">
+            <p className="graph-empty-title">Nothing to draw yet</p>
+            <p className="graph-empty-text">{GRAPH_EMPTY_TEXT}</p>
+          </div>
+        )}
         {hoveredNode && tooltip && (
           <div className="graph-tooltip" data-testid="graph-tooltip" style={{ left: tooltip.left, top: tooltip.top }}>
             <div className="graph-tooltip-label">{hoveredNode.label}</div>

@@ -73,7 +73,7 @@ describe("graph nodes and edges", () => {
     expect(graph.nodes.map((n) => [n.label, n.links])).toEqual([
       ["42", 3],
       ["Connection c1", 0],
-      // A map without a theme goes by its tag (else its id), never by an empty label.
+      // A map without a theme goes by its file's name, never by an empty label.
       ["m1", 0],
     ]);
     expect(graph.edges).toEqual([{ source: "i1", target: "i1", reason: "" }]);

@@ -135,6 +135,10 @@ export function sameGraph(a: GraphModel, b: GraphModel): boolean {
   return sameNodes && a.edges.every((e, i) => e.source === b.edges[i].source && e.target === b.edges[i].target && e.reason === b.edges[i].reason);
 }
 
+/** What an empty graph says it will show. */
+export const GRAPH_EMPTY_TEXT =
+  "Every insight, connection, idea, map of content and project becomes a dot here, joined by a line wherever one links to another. Capture something and process it into an insight to draw the first one.";
+
 /** The amber notice over a capped graph. */
 export function capNotice(total: number): string {
   return `Showing top ${GRAPH_NODE_LIMIT} of ${total} by connections`;

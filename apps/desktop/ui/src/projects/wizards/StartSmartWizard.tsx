@@ -15,6 +15,7 @@ import {
   newProjectFields,
   proofStatus,
   stepComplete,
+  stepWaitsFor,
   weeksLine,
   weeksUntil,
 } from "./startSmart";
@@ -104,6 +105,7 @@ export function StartSmartWizard({ onComplete, onClose }: Pick<ShellViewProps, "
           onBack={() => setStep(step - 1)}
           forwardLabel={last ? "Create Project" : "Next →"}
           forwardEnabled={complete}
+          waitsFor={stepWaitsFor(step, answers)}
           onForward={forward}
         />
       </div>

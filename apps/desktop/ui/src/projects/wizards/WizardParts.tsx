@@ -62,14 +62,38 @@ export function ProjectModalFrame({
   );
 }
 
-/** "Cancel" on the first step, "← Back" after it; the forward button, disabled while the step is incomplete. */
-export function WizardFooter(props: { first: boolean; onCancel: () => void; onBack: () => void; forwardLabel: string; forwardEnabled: boolean; onForward: () => void }) {
+/**
+ * "Cancel" on the first step, "← Back" after it; the forward button, disabled while the step is incomplete, with
+ * `waitsFor` (what the step still needs) beside it and as its tooltip.
+ */
+export function WizardFooter(props: {
+  first: boolean;
+  onCancel: () => void;
+  onBack: () => void;
+  forwardLabel: string;
+  forwardEnabled: boolean;
+  onForward: () => void;
+  waitsFor?: string | null;
+}) {
+  const waitsFor = props.forwardEnabled ? null : (props.waitsFor ?? null);
   return (
     <footer className="wz-footer">
       <button type="button" className="pj-btn pj-btn-ghost" onClick={props.first ? props.onCancel : props.onBack}>
         {props.first ? "Cancel" : "← Back"}
       </button>
-      <button type="button" className="pj-btn pj-btn-primary" disabled={!props.forwardEnabled} onClick={props.onForward}>
+      {waitsFor && (
+        <span className="wz-waits-for" id="wz-waits-for" data-testid="wizard-waits-for">
+          {waitsFor}
+        </span>
+      )}
+      <button
+        type="button"
+        className="pj-btn pj-btn-primary"
+        disabled={!props.forwardEnabled}
+        title={waitsFor ?? undefined}
+        aria-describedby={waitsFor ? "wz-waits-for" : undefined}
+        onClick={props.onForward}
+      >
         {props.forwardLabel}
       </button>
     </footer>

@@ -50,8 +50,12 @@ describe("StartSmartWizard", () => {
     await click("Next →");
 
     expect(button("Create Project").disabled).toBe(true);
+    // The disabled button says what it waits for, until an area is picked.
+    expect(q("[data-testid=wizard-waits-for]")!.textContent).toBe("Pick an area, or No area, to create the project.");
+    expect(button("Create Project").title).toBe("Pick an area, or No area, to create the project.");
     expect(q<HTMLInputElement>("[placeholder='Project name…']")!.value).toBe(proof.slice(0, 60));
     await click("Writing");
+    expect(q("[data-testid=wizard-waits-for]")).toBeNull();
     await type("[placeholder='Project name…']", "Portfolio");
     expect(page().textContent).not.toContain("Auto-filled from proof of completion.");
     await click("Create Project");

@@ -47,6 +47,21 @@ export function weeksLine(weeks: number): string {
   return `That’s ${weeks} week${weeks === 1 ? "" : "s"} from today.`;
 }
 
+/** What the step (0 to 3) still waits for, said beside its disabled forward button; null once it may go on. */
+export function stepWaitsFor(step: number, answers: StartSmartAnswers): string | null {
+  if (stepComplete(step, answers)) return null;
+  switch (step) {
+    case 0:
+      return "Choose an answer to go on.";
+    case 1:
+      return `Describe the proof in at least ${PROOF_MIN} characters to go on.`;
+    case 2:
+      return "Pick a deadline to go on.";
+    default:
+      return "Pick an area, or No area, to create the project.";
+  }
+}
+
 /** Whether the step (0 to 3) is answered well enough to go on. */
 export function stepComplete(step: number, answers: StartSmartAnswers): boolean {
   switch (step) {
