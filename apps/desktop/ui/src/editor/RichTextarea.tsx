@@ -1,6 +1,7 @@
 // The one markdown text field of the interface: the host view owns the markdown through `value` and
 // `onValueChange`; the user edits formatted text.
 
+import { keepingScroll, mountedDom } from "./keepScroll";
 import type { Editor } from "@tiptap/core";
 import type { Slice } from "@tiptap/pm/model";
 import { EditorContent, useEditor } from "@tiptap/react";
@@ -120,11 +121,13 @@ function RichTextEditor(props: RichTextareaProps) {
     onCreate: ({ editor: created }) => {
       applyingOutside.current = true;
       try {
-        created
-          .chain()
-          .setMeta("addToHistory", false)
-          .setContent(markdownToDoc(created, lastMarkdown.current), { emitUpdate: false })
-          .run();
+        keepingScroll(mountedDom(created), () =>
+          created
+            .chain()
+            .setMeta("addToHistory", false)
+            .setContent(markdownToDoc(created, lastMarkdown.current), { emitUpdate: false })
+            .run(),
+        );
       } finally {
         applyingOutside.current = false;
       }
@@ -148,7 +151,7 @@ function RichTextEditor(props: RichTextareaProps) {
     if (docToMarkdown(editor).trimEnd() !== value.trimEnd()) {
       applyingOutside.current = true;
       try {
-        editor.commands.setContent(markdownToDoc(editor, value), { emitUpdate: false });
+        keepingScroll(mountedDom(editor), () => editor.commands.setContent(markdownToDoc(editor, value), { emitUpdate: false }));
       } finally {
         applyingOutside.current = false;
       }

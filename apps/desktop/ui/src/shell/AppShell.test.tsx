@@ -214,6 +214,30 @@ describe("AppShell", () => {
     expect(q(".partial-note-error")?.textContent).toBe("no program opens this file");
   });
 
+  it("opens an editor at its top and finds a list where it was left on coming back", async () => {
+    await openShell((v) => {
+      v.put("insights/i1.md", insightFile("i1", "First note"));
+      v.put("insights/i2.md", insightFile("i2", "Second note"));
+    });
+    const area = () => q("main.shell-view") as HTMLElement;
+    await act(() => button("Insights").click());
+    await waitForLoadedView("insights");
+    await act(() => {
+      area().scrollTop = 480;
+      area().dispatchEvent(new Event("scroll"));
+    });
+    await act(() => (q("[data-testid=note-card][data-id=i2]") as HTMLElement).click());
+    await waitForLoadedView("editor");
+    expect(area().scrollTop).toBe(0);
+    await act(() => (q("button[aria-label=Back]") as HTMLButtonElement).click());
+    await waitForLoadedView("insights");
+    expect(area().scrollTop).toBe(480);
+    // Another view of its own starts at its top.
+    await act(() => button("Connections").click());
+    await waitForLoadedView("connections");
+    expect(area().scrollTop).toBe(0);
+  });
+
   it("writes settings.json whole: a profile save keeps the theme, a theme switch keeps the saved profile", async () => {
     await openShell();
     const settings = () => JSON.parse(vault.text(".velmora/settings.json") ?? "null");

@@ -17,6 +17,7 @@ import { shellKeyAction } from "./shellKeys";
 import { Sidebar } from "./Sidebar";
 import { UnsavedChangesDialog } from "./UnsavedChangesDialog";
 import { useShellTheme } from "./useShellTheme";
+import { useViewScroll } from "./useViewScroll";
 import { VIEW_COMPONENTS } from "./viewRegistry";
 import { VIEW_LABELS, isValidView } from "../navigation/views";
 import { WriteErrorBar } from "./WriteErrorBar";
@@ -52,6 +53,9 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   useEffect(() => {
     if (!loading) performance.mark?.("velmora-first-view");
   }, [loading]);
+
+  const viewArea = useRef<HTMLElement>(null);
+  const rememberScroll = useViewScroll(viewArea, activeView, activeNote?.id ?? null);
 
   const openNewInsightGate = useCallback(() => setModal("gate"), [setModal]);
 
@@ -150,7 +154,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
       />
       <div className="shell-row">
         {sidebarOpen && <Sidebar />}
-        <main className={`shell-view${activeView === "graph" ? " shell-view--graph" : ""}`} data-view={activeView}>
+        <main ref={viewArea} onScroll={rememberScroll} className={`shell-view${activeView === "graph" ? " shell-view--graph" : ""}`} data-view={activeView}>
           <VaultErrorBoundary key={activeView} label={isValidView(activeView) ? VIEW_LABELS[activeView] : activeView}>
             <Suspense fallback={<div className="shell-centred">Loading...</div>}>
               {partial && partialKind && activeNote ? (
