@@ -1,12 +1,14 @@
 // End-to-end checks of the start-up screen and the shell on the real program: first start shows the vault picker;
 // a vault created through the picker opens with its starter notes; the sidebar, the palette and back and forward
-// move between views; a failed write shows the bar; the theme switches; a restart reopens the remembered vault.
+// move between views; the starter notes open at their top with their titles whole, dates in words and links shown;
+// the pipeline's names fit the smallest window; a failed write shows the bar; the theme switches; a restart
+// reopens the remembered vault.
 // Screenshots of the main screens in both themes go to --screenshots when given.
 //
 //   node shell.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
 import { mkdirSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { KEY, Program, TestRun, expectEqual, programOptions } from "./harness.mjs";
+import { KEY, Program, TestRun, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
 const { binary, driverPath, shots } = programOptions("shell.e2e.mjs");
 const run = new TestRun({ timeoutMs: 170000 });
@@ -76,6 +78,51 @@ try {
     await app.clickButton("Forward");
     await app.waitForView("settings");
     expectEqual(await app.execute("return document.querySelector('[data-testid=breadcrumb]').textContent;"), "Settings", "breadcrumb");
+  });
+
+  await check("the starter notes read as a new user expects: at their top, titles whole, dates in words, links shown", async () => {
+    await app.clickButton("Assets", { within: "nav", inPage: true });
+    await app.clickButton("Reference", { within: "nav", inPage: true });
+    await app.waitForView("reference");
+    await app.find("[data-testid=reference-editor] .ProseMirror table");
+    // Give the field its moment to take the note in: that used to scroll the editor to the note's end.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const editor = await app.execute(`
+      const e = document.querySelector('[data-testid=reference-editor]');
+      const title = e.querySelector('.reference-title');
+      return { top: e.scrollTop, view: document.querySelector('main.shell-view').scrollTop, title: title.value,
+               fits: title.clientHeight >= title.scrollHeight, height: title.getBoundingClientRect().height };`);
+    expectEqual([editor.top, editor.view, editor.title, editor.fits], [0, 0, "The Velmora Workflow — Quick Reference", true], "Quick Reference at its top, title whole");
+    expectTrue(editor.height > 30, `the title field keeps its height: ${editor.height} px`);
+
+    await app.clickButton("Insights", { within: "nav", inPage: true });
+    await app.click('[data-testid=note-card][data-id="seed-insight-001"]');
+    await app.waitForView("editor");
+    await app.waitUntil(async () =>
+      expectEqual(await app.textsOf("[data-testid=insight-connections] .insight-link-title"), ["Capture + Processing = Compounding Knowledge"], "its connection"),
+    );
+    expectEqual(await app.exists("[data-testid=unlinked-banner]"), false, "no 'No connections yet' on a linked starter insight");
+    const dates = await app.textsOf(".k-props, .k-footer-date");
+    expectTrue(dates.every((text) => !/\d{4}-\d{2}-\d{2}T\d{2}:/.test(text)), `no raw time stamps: ${JSON.stringify(dates)}`);
+  });
+
+  await check("at the smallest window the pipeline's stage names fit their cards", async () => {
+    await app.session.cmd("POST", "/window/rect", { width: 760, height: 500 });
+    try {
+      await app.waitUntil(async () => expectTrue((await app.execute("return window.innerWidth;")) <= 760, "window at its smallest"));
+      await app.clickButton("Command Center", { within: "nav", inPage: true });
+      await app.waitForView("command");
+      const cut = await app.execute(`
+        return [...document.querySelectorAll('[data-testid=pipeline-strip] .cc-stage')].filter((card) => {
+          const box = card.getBoundingClientRect();
+          const name = card.querySelector('.caps-label').getBoundingClientRect();
+          return name.right > box.right - 1 || name.left < box.left;
+        }).map((card) => card.textContent);`);
+      expectEqual(cut, [], "stage names cut");
+      await app.screenshot("smallest-command-light");
+    } finally {
+      await app.session.cmd("POST", "/window/rect", { width: 1100, height: 700 });
+    }
   });
 
   await check("Ctrl+Shift+K does not open the palette; Escape closes it", async () => {
