@@ -3,7 +3,6 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { fakeClockPerTest } from "../../testing/fakeClock";
 import { MemoryVault } from "../testing/memoryVault";
 import { flush, insightFile, openStore } from "../testing/storeHarness";
-import { LARGE_FILE_BYTES } from "../io/vaultIO";
 
 const T0 = Date.parse("2025-03-14T10:00:00Z");
 fakeClockPerTest(T0);
@@ -40,30 +39,6 @@ describe("notes whose file is not named by their id", () => {
     expect(vault.list("insights")).toEqual(["insights/other.md"]);
     expect(vault.list("archive")).toHaveLength(1);
     expect(vault.text(vault.list("archive")[0])).toContain("title: Meeting, edited");
-    h.store.stop();
-  });
-
-  it("too large to take in whole, are kept as they are on disk", async () => {
-    const vault = new MemoryVault();
-    const text = `---\nid: big\ntitle: Big\nstatus: raw\nlinks: []\n---\n\n${"word ".repeat(LARGE_FILE_BYTES / 5 + 10)}`;
-    vault.put("insights/Big notes.md", text);
-    const h = await openStore(vault);
-    vi.spyOn(console, "error").mockImplementation(() => {});
-    const big = h.store.getState().vault.insights.find((i) => i.id === "big")!;
-    h.store.navigate("editor", big as never);
-    h.store.actions.saveActiveNote({ title: "Edited" });
-    await flush();
-    const refusal = "Not changed: Big notes.md is larger than 2.0 MB, so it is open read-only and kept as it is on disk.";
-    expect(h.store.getState().writeError).toBe(refusal);
-    // Archiving is refused before anything is written, naming the same file.
-    h.store.clearWriteError();
-    h.store.actions.archiveInsight("big");
-    await flush();
-    expect(h.store.getState().writeError).toBe(refusal);
-    expect(h.store.getState().vault.insights.map((i) => i.id)).toEqual(["big"]);
-    expect(vault.text("insights/Big notes.md")).toBe(text);
-    expect(vault.list("insights")).toEqual(["insights/Big notes.md"]);
-    expect(vault.list("archive")).toEqual([]);
     h.store.stop();
   });
 });

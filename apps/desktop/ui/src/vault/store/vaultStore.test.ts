@@ -396,16 +396,17 @@ describe("write-error bar", () => {
 describe("notes too large to take in whole", () => {
   const large = (front: string) => `---\n${front}---\n\n${"word ".repeat(LARGE_FILE_BYTES / 5 + 10)}`;
 
-  it("are never written or removed: an edit, a cleanup and an archive are refused with the reason, the file stays", async () => {
+  // Named by its id, and filed under a name of its own: every refusal names the file that holds the note.
+  it.each(["big.md", "Big notes.md"])("are never written or removed: an edit, a cleanup and an archive are refused with the reason, the file stays (%s)", async (name) => {
     const vault = new MemoryVault();
-    vault.put("insights/big.md", large("id: big\ntitle: Big\nstatus: raw\nlinks:\n  - id: small\n    reason: r\n"));
+    vault.put(`insights/${name}`, large("id: big\ntitle: Big\nstatus: raw\nlinks:\n  - id: small\n    reason: r\n"));
     vault.put("insights/small.md", insightFile("small"));
-    const before = vault.text("insights/big.md");
+    const before = vault.text(`insights/${name}`);
     const h = await openStore(vault);
     vi.spyOn(console, "error").mockImplementation(() => {});
     const big = h.store.getState().vault.insights.find((i) => i.id === "big")!;
     expect(partialNote(big)?.size).toBe(before!.length);
-    const refusal = "Not changed: big.md is larger than 2.0 MB, so it is open read-only and kept as it is on disk.";
+    const refusal = `Not changed: ${name} is larger than 2.0 MB, so it is open read-only and kept as it is on disk.`;
 
     h.store.navigate("editor", big as never);
     h.store.actions.saveActiveNote({ title: "Edited" });
@@ -423,7 +424,8 @@ describe("notes too large to take in whole", () => {
     await flush();
     expect(h.store.getState().writeError).toBe(refusal);
     expect(h.store.getState().vault.insights.map((i) => i.id)).toEqual(["big"]);
-    expect(vault.text("insights/big.md")).toBe(before);
+    expect(vault.text(`insights/${name}`)).toBe(before);
+    expect(vault.list("insights")).toEqual([`insights/${name}`]);
     expect(vault.list("archive")).toEqual(["archive/2025-03-14-insight-small.md"]);
     h.store.stop();
   });
