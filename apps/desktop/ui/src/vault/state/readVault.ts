@@ -86,16 +86,13 @@ function feedAgedAt(item: FeedItem, now: number): FeedItem {
  * and parsed again; the cache is brought up to date.
  */
 export async function readVault(io: VaultFiles, vaultPath: string, now = clock.now(), cache?: VaultLoadCache): Promise<LoadedVault> {
-  // Every folder's load, in the order the folders are asked for, with the notes it found filed under another name.
+  // Every folder's load, in the order the folders are asked for, with its kind.
   const loading: Promise<ListedNoteDirLoad<object>>[] = [];
-  const filedOtherwise: Promise<FiledOtherwise[]>[] = [];
+  const kinds: NoteFolderKind[] = [];
   const notes = <T extends object>(kind: NoteFolderKind, reader: (text: string) => T | null, options: NoteDirOptions): Promise<T[]> => {
-    const folder = NOTE_FOLDERS[kind];
-    const load = loadNoteDir(io, vaultFile(vaultPath, folder), reader, options, cache?.notes);
+    const load = loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options, cache?.notes);
     loading.push(load);
-    if (kind !== "archive") {
-      filedOtherwise.push(load.then(({ elsewhere }) => elsewhere.map(({ id, path }) => ({ kind, id, file: `${folder}/${baseName(path)}` }))));
-    }
+    kinds.push(kind);
     return load.then((loaded) => loaded.items);
   };
   const json = <T>(relative: string) => io.readJsonFile<T>(vaultFile(vaultPath, relative));
@@ -145,7 +142,11 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     readContentFiles(io, vaultPath, cache?.content),
   ]);
   const folderLoads = await Promise.all(loading);
-  const noteFiles = new NoteFiles(vaultPath, (await Promise.all(filedOtherwise)).flat());
+  const filedOtherwise = folderLoads.flatMap(({ elsewhere }, i): FiledOtherwise[] => {
+    const kind = kinds[i];
+    return kind === "archive" ? [] : elsewhere.map(({ id, path }) => ({ kind, id, file: `${NOTE_FOLDERS[kind]}/${baseName(path)}` }));
+  });
+  const noteFiles = new NoteFiles(vaultPath, filedOtherwise);
   cache?.notes.keepOnly(new Set(folderLoads.flatMap((load) => load.listed)));
   const metaRecord = isRecord(meta) ? (meta as Meta) : null;
   const vault: Vault = {
