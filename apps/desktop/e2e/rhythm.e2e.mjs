@@ -253,7 +253,7 @@ try {
     await app.clickButton("Start Review", { within: nudge });
     await app.waitForView("weekly-review");
     await waitForStep("Harvest");
-    expectEqual(await app.textOf(".wr-kicker"), "Weekly Review — 2026-03-02", "header");
+    expectEqual(await app.textOf(".wr-kicker"), "Weekly Review — Mar 2, 2026", "header");
     expectEqual(
       await app.textOf("[data-testid=review-banner] span"),
       "⚠ You've missed 3 weeks. Missed daily logs are preserved in .velmora/daily-logs/.",

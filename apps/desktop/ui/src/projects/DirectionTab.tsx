@@ -22,6 +22,7 @@ import { BufferedTextarea } from "./BufferedTextarea";
 import { ChipChoice } from "./ChipChoice";
 import { type ProjectEditing, useTextBuffer } from "./useProjectEditing";
 import { DateField } from "../widgets/DateField";
+import { shownDate } from "../widgets/shownDate";
 
 const STATUS_CHIPS = [
   { key: "active", label: "Active", color: "var(--accent-knowledge)" },
@@ -63,7 +64,7 @@ export function DirectionTab({ editing }: { editing: ProjectEditing }) {
           </label>
           <div className="pj-inline">
             <span>
-              Start: <strong>{dateField(project.startDate) || "—"}</strong>
+              Start: <strong>{shownDate(dateField(project.startDate)) || "—"}</strong>
             </span>
             <span>
               Area: <strong>{areaLabel(project, vault.areas)}</strong>
@@ -71,7 +72,7 @@ export function DirectionTab({ editing }: { editing: ProjectEditing }) {
           </div>
           <div className="pj-inline" data-testid="deadline-line">
             <span>
-              Deadline: <strong>{deadline || "—"}</strong>
+              Deadline: <strong>{shownDate(deadline) || "—"}</strong>
             </span>
             {canExtend(project) && cap && <DeadlineExtension deadline={deadline} cap={cap} onPick={(picked) => acceptsExtension(project, picked) && save({ deadline: picked })} />}
             {atMaxDeadline(project) && <em className="pj-muted">max</em>}
@@ -121,7 +122,7 @@ function DeadlineExtension({ deadline, cap, onPick }: { deadline: string; cap: s
       <button
         type="button"
         className="pj-link-btn"
-        title={`Extend up to ${cap} (8 weeks from start)`}
+        title={`Extend up to ${shownDate(cap)} (8 weeks from start)`}
         onClick={() => {
           setValue(deadline);
           setOpen(true);
@@ -198,7 +199,7 @@ function PausedBanner({ editing }: { editing: ProjectEditing }) {
             {hasDeadline && (
               <>
                 {" — deadline will adjust to "}
-                <strong className="pj-amber">{shifted.deadline}</strong>
+                <strong className="pj-amber">{shownDate(shifted.deadline)}</strong>
                 {shifted.capped && <span className="pj-coral"> (capped at 8-week max)</span>}
               </>
             )}

@@ -5,6 +5,7 @@ import { asList, asText } from "../vault/formats/fields";
 import { useState } from "react";
 import type { Sprint, SprintTask } from "../vault/formats/types";
 import { dateField } from "./projectDates";
+import { shownDate } from "../widgets/shownDate";
 import { progressOf } from "./projectRules";
 
 const RATINGS: Record<string, { label: string; color: string }> = {
@@ -26,8 +27,8 @@ export function PastSprints({ sprints }: { sprints: readonly Sprint[] }) {
         const tasks = asList<SprintTask>(sprint.tasks);
         const { done, total } = progressOf(tasks);
         const rating = RATINGS[asText(sprint.outcomeRating)];
-        const start = dateField(sprint.startDate);
-        const end = dateField(sprint.endDate);
+        const start = shownDate(dateField(sprint.startDate));
+        const end = shownDate(dateField(sprint.endDate));
         const open = expanded === index;
         const review = sprint.weeklyReview && typeof sprint.weeklyReview === "object" ? sprint.weeklyReview : null;
         return (

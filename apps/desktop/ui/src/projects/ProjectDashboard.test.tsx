@@ -44,7 +44,7 @@ describe("ProjectDashboard", () => {
   it("shows the header and the name of an area held by id", async () => {
     await openProject([base("A", { area: "seed-area-001", priority: "urgent", health: "amber" })]);
     expect(q(".pj-kicker")!.textContent).toBe("ProjectUrgent priority·ACTIVE");
-    expect(q(".pj-dates")!.textContent).toBe("Learning · 2025-03-03 → 2025-04-20");
+    expect(q(".pj-dates")!.textContent).toBe("Learning · Mar 3, 2025 → Apr 20, 2025");
     expect(page().textContent).toContain("Area: Learning");
     expect(stored("A").area).toBe("seed-area-001");
   });
@@ -52,7 +52,7 @@ describe("ProjectDashboard", () => {
   it("extends the deadline up to the cap, pauses and resumes with the shift capped", async () => {
     await openProject([base("A")]);
     const extend = button("Extend", page());
-    expect(extend.title).toBe("Extend up to 2025-04-28 (8 weeks from start)");
+    expect(extend.title).toBe("Extend up to Apr 28, 2025 (8 weeks from start)");
     await mounted!.change(() => extend.click());
     const field = q<HTMLInputElement>("input[aria-label='New deadline']")!;
     expect([field.min, field.max]).toEqual(["2025-04-20", "2025-04-28"]);
@@ -65,11 +65,11 @@ describe("ProjectDashboard", () => {
     expect(stored("A")).toMatchObject({ status: "paused", pausedAt: "2025-03-13" });
     vi.setSystemTime(Date.parse("2025-03-23T10:00:00Z"));
     await mounted!.change(() => mounted!.store.actions.saveProject({ ...stored("A") }));
-    expect(q("[data-testid=paused-banner]")!.textContent).toContain("Paused 10d — deadline will adjust to 2025-04-28 (capped at 8-week max)");
+    expect(q("[data-testid=paused-banner]")!.textContent).toContain("Paused 10d — deadline will adjust to Apr 28, 2025 (capped at 8-week max)");
     await click("Active");
     const resumed = stored("A");
     expect([resumed.status, resumed.deadline, resumed.totalPausedDays, "pausedAt" in resumed]).toEqual(["active", "2025-04-28", 10, false]);
-    expect(q("[data-testid=deadline-line]")!.textContent).toBe("Deadline: 2025-04-28max");
+    expect(q("[data-testid=deadline-line]")!.textContent).toBe("Deadline: Apr 28, 2025max");
   });
 
   it("keeps typed text through a reload of the same project and saves it when the field is left", async () => {

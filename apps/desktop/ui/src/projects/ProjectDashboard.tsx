@@ -10,6 +10,7 @@ import { DirectionTab } from "./DirectionTab";
 import { ExecutionTab } from "./ExecutionTab";
 import { OutputsTab } from "./outputs/OutputsTab";
 import { dateField } from "./projectDates";
+import { shownDate } from "../widgets/shownDate";
 import { areaLabel, priorityOf } from "./projectRules";
 import { healthColour } from "../theme/healthColours";
 import { PROJECT_TABS, type ProjectTab, readProjectTab, writeProjectTab } from "./projectTab";
@@ -31,8 +32,8 @@ function ProjectPage({ project, onSprintReview }: { project: Project; onSprintRe
   const [tab, setTab] = useState<ProjectTab>(() => readProjectTab(project.id));
   const priority = priorityOf(project.priority);
   const area = areaLabel(project, vault.areas);
-  const start = dateField(project.startDate) || "—";
-  const deadline = dateField(project.deadline) || "no deadline";
+  const start = shownDate(dateField(project.startDate)) || "—";
+  const deadline = shownDate(dateField(project.deadline)) || "no deadline";
 
   const choose = (next: ProjectTab) => {
     setTab(next);

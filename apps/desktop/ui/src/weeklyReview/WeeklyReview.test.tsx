@@ -57,7 +57,7 @@ describe("WeeklyReview", () => {
       host.fs.put("/vault/.velmora/daily-logs/2026-03-03.json", log("2026-03-03", "miss", 1));
       host.fs.put("/vault/.velmora/daily-logs/2026-03-04.json", "{");
     });
-    expect(textOf(".wr-kicker")).toBe("Weekly Review — 2026-03-02");
+    expect(textOf(".wr-kicker")).toBe("Weekly Review — Mar 2, 2026");
     expect(step()).toBe("Harvest");
     expect(q("[data-testid=review-banner]")).toBeNull();
     expect(textOf("[data-testid=harvest-warning]")).toBe("Only 2 of 7 days had a logged check-in. KPI totals may be incomplete.");

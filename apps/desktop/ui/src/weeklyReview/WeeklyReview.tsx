@@ -24,6 +24,7 @@ import { clampStep, progressLine, pruningSkippedText, reviewBanner, reviewSteps,
 import { useWeeklyAggregate } from "./useWeeklyAggregate";
 import { isStepKey } from "./stepKeys";
 import { noteLabel } from "../vault/formats/noteKinds";
+import { shownDate } from "../widgets/shownDate";
 import "../command/commandCenter.css";
 import "./weeklyReview.css";
 
@@ -102,7 +103,7 @@ export function WeeklyReview({ onComplete, onClose, vaultPath }: WeeklyReviewPro
       <header className="wr-header">
         <div className="wr-header-text">
           <div className="cc-kicker wr-kicker">
-            Weekly Review — {getMondayOfCurrentWeek(now)}
+            Weekly Review — {shownDate(getMondayOfCurrentWeek(now))}
             {name ? ` · ${name}` : ""}
           </div>
           <h1 className="page-title wr-title">{step}</h1>
