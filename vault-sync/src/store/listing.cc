@@ -54,16 +54,6 @@ std::uint64_t parse_listed_size(std::string_view text) {
 
 namespace {
 
-// The bucket's clock when it answered: the page's "Date" header in seconds since the epoch, or this machine's clock
-// when the header is missing or unreadable.
-std::int64_t page_clock(const HttpResponse& response) {
-  if (const auto date = response.header("Date")) {
-    const time_t parsed = curl_getdate(std::string(*date).c_str(), nullptr);
-    if (parsed != -1) return parsed;
-  }
-  return UtcTime::now().seconds;
-}
-
 std::optional<std::chrono::seconds> listed_age(std::string_view last_modified, std::int64_t clock) {
   const auto modified = parse_utc_time(last_modified);
   if (!modified) return std::nullopt;
@@ -129,7 +119,7 @@ Result<std::vector<ListedObject>> list_objects(const R2Store& store, const Cance
                            const auto etags = xml_tag_values(page, "ETag");
                            const auto sizes = xml_tag_values(page, "Size");
                            const auto modified = xml_tag_values(page, "LastModified");
-                           const std::int64_t clock = page_clock(response);
+                           const std::int64_t clock = bucket_clock(response);
                            for (std::size_t i = 0; i < keys.size(); ++i) {
                              held += sizeof(ListedObject) + keys[i].size() + (i < etags.size() ? etags[i].size() : 0);
                              if (held > max_bytes) {

@@ -1,8 +1,11 @@
 #include "store/object_requests.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 
 #include "records/quoted_text.h"
+#include "records/utc_time.h"
 #include "store/listing.h"
 #include "store/signed_request.h"
 #include "store/sigv4.h"
@@ -156,13 +159,33 @@ Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::str
 }
 
 Result<std::optional<std::string>> head_object(const R2Store& store, std::string_view key) {
+  auto head = head_object_with_age(store, key);
+  if (!head) return std::move(head).error();
+  if (!head->has_value()) return std::optional<std::string>();
+  return std::optional<std::string>(std::move((*head)->etag));
+}
+
+Result<std::optional<ObjectHead>> head_object_with_age(const R2Store& store, std::string_view key) {
   auto uri = object_uri(store, key);
   if (!uri) return std::move(uri).error();
   auto response = send_signed(store, {.method = "HEAD", .canonical_uri = *uri, .query = "", .body = {}, .unsigned_headers = {}});
   if (!response) return std::move(response).error();
-  if (response->status == 404) return std::optional<std::string>();
+  if (response->status == 404) return std::optional<ObjectHead>();
   if (!is_success(response->status)) return status_error(response->status, "HEAD", key);
-  return std::optional<std::string>(etag_of(*response));
+  ObjectHead head{etag_of(*response), std::nullopt};
+  if (const auto modified = response->header("Last-Modified")) {
+    const time_t at = curl_getdate(std::string(*modified).c_str(), nullptr);
+    if (at != -1) head.age = std::chrono::seconds(bucket_clock(*response) - at);
+  }
+  return std::optional<ObjectHead>(std::move(head));
+}
+
+std::int64_t bucket_clock(const HttpResponse& response) {
+  if (const auto date = response.header("Date")) {
+    const time_t parsed = curl_getdate(std::string(*date).c_str(), nullptr);
+    if (parsed != -1) return parsed;
+  }
+  return UtcTime::now().seconds;
 }
 
 Result<void> delete_object(const R2Store& store, std::string_view key) {

@@ -7,6 +7,7 @@
 // can come from remote data and must not reach another path). A transport failure (connection, TLS, time limit,
 // cancellation) is SyncError::Store with the HTTP client's own text. Keys appear unencoded in error texts.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,22 @@ Result<std::optional<std::string>> put_object_cas(const R2Store& store, std::str
 // The object's etag without surrounding double quotes (empty when the answer had none or it held bytes other than
 // tab and visible ASCII); nullopt on 404. Other non-2xx: SyncError::Store "HTTP <status>: HEAD /<key>".
 Result<std::optional<std::string>> head_object(const R2Store& store, std::string_view key);
+
+// What a HEAD tells of an object that exists.
+struct ObjectHead {
+  std::string etag;  // as `head_object` gives it
+  // How old the object was when the store answered, by the bucket's clock: the answer's "Date" (`bucket_clock`)
+  // less its "Last-Modified". None when "Last-Modified" is missing or unreadable. Negative for a time after the
+  // answer's.
+  std::optional<std::chrono::seconds> age;
+};
+
+// `head_object` with the object's age. The same request, failures and 404 (nullopt).
+Result<std::optional<ObjectHead>> head_object_with_age(const R2Store& store, std::string_view key);
+
+// The bucket's clock when it gave `response`, in seconds since 1970: its "Date" header, or this machine's clock when
+// the header is missing or unreadable.
+std::int64_t bucket_clock(const HttpResponse& response);
 
 // Deletes the object; a 404 counts as deleted, unless its S3 error code is "NoSuchBucket". Other non-2xx (and that
 // 404): SyncError::Store "HTTP <status>: DELETE /<key>".

@@ -50,11 +50,22 @@ TEST_P(StoreContract, PutGetHeadDeleteRoundTrip) {
   ASSERT_TRUE(etag->has_value());
   EXPECT_EQ((*etag)->size(), 32u) << **etag;  // the body's MD5 on both servers, without quotes
   EXPECT_EQ((*etag)->find('"'), std::string::npos);
+  // Its age by the server's own clock: just written (both times in whole seconds).
+  auto head = head_object_with_age(s, key);
+  ASSERT_TRUE(head.ok()) << head.error().display();
+  ASSERT_TRUE(head->has_value());
+  EXPECT_EQ((*head)->etag, **etag);
+  ASSERT_TRUE((*head)->age.has_value());
+  EXPECT_GE(*(*head)->age, std::chrono::seconds(-1));
+  EXPECT_LT(*(*head)->age, std::chrono::seconds(60));
 
   ASSERT_TRUE(delete_object(s, key).ok());
   auto gone = head_object(s, key);
   ASSERT_TRUE(gone.ok());
   EXPECT_FALSE(gone->has_value());
+  auto gone_head = head_object_with_age(s, key);
+  ASSERT_TRUE(gone_head.ok());
+  EXPECT_FALSE(gone_head->has_value());
 }
 
 TEST_P(StoreContract, AMissingObjectIsNotFoundAbsentAndAlreadyDeleted) {

@@ -15,9 +15,7 @@
 #include "sync/gc_candidates.h"
 
 namespace vault_sync {
-namespace {
-
-std::chrono::seconds minimum_content_age(const R2Store& store) {
+std::chrono::seconds gc_minimum_content_age(const R2Store& store) {
   const char* text = store.uses_test_endpoint() ? std::getenv(kTestGcMinimumAgeVariable) : nullptr;
   if (text == nullptr) return kGcMinimumContentAge;
   const std::string_view digits(text);
@@ -26,6 +24,8 @@ std::chrono::seconds minimum_content_age(const R2Store& store) {
   if (error != std::errc() || end != digits.data() + digits.size()) return kGcMinimumContentAge;
   return std::chrono::seconds(seconds);
 }
+
+namespace {
 
 std::string no_shards_to_collect_message(std::size_t synced_files) {
   return "Remote bucket has no manifest shards but local sync state records " + std::to_string(synced_files) +
@@ -70,7 +70,7 @@ Result<GcResult> run_garbage_collection(const SyncEngine& engine, const CancelSi
   auto listing = list_objects(engine.store, listing_stop);
   if (!listing) return std::move(listing).error();
   const std::vector<ListedObject> doomed = without_fresh_content(
-      select_gc_candidates(std::move(*listing), content_keys, map_keys), minimum_content_age(engine.store));
+      select_gc_candidates(std::move(*listing), content_keys, map_keys), gc_minimum_content_age(engine.store));
 
   GcResult counts;
   for (std::size_t start = 0; start < doomed.size(); start += kDeletionGroupSize) {

@@ -5,6 +5,7 @@
 // Thread-safety: no lock is taken here. The caller must hold the sync lock of the vault's key state for the whole
 // call, so that no sync pass of this process overlaps. Deletions run up to 128 at a time on one shared store.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <future>
@@ -25,6 +26,11 @@ inline constexpr std::size_t kDeletionGroupSize = 128;
 // one hour. Read at each collection, and only for a store on a loopback test endpoint, so that tests can collect
 // objects they have just written.
 inline constexpr const char* kTestGcMinimumAgeVariable = "VELMORA_TEST_GC_MIN_AGE_SECS";
+
+// The minimum age of the content objects garbage collection may delete (kGcMinimumContentAge, or the test setting
+// above for a store on a loopback test endpoint). A pass re-uses a stored content only while it is well short of
+// this age (`may_reuse_stored_content`).
+std::chrono::seconds gc_minimum_content_age(const R2Store& store);
 
 // The outcome of one garbage-collection deletion: the object's listed size, and whether it counts as removed or the
 // error of its DELETE.

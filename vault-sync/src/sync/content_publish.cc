@@ -3,6 +3,8 @@
 #include "crypto/blob.h"
 #include "store/content_transfers.h"
 #include "store/object_requests.h"
+#include "sync/bucket_cleanup.h"
+#include "sync/gc_candidates.h"
 
 namespace vault_sync {
 
@@ -10,9 +12,10 @@ Result<bool> publish_content(const PassState& state, std::string_view bytes, con
                              bool known_absent) {
   const std::string key = content_object_key(hash);
   if (!known_absent) {
-    auto head = head_object(state.engine.store, key);
+    auto head = head_object_with_age(state.engine.store, key);
     if (!head) return std::move(head).error();
-    if (head->has_value()) return false;
+    if (head->has_value() && may_reuse_stored_content((*head)->age, gc_minimum_content_age(state.engine.store)))
+      return false;
   }
   auto sealed = encrypt_blob(state.engine.master_key, as_bytes(bytes));
   if (!sealed) return std::move(sealed).error();

@@ -21,12 +21,14 @@ inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Makes sure the content object of `hash` exists: a HEAD, and when the object is missing the sealed `bytes` are
-// PUT (with the transfer retries); an object the HEAD finds is never rewritten. With `known_absent` (a listing of
-// the bucket did not show the object) there is no HEAD and the object is written at once; should it exist after
-// all, it is replaced by the same content. True when this call stored the object, false when it was there
-// already. Failure: the HEAD's, the sealing's or the PUT's error. Precondition: `hash` is the content hash of
-// `bytes`.
+// Makes sure the content object of `hash` exists, young enough that no garbage collection (on any device) can take
+// it before this pass has written the shards that name it: a HEAD, and when the object is missing, or older than
+// `may_reuse_stored_content` allows (an object nothing named for a while, which a collection may be about to
+// delete), the sealed `bytes` are PUT (with the transfer retries), which makes it new. A young object is not
+// rewritten. With `known_absent` (a listing of the bucket did not show the object) there is no HEAD and the object
+// is written at once; should it exist after all, it is replaced by the same content. True when this call stored
+// the object, false when it was there already. Failure: the HEAD's, the sealing's or the PUT's error.
+// Precondition: `hash` is the content hash of `bytes`.
 Result<bool> publish_content(const PassState& state, std::string_view bytes, const std::string& hash,
                              bool known_absent = false);
 

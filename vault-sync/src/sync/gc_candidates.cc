@@ -30,6 +30,10 @@ std::vector<ListedObject> select_gc_candidates(std::vector<ListedObject> listing
   return candidates;
 }
 
+bool may_reuse_stored_content(std::optional<std::chrono::seconds> age, std::chrono::seconds minimum_age) {
+  return age && *age < minimum_age / 2;
+}
+
 std::vector<ListedObject> without_fresh_content(std::vector<ListedObject> candidates,
                                                 std::chrono::seconds minimum_age) {
   std::erase_if(candidates, [minimum_age](const ListedObject& object) {

@@ -2,6 +2,7 @@
 // Deciding which objects of a full bucket listing garbage collection may delete. Pure functions; thread-safe.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +28,12 @@ std::vector<ListedObject> select_gc_candidates(std::vector<ListedObject> listing
 // A content object this young may belong to a pass of another device that has stored its content but not yet
 // written the manifest shards naming it; collecting it would lose that note on every device.
 inline constexpr std::chrono::seconds kGcMinimumContentAge = std::chrono::hours(1);
+
+// Whether a pass may name a content object it found stored, `age` old (none: unknown), without writing it again,
+// when garbage collection spares content younger than `minimum_age`: only while at least half of that age is left,
+// so that the pass has written the shards that name the object long before any collection may take it. An older
+// object, or one of unknown age, is written again, which makes it new. Never fails.
+bool may_reuse_stored_content(std::optional<std::chrono::seconds> age, std::chrono::seconds minimum_age);
 
 // `candidates` without the content objects (keys under "content/") that were younger than `minimum_age` when
 // listed, or whose age the listing could not tell. Other objects stay candidates; the order is kept. Never fails.

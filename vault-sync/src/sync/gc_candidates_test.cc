@@ -84,5 +84,29 @@ TEST(WithoutFreshContent, SparesContentYoungerThanTheMinimumOrOfUnknownAge) {
             (std::vector<ListedObject>{mixed[0], mixed[2]}));
 }
 
+// A pass names a stored content without writing it only while collection is far from taking it: with at least
+// half the minimum age left. Anything older, or of unknown age, is written again.
+TEST(MayReuseStoredContent, OnlyWhileHalfTheMinimumAgeIsLeft) {
+  using std::chrono::seconds;
+  const struct {
+    std::optional<seconds> age;
+    seconds minimum_age;
+    bool reused;
+  } cases[] = {
+      {seconds(0), kGcMinimumContentAge, true},
+      {seconds(-1), kGcMinimumContentAge, true},  // stored a moment ago, by clocks of whole seconds
+      {seconds(1799), kGcMinimumContentAge, true},
+      {seconds(1800), kGcMinimumContentAge, false},
+      {seconds(86'400), kGcMinimumContentAge, false},  // an object left unnamed for a day
+      {std::nullopt, kGcMinimumContentAge, false},
+      {seconds(0), seconds(0), false},  // collection takes everything at once
+      {seconds(4), seconds(10), true},
+      {seconds(5), seconds(10), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(may_reuse_stored_content(c.age, c.minimum_age), c.reused)
+        << (c.age ? c.age->count() : -999) << " of " << c.minimum_age.count();
+}
+
 }  // namespace
 }  // namespace vault_sync
