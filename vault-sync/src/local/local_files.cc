@@ -305,6 +305,29 @@ bool is_atomic_write_leftover(std::string_view name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+LocalFileMetadata metadata_of(const struct stat& st) {
+  LocalFileMetadata m;
+  m.modified = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+  m.size = static_cast<std::uint64_t>(st.st_size);
+  m.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                {static_cast<std::int64_t>(st.st_ctim.tv_sec), static_cast<std::uint32_t>(st.st_ctim.tv_nsec)}};
+  m.mode = st.st_mode & 07777;
+  return m;
+}
+
+bool is_own_temporary_name(std::string_view name) {
+  if (is_atomic_write_leftover(name)) return true;
+  constexpr std::string_view kEnd = ".tmp";
+  constexpr std::size_t kUnique = 8;
+  // "." + at least one character of the name + "." + the unique part + ".tmp"
+  if (name.size() < 3 + kUnique + kEnd.size() || name.front() != '.' || !name.ends_with(kEnd)) return false;
+  const std::string_view unique = name.substr(name.size() - kEnd.size() - kUnique, kUnique);
+  if (name[name.size() - kEnd.size() - kUnique - 1] != '.') return false;
+  return std::all_of(unique.begin(), unique.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
 Result<void> remove_local_file(const fs::path& path) {
   if (::unlink(path.c_str()) != 0) return io_error_with_path(last_error(), path);
   return {};
@@ -321,10 +344,7 @@ Result<bool> local_path_exists(const fs::path& path) {
 Result<LocalFileMetadata> local_file_metadata(const fs::path& path) {
   struct stat st;
   if (stat_path(path, st) != 0) return io_error(last_error());
-  LocalFileMetadata m;
-  m.modified = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
-  m.size = static_cast<std::uint64_t>(st.st_size);
-  return m;
+  return metadata_of(st);
 }
 
 }  // namespace vault_sync

@@ -10,10 +10,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <system_error>
 #include <vector>
 
+#include "records/local_file_entry.h"
 #include "records/result.h"
 #include "records/text_pieces.h"
 #include "records/utc_time.h"
@@ -23,6 +25,8 @@ namespace vault_sync {
 struct LocalFileMetadata {
   UtcTime modified;
   std::uint64_t size = 0;
+  FileIdentity identity;
+  mode_t mode = 0;  // the permission bits
 };
 
 // A file or folder below a walked folder that could not be examined (its metadata) or listed (a folder): what is
@@ -85,6 +89,12 @@ Result<void> write_local_file_atomic(const std::filesystem::path& path,
 // Whether `file_name` has the form of the temporary files of `write_local_file_atomic`.
 bool is_atomic_write_leftover(std::string_view file_name);
 
+// Whether `file_name` has the form of a temporary file through which the program's own saves replace a file: the
+// host's saves of the interface's files, ".<name>.<8 ASCII letters or digits>.tmp", or the sync side's
+// (`is_atomic_write_leftover`). A save seen while it runs, or cut short, leaves one beside its file; it is never a
+// file of the vault's own. Nothing else matches: other names that end in ".tmp" are ordinary files.
+bool is_own_temporary_name(std::string_view file_name);
+
 // Deletes the file. Any failure, a missing file included (kind not found), is "<system text> (path: <path>)".
 Result<void> remove_local_file(const std::filesystem::path& path);
 
@@ -92,7 +102,9 @@ Result<void> remove_local_file(const std::filesystem::path& path);
 // the bare I/O error.
 Result<bool> local_path_exists(const std::filesystem::path& path);
 
-// Modification time and size (links followed). Failure: the bare I/O error.
+// Modification time, size, identity and permission bits (links followed). Failure: the bare I/O error.
 Result<LocalFileMetadata> local_file_metadata(const std::filesystem::path& path);
+// The same, of what `stat` gave.
+LocalFileMetadata metadata_of(const struct stat& st);
 
 }  // namespace vault_sync

@@ -46,13 +46,21 @@ std::string serialize_sync_result(const SyncResult& r) {
     conflicts += serialize_conflict_record(r.conflicts[i]);
   }
   conflicts += ']';
-  return CompactObject()
-      .u64("uploaded", r.uploaded)
+  CompactObject out;
+  out.u64("uploaded", r.uploaded)
       .u64("downloaded", r.downloaded)
       .raw("conflicts", conflicts)
       .u64("deleted_local", r.deleted_local)
-      .u64("deleted_remote", r.deleted_remote)
-      .finish();
+      .u64("deleted_remote", r.deleted_remote);
+  if (!r.held.empty()) {
+    std::string held = "[";
+    for (std::size_t i = 0; i < r.held.size() && i < kMaxListedHeldPaths; ++i) {
+      if (i) held += ',';
+      held += CompactObject().text("path", r.held[i].path).text("error", r.held[i].error).finish();
+    }
+    out.raw("held", held + "]");
+  }
+  return out.finish();
 }
 
 std::string serialize_gc_result(const GcResult& r) {
@@ -83,6 +91,12 @@ nlohmann::json sync_poll_status_success(const SyncResult& r) {
                            {"conflicts", std::move(conflicts)},
                            {"deleted_local", r.deleted_local},
                            {"deleted_remote", r.deleted_remote}};
+  if (!r.held.empty()) {
+    nlohmann::json held = nlohmann::json::array();
+    for (std::size_t i = 0; i < r.held.size() && i < kMaxListedHeldPaths; ++i)
+      held.push_back({{"path", r.held[i].path}, {"error", r.held[i].error}});
+    result["held"] = std::move(held);
+  }
   return {{"result", std::move(result)}, {"status", "success"}};
 }
 

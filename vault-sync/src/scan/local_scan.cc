@@ -14,15 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// This device's own files in `.velmora`, and the temporary files of their saves that a crash may leave behind.
+// This device's own files in `.velmora`.
 bool is_internal(const fs::path& relative) {
   auto it = relative.begin();
   if (it == relative.end() || it->native() != kAppFolder) return false;
   if (++it == relative.end()) return false;
   const std::string& name = it->native();
   if (++it != relative.end()) return false;
-  return is_device_private_name(name) || is_atomic_write_leftover(name);
+  return is_device_private_name(name);
 }
+
+bool is_temporary(const fs::path& relative) { return is_own_temporary_name(relative.filename().native()); }
 
 // The path relative to `root` when `path` lies under it (component by component), none otherwise.
 std::optional<fs::path> relative_to(const fs::path& path, const fs::path& root) {
@@ -66,7 +68,7 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
   for (const UnreadableEntry& entry : listed->unreadable) {
     auto relative = relative_of(entry.path);
     if (!relative) return std::move(relative).error();
-    if (is_internal(*relative) || !is_syncable_name(*relative)) continue;
+    if (is_internal(*relative) || is_temporary(*relative) || !is_syncable_name(*relative)) continue;
     out.unreadable.push_back(
         {slash_form(*relative), entry.leads_outside ? std::string(kLinkOutsideVaultReason) : entry.error.message()});
   }
@@ -78,6 +80,12 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
     auto relative = relative_of(file);
     if (!relative) return std::move(relative).error();
     if (is_internal(*relative)) continue;
+    if (is_temporary(*relative)) {
+      auto metadata = local_file_metadata(file);
+      if (metadata.ok() && metadata->modified.seconds <= now().seconds - kTemporaryLeftoverAgeSeconds)
+        out.leftover_temporaries.push_back(slash_form(*relative));
+      continue;
+    }
     if (!is_syncable_name(*relative)) {
       std::fprintf(stderr, "[scan] skipping a file whose name cannot be synced: %s\n",
                    to_valid_utf8(relative->native()).c_str());
@@ -106,7 +114,8 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
       hash_cache_insert(cache, key, second, hash, metadata->size);
       if (scanned_at.seconds <= metadata->modified.seconds) hash_cache_mark_unsettled(cache, key);
     }
-    out.files.push_back({std::move(*relative).native(), std::move(hash), metadata->size, metadata->modified});
+    out.files.push_back(
+        {std::move(*relative).native(), std::move(hash), metadata->size, metadata->modified, metadata->identity});
   }
   return out;
 }

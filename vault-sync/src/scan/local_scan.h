@@ -3,6 +3,7 @@
 // modification second are unchanged since it was last hashed keeps its cached hash and is not read. Blocking;
 // it needs exclusive use of `cache` (the pass runs it under the sync lock).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,14 +26,22 @@ struct UnreadablePath {
 // Why a link out of the vault is left alone.
 inline constexpr const char* kLinkOutsideVaultReason = "a symbolic link that leads outside the vault";
 
+// How old a temporary file of one of the program's own saves must be before a pass takes it for the leftover of a
+// save that was cut short: no save takes this long.
+inline constexpr std::int64_t kTemporaryLeftoverAgeSeconds = 5 * 60;
+
 struct LocalScan {
   std::vector<LocalFileEntry> files;
   std::vector<UnreadablePath> unreadable;
+  // Temporary files of the program's own saves (`is_own_temporary_name`) last modified at least
+  // kTemporaryLeftoverAgeSeconds before the scan: relative to the vault, "/" form. Nothing removes them here.
+  std::vector<std::string> leftover_temporaries;
 };
 
 // Lists every file below `vault` (a missing vault gives an empty list) except this device's own files in its
-// `.velmora` folder (compared by exact components: a case variant is scanned) and the temporary files a crash
-// during their save may leave there. Each file is looked up in
+// `.velmora` folder (compared by exact components: a case variant is scanned) and, in any folder, the temporary
+// files of the program's own saves (`is_own_temporary_name`), which a scan may meet while a save runs and a save cut
+// short leaves behind; the old ones among them are listed in `leftover_temporaries`. Each file is looked up in
 // `cache` under the slash form of its relative path; on a miss it is read, hashed and inserted (which adds the
 // key to the touched list). A file whose modification second is not before the clock's second, read before its
 // metadata, is marked unsettled (left out of the saved cache), so it is hashed again by the next scan. Paths of

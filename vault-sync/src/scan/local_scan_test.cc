@@ -37,7 +37,7 @@ TEST(LocalScan, SkipsTheInternalFilesOnly) {
   for (const char* internal : {".velmora/sync-state.json", ".velmora/device-id", ".velmora/sync.key",
                                ".velmora/session-queue.json", ".velmora/sync-hash-cache.json",
                                ".velmora/change-journal.json", ".velmora/sync-pending-merges.json",
-                               ".velmora/starter-notes.json"})
+                               ".velmora/starter-notes.json", ".velmora/sync-pass.lock"})
     v.write(internal, "x");
   v.write(".velmora/.sync-state.json.tmp-0a1b2c3d", "left by a crash");
   for (const char* scanned : {".velmora/sync-config.json", ".velmora/workspace.json", "sub/.velmora/sync.key",
@@ -55,6 +55,41 @@ TEST(LocalScan, SkipsTheInternalFilesOnly) {
                                              ".velmora/workspace.json", "sub/.velmora/sync.key", "x.tmp-0a1b2c3d"}));
   EXPECT_EQ(entries.at(".velmora/workspace.json").hash, kEmptyHash);
   EXPECT_EQ(entries.at(".velmora/workspace.json").size, 0u);
+}
+
+// The temporary file of a save (the host's, or the sync side's own) is never a vault file, in whatever folder it
+// stands: a scan may meet one while its save runs, and a save cut short leaves one. Those old enough to be such
+// leftovers are named for the pass to remove.
+TEST(LocalScan, SkipsTheProgramsOwnTemporaryFilesAndNamesTheOldOnes) {
+  TempVault v;
+  const long long now = fixed_clock().seconds;
+  const struct {
+    const char* path;
+    long long modified;
+  } temporaries[] = {
+      {"notes/.a.md.Xy12ab34.tmp", now},                                      // a save under way
+      {"notes/.b.md.AbCdEf12.tmp", now - kTemporaryLeftoverAgeSeconds + 1},  // a slow one
+      {".velmora/.today.json.00000000.tmp", now - 3600},
+      {"deep/er/.c.md.tmp-0a1b2c3d", now - kTemporaryLeftoverAgeSeconds},
+      {".n.md.ZZZZZZZZ.tmp", kLongAgo},
+  };
+  for (const auto& t : temporaries) {
+    v.write(t.path, "part of a save");
+    v.set_mtime(t.path, t.modified);
+  }
+  v.write("notes/a.md", "a");
+  v.write("notes/.hidden.tmp", "a file of the user's");
+  FileHashCache cache;
+  const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
+  ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+  std::vector<std::string> paths;
+  for (const auto& [p, e] : by_path(scanned->files)) paths.push_back(p);
+  EXPECT_EQ(paths, (std::vector<std::string>{"notes/.hidden.tmp", "notes/a.md"}));
+  auto leftovers = scanned->leftover_temporaries;
+  std::sort(leftovers.begin(), leftovers.end());
+  EXPECT_EQ(leftovers, (std::vector<std::string>{".n.md.ZZZZZZZZ.tmp", ".velmora/.today.json.00000000.tmp",
+                                                 "deep/er/.c.md.tmp-0a1b2c3d"}));
+  EXPECT_FALSE(cache.entries.contains("notes/.a.md.Xy12ab34.tmp"));
 }
 
 TEST(LocalScan, DoesNotLoopThroughFolderLinks) {

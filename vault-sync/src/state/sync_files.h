@@ -23,6 +23,8 @@ inline constexpr std::string_view kSyncConfigFile = ".velmora/sync-config.json";
 inline constexpr std::string_view kPendingMergesFile = ".velmora/sync-pending-merges.json";
 // What the interface's seeding wrote into this vault (pairing/starter_notes.h).
 inline constexpr std::string_view kStarterNotesFile = ".velmora/starter-notes.json";
+// Locked by the pass that runs on this vault (sync/vault_pass_lock.h); empty.
+inline constexpr std::string_view kPassLockFile = ".velmora/sync-pass.lock";
 
 enum class SyncFileScope {
   DevicePrivate,  // never scanned, never uploaded, and never written, deleted or settled from a remote entry
@@ -39,7 +41,7 @@ struct SyncFile {
 };
 
 // The table. A reset removes its files in this order.
-inline constexpr std::array<SyncFile, 9> kSyncFiles = {{
+inline constexpr std::array<SyncFile, 10> kSyncFiles = {{
     {kSyncStateFile, SyncFileScope::DevicePrivate, true},
     {kHashCacheFile, SyncFileScope::DevicePrivate, true},
     {kChangeJournalFile, SyncFileScope::DevicePrivate, true},
@@ -49,6 +51,7 @@ inline constexpr std::array<SyncFile, 9> kSyncFiles = {{
     {kSyncConfigFile, SyncFileScope::Synced, false},
     {kPendingMergesFile, SyncFileScope::DevicePrivate, false},
     {kStarterNotesFile, SyncFileScope::DevicePrivate, false},
+    {kPassLockFile, SyncFileScope::DevicePrivate, false},
 }};
 
 // Is `path` a device-private file of the table? Compared byte for byte: a remote path is used only in its canonical

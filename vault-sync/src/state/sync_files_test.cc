@@ -18,6 +18,7 @@ TEST(SyncFiles, NamesWhatStaysOnThisDeviceAndWhatAResetRemoves) {
       {".velmora/change-journal.json", true}, {".velmora/session-queue.json", true},
       {".velmora/device-id", true},           {".velmora/sync.key", true},
       {".velmora/sync-pending-merges.json", true}, {".velmora/starter-notes.json", true},
+      {".velmora/sync-pass.lock", true},
       {".velmora/sync-config.json", false},   {".velmora/workspace.json", false},
       {".velmora/Device-id", false},          {".Velmora/device-id", false},
       {"./.velmora/device-id", false},        {"sub/.velmora/device-id", false},

@@ -10,6 +10,7 @@
 #include "records/uuid.h"
 #include "store/object_requests.h"
 #include "sync/staged_changes.h"
+#include "sync/unfetchable_content.h"
 
 namespace vault_sync {
 namespace {
@@ -57,9 +58,10 @@ Result<ShardEtagMap> write_changed_shards(const PassState& state) {
 }
 
 // A map key of an older client may name an object of its own; such keys never lie under the prefixes of the
-// content objects and the shards, which are not the entry's to delete.
+// content objects and the shards, which are not the entry's to delete, nor are they the keys this system files
+// entries with missing content under.
 bool may_hold_entry_object(const std::string& key) {
-  return !key.starts_with("content/") && !key.starts_with("manifests/");
+  return !key.starts_with("content/") && !key.starts_with("manifests/") && !is_unfetchable_key(key);
 }
 
 // The objects the pass left without use, judged against the manifest as written: replaced entries' own objects

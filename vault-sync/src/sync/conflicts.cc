@@ -15,6 +15,7 @@
 #include "sync/content_publish.h"
 #include "merge/note_merge.h"
 #include "sync/transfers.h"
+#include "sync/unfetchable_content.h"
 #include "sync/unsafe_path.h"
 
 namespace vault_sync {
@@ -99,7 +100,11 @@ Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, cons
     state.mark(*former);
     state.mark(copy);
   }
-  if (auto staged = state.stage_sealed_write(copy, sealed); !staged) return staged;
+  auto write = state.sealed_write(copy, sealed);
+  if (!write) return std::move(write).error();
+  // The other device's version of a private note is as private as this one's.
+  if (auto original = local_file_metadata(state.absolute(conflict.path))) write->mode_if_new = original->mode & 0777;
+  state.staged_writes.push_back(std::move(*write));
   state.local_changed_paths.push_back(copy);
   file_fresh_entry(state, conflict, **local_hash);
   state.result.conflicts.push_back(ConflictRecord{conflict.path, copy});
@@ -154,7 +159,8 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
   auto sealed = state.fetch_object(conflict.remote_entry.content_hash, conflict.remote_key);
   if (!sealed) {
     if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
-    drop_remote_entry(state, conflict);
+    // The local version stays as it is, and so does the remote entry, until a device stores its content again.
+    hold_unfetchable(state, conflict.remote_key, conflict.path, conflict.remote_entry.content_hash);
     return {};
   }
   const std::string& path = conflict.path;
@@ -199,10 +205,10 @@ Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>
   for (const ConflictEntry& conflict : conflicts) {
     if (!is_safe_relative_path(conflict.path)) return unsafe_remote_path(conflict.path);
     if (!conflict.remote_key.empty()) {
-      // Settling may write the path: not through a symbolic link.
-      auto linked = state.hold_if_linked(conflict.path);
-      if (!linked) return std::move(linked).error();
-      if (*linked) continue;
+      // Settling may write the path: not through a symbolic link, nor where something else stands.
+      auto blocked = state.hold_if_blocked(conflict.path);
+      if (!blocked) return std::move(blocked).error();
+      if (*blocked) continue;
     }
     if (conflict.remote_key.empty()) {
       // Deleted remotely, changed here: this device's version goes back into the manifest.
@@ -214,7 +220,8 @@ Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>
       auto sealed = state.fetch_object(conflict.remote_entry.content_hash, conflict.remote_key);
       if (!sealed) {
         if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
-        drop_remote_entry(state, conflict);
+        // The local deletion waits, and the remote entry stays, until a device stores its content again.
+        hold_unfetchable(state, conflict.remote_key, conflict.path, conflict.remote_entry.content_hash);
         continue;
       }
       if (auto staged = state.stage_sealed_write(conflict.path, *sealed); !staged) return staged;

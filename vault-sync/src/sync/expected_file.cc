@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "local/local_files.h"
 #include "local/unique_fd.h"
 #include "scan/content_hash.h"
 
@@ -49,8 +50,8 @@ bool is_as_expected(int folder, const std::string& name, const ExpectedFile& exp
   struct stat st;
   if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT && !expected.present;
   if (!expected.present || !S_ISREG(st.st_mode)) return false;
-  const UtcTime modified{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
-  if (static_cast<std::uint64_t>(st.st_size) == expected.size && modified == expected.modified) return true;
+  const LocalFileMetadata now = metadata_of(st);
+  if (now.size == expected.size && now.modified == expected.modified && now.identity == expected.identity) return true;
   const auto bytes = read_plain_file(folder, name);
   return bytes && content_hash(*bytes) == expected.hash;
 }

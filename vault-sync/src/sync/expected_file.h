@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "records/local_file_entry.h"
 #include "records/result.h"
 #include "records/utc_time.h"
 
@@ -17,16 +18,18 @@ namespace vault_sync {
 
 struct ExpectedFile {
   bool present = false;  // false: no entry of any kind under the name
-  // When present: the scan's size, modification time (full precision) and content hash.
+  // When present: the scan's size, modification time (full precision) and content hash, and the file's identity.
   std::uint64_t size = 0;
   UtcTime modified;
   std::string hash;
+  FileIdentity identity;
 };
 
 // Whether the entry `name` of the open folder `folder` is as `expected` says. Absent: nothing stands under the name
-// (a dangling link counts as something). Present: a regular file, not a link, with the expected size and
-// modification time, or, when either differs (a save that wrote the same bytes again), whose content hashes to the
-// expected hash. What cannot be examined or read counts as changed.
+// (a dangling link counts as something). Present: a regular file, not a link, with the expected size, modification
+// time and identity (the same file, its status unchanged), or, when any of them differs (a save that wrote the same
+// bytes again; a same-size save that kept the modification time, as `cp -p` does or a file system with coarse times
+// shows it), whose content hashes to the expected hash. What cannot be examined or read counts as changed.
 bool is_as_expected(int folder, const std::string& name, const ExpectedFile& expected);
 
 // Renames the finished file `from` of the open folder `from_folder` to `name` in `folder`, but only while the file

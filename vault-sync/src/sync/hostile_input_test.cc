@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <optional>
@@ -173,7 +175,15 @@ TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
       EXPECT_EQ(device_->read(".velmora/sync-state.json"), state_before);
     } else {
       ASSERT_TRUE(result) << result.error().display();
-      EXPECT_EQ(*result, SyncResult{});
+      SyncResult expected;
+      // A change not applied through a link inside the vault is held, and the user is told where the link stands
+      // (a link out of the vault is the scan's to hold).
+      if (!c.remote_path.empty() && !c.remote_path.starts_with(".velmora/") && !c.remote_path.starts_with("escape/") &&
+          c.remote_path != "linked.md") {
+        const std::string link = c.remote_path.substr(0, c.remote_path.find('/'));
+        expected.held = {{c.remote_path, "io: a symbolic link stands on the way to a synced file (path: " + link + ")"}};
+      }
+      EXPECT_EQ(*result, expected);
     }
     if (!c.refused && !c.remote_path.empty() && !c.remote_path.starts_with(".velmora/")) {
       // Behind a link out of the vault the scan holds the link itself; behind one inside, the pass holds the path.
@@ -411,6 +421,119 @@ TEST_F(VaultGuardsOnMoto, AContentAnswerPastWhatTheDiskCanSpareEndsItsTransferUn
       EXPECT_FALSE(entry.path().filename().string().starts_with(".sync-staged")) << c.what << ": " << entry.path();
     EXPECT_EQ(device_->read("notes/mine.md"), "mine") << c.what;
   }
+}
+
+// A remote file whose way on this device is taken by something the pass cannot write over (a folder, a pipe, a
+// file where its folder goes) is held and reported, naming the path and what stands there; nothing is fetched or
+// counted for it, no quicker pass is asked for, the peer's entry stays, and the file arrives once the way is free.
+TEST_F(VaultGuardsOnMoto, ARemoteFileWhereSomethingElseStandsIsHeldAndReportedNeverDownloaded) {
+  const struct {
+    const char* what;
+    std::string remote_path;
+    std::function<void(const fs::path& vault)> block;
+    std::function<void(const fs::path& vault)> unblock;
+    std::string error;
+  } cases[] = {
+      {"a folder", "notes/x.md", [](const fs::path& v) { fs::create_directories(v / "notes/x.md"); },
+       [](const fs::path& v) { fs::remove(v / "notes/x.md"); },
+       "io: a folder stands where a synced file goes (path: notes/x.md)"},
+      {"a named pipe", "notes/x.md",
+       [](const fs::path& v) {
+         fs::create_directories(v / "notes");
+         ASSERT_EQ(::mkfifo((v / "notes/x.md").c_str(), 0600), 0);
+       },
+       [](const fs::path& v) { fs::remove(v / "notes/x.md"); },
+       "io: something other than a file stands where a synced file goes (path: notes/x.md)"},
+      {"a file where its folder goes", "docs/x.md",
+       [](const fs::path& v) { std::ofstream(v / "docs") << "in the way"; },
+       [](const fs::path& v) { fs::remove(v / "docs"); },
+       "io: a file stands where a synced file's folder goes (path: docs)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(std::string("blocked-") + std::to_string(&c - cases));
+    auto peer = device_at(root_.root() / ("peer-" + std::to_string(&c - cases)));
+    device_->write("notes/other.md", "other");
+    sync_ok(*device_);
+    sync_ok(*peer);
+    peer->write(c.remote_path, "the peer's note");
+    sync_ok(*peer);
+    const Manifest peer_manifest = remote();
+    c.block(vault_);
+    // A file in the way is the user's: the first pass uploads it like any other (and the peer, in turn, holds it).
+    if (c.remote_path == "docs/x.md") sync_ok(*device_);
+
+    for (int pass = 0; pass < 2; ++pass) {
+      auto [result, err] = sync_with_stderr(*device_);
+      ASSERT_TRUE(result) << result.error().display();
+      EXPECT_EQ(result->downloaded, 0u);
+      EXPECT_EQ(result->saved_during_pass, 0u) << "a quicker pass would meet the same";
+      EXPECT_EQ(result->held, (std::vector<HeldPathRecord>{{c.remote_path, c.error}})) << "pass " << pass;
+      EXPECT_NE(err.find("[sync] not applying the remote change of " + c.remote_path + ": " + c.error + "\n"),
+                std::string::npos)
+          << err;
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(vault_ / c.remote_path)));
+      std::set<std::string> remote_paths;
+      for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
+      EXPECT_TRUE(remote_paths.contains(c.remote_path)) << "the peer's file left the bucket";
+      if (c.remote_path != "docs/x.md") {
+        EXPECT_EQ(remote(), peer_manifest) << "pass " << pass;
+      }
+    }
+
+    c.unblock(vault_);
+    auto freed = device_->sync();
+    ASSERT_TRUE(freed) << freed.error().display();
+    EXPECT_TRUE(freed->held.empty());
+    EXPECT_EQ(device_->read(c.remote_path), "the peer's note");
+  }
+}
+
+// A conflict copy holds another device's version of a file: it is as private as the file it stands beside.
+TEST_F(VaultGuardsOnMoto, AConflictCopyTakesItsOriginalsMode) {
+  start("copy-mode");
+  auto peer = device_at(root_.root() / "peer");
+  device_->write("private/diary.bin", "first");
+  sync_ok(*device_);
+  sync_ok(*peer);
+  device_->write("private/diary.bin", "this device's");
+  fs::permissions(vault_ / "private/diary.bin", static_cast<fs::perms>(0600));
+  peer->write("private/diary.bin", "the peer's");
+  sync_ok(*peer);
+  auto result = device_->sync();
+  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_EQ(result->conflicts.size(), 1u);
+  const fs::path copy = vault_ / result->conflicts[0].copy;
+  EXPECT_EQ(text_of(copy), "the peer's");
+  EXPECT_EQ(mode_of(copy), 0600u);
+  EXPECT_EQ(mode_of(vault_ / "private/diary.bin"), 0600u);
+}
+
+// The temporary file of a save in a note folder, met while the save runs or left by one cut short, is never
+// uploaded; one old enough to be a leftover goes.
+TEST_F(VaultGuardsOnMoto, TemporaryFilesOfSavesNeverTravelAndLeftoversGo) {
+  start("temporaries");
+  auto peer = device_at(root_.root() / "peer");
+  device_->write("notes/n.md", "a note");
+  std::ofstream(vault_ / "notes/.n.md.Xy12ab34.tmp") << "a save under way";
+  std::ofstream(vault_ / "notes/.gone.md.AbCdEf12.tmp") << "a save cut short";
+  fs::last_write_time(vault_ / "notes/.gone.md.AbCdEf12.tmp",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  std::ofstream(vault_ / ".velmora/.today.json.q1w2e3r4.tmp") << "{}";
+
+  auto [result, err] = sync_with_stderr(*device_);
+  ASSERT_TRUE(result) << result.error().display();
+  EXPECT_EQ(result->uploaded, 1u);
+  EXPECT_NE(err.find("[scan] removing a temporary file that a save cut short left behind: notes/.gone.md.AbCdEf12.tmp\n"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(vault_ / "notes/.gone.md.AbCdEf12.tmp"));
+  EXPECT_TRUE(fs::exists(vault_ / "notes/.n.md.Xy12ab34.tmp")) << "a save under way lost its file";
+  std::set<std::string> remote_paths;
+  for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
+  EXPECT_EQ(remote_paths, (std::set<std::string>{"notes/n.md"}));
+  sync_ok(*peer);
+  EXPECT_EQ(peer->files(), (std::map<std::string, std::string>{{"notes/n.md", "a note"}}));
 }
 
 TEST_F(VaultGuardsOnMoto, ALongRemotePathIsQuotedOnlyInPartInTheError) {

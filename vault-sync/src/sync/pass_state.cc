@@ -1,6 +1,7 @@
 #include "sync/pass_state.h"
 
 #include <cstdio>
+#include <system_error>
 
 #include "crypto/blob.h"
 #include "manifest/shard_index.h"
@@ -114,18 +115,57 @@ const std::string* PassState::first_base_key_at(std::string_view path) {
   return base_paths_->first_key_at(path);
 }
 
-Result<bool> PassState::hold_if_linked(const std::string& vault_path) {
+namespace {
+
+// What the user is told of a remote change that cannot be written because of `obstacle`.
+SyncError blocked_write(const WriteObstacle& obstacle) {
+  const auto error = [&](std::errc code, const char* what) {
+    return SyncError::io(std::make_error_code(code), std::string(what) + " (path: " + obstacle.at.generic_string() + ")");
+  };
+  switch (obstacle.kind) {
+    case WriteObstacle::Link:
+      return error(std::errc::too_many_symbolic_link_levels, "a symbolic link stands on the way to a synced file");
+    case WriteObstacle::NotAFolder:
+      return error(std::errc::not_a_directory, "a file stands where a synced file's folder goes");
+    case WriteObstacle::Folder:
+      return error(std::errc::is_a_directory, "a folder stands where a synced file goes");
+    case WriteObstacle::NotAFile:
+    case WriteObstacle::None:
+      break;
+  }
+  return error(std::errc::file_exists, "something other than a file stands where a synced file goes");
+}
+
+}  // namespace
+
+Result<bool> PassState::hold_if_blocked(const std::string& vault_path) {
   if (!writer) {
     auto opened = VaultWriter::open(engine.vault);
     if (!opened) return std::move(opened).error();
     writer.emplace(std::move(*opened));
   }
-  auto linked = writer->runs_through_link(vault_path);
-  if (!linked || !*linked) return linked;
-  held.hold(vault_path);
-  std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n",
-               quoted_value(vault_path).c_str());
+  auto obstacle = writer->obstacle_to(vault_path);
+  if (!obstacle) return std::move(obstacle).error();
+  if (obstacle->kind == WriteObstacle::None) return false;
+  if (obstacle->kind == WriteObstacle::Link) {
+    std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n",
+                 quoted_value(vault_path).c_str());
+    record_held(vault_path, blocked_write(*obstacle));
+  } else {
+    report_held(vault_path, blocked_write(*obstacle));
+  }
   return true;
+}
+
+void PassState::report_held(const std::string& vault_path, const SyncError& why) {
+  std::fprintf(stderr, "[sync] not applying the remote change of %s: %s\n", quoted_value(vault_path).c_str(),
+               why.display().c_str());
+  record_held(vault_path, why);
+}
+
+void PassState::record_held(const std::string& vault_path, const SyncError& why) {
+  held.hold(vault_path);
+  result.held.push_back(HeldPathRecord{vault_path, why.display()});
 }
 
 void PassState::hold_vanished(const std::string& vault_path) {

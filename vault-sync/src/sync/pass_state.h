@@ -2,6 +2,8 @@
 // The working state one sync pass hands from phase to phase (opening, transfers, conflicts, commit). Internal to
 // the pass: it lives for one run and is dropped, unapplied, when the run fails.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstddef>
 #include <filesystem>
@@ -57,6 +59,9 @@ struct StagedWrite {
   std::vector<std::uint8_t> bytes;
   std::string spooled;
   std::optional<ExpectedFile> expected = std::nullopt;
+  // The permission bits the file gets when the write creates it (a conflict copy takes its original's); none: the
+  // usual mode. A file that is replaced keeps its own.
+  std::optional<mode_t> mode_if_new = std::nullopt;
 };
 
 // A vault file the commit removes; with `expected`, only while it is still as the pass's scan found it.
@@ -77,14 +82,15 @@ struct MergedFrom {
 using ScannedFiles = std::unordered_map<std::string, ExpectedFile>;
 
 struct PassState {
-  PassState(const SyncEngine& engine, std::string device_id, Manifest base_manifest, ShardEtagMap opening_etags,
-            Manifest remote_manifest)
+  // `lock` is the vault's pass lock, which the pass holds for longer than its state lives.
+  PassState(const SyncEngine& engine, const VaultPassLock& lock, std::string device_id, Manifest base_manifest,
+            ShardEtagMap opening_etags, Manifest remote_manifest)
       : engine(engine),
         device_id(std::move(device_id)),
         base_manifest(std::move(base_manifest)),
         opening_etags(std::move(opening_etags)),
         new_manifest(std::move(remote_manifest)),
-        spool(engine.vault, engine.spool_reserve_bytes) {}
+        spool(engine.vault, lock, engine.spool_reserve_bytes) {}
 
   const SyncEngine& engine;
   std::string device_id;
@@ -122,7 +128,10 @@ struct PassState {
   // Paths whose base entry the commit keeps as it was (unreadable locally, behind a symbolic link, gone before
   // they could be read, or changed after the scan so that the commit left them alone).
   HeldPaths held;
-  // Opened on first use, to look for symbolic links on the way to a vault path.
+  // Where this device holds the bytes of contents the bucket lacks although entries name them: content hash -> a
+  // vault path ("/" form) holding them (`local_sources_of_missing_content`).
+  std::unordered_map<std::string, std::string> missing_content_sources;
+  // Opened on first use, to look for what stands in the way of a vault path.
   std::optional<VaultWriter> writer;
   // Shared by the content transfers that run side by side.
   TransferBudget transfer_budget{kMaxTransferBytesInFlight};
@@ -167,16 +176,24 @@ struct PassState {
   const std::string* first_new_key_at(std::string_view path);
   const std::string* first_base_key_at(std::string_view path);
 
-  // Whether a symbolic link stands on the local way to `vault_path`, so that a remote change there must not be
-  // applied; then the path is held (its base entry kept, so the next pass tries again) and one line goes to
-  // standard error. Failure: SyncError::Io of a folder on the way that cannot be looked into.
-  Result<bool> hold_if_linked(const std::string& vault_path);
+  // Whether something stands in the local way of writing `vault_path` (`WriteObstacle`: a symbolic link on the way,
+  // a file where a folder goes, a folder or anything but a file under its name), so that a remote change there
+  // cannot be applied; then the path is held and reported (`report_held`, SyncError::Io with what stands there).
+  // Failure: SyncError::Io of a folder on the way that cannot be looked into.
+  Result<bool> hold_if_blocked(const std::string& vault_path);
+
+  // Holds `vault_path` (its base entry kept, so the next pass tries again) and tells the user why: a record in the
+  // result's `held` and one line on standard error.
+  void report_held(const std::string& vault_path, const SyncError& why);
 
   // Holds `vault_path`, whose file went away (removed or renamed) between the scan and its reading, as one that
   // cannot be read is held; one line goes to standard error.
   void hold_vanished(const std::string& vault_path);
 
  private:
+  // `report_held` without the line on standard error.
+  void record_held(const std::string& vault_path, const SyncError& why);
+
   // Built on first use; kept in step with `new_manifest` by the edits above. `base_manifest` never changes.
   std::optional<ManifestPathIndex> new_paths_;
   std::optional<ManifestPathIndex> base_paths_;

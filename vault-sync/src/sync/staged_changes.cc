@@ -20,7 +20,7 @@ SyncError invalid_target(const fs::path& path) {
 Result<bool> place_spooled(const VaultWriter& writer, WriteSpool& spool, const fs::path& relative,
                            const StagedWrite& write) {
   const bool existing = write.expected && write.expected->present;
-  auto target = writer.prepare(relative, !existing);
+  auto target = writer.prepare(relative, !existing, write.mode_if_new);
   if (!target) {
     if (existing && target.error().is_io_not_found()) return false;
     return std::move(target).error();
@@ -44,7 +44,7 @@ Result<std::vector<std::string>> apply_staged_changes(const fs::path& vault, con
       if (spool == nullptr) return invalid_target(write.path);
       written = place_spooled(*writer, *spool, relative, write);
     } else if (write.expected) {
-      written = writer->write_if_unchanged(relative, write.bytes, *write.expected);
+      written = writer->write_if_unchanged(relative, write.bytes, *write.expected, write.mode_if_new);
     } else if (auto done = writer->write(relative, write.bytes); !done) {
       return std::move(done).error();
     }

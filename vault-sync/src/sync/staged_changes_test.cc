@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
 #include "local/local_files.h"
 #include "scan/content_hash.h"
+#include "state/sync_files.h"
 #include "support/temp_vault.h"
 #include "sync/write_spool.h"
 
@@ -26,6 +28,16 @@ std::string read_text(const fs::path& path) {
 std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 StagedWrite in_memory(fs::path path, const std::string& text) { return StagedWrite{std::move(path), bytes(text), {}}; }
+
+// The pass lock of `vault`, which a spool's owner holds.
+VaultPassLock pass_lock(const fs::path& vault) {
+  auto lock = VaultPassLock::try_acquire(vault);
+  if (!lock || !lock->has_value()) {
+    ADD_FAILURE() << "the pass lock of " << vault << " is not free";
+    std::abort();
+  }
+  return std::move(**lock);
+}
 
 TEST(ApplyStagedChanges, WritesThroughTemporaryFilesAndRemovesAfterwards) {
   testing::TempVault dir;
@@ -85,7 +97,8 @@ TEST(ApplyStagedChanges, ReplacedFilesKeepTheirModeAndTheSettingsFileIsOwnerOnly
   fs::permissions(vault / "script.sh", static_cast<fs::perms>(0750));
   fs::permissions(vault / "private.md", static_cast<fs::perms>(0600));
   fs::permissions(vault / ".velmora/sync-config.json", static_cast<fs::perms>(0644));
-  WriteSpool spool(vault);
+  const VaultPassLock lock = pass_lock(vault);
+  WriteSpool spool(vault, lock);
   auto spooled = spool.put(bytes("spooled"));
   ASSERT_TRUE(spooled && spooled->has_value());
   ASSERT_TRUE(apply_staged_changes(vault,
@@ -148,7 +161,8 @@ TEST(ApplyStagedChanges, SpooledContentIsPlacedByRenameAndUnplacedSpoolFilesGo) 
   fs::create_directories(vault / ".velmora");
   std::ofstream(vault / ".velmora/.sync-staged.tmp-0badf00d") << "left by a crash";
   {
-    WriteSpool spool(vault);
+    const VaultPassLock lock = pass_lock(vault);
+    WriteSpool spool(vault, lock);
     EXPECT_FALSE(fs::exists(vault / ".velmora/.sync-staged.tmp-0badf00d"));
     auto placed = spool.put(bytes("downloaded"));
     auto dropped = spool.put(bytes("never placed"));
@@ -159,13 +173,17 @@ TEST(ApplyStagedChanges, SpooledContentIsPlacedByRenameAndUnplacedSpoolFilesGo) 
     EXPECT_TRUE(fs::exists(vault / ".velmora" / **dropped));
   }
   std::size_t left = 0;
-  for (const auto& item : fs::directory_iterator(vault / ".velmora")) left += item.path().filename() != "";
+  for (const auto& item : fs::directory_iterator(vault / ".velmora"))
+    left += item.path().filename() != fs::path(kPassLockFile).filename();
   EXPECT_EQ(left, 0u) << "spool files outlived their pass";
 
   // Without a ".velmora" folder of its own the spool keeps nothing and the caller holds the bytes.
   const fs::path bare = dir.root() / "bare";
   fs::create_directories(bare);
-  WriteSpool none(bare);
+  // (The lock of a vault would make its ".velmora" folder: this spool goes with another vault's lock.)
+  fs::create_directories(dir.root() / "elsewhere");
+  const VaultPassLock elsewhere = pass_lock(dir.root() / "elsewhere");
+  WriteSpool none(bare, elsewhere);
   auto kept = none.put(bytes("x"));
   ASSERT_TRUE(kept);
   EXPECT_FALSE(kept->has_value());
@@ -176,7 +194,7 @@ ExpectedFile scanned(const fs::path& path) {
   auto metadata = local_file_metadata(path);
   auto bytes = read_local_file(path);
   EXPECT_TRUE(metadata && bytes) << path;
-  return ExpectedFile{true, metadata->size, metadata->modified, content_hash(*bytes)};
+  return ExpectedFile{true, metadata->size, metadata->modified, content_hash(*bytes), metadata->identity};
 }
 
 // A save after the scan is never written over or removed, whatever form it takes; a file that is still as scanned,
@@ -191,9 +209,22 @@ TEST(ApplyStagedChanges, LeavesAFileThatIsNoLongerAsTheScanFoundIt) {
   const auto later = [](const fs::path& file) {
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
   };
+  // Same size, and the modification time set back to what the scan saw: a tool that keeps times, or a file system
+  // whose times are too coarse to tell the save apart.
+  const auto same_size_same_time = [](const fs::path& f, bool in_place) {
+    const auto scanned_time = fs::last_write_time(f);
+    const fs::path written = in_place ? f : f.parent_path() / "copied.md";
+    std::ofstream(written) << "SCANNED";
+    fs::last_write_time(written, scanned_time);
+    if (!in_place) fs::rename(written, f);
+  };
   const Case cases[] = {
       {"left as it was", nullptr, true},
       {"saved with other text", [](const fs::path& f) { std::ofstream(f) << "the user's newer text"; }, false},
+      {"saved in place with text of the same size, its time kept",
+       [&](const fs::path& f) { same_size_same_time(f, true); }, false},
+      {"replaced by a copy of the same size and time", [&](const fs::path& f) { same_size_same_time(f, false); },
+       false},
       {"saved again with the same text", [&](const fs::path& f) { later(f); }, true},
       {"removed", [](const fs::path& f) { fs::remove(f); }, false},
       {"its folder removed", [](const fs::path& f) { fs::remove_all(f.parent_path()); }, false},
@@ -224,7 +255,8 @@ TEST(ApplyStagedChanges, LeavesAFileThatIsNoLongerAsTheScanFoundIt) {
 
         Result<std::vector<std::string>> left = std::vector<std::string>();
         {
-          WriteSpool spool(vault);
+          const VaultPassLock lock = pass_lock(vault);
+          WriteSpool spool(vault, lock);
           if (removal) {
             left = apply_staged_changes(vault, {}, {{file, expected}});
           } else if (spooled) {

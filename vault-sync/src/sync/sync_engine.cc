@@ -22,7 +22,10 @@
 #include "sync/pass_state.h"
 #include "sync/session_queue.h"
 #include "sync/transfers.h"
+#include "sync/unfetchable_content.h"
 #include "sync/unsafe_path.h"
+#include "sync/vault_pass_lock.h"
+#include "sync/vault_writer.h"
 
 namespace vault_sync {
 
@@ -66,6 +69,18 @@ Result<void> check_remote_paths(const Manifest& remote) {
   return {};
 }
 
+// The temporary files that saves cut short left behind (the scan never takes them for vault files): no save that
+// still runs takes that long, so they are nobody's. One line each on standard error.
+void remove_leftover_temporaries(const std::filesystem::path& vault, const std::vector<std::string>& leftovers) {
+  if (leftovers.empty()) return;
+  auto writer = VaultWriter::open(vault);
+  if (!writer) return;
+  for (const std::string& path : leftovers) {
+    std::fprintf(stderr, "[scan] removing a temporary file that a save cut short left behind: %s\n", path.c_str());
+    writer->remove(path);
+  }
+}
+
 // Files and folders the scan could not read keep their last synced state: one line each on standard error.
 HeldPaths held_unreadable(const std::vector<UnreadablePath>& unreadable) {
   HeldPaths held;
@@ -105,7 +120,7 @@ ScannedFiles scanned_at(const std::vector<LocalFileEntry>& files, const std::uno
   for (const LocalFileEntry& file : files) {
     std::string path = slash_form(std::string_view(file.path));
     if (settled.contains(path))
-      scanned.emplace(std::move(path), ExpectedFile{true, file.size, file.modified, file.hash});
+      scanned.emplace(std::move(path), ExpectedFile{true, file.size, file.modified, file.hash, file.identity});
   }
   return scanned;
 }
@@ -114,6 +129,9 @@ ScannedFiles scanned_at(const std::vector<LocalFileEntry>& files, const std::uno
 
 Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   const auto& vault = engine.vault;
+  // Another program's pass on this vault ends first: two passes would take each other's spool files and state.
+  auto lock = VaultPassLock::acquire(vault, engine.store.cancel_signal());
+  if (!lock) return std::move(lock).error();
   auto device_id = load_or_create_device_id(vault);
   if (!device_id) return std::move(device_id).error();
   auto sync_state = load_sync_state(vault);
@@ -138,6 +156,7 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   if (!hash_cache) return std::move(hash_cache).error();
   auto scanned = scan_local_files(vault, *hash_cache);
   if (!scanned) return std::move(scanned).error();
+  remove_leftover_temporaries(vault, scanned->leftover_temporaries);
   HeldPaths unreadable = held_unreadable(scanned->unreadable);
   std::vector<LocalFileEntry> local_files = std::move(scanned->files);
   if (engine.sync_scope) local_files = keep_listed_entries(std::move(local_files), *engine.sync_scope);
@@ -212,16 +231,19 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
     scoped_remote.reset();
     const auto settled = settled_paths(plan);
     ScannedFiles scanned = scanned_at(local_files, settled);
+    auto missing_content_sources = local_sources_of_missing_content(remote_full, local_files);
     local_files = std::vector<LocalFileEntry>();
-    state.emplace(engine, *device_id, base_for_settling(std::move(base_full), settled, unreadable),
+    state.emplace(engine, *lock, *device_id, base_for_settling(std::move(base_full), settled, unreadable),
                   std::move(*opening_etags), std::move(remote_full));
     state->scanned = std::move(scanned);
     state->pending_merges = load_pending_merges(vault);
     state->held = std::move(unreadable);
+    state->missing_content_sources = std::move(missing_content_sources);
     if (auto going = not_cancelled(engine); !going) return std::move(going).error();
     if (auto done = run_transfers(*state, plan); !done) return std::move(done).error();
     if (auto going = not_cancelled(engine); !going) return std::move(going).error();
     if (auto done = settle_conflicts(*state, plan.conflict_entries); !done) return std::move(done).error();
+    if (auto done = restore_missing_content(*state); !done) return std::move(done).error();
   }
   if (auto going = not_cancelled(engine); !going) return std::move(going).error();
   hash_cache = load_hash_cache(vault);

@@ -4,8 +4,9 @@
 // transfers content, settles conflicts, writes the changed shards by compare-and-swap, and only then changes vault
 // files and saves its state. Passes are run through `sync_with_retry`, which reruns a pass that lost a shard race.
 //
-// Thread-safety: a pass takes no lock. The caller must hold the sync lock of the vault's key state for the whole
-// call, so that no other pass, garbage collection or cloud reset of this process overlaps it. Calls block the
+// Thread-safety: the caller must hold the sync lock of the vault's key state for the whole call, so that no other
+// pass, garbage collection or cloud reset of this process overlaps it; a pass itself holds the vault's pass lock,
+// which keeps out passes of other processes. Calls block the
 // calling thread. The reads of the manifest shards and the content uploads and downloads go several at a time on
 // worker threads (up to the store's `requests_in_flight`); the shard writes of the commit go one at a time.
 
@@ -44,7 +45,9 @@ struct SyncEngine {
 // text at the next boundary between its phases. A request under way fails with the HTTP client's text instead.
 inline constexpr const char* kPassCancelledText = "sync cancelled";
 
-// Runs one pass. Success: every changed shard is written, the vault holds the pass's downloads, deletions,
+// Runs one pass, holding the vault's pass lock (`VaultPassLock`) from its start to its end: while another process's
+// pass runs on the same vault, it waits for that pass first (its store's cancel signal ends the wait with
+// kPassCancelledText). Success: every changed shard is written, the vault holds the pass's downloads, deletions,
 // merges and conflict copies, and `.velmora/sync-state.json` records the new base; the result counts the plain
 // transfers and lists the conflict copies. Failure: the first SyncError, unchanged. Until every changed shard is
 // written no vault file changes; content objects already stored stay stored. A lost shard race is
@@ -58,11 +61,19 @@ inline constexpr const char* kPassCancelledText = "sync cancelled";
 // those read at the opening (before the shards themselves), each shard this pass wrote at the etag its write
 // answered; a pass that found nothing to do records the opening's.
 //
+// A remote change that cannot be brought is held (its base entry kept, so the next pass looks again) and reported
+// in the result's `held`, naming the path and why, with one line on standard error; the pass goes on with the rest
+// and asks for no sooner pass: where something stands in its local way (a symbolic link, a folder, a special file, a
+// file where its folder goes), and where its content is missing from the bucket (`hold_unfetchable`: the entry stays,
+// never taken for a deletion, and the device that holds the bytes stores them again). Stored content the pass finds
+// is named as it stands only while young enough that no garbage collection can take it before the commit; older, it
+// is written again. The temporary files of saves are never synced, and one a save cut short left is removed.
+//
 // Hostile input: a remote manifest with any path not in its canonical spelling ends the pass with
 // SyncError::Manifest "unsafe path in remote manifest: <quoted path>" before anything is written to the vault or
-// the bucket. A file or folder the scan cannot read, and a remote change whose local way holds a symbolic link,
-// are left as they are: nothing is planned or applied there, their base entries are kept (so the next pass looks
-// again) and one line per path goes to standard error; the pass goes on with the rest.
+// the bucket. A file or folder the scan cannot read is left as it is: nothing is planned or applied there, its base
+// entry is kept (so the next pass looks again) and one line per path goes to standard error; the pass goes on with
+// the rest.
 Result<SyncResult> run_sync_pass(const SyncEngine& engine);
 
 // Runs `run_sync_pass` until it succeeds, fails otherwise than by a lost race, or has lost five races in a row

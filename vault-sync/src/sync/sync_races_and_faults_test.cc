@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,11 +15,13 @@
 #include <set>
 #include <thread>
 
+#include "crypto/blob.h"
 #include "crypto/random.h"
 #include "manifest/remote_manifest.h"
 #include "manifest/shard_index.h"
 #include "scan/content_hash.h"
 #include "state/pending_merges.h"
+#include "store/content_transfers.h"
 #include "store/listing.h"
 #include "store/object_requests.h"
 #include "support/connection_cutting_proxy.h"
@@ -339,6 +342,191 @@ bool holds_text(const SyncDevice& device, const std::string& text) {
 const std::string kNote = "notes/note.md";
 const std::string kNoteText = "one\ntwo\nthree\nfour";
 
+// The test setting of the minimum age of collected content, for as long as it lives.
+class GcMinimumAge {
+ public:
+  explicit GcMinimumAge(int seconds) { setenv(kTestGcMinimumAgeVariable, std::to_string(seconds).c_str(), 1); }
+  ~GcMinimumAge() { unsetenv(kTestGcMinimumAgeVariable); }
+  GcMinimumAge(const GcMinimumAge&) = delete;
+  GcMinimumAge& operator=(const GcMinimumAge&) = delete;
+};
+
+// Waits until the object `key` has been stored for at least `age` by the bucket's clock.
+void wait_until_aged(const R2Store& store, const std::string& key, std::chrono::seconds age) {
+  const auto give_up = std::chrono::steady_clock::now() + age + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up) {
+    auto head = head_object_with_age(store, key);
+    ASSERT_TRUE(head && head->has_value()) << key;
+    if ((*head)->age && *(*head)->age >= age) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  FAIL() << key << " never grew " << age.count() << " s old";
+}
+
+// A content object no entry names, old enough to collect (a pass that died before its commit, an undone note),
+// already holds the bytes of a note saved now. The pass that uploads the note finds it; a clean-up on another
+// device runs between that pass's look and its commit. The pass must not name the old object as it stands: it
+// stores it again, the clean-up spares it as new, and every device gets the note (the device that made it keeps it).
+TEST(GarbageCollectionDuringAPassOnMoto, AnOldUnnamedContentThePassFindsIsStoredAgainAndNeverCollectedFromUnderIt) {
+  constexpr int kMinimumAge = 8;
+  const GcMinimumAge minimum_age(kMinimumAge);
+  Devices devices("moto", 3);
+  SyncDevice& writer = devices[0];  // its requests go through the proxy
+  SyncDevice& collector = devices[1];
+  SyncDevice& fresh = devices[2];
+  writer.write("notes/old.md", "an earlier note");
+  devices.converge();
+
+  const std::string text = "a note saved again after an hour";
+  const std::string key = content_object_key(content_hash(text));
+  auto sealed = encrypt_blob(devices.key(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(sealed);
+  ASSERT_TRUE(put_object(devices.direct(), key, *sealed));
+  wait_until_aged(devices.direct(), key, std::chrono::seconds(kMinimumAge));
+
+  writer.write("notes/new.md", text);
+  const SyncEngine engine{devices.direct(), collector.vault(), std::nullopt, devices.key()};
+  Result<GcResult> collected = GcResult{};
+  auto written = pass_held_at(devices, writer, HoldAt::FirstShardWrite,
+                              [&] { collected = run_garbage_collection(engine); });
+  ASSERT_TRUE(collected) << collected.error().display();
+  EXPECT_EQ(collected->blobs_removed, 0u) << "the note's content was collected from under its pass";
+  ASSERT_TRUE(written) << written.error().display();
+
+  devices.converge();
+  devices.expect_converged();
+  EXPECT_EQ(fresh.read("notes/new.md"), text);
+  EXPECT_EQ(collector.read("notes/new.md"), text);
+  EXPECT_EQ(writer.read("notes/new.md"), text);
+}
+
+// An entry whose content object is gone from the bucket (removed here as a clean-up racing its pass could have).
+// A device that cannot fetch it keeps what it has, tells the user which file, and the entry stays; the device
+// that holds the bytes stores them again, and the file then reaches every device. No device takes the missing
+// content for a deletion.
+TEST(MissingContentOnMoto, IsNeverTakenForADeletionAndTheDeviceWithTheBytesStoresItAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(SyncDevice& a, SyncDevice& b)> before;  // a has committed kNote's content that goes
+    std::map<std::string, std::string> b_while_missing;         // b's files (of those named) while it is missing
+    std::vector<std::string> texts;                             // in kNote on both devices at the end
+  };
+  const Case cases[] = {
+      {"a device that never had the note", [](SyncDevice& a, SyncDevice&) { a.write(kNote, kNoteText); }, {},
+       {kNoteText}},
+      {"a device that changed the note too",
+       [](SyncDevice& a, SyncDevice& b) {
+         a.write(kNote, kNoteText);
+         ASSERT_TRUE(a.sync());
+         ASSERT_TRUE(b.sync());
+         a.write(kNote, "one, from a\ntwo\nthree\nfour");
+         b.write(kNote, "one\ntwo\nthree\nfour, from b");
+       },
+       {{kNote, "one\ntwo\nthree\nfour, from b"}},
+       {"one, from a", "four, from b"}},
+      {"a device that deleted the note",
+       [](SyncDevice& a, SyncDevice& b) {
+         a.write(kNote, kNoteText);
+         ASSERT_TRUE(a.sync());
+         ASSERT_TRUE(b.sync());
+         a.write(kNote, "one, from a\ntwo\nthree\nfour");
+         b.remove(kNote);
+       },
+       {},
+       {"one, from a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Devices devices("moto", 2);
+    SyncDevice& a = devices[0];
+    SyncDevice& b = devices[1];
+    a.write("notes/other.md", "other");
+    devices.converge();
+    c.before(a, b);
+    auto committed = a.sync();
+    ASSERT_TRUE(committed) << committed.error().display();
+    const std::string hash = content_hash(*a.read(kNote));
+    ASSERT_TRUE(delete_object(devices.direct(), content_object_key(hash)));
+
+    for (int pass = 0; pass < 2; ++pass) {
+      auto held = b.sync();
+      ASSERT_TRUE(held) << held.error().display();
+      EXPECT_EQ(held->held, (std::vector<HeldPathRecord>{{kNote, "not found: " + content_object_key(hash) +
+                                                                     " (path: " + kNote + ")"}}))
+          << "pass " << pass;
+      EXPECT_EQ(held->saved_during_pass, 0u);
+      for (const auto& [path, text] : c.b_while_missing) EXPECT_EQ(b.read(path), text);
+      if (c.b_while_missing.empty()) EXPECT_FALSE(b.read(kNote).has_value());
+    }
+    // The entry is still in the bucket, under a key that says its content is missing.
+    auto remote = load_manifest(devices.direct(), devices.key());
+    ASSERT_TRUE(remote && remote->has_value());
+    std::vector<std::string> keys_at_note;
+    for (const auto& [key, entry] : (*remote)->files)
+      if (entry.path == kNote) keys_at_note.push_back(key);
+    ASSERT_EQ(keys_at_note.size(), 1u);
+    EXPECT_TRUE(keys_at_note[0].starts_with("unfetchable/")) << keys_at_note[0];
+
+    // The device that made the note keeps it and stores its content again.
+    auto restored = a.sync();
+    ASSERT_TRUE(restored) << restored.error().display();
+    EXPECT_EQ(restored->deleted_local, 0u);
+    EXPECT_EQ(content_hash(*a.read(kNote)), hash);
+    auto stored = head_object(devices.direct(), content_object_key(hash));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->has_value());
+
+    devices.converge();
+    devices.expect_converged();
+    for (int d : {0, 1})
+      for (const std::string& text : c.texts)
+        EXPECT_NE(devices[d].read(kNote).value_or("").find(text), std::string::npos) << "device " << d << " lacks: " << text;
+  }
+}
+
+// A second pass on the same vault (a second instance of the program) while the first waits at its shard write with
+// downloads in its spool: the second waits for the first to end, rather than take its spool files, and both end
+// well.
+TEST(TwoPassesOnOneVaultOnMoto, TheSecondWaitsForTheFirstAndNeitherBreaksTheOther) {
+  Devices devices("moto", 2);
+  SyncDevice& a = devices[0];  // its requests go through the proxy
+  SyncDevice& b = devices[1];
+  a.write("notes/a.md", "a's note");
+  devices.converge();
+  for (int i = 0; i < 3; ++i) b.write("notes/from-b-" + std::to_string(i) + ".md", "b's note " + std::to_string(i));
+  ASSERT_TRUE(b.sync());
+  a.write("notes/a-new.md", "a's new note");
+
+  // The second instance: the same vault, its own store.
+  const SyncDevice second(a.vault(), [&] { return devices.direct(); }, devices.key());
+  devices.proxy().hold_next_shard_put();
+  Result<SyncResult> first_result = SyncResult{}, second_result = SyncResult{};
+  std::atomic<bool> first_done{false}, second_done_first{false};
+  std::thread first([&] {
+    first_result = a.sync();
+    first_done = true;
+  });
+  ASSERT_TRUE(devices.proxy().wait_until_held(30));
+  std::thread other([&] {
+    second_result = second.sync();
+    second_done_first = !first_done;
+  });
+  // Time for the second pass to do what it would; it must not get anywhere while the first holds the vault.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  devices.proxy().release();
+  first.join();
+  other.join();
+  ASSERT_TRUE(first_result) << first_result.error().display();
+  ASSERT_TRUE(second_result) << second_result.error().display();
+  EXPECT_FALSE(second_done_first) << "the second pass ended while the first still held the vault";
+  EXPECT_EQ(first_result->downloaded, 3u);
+
+  devices.converge();
+  devices.expect_converged();
+  EXPECT_EQ(b.read("notes/a-new.md"), "a's new note");
+  EXPECT_EQ(a.read("notes/from-b-2.md"), "b's note 2");
+}
+
 // The user saves on the first device while its pass runs, after the pass's scan. The pass must not write over or
 // remove what was saved: the next pass merges it with the other device's change, or keeps both.
 TEST(SavesDuringAPassOnMoto, ASaveAfterTheScanIsNeverReplacedAndReachesBothDevices) {
@@ -372,6 +560,15 @@ TEST(SavesDuringAPassOnMoto, ASaveAfterTheScanIsNeverReplacedAndReachesBothDevic
       {"an edit of a note the pass downloads", b_edits,
        [](SyncDevice& a) { a.write(kNote, "one\ntwo\nthree\nfour, saved during the pass"); },
        {"two, from b", "saved during the pass"}},
+      // As a tool that keeps times writes it (cp -p), or a file system with coarse times shows it.
+      {"a same-size edit that keeps the modification time, of a note the pass downloads", b_edits,
+       [](SyncDevice& a) {
+         const auto note = a.vault() / kNote;
+         const auto scanned_time = std::filesystem::last_write_time(note);
+         std::ofstream(note) << "one\ntwo\nthree\nFOUR";
+         std::filesystem::last_write_time(note, scanned_time);
+       },
+       {"two, from b", "FOUR"}},
       {"a note created where the pass downloads one",
        [](SyncDevice&, SyncDevice& b) {
          b.write("notes/new.md", "b's new note");

@@ -14,6 +14,7 @@
 #include "store/content_transfers.h"
 #include "sync/content_publish.h"
 #include "sync/stored_content.h"
+#include "sync/unfetchable_content.h"
 #include "sync/unsafe_path.h"
 
 namespace vault_sync {
@@ -138,21 +139,20 @@ Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& upload
 
 // What fetching one download came to.
 struct Missing {};                                // neither object exists
-struct Held {};                                   // a symbolic link stands on the way; nothing was fetched
+struct Held {};                                   // something stands in the way; nothing was fetched
 using Fetched = std::variant<Missing, Held,
                              StagedWrite,     // the content, ready to be staged
                              FetchedObject>;  // the stored object, for the day plan's rule
 
-// Settles one download's fetched outcome, in plan order: its write is staged, an entry whose object is gone
-// leaves the manifest, the day plan follows its own rule.
+// Settles one download's fetched outcome, in plan order: its write is staged, an entry whose object is gone is held
+// (`hold_unfetchable`), the day plan follows its own rule.
 Result<void> settle_download(PassState& state, const DownloadItem& item, Result<Fetched>& result) {
   if (!result) return std::move(result).error();
   Fetched& outcome = *result;
   if (std::holds_alternative<Held>(outcome)) return {};
   if (std::holds_alternative<Missing>(outcome)) {
-    // Neither object exists: the entry cannot be served and leaves the manifest.
-    state.mark(item.path);
-    state.drop_entry(item.remote_key);
+    // Neither object exists: nothing arrives, and the entry stays for a device that holds the bytes.
+    hold_unfetchable(state, item.remote_key, item.path, item.content_hash);
     return {};
   }
   if (auto* write = std::get_if<StagedWrite>(&outcome)) {
@@ -179,19 +179,19 @@ Result<void> settle_download(PassState& state, const DownloadItem& item, Result<
 // then, in plan order, each outcome is settled. A step's failure ends the phase with the failure the plan-ordered
 // pass would have met first.
 Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& downloads) {
-  // Where a symbolic link stands on the way, nothing is fetched; looking costs no request. The first failure to
-  // look ends the downloads there, after the downloads before it have run.
+  // Where something stands in the way (a symbolic link, a folder), nothing is fetched; looking costs no request.
+  // The first failure to look ends the downloads there, after the downloads before it have run.
   std::vector<bool> held(downloads.size(), false);
   std::size_t count = downloads.size();
   std::optional<SyncError> look_failure;
   for (std::size_t i = 0; i < downloads.size(); ++i) {
-    auto linked = state.hold_if_linked(downloads[i].path);
-    if (!linked) {
+    auto blocked = state.hold_if_blocked(downloads[i].path);
+    if (!blocked) {
       count = i;
-      look_failure = std::move(linked).error();
+      look_failure = std::move(blocked).error();
       break;
     }
-    held[i] = *linked;
+    held[i] = *blocked;
   }
 
   // The downloads go in batches: a batch is fetched several at a time, then its outcomes are settled in plan
@@ -260,9 +260,9 @@ Result<void> run_transfers(PassState& state, const SyncPlan& plan) {
 
   for (const std::string& path : plan.local_deletes) {
     if (!is_safe_relative_path(path)) return unsafe_remote_path(path);
-    auto linked = state.hold_if_linked(path);
-    if (!linked) return std::move(linked).error();
-    if (*linked) continue;
+    auto blocked = state.hold_if_blocked(path);
+    if (!blocked) return std::move(blocked).error();
+    if (*blocked) continue;
     state.staged_removals.push_back(StagedRemoval{state.absolute(path), state.expected_at(path)});
     state.local_changed_paths.push_back(path);
     ++state.result.deleted_local;

@@ -82,10 +82,11 @@ Result<UniqueFd> VaultWriter::open_folder_of(const fs::path& relative, bool crea
   return std::move(folder).value();
 }
 
-Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative, bool create_folders) const {
+Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative, bool create_folders,
+                                             std::optional<mode_t> mode_if_new) const {
   auto folder = open_folder_of(relative, create_folders);
   if (!folder) return std::move(folder).error();
-  VaultFileTarget target{std::move(*folder), relative.filename().string(), new_file_mode()};
+  VaultFileTarget target{std::move(*folder), relative.filename().string(), mode_if_new.value_or(new_file_mode()) & 0777};
   struct stat existing;
   if (::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(existing.st_mode))
@@ -95,21 +96,21 @@ Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative, bool crea
 }
 
 Result<void> VaultWriter::write(const fs::path& relative, std::span<const std::uint8_t> bytes) const {
-  auto written = write_unless_changed(relative, bytes, nullptr);
+  auto written = write_unless_changed(relative, bytes, nullptr, std::nullopt);
   if (!written) return std::move(written).error();
   return {};
 }
 
 Result<bool> VaultWriter::write_if_unchanged(const fs::path& relative, std::span<const std::uint8_t> bytes,
-                                             const ExpectedFile& expected) const {
-  return write_unless_changed(relative, bytes, &expected);
+                                             const ExpectedFile& expected, std::optional<mode_t> mode_if_new) const {
+  return write_unless_changed(relative, bytes, &expected, mode_if_new);
 }
 
 Result<bool> VaultWriter::write_unless_changed(const fs::path& relative, std::span<const std::uint8_t> bytes,
-                                               const ExpectedFile* expected) const {
+                                               const ExpectedFile* expected, std::optional<mode_t> mode_if_new) const {
   // A file expected where its folder is gone went with the folder: nothing is created for it.
   const bool existing = expected != nullptr && expected->present;
-  auto target = prepare(relative, !existing);
+  auto target = prepare(relative, !existing, mode_if_new);
   if (!target) {
     if (existing && target.error().is_io_not_found()) return false;
     return std::move(target).error();
@@ -153,24 +154,36 @@ bool VaultWriter::remove_if_unchanged(const fs::path& relative, const ExpectedFi
 }
 
 Result<bool> VaultWriter::runs_through_link(const fs::path& relative) const {
+  auto obstacle = obstacle_to(relative);
+  if (!obstacle) return std::move(obstacle).error();
+  return obstacle->kind == WriteObstacle::Link;
+}
+
+Result<WriteObstacle> VaultWriter::obstacle_to(const fs::path& relative) const {
   UniqueFd folder(::dup(root_.get()));
   if (!folder.valid()) return io_error(errno, shown(relative));
+  fs::path at;
   auto part = relative.begin();
   while (part != relative.end()) {
     const std::string name = part->string();
+    at /= *part;
     const bool last = ++part == relative.end();
     struct stat st;
     if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) return false;  // nothing further exists yet: the writer creates it
+      if (errno == ENOENT) return WriteObstacle{};  // nothing further exists yet: the writer creates it
       return io_error(errno, shown(relative));
     }
-    if (S_ISLNK(st.st_mode)) return true;
-    if (last || !S_ISDIR(st.st_mode)) return false;
+    if (S_ISLNK(st.st_mode)) return WriteObstacle{WriteObstacle::Link, at};
+    if (last) {
+      if (S_ISREG(st.st_mode)) return WriteObstacle{};
+      return WriteObstacle{S_ISDIR(st.st_mode) ? WriteObstacle::Folder : WriteObstacle::NotAFile, at};
+    }
+    if (!S_ISDIR(st.st_mode)) return WriteObstacle{WriteObstacle::NotAFolder, at};
     UniqueFd next(::openat(folder.get(), name.c_str(), kFolderFlags));
     if (!next.valid()) return io_error(errno, shown(relative));
     folder = std::move(next);
   }
-  return false;
+  return WriteObstacle{};
 }
 
 }  // namespace vault_sync

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,6 +32,15 @@ struct VaultFileTarget {
   mode_t mode = 0;
 };
 
+// What stands in the way of writing a vault file: nothing (the way exists, or is missing and gets created), a
+// symbolic link on the way (one of its folders, or the file itself), something other than a folder where one of
+// its folders goes (a file, say), or something other than a file under its own name (a folder, a pipe, a device).
+struct WriteObstacle {
+  enum Kind { None, Link, NotAFolder, Folder, NotAFile };
+  Kind kind = None;
+  std::filesystem::path at;  // what stands in the way, relative to the vault (empty for None)
+};
+
 class VaultWriter {
  public:
   // Opens the vault folder. Failure: SyncError::Io "<system text> (path: <vault>)".
@@ -42,14 +52,17 @@ class VaultWriter {
   Result<void> write(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes) const;
 
   // The same, but only while the file is as `expected` says, checked once the new content is on disk, right before
-  // it takes the name. True when written; false when the file changed meanwhile, which is then left as it is.
+  // it takes the name. True when written; false when the file changed meanwhile, which is then left as it is. A
+  // file the write creates gets `mode_if_new` when given.
   Result<bool> write_if_unchanged(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes,
-                                  const ExpectedFile& expected) const;
+                                  const ExpectedFile& expected, std::optional<mode_t> mode_if_new = std::nullopt) const;
 
   // Creates the missing folders of `relative` (unless `create_folders` is false: a missing one is then the
   // not-found error) and opens the one that will hold it, for a caller that places a finished file there by a
-  // rename (after giving it `mode`). Failures as for `write`.
-  Result<VaultFileTarget> prepare(const std::filesystem::path& relative, bool create_folders = true) const;
+  // rename (after giving it `mode`: a replaced file's, else `mode_if_new` when given, else the usual one).
+  // Failures as for `write`.
+  Result<VaultFileTarget> prepare(const std::filesystem::path& relative, bool create_folders = true,
+                                  std::optional<mode_t> mode_if_new = std::nullopt) const;
 
   // Removes the vault file `relative`; a missing file, a link on the way or any other failure leaves things as
   // they are, silently. A link at `relative` itself is removed as a name (its target is untouched).
@@ -63,6 +76,10 @@ class VaultWriter {
   // Failure: SyncError::Io of a folder that cannot be looked into (permission, I/O).
   Result<bool> runs_through_link(const std::filesystem::path& relative) const;
 
+  // What stands in the way of writing `relative`, looking at its folders from the vault down and then at the file
+  // itself, without following any link. Failure: SyncError::Io of a folder that cannot be looked into.
+  Result<WriteObstacle> obstacle_to(const std::filesystem::path& relative) const;
+
   // The path shown in error texts: the vault path as given, joined with `relative`.
   std::filesystem::path shown(const std::filesystem::path& relative) const { return vault_ / relative; }
 
@@ -70,7 +87,7 @@ class VaultWriter {
   VaultWriter(std::filesystem::path vault, UniqueFd root) : vault_(std::move(vault)), root_(std::move(root)) {}
   Result<UniqueFd> open_folder_of(const std::filesystem::path& relative, bool create) const;
   Result<bool> write_unless_changed(const std::filesystem::path& relative, std::span<const std::uint8_t> bytes,
-                                    const ExpectedFile* expected) const;
+                                    const ExpectedFile* expected, std::optional<mode_t> mode_if_new) const;
 
   std::filesystem::path vault_;
   UniqueFd root_;

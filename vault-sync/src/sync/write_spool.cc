@@ -24,10 +24,12 @@ SyncError io_error(int err, const std::filesystem::path& path) {
 
 }  // namespace
 
-WriteSpool::WriteSpool(std::filesystem::path vault, std::uint64_t reserve) : vault_(std::move(vault)), reserve_(reserve) {
+WriteSpool::WriteSpool(std::filesystem::path vault, const VaultPassLock&, std::uint64_t reserve)
+    : vault_(std::move(vault)), reserve_(reserve) {
   folder_ = open_folder();
   if (folder_ < 0) return;
-  // Spool files of a pass that never ended (the process died) are of no use to anyone.
+  // Spool files of a pass that never ended (the process died) are of no use to anyone: the pass lock held here
+  // means no other pass runs.
   const int listing = ::dup(folder_);
   if (listing < 0) return;
   if (DIR* dir = ::fdopendir(listing)) {

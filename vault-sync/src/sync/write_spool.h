@@ -3,7 +3,8 @@
 // vault needs memory for one file at a time. Spool files lie in the vault's own ".velmora" folder (the same file
 // system as the vault, so placing one is a rename) under names of the form ".sync-staged.tmp-<8 hex digits>",
 // which the scan never lists. Files not placed by the commit are removed when the spool goes; one left by a crash
-// is removed by the next spool of the vault. `put` and `put_from` may run on several threads at once (a pass's
+// is removed by the next spool of the vault, which only a pass holding the vault's pass lock makes: any spool file
+// it finds belongs to a pass that no longer runs. `put` and `put_from` may run on several threads at once (a pass's
 // downloads); `place` and the spool's end belong to the pass's own thread.
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "records/result.h"
 #include "state/sync_files.h"
 #include "sync/sync_engine.h"
+#include "sync/vault_pass_lock.h"
 #include "sync/vault_writer.h"
 
 namespace vault_sync {
@@ -31,8 +33,9 @@ inline constexpr const char* kSpoolFullText = "the vault's disk is nearly full: 
 
 class WriteSpool {
  public:
-  // `reserve`: the free space the spool never takes from the vault's file system.
-  explicit WriteSpool(std::filesystem::path vault, std::uint64_t reserve = kSpoolReserveBytes);
+  // `held` is the pass lock of `vault`, which the spool's owner keeps for as long as the spool lives; `reserve`: the
+  // free space the spool never takes from the vault's file system.
+  WriteSpool(std::filesystem::path vault, const VaultPassLock& held, std::uint64_t reserve = kSpoolReserveBytes);
   ~WriteSpool();
   WriteSpool(const WriteSpool&) = delete;
   WriteSpool& operator=(const WriteSpool&) = delete;
