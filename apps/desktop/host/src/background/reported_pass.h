@@ -1,6 +1,6 @@
 #pragma once
 // One pass of a background task, reported to the windows in the event `sync-poll-status`:
-// {"result":{…},"status":"success"} with the pass's counts and conflict copies, or
+// {"result":{…},"status":"success"} with the pass's counts, conflict copies and held paths, or
 // {"error":"<display text>","status":"error"}, compact with sorted keys.
 
 #include <cstdint>
@@ -18,7 +18,8 @@ namespace velmora {
 // SyncPollerState, so that the poller's next cycle runs a pass whatever its change check finds: the windows learn
 // that sync works again as soon as it does, also when nothing changed. True when the pass left vault files that
 // were saved while it ran (`saved_during_pass`): a next pass, which merges them with what this one committed,
-// should then come soon.
+// should then come soon. Paths the pass held because something stands in their way or their content is missing
+// (`held`) call for no sooner pass, and the pass does not count as failed: the next one would meet the same.
 bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine,
                        PassActivity& activity);
 

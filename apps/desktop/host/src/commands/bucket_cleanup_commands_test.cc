@@ -323,7 +323,8 @@ TEST_F(BucketCleanupCommands, AStoreFailureAnswersItsDisplayTextAndLeavesTheStat
 }
 
 // A store that hands out a new continuation token with every page: the clean-up holds the sync lock while it lists,
-// so a close request of any window, or a stop of background sync, ends it before its next page, with nothing
+// so a close request of any window, a stop of background sync or turning auto-sync off ends it before its next
+// page, with nothing
 // deleted and the lock free for the commands waiting behind it.
 TEST_F(BucketCleanupCommands, AListingWithoutEndIsStoppedBetweenPagesByACloseRequestOrAStop) {
   MemoryBucketServer bucket;
@@ -340,6 +341,11 @@ TEST_F(BucketCleanupCommands, AListingWithoutEndIsStoppedBetweenPagesByACloseReq
       {"the floating window's close request",
        [&] { on_close_requested(app_.handle, "floating-capture", WindowEventKind::CloseRequested); }},
       {"a stop of background sync", [&] { stop_background_sync(app_.handle); }},
+      {"turning auto-sync off",
+       [&] {
+         const CommandContext context{app_.handle, "main", "set_auto_sync"};
+         EXPECT_TRUE(set_auto_sync(context, vault_.string(), 0));
+       }},
   };
   for (const auto& [command, name] : {std::pair{CleanupCommand(gc_blobs), "gc_blobs"},
                                       std::pair{CleanupCommand(reset_sync_cloud), "reset_sync_cloud"}}) {

@@ -62,6 +62,9 @@ CommandResult trigger_sync(const CommandContext& context) {
 }
 
 CommandResult set_auto_sync(const CommandContext& context, const std::string& vault_path, std::uint64_t interval_secs) {
+  // Turning auto-sync off ends a clean-up's listing as closing does: one that never ends must not hold every later
+  // sync of this device behind it.
+  if (interval_secs == 0) context.app.state<SyncKeyState>().stop_listing();
   auto started = start_sync_poller(context.app, vault_path, interval_secs);
   if (!started) return command_error(std::move(started).error());
   return Json(nullptr);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "files/temp_dir_for_test.h"
+#include "local/local_files.h"
 
 namespace velmora::files {
 namespace {
@@ -215,10 +216,13 @@ TEST_F(FileServiceTest, WriteThroughAnInnerLinkReplacesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(tmp / "v/link.md"));
 }
 
-TEST(TemporaryName, IsHiddenAndNeverANote) {
+// Sync never takes a save's temporary file for a vault file: its name is one the sync side knows as such.
+TEST(TemporaryName, IsHiddenNeverANoteAndNeverSynced) {
   const std::string name = temporary_name_for("a.md", "Xy12ab34");
   EXPECT_EQ(name, ".a.md.Xy12ab34.tmp");
   EXPECT_FALSE(name.ends_with(".md"));
+  EXPECT_TRUE(vault_sync::is_own_temporary_name(name));
+  EXPECT_TRUE(vault_sync::is_own_temporary_name(temporary_name_for("today.json", "09AZaz19")));
 }
 
 TEST_F(FileServiceTest, ListsEntriesWithFolderAndLinkFlags) {
