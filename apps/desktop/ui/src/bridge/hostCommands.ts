@@ -15,12 +15,20 @@ export interface ConflictRecord {
   copy: string;
 }
 
+/** A path where a pass could not bring the bucket's version, with the host's text of why (it names the path). */
+export interface HeldPathRecord {
+  path: string;
+  error: string;
+}
+
 export interface SyncResult {
   uploaded: number;
   downloaded: number;
   conflicts: ConflictRecord[];
   deleted_local: number;
   deleted_remote: number;
+  /** Present only when the pass held a path (at most 100 are listed). */
+  held?: HeldPathRecord[];
 }
 
 export interface GcResult {

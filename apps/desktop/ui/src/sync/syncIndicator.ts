@@ -3,6 +3,7 @@
 
 import type { ConflictRecord, SyncResult } from "../bridge/hostCommands";
 import { describeSyncError } from "./friendlySyncError";
+import { describeHeldPaths } from "./heldPaths";
 
 export type SyncStatus = "idle" | "success" | "error";
 
@@ -51,15 +52,31 @@ export function passChanged(result: SyncResult): boolean {
   return result.uploaded + result.downloaded + result.deleted_local + result.deleted_remote + result.conflicts.length > 0;
 }
 
-/** The state after a successful pass. */
+/**
+ * The state after a successful pass: an error while it held paths it could not bring from the bucket (they stay
+ * behind until a later pass brings them, and the user may have to act), else success or idle.
+ */
 export function afterSuccess(state: SyncIndicatorState, result: SyncResult, now: number): SyncIndicatorState {
   const moved = result.uploaded > 0 || result.downloaded > 0;
+  const lastCounts = moved ? { uploaded: result.uploaded, downloaded: result.downloaded } : state.lastCounts;
+  if (result.held && result.held.length > 0) {
+    const help = describeHeldPaths(result.held);
+    return {
+      status: "error",
+      errorText: help.message,
+      errorInstruction: help.instruction,
+      errorDetail: help.detail,
+      lastCounts,
+      lastSyncAt: now,
+      syncing: false,
+    };
+  }
   return {
     status: passChanged(result) ? "success" : "idle",
     errorText: null,
     errorInstruction: null,
     errorDetail: null,
-    lastCounts: moved ? { uploaded: result.uploaded, downloaded: result.downloaded } : state.lastCounts,
+    lastCounts,
     lastSyncAt: now,
     syncing: false,
   };

@@ -157,6 +157,27 @@ describe("the host's sync events", () => {
     expect(sync.getState()).toMatchObject({ unlocked: false, indicator: { syncing: false } });
   });
 
+  it("a pass that held paths shows an error naming them, which stays until a pass holds none", async () => {
+    const { host, sync, store } = await open();
+    const reload = vi.spyOn(store, "reload");
+    const held = [{ path: "notes/a.md", error: "io: a folder stands where a synced file goes (path: notes/a.md)" }];
+    await send(host, passes({ uploaded: 1, held }));
+    expect(sync.getState().indicator).toMatchObject({
+      status: "error",
+      errorText: "1 file not synced · click for details",
+      errorDetail: `notes/a.md: ${held[0].error}`,
+      lastCounts: { uploaded: 1, downloaded: 0 },
+    });
+    expect(sync.getState().indicator.errorInstruction).toContain("Move or rename it");
+    expect(lastFailure(sync.getState())).toBe(`notes/a.md: ${held[0].error}`);
+    // Nothing came down: nothing to read again.
+    expect(reload).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(sync.getState().indicator.status).toBe("error");
+    await send(host, passes({}));
+    expect(sync.getState().indicator.status).toBe("idle");
+  });
+
   it("an auto-unlock unlocks and shows the keychain notice for 2 seconds; other statuses change nothing", async () => {
     const { host, sync } = await open();
     host.emit("sync-keychain-status", { status: "none" });

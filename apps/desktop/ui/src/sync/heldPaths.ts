@@ -1,0 +1,34 @@
+// What the interface says of the paths a sync pass could not bring from the bucket (the `held` list of its result).
+// The host's text for each names the path and the reason: "io: a folder stands where a synced file goes (path:
+// notes/a.md)" and its siblings for something standing in the way on this device, "not found: content/sha256:…
+// (path: notes/a.md)" for content missing from the bucket. Each is held until a later pass can bring it.
+
+import type { HeldPathRecord } from "../bridge/hostCommands";
+import type { SyncErrorHelp } from "./friendlySyncError";
+
+/** The most held paths the detail lists one by one. */
+export const LISTED_HELD_PATHS = 5;
+
+const IN_THE_WAY =
+  "Something else stands where the file goes on this device (a folder, a link or a special file). Move or rename it, then sync again.";
+const MISSING =
+  "Its content is missing from the bucket. Sync the device that has the file and it is stored again; this device keeps its own copy meanwhile.";
+
+export interface HeldPathsHelp extends SyncErrorHelp {
+  instruction: string;
+  /** One line per path, the host's text after it. */
+  detail: string;
+}
+
+export function describeHeldPaths(held: readonly HeldPathRecord[]): HeldPathsHelp {
+  const count = held.length;
+  const missing = held.some((h) => h.error.startsWith("not found:"));
+  const inTheWay = held.some((h) => !h.error.startsWith("not found:"));
+  const lines = held.slice(0, LISTED_HELD_PATHS).map((h) => `${h.path}: ${h.error}`);
+  if (count > LISTED_HELD_PATHS) lines.push(`… and ${count - LISTED_HELD_PATHS} more`);
+  return {
+    message: `${count} file${count === 1 ? "" : "s"} not synced · click for details`,
+    instruction: [inTheWay ? IN_THE_WAY : null, missing ? MISSING : null].filter((line) => line).join(" "),
+    detail: lines.join("\n"),
+  };
+}
