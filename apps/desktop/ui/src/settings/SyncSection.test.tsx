@@ -343,6 +343,28 @@ describe("the configured Sync section", () => {
     expect(q("[data-testid=sync-status-failure]")).toBeNull();
   });
 
+  it("a pass that held paths tells which and why, as the indicator does, until a pass holds none", async () => {
+    await openSync(true);
+    const held = [
+      {
+        path: "notes/403-plan.md",
+        error: "not found: content/sha256:4030000000000000000000000000000000000000000000000000000000000000 (path: notes/403-plan.md)",
+      },
+    ];
+    await settle(() =>
+      host.emit("sync-poll-status", { status: "success", result: { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0, held } }),
+    );
+    const status = q("[data-testid=sync-status]")!.textContent!;
+    expect(status).toContain("Last sync failed · 1 file not synced · click for details");
+    expect(status).toContain("Its content is missing from the bucket.");
+    expect(status).not.toContain("Wrong credentials");
+    expect(q(".sync-status-detail")?.textContent).toBe(`notes/403-plan.md: ${held[0].error}`);
+    await settle(() =>
+      host.emit("sync-poll-status", { status: "success", result: { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 } }),
+    );
+    expect(q("[data-testid=sync-status-failure]")).toBeNull();
+  });
+
   it("Reconfigure starts the wizard at the chooser; its Cancel returns", async () => {
     await openSync(true);
     await click("Reconfigure");

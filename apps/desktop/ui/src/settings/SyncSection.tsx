@@ -2,7 +2,6 @@
 // configured view with its status, passphrase, saved key, pairing offer, storage clean-up and cloud reset.
 
 import { ExplainedError } from "../sync/ExplainedError";
-import { describeSyncError } from "../sync/friendlySyncError";
 import { PairingQrCode } from "../sync/PairingQrCode";
 import { RESET_CONFIRMATION, cleanupDoneText, formatCountdown, resetDoneText } from "../sync/syncForms";
 import { SyncSetupWizard } from "../sync/SyncSetupWizard";
@@ -37,7 +36,7 @@ function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
   const { config, unlocked } = sync;
   // While passes fail, the status tells the last one's outcome and what to do instead of "Live sync active".
   const failure = unlocked ? sync.lastFailure : null;
-  const help = failure === null ? null : describeSyncError(failure);
+  const help = failure === null ? null : sync.lastFailureHelp;
   const dot = help ? " sync-status-dot--failed" : unlocked ? " sync-status-dot--on" : "";
   return (
     <div className="sync-configured">

@@ -15,7 +15,7 @@ import {
 } from "../bridge/hostBridge";
 import { readSyncConfigForm } from "../sync/syncConfigFile";
 import { useSync } from "../sync/SyncProvider";
-import { lastFailure } from "../sync/syncStore";
+import { lastFailure, lastFailureHelp } from "../sync/syncStore";
 
 /** Seconds a pairing offer stays open. */
 export const OFFER_SECONDS = 600;
@@ -190,6 +190,8 @@ export function useSyncSection(vaultPath: string) {
     config,
     /** The last pass's error text while passes fail. */
     lastFailure: lastFailure(sync),
+    /** What the indicator says of it (the same message and instruction), while passes fail. */
+    lastFailureHelp: lastFailureHelp(sync),
     reconfiguring,
     setReconfiguring,
     unlocked: sync.unlocked,

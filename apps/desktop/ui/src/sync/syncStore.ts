@@ -24,7 +24,7 @@ import type { SyncActivity, SyncPollStatus, SyncResult } from "../bridge/hostCom
 import { clock } from "../clock/clock";
 import { compareText, isSafeRelativePath } from "../vault/io/paths";
 import type { ConflictRecord, VaultHost } from "../vault/io/vaultIO";
-import { locksSync, meansNotConfigured } from "./friendlySyncError";
+import { type SyncErrorHelp, locksSync, meansNotConfigured } from "./friendlySyncError";
 import { createMergedNoteScan } from "./mergedNotes";
 import {
   CHECK_SHOWN_AFTER_MS,
@@ -122,6 +122,12 @@ export interface SyncStoreOptions {
 /** The text of the last pass that failed, while passes fail; null once one succeeded or sync was shown to work. */
 export function lastFailure(state: SyncState): string | null {
   return state.indicator.status === "error" ? (state.indicator.errorDetail ?? "") : null;
+}
+
+/** The indicator's message and instruction for `lastFailure` (a failed pass's, or a pass's held paths'). */
+export function lastFailureHelp(state: SyncState): SyncErrorHelp | null {
+  const { status, errorText, errorInstruction } = state.indicator;
+  return status === "error" && errorText !== null ? { message: errorText, instruction: errorInstruction } : null;
 }
 
 const EMPTY_RESULT: SyncResult = { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 };
