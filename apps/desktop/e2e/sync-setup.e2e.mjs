@@ -66,6 +66,7 @@ const DEVICE_FILES = [
   "session-queue.json",
   "sync-pending-merges.json",
   "starter-notes.json",
+  "sync-pass.lock",
 ].map((name) => `.velmora/${name}`);
 function syncedFileCount(dir) {
   return readdirSync(dir, { recursive: true, withFileTypes: true })
