@@ -1,6 +1,6 @@
 // The interval poller through the real commands, on moto behind a proxy, with the tasks' clock moved by hand: its
-// first pass, its ticks, its wake-ups, an interval too large for the clock, the event it sends, and the commands
-// that need the sync lock while it waits.
+// first pass, its ticks, its wake-ups, a pass that held a path, an interval too large for the clock, the event it
+// sends, and the commands that need the sync lock while it waits.
 
 #include "background/sync_poller.h"
 
@@ -83,6 +83,35 @@ TEST_F(SyncPollerOnMoto, APassThatLeftASaveIsFollowedByAnotherWithinASecond) {
   tick(1);
   ASSERT_EQ(statuses().size(), 3u);
   EXPECT_EQ(device_->read("notes/n.md"), "one, saved during the pass\ntwo\nthree, from the other device");
+}
+
+// A note of the other device whose place a folder takes here is told as held, with nothing downloaded, and asks
+// for no quicker pass: the next would meet the same folder. Once the folder goes, the note arrives.
+TEST_F(SyncPollerOnMoto, APassThatHeldAPathToldItAndAsksForNoQuickerPass) {
+  start(3600);
+  ASSERT_TRUE(other_->sync());
+  other_->write("notes/x.md", "the other device's note");
+  ASSERT_TRUE(other_->sync());
+  std::filesystem::create_directories(vault_ / "notes/x.md");
+
+  trigger();
+  ASSERT_TRUE(wait_for_statuses(2));
+  ASSERT_TRUE(clock_.wait_for_timed_waits(2));
+  EXPECT_EQ(statuses()[1],
+            R"j({"result":{"conflicts":[],"deleted_local":0,"deleted_remote":0,"downloaded":0,)j"
+            R"j("held":[{"error":"io: a folder stands where a synced file goes (path: notes/x.md)","path":"notes/x.md"}],)j"
+            R"j("uploaded":0},"status":"success"})j");
+
+  // A pass that asked for a quicker one would wait again a second later.
+  clock_.advance(1s);
+  EXPECT_FALSE(clock_.wait_for_timed_waits(3, 3s)) << "a pass that held a path was followed by a quicker one";
+  EXPECT_EQ(statuses().size(), 2u);
+
+  std::filesystem::remove(vault_ / "notes/x.md");
+  trigger();
+  ASSERT_TRUE(wait_for_statuses(3));
+  EXPECT_EQ(statuses()[2], downloaded(1));
+  EXPECT_EQ(device_->read("notes/x.md"), "the other device's note");
 }
 
 TEST_F(SyncPollerOnMoto, WakeUpsDuringAWaitOrAPassGiveOneForcedPassEach) {
