@@ -367,10 +367,13 @@ void wait_until_aged(const R2Store& store, const std::string& key, std::chrono::
 // already holds the bytes of a note saved now. The pass that uploads the note finds it; a clean-up on another
 // device runs between that pass's look and its commit. The pass must not name the old object as it stands: it
 // stores it again, the clean-up spares it as new, and every device gets the note (the device that made it keeps it).
-TEST(GarbageCollectionDuringAPassOnMoto, AnOldUnnamedContentThePassFindsIsStoredAgainAndNeverCollectedFromUnderIt) {
+// On both servers: the object's age is read from what each answers to a HEAD.
+class GarbageCollectionDuringAPass : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GarbageCollectionDuringAPass, AnOldUnnamedContentThePassFindsIsStoredAgainAndNeverCollectedFromUnderIt) {
   constexpr int kMinimumAge = 8;
   const GcMinimumAge minimum_age(kMinimumAge);
-  Devices devices("moto", 3);
+  Devices devices(GetParam(), 3);
   SyncDevice& writer = devices[0];  // its requests go through the proxy
   SyncDevice& collector = devices[1];
   SyncDevice& fresh = devices[2];
@@ -399,6 +402,9 @@ TEST(GarbageCollectionDuringAPassOnMoto, AnOldUnnamedContentThePassFindsIsStored
   EXPECT_EQ(collector.read("notes/new.md"), text);
   EXPECT_EQ(writer.read("notes/new.md"), text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, GarbageCollectionDuringAPass, ::testing::Values("moto", "radosgw"),
+                         [](const auto& info) { return info.param; });
 
 // An entry whose content object is gone from the bucket (removed here as a clean-up racing its pass could have).
 // A device that cannot fetch it keeps what it has, tells the user which file, and the entry stays; the device
