@@ -409,8 +409,10 @@ INSTANTIATE_TEST_SUITE_P(Servers, GarbageCollectionDuringAPass, ::testing::Value
 // An entry whose content object is gone from the bucket (removed here as a clean-up racing its pass could have).
 // A device that cannot fetch it keeps what it has, tells the user which file, and the entry stays; the device
 // that holds the bytes stores them again, and the file then reaches every device. No device takes the missing
-// content for a deletion.
-TEST(MissingContentOnMoto, IsNeverTakenForADeletionAndTheDeviceWithTheBytesStoresItAgain) {
+// content for a deletion. On both servers: each answers a missing object in its own way.
+class MissingContent : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MissingContent, IsNeverTakenForADeletionAndTheDeviceWithTheBytesStoresItAgain) {
   struct Case {
     const char* what;
     std::function<void(SyncDevice& a, SyncDevice& b)> before;  // a has committed kNote's content that goes
@@ -443,7 +445,7 @@ TEST(MissingContentOnMoto, IsNeverTakenForADeletionAndTheDeviceWithTheBytesStore
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Devices devices("moto", 2);
+    Devices devices(GetParam(), 2);
     SyncDevice& a = devices[0];
     SyncDevice& b = devices[1];
     a.write("notes/other.md", "other");
@@ -489,6 +491,9 @@ TEST(MissingContentOnMoto, IsNeverTakenForADeletionAndTheDeviceWithTheBytesStore
         EXPECT_NE(devices[d].read(kNote).value_or("").find(text), std::string::npos) << "device " << d << " lacks: " << text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, MissingContent, ::testing::Values("moto", "radosgw"),
+                         [](const auto& info) { return info.param; });
 
 // A second pass on the same vault (a second instance of the program) while the first waits at its shard write with
 // downloads in its spool: the second waits for the first to end, rather than take its spool files, and both end
