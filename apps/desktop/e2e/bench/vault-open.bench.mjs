@@ -1,5 +1,6 @@
 // Benchmark (not a test): in the real program, for vaults of 1,000, 10,000 and 50,000 insight notes, measures the
-// time from the start of opening a vault to the shell's first drawn view, the change poll as the store runs it (a
+// time from the start of opening a vault to its notes being loaded (the shell drawn) and to the frame that draws the
+// first view's own content (what the user waits for), the change poll as the store runs it (a
 // cycle with nothing changed, and a cycle after one note changed, up to the views having drawn the change), the
 // Insight Notes list drawn, the processor time the program's processes spent on the open, and the peak memory of
 // the main window's web process. Two more vaults stand for very large input: 100 notes beside one 50 MB single-line
@@ -97,15 +98,20 @@ async function answerMs(app) {
   return performance.now() - t0;
 }
 
+/**
+ * Opens `vault` in a freshly loaded page and answers two times from the start of the opening (page clock, ms):
+ * `loaded`, the notes in memory and the shell drawn; `open`, the frame that draws the first view's own content.
+ */
 async function openVault(app, vault) {
   await app.execute("localStorage.setItem('velmora-vault-path', arguments[0]); location.reload(); return null;", [vault]);
   return app.eventually(async () => {
-    const ms = await app.execute(`
-      const a = performance.getEntriesByName("velmora-vault-opening")[0];
-      const b = performance.getEntriesByName("velmora-first-view")[0];
-      return a && b ? b.startTime - a.startTime : null;`);
-    if (ms === null) throw new Error("not open yet");
-    return ms;
+    const times = await app.execute(`
+      const at = (name) => performance.getEntriesByName(name)[0]?.startTime;
+      const start = at("velmora-vault-opening"), loaded = at("velmora-vault-loaded"), drawn = at("velmora-first-view");
+      return start !== undefined && loaded !== undefined && drawn !== undefined
+        ? { loaded: loaded - start, open: drawn - start } : null;`);
+    if (times === null) throw new Error("not open yet");
+    return times;
   }, 300000);
 }
 
@@ -155,7 +161,7 @@ try {
     const row = await withProgram(`n${notes}`, async (app) => {
       const loadAtOpen = load();
       const cpuBefore = programsCpuMs();
-      const open = await openVault(app, vault);
+      const { loaded, open } = await openVault(app, vault);
       const cpu = programsCpuMs() - cpuBefore;
       const list = await showInsights(app);
       const opened = await app.execute("return performance.now();");
@@ -168,7 +174,7 @@ try {
       utimesSync(changed, later, later);
       const [one] = await pollCycles(app, marked, 1, true);
       const answer = await answerMs(app);
-      return { notes: `${notes}`, open, list, idle: idle.map((c) => c.ms), one: one.ms, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: `${notes}`, loaded, open, list, idle: idle.map((c) => c.ms), one: one.ms, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -183,7 +189,7 @@ try {
     const row = await withProgram("large", async (app) => {
       const loadAtOpen = load();
       const cpuBefore = programsCpuMs();
-      const open = await openVault(app, vault);
+      const { loaded, open } = await openVault(app, vault);
       const cpu = programsCpuMs() - cpuBefore;
       const list = await showInsights(app);
       const editor = await app.session.executeAsync(
@@ -196,7 +202,7 @@ try {
          wait();`,
       );
       const answer = await answerMs(app);
-      return { notes: "100 + one of 50 MB", open, list, editor, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: "100 + one of 50 MB", loaded, open, list, editor, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -207,11 +213,11 @@ try {
     const row = await withProgram(`n${huge}`, async (app) => {
       const loadAtOpen = load();
       const cpuBefore = programsCpuMs();
-      const open = await openVault(app, vault);
+      const { loaded, open } = await openVault(app, vault);
       const cpu = programsCpuMs() - cpuBefore;
       const list = await showInsights(app);
       const answer = await answerMs(app);
-      return { notes: `${huge}`, open, list, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: `${huge}`, loaded, open, list, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -221,9 +227,9 @@ try {
 }
 
 const f = (ms) => (ms === undefined ? "—" : ms < 0 ? "missing" : ms.toFixed(0));
-console.log("\nnotes | open→first view (ms) | processor time of the open (ms) | Insight Notes drawn (ms) | poll, nothing changed: median / max (ms) | poll, one note changed (ms) | page answers (ms) | web process peak (MB) | load average at open / after");
+console.log("\nnotes | open→notes loaded (ms) | open→first view drawn (ms) | processor time of the open (ms) | Insight Notes drawn (ms) | poll, nothing changed: median / max (ms) | poll, one note changed (ms) | page answers (ms) | web process peak (MB) | load average at open / after");
 for (const r of rows) {
   const idle = r.idle ? `${f(median(r.idle))} / ${f(Math.max(...r.idle))}` : "—";
   const extra = r.editor !== undefined ? ` (editor of the 50 MB note: ${f(r.editor)} ms)` : "";
-  console.log(`${r.notes} | ${f(r.open)} | ${f(r.cpu)} | ${f(r.list)}${extra} | ${idle} | ${f(r.one)} | ${f(r.answer)} | ${r.peak.toFixed(0)} | ${r.loadAtOpen} / ${r.loadAfter}`);
+  console.log(`${r.notes} | ${f(r.loaded)} | ${f(r.open)} | ${f(r.cpu)} | ${f(r.list)}${extra} | ${idle} | ${f(r.one)} | ${f(r.answer)} | ${r.peak.toFixed(0)} | ${r.loadAtOpen} / ${r.loadAfter}`);
 }

@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { openVaultScope } from "../bridge/hostBridge";
 import { startFloatCapture } from "../floating/floatCapture";
 import { AppShell } from "../shell/AppShell";
+import { preloadView } from "../shell/viewRegistry";
 import { normVaultPath, readRememberedVault, rememberVault } from "../startup/rememberedVault";
 import { VaultPickerScreen } from "../startup/VaultPickerScreen";
 import { SyncProvider } from "../sync/SyncProvider";
@@ -33,7 +34,10 @@ export async function reopenRememberedVault(): Promise<string | null> {
   }
 }
 
-/** Where opening a vault starts; the shell marks its first drawn view (the benchmark reads both). */
+/**
+ * Where opening a vault starts; the shell marks where the notes are loaded and where its first view's own content is
+ * drawn (the benchmark reads all three).
+ */
 function markVaultOpening(): void {
   performance.mark?.("velmora-vault-opening");
 }
@@ -67,7 +71,7 @@ export function App() {
       {phase.kind === "picker" && <VaultPickerScreen onVaultSelected={selectVault} seedVault={seedNewVault} />}
       {phase.kind === "open" && (
         <VaultErrorBoundary>
-          <VaultProvider vaultPath={phase.path}>
+          <VaultProvider vaultPath={phase.path} prepareView={preloadView}>
             <SyncProvider vaultPath={phase.path}>
               <AppShell vaultPath={phase.path} />
             </SyncProvider>

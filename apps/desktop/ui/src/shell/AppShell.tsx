@@ -16,6 +16,7 @@ import type { ShellViewProps } from "../navigation/shellViewProps";
 import { shellKeyAction } from "./shellKeys";
 import { Sidebar } from "./Sidebar";
 import { UnsavedChangesDialog } from "./UnsavedChangesDialog";
+import { FirstViewDrawnMark } from "./FirstViewDrawnMark";
 import { useShellTheme } from "./useShellTheme";
 import { useViewScroll } from "./useViewScroll";
 import { VIEW_COMPONENTS } from "./viewRegistry";
@@ -50,8 +51,10 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
     autoUnlock();
   }, [loading, autoUnlock]);
 
+  // The notes are in memory and the shell is drawn around the view ("velmora-first-view" follows with the view's
+  // own content).
   useEffect(() => {
-    if (!loading) performance.mark?.("velmora-first-view");
+    if (!loading) performance.mark?.("velmora-vault-loaded");
   }, [loading]);
 
   const viewArea = useRef<HTMLElement>(null);
@@ -164,6 +167,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
               ) : (
                 <div className="shell-centred">Select a view from the sidebar.</div>
               )}
+              <FirstViewDrawnMark />
             </Suspense>
           </VaultErrorBoundary>
         </main>

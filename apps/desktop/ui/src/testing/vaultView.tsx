@@ -10,7 +10,7 @@ import { type SyncStore, createSyncStore } from "../sync/syncStore";
 import { formatArea, formatProject } from "../vault/formats";
 import type { Area, Project } from "../vault/formats/types";
 import type { ActiveNote } from "../vault/store/storeTypes";
-import type { VaultStore } from "../vault/store/vaultStore";
+import type { VaultStore, VaultStoreOptions } from "../vault/store/vaultStore";
 import { VaultProvider } from "../vault/store/VaultProvider";
 import { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, makeStore, openStore } from "../vault/testing/storeHarness";
@@ -43,6 +43,8 @@ export interface MountOptions {
    * load as the app's start does.
    */
   loaded?: boolean;
+  /** Options of the store made for the view (the app's own, such as `prepareView`). */
+  storeOptions?: Partial<VaultStoreOptions>;
 }
 
 // jsdom does no layout: ranges get empty rectangles, as a rich-text field's scrolling after a focus asks for them.
@@ -70,7 +72,7 @@ export function putItems(vault: MemoryVault, items: { projects?: Project[]; area
 export async function mountView(
   ui: ReactNode,
   setup: (vault: MemoryVault, host: FakeHost) => void = () => {},
-  { vaultPath = "/vault", loaded = true }: MountOptions = {},
+  { vaultPath = "/vault", loaded = true, storeOptions = {} }: MountOptions = {},
 ): Promise<MountedView> {
   const host = new FakeHost();
   const answers: boolean[] = [];
@@ -79,7 +81,7 @@ export async function mountView(
   const uninstall = host.install();
   const vault = new MemoryVault();
   setup(vault, host);
-  const { store } = loaded ? await openStore(vault) : makeStore(vault);
+  const { store } = loaded ? await openStore(vault, storeOptions) : makeStore(vault, storeOptions);
   const sync = createSyncStore({ vaultPath: "/vault", vault: syncedVault(store) });
   const view = await render(
     <VaultProvider vaultPath={vaultPath} store={store}>

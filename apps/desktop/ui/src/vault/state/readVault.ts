@@ -79,13 +79,25 @@ function feedAgedAt(item: FeedItem, now: number): FeedItem {
   return age === null || age === item.age ? item : { ...item, age };
 }
 
+/** The workspace as read (null when missing or not an object), or the one a vault without it starts with. */
+function workspaceOrDefault(read: unknown): Workspace {
+  return isRecord(read) ? read : { activeView: "command", activeNoteId: null, sidebarOpen: true };
+}
+
 /**
  * Reads every note folder, the nine JSON state files and the content, all at once, and rolls the day over when
  * today.json belongs to another day. Missing or unreadable files take their defaults; unreadable notes are left out
  * and listed in `unreadable`. With the cache of an earlier load, only files whose time or size changed are read
- * and parsed again; the cache is brought up to date.
+ * and parsed again; the cache is brought up to date. `onWorkspace` is given the workspace as soon as it is read,
+ * long before the notes are (the view it names can be made ready meanwhile).
  */
-export async function readVault(io: VaultFiles, vaultPath: string, now = clock.now(), cache?: VaultLoadCache): Promise<LoadedVault> {
+export async function readVault(
+  io: VaultFiles,
+  vaultPath: string,
+  now = clock.now(),
+  cache?: VaultLoadCache,
+  onWorkspace?: (workspace: Workspace) => void,
+): Promise<LoadedVault> {
   // Every folder's load, in the order the folders are asked for, with its kind.
   const loading: Promise<ListedNoteDirLoad<object>>[] = [];
   const kinds: NoteFolderKind[] = [];
@@ -130,7 +142,10 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
     notes("feed", (text) => parseFeed(text, now), OWN_ID).then((items) => items.map((item) => feedAgedAt(item, now))),
     notes("spark", parseSpark, ID_FROM_FILE_NAME),
     notes("archive", parseArchive, ARCHIVE),
-    json<Workspace>(STATE_FILES.workspace),
+    json<Workspace>(STATE_FILES.workspace).then((read) => {
+      onWorkspace?.(workspaceOrDefault(read));
+      return read;
+    }),
     json<Settings>(STATE_FILES.settings),
     json<DayRecord>(STATE_FILES.today),
     json<WeeklyReview>(STATE_FILES.weeklyReview),
@@ -171,7 +186,7 @@ export async function readVault(io: VaultFiles, vaultPath: string, now = clock.n
   };
   return {
     vault,
-    workspace: isRecord(workspace) ? workspace : { activeView: "command", activeNoteId: null, sidebarOpen: true },
+    workspace: workspaceOrDefault(workspace),
     settings: isRecord(settings) ? settings : { theme: "light" },
     contentSnapshot: loadedContent.snapshot,
     unreadable: folderLoads.flatMap((load) => load.unreadable),

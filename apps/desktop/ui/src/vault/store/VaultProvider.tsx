@@ -36,10 +36,14 @@ export interface VaultProviderProps {
   host?: VaultHost;
   /** A store made elsewhere (tests); by default one is made for `vaultPath`. */
   store?: VaultStore;
+  /** Makes the vault's start view ready while the vault opens (its code fetched), so it is drawn with the vault. */
+  prepareView?: (view: string) => Promise<unknown>;
 }
 
-export function VaultProvider({ children, vaultPath, host, store: given }: VaultProviderProps) {
-  const [store] = useState<VaultStore>(() => given ?? createVaultStore({ vaultPath, host: host ?? hostVaultIO, preferences: browserPreferences() }));
+export function VaultProvider({ children, vaultPath, host, store: given, prepareView }: VaultProviderProps) {
+  const [store] = useState<VaultStore>(
+    () => given ?? createVaultStore({ vaultPath, host: host ?? hostVaultIO, preferences: browserPreferences(), prepareView }),
+  );
   useEffect(() => {
     store.start();
     return () => store.stop();

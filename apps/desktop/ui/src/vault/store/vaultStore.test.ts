@@ -66,6 +66,54 @@ describe("opening a vault", () => {
   });
 });
 
+describe("the start view made ready while the vault opens", () => {
+  /** A promise settled from outside. */
+  function deferred() {
+    let settle!: { resolve: () => void; reject: (e: unknown) => void };
+    const promise = new Promise<void>((resolve, reject) => (settle = { resolve, reject }));
+    return { promise, ...settle };
+  }
+
+  it.each([
+    ["the workspace's view", JSON.stringify({ activeView: "insights" }), "insights"],
+    ["the command center without a workspace", null, "command"],
+  ])("asks for %s while the notes are read, and ends loading only once it is ready", async (_, workspace, expected) => {
+    const vault = new MemoryVault();
+    vault.put("insights/i1.md", insightFile("i1"));
+    if (workspace !== null) vault.put(".velmora/workspace.json", workspace);
+    const notesRead = deferred();
+    const readTextFiles = vault.readTextFiles.bind(vault);
+    vault.readTextFiles = async (paths) => {
+      await notesRead.promise;
+      return readTextFiles(paths);
+    };
+    const viewReady = deferred();
+    const asked: string[] = [];
+    const { store } = makeStore(vault, { prepareView: (view) => (asked.push(view), viewReady.promise) });
+    store.start();
+    await flush();
+    expect(asked).toEqual([expected]);
+    expect(store.getState().loading).toBe(true);
+    notesRead.resolve();
+    await flush();
+    expect(store.getState()).toMatchObject({ loading: true, activeView: expected });
+    expect(store.getState().vault.insights.map((i) => i.id)).toEqual(["i1"]);
+    viewReady.resolve();
+    await flush();
+    expect(store.getState().loading).toBe(false);
+    expect(asked).toEqual([expected]);
+    store.stop();
+  });
+
+  it("a view whose code cannot be fetched does not keep the vault from opening", async () => {
+    const { store } = makeStore(new MemoryVault(), { prepareView: () => Promise.reject(new Error("chunk gone")) });
+    store.start();
+    await flush();
+    expect(store.getState().loading).toBe(false);
+    store.stop();
+  });
+});
+
 describe("change poll and reloads", () => {
   async function opened() {
     const vault = new MemoryVault();

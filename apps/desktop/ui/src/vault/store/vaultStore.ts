@@ -17,7 +17,7 @@ import { deleteOldDailyLogs } from "../state/dailyLogs";
 import { todayIso } from "../state/dates";
 import { archiveDailySnapshot, freshDay } from "../state/dayRollover";
 import { readVault, VaultLoadCache, type LoadedVault } from "../state/readVault";
-import { writeToday, writeWorkspace, type DayRecord } from "../state/stateFiles";
+import { writeToday, writeWorkspace, type DayRecord, type Workspace } from "../state/stateFiles";
 import { emptyVault, type Vault } from "../state/vaultModel";
 import { takeFingerprint } from "./fingerprint";
 import { findNoteById } from "./findNote";
@@ -53,6 +53,11 @@ export interface VaultStoreOptions {
   /** Uniform in [0, 1), for the first re-normalisation delay. */
   random?: () => number;
   newId?: () => string;
+  /**
+   * Makes a view ready to be drawn (fetches its code). Opening asks for the start view as soon as the workspace is
+   * read and ends loading only once it is ready, so the first thing drawn after the vault is that view itself.
+   */
+  prepareView?: (view: string) => Promise<unknown>;
 }
 
 export interface VaultStoreApi {
@@ -144,6 +149,11 @@ function initialState(vaultPath: string): VaultStoreState {
 
 function errorMessage(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
+}
+
+/** The view a vault opens on: the workspace's last view, else the command center. */
+function startView(workspace: Workspace): string {
+  return typeof workspace.activeView === "string" && workspace.activeView ? workspace.activeView : "command";
 }
 
 /** The kind of a note a workspace or a navigation entry names. */
@@ -475,8 +485,13 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
 
   async function open(current: NonNullable<typeof session>) {
     let loaded: LoadedVault;
+    let viewReady: Promise<unknown> = Promise.resolve();
+    const prepareStartView = (workspace: Workspace) => {
+      // A view that cannot be made ready is drawn as it can (its own error or fallback shows there).
+      if (options.prepareView) viewReady = options.prepareView(startView(workspace)).catch(() => undefined);
+    };
     try {
-      loaded = await readVault(io, vaultPath, undefined, loadCache);
+      loaded = await readVault(io, vaultPath, undefined, loadCache, prepareStartView);
     } catch (e) {
       if (!current.active) return;
       console.error("Failed to load vault:", e);
@@ -487,7 +502,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     applyLoaded(loaded);
     void deleteOldDailyLogs(io, vaultPath, readRetention(options.preferences)).catch(() => undefined);
     const { workspace, settings } = loaded;
-    const view = typeof workspace.activeView === "string" && workspace.activeView ? workspace.activeView : "command";
+    const view = startView(workspace);
     const patch: Partial<VaultStoreState> = { activeView: view, sidebarOpen: workspace.sidebarOpen ?? true };
     if (typeof workspace.activeNoteId === "string" && workspace.activeNoteId) {
       const kind = typeof workspace.activeNoteType === "string" && workspace.activeNoteType ? workspace.activeNoteType : kindOfView(view);
@@ -502,6 +517,8 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
         // Local storage refused the write: the theme simply is not remembered.
       }
     }
+    await viewReady;
+    if (!current.active) return;
     set({ loading: false });
     const first = setTimeout(() => {
       if (!current.active) return;
