@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <unordered_set>
 
 #include "crypto/blob.h"
 #include "store/concurrent_requests.h"
@@ -35,9 +36,9 @@ ShardAnswers<Answer> ask_every_shard(const R2Store& store,
   return answers;
 }
 
-}  // namespace
-
-Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key) {
+// Reads shards 0 to 7 and hands each shard that exists, parsed, to `take` in shard order. True when at least one
+// shard exists. The failures are those of `load_manifest`.
+Result<bool> read_shards(const R2Store& store, MasterKeyView key, const std::function<void(Manifest)>& take) {
   // The shard bodies held at once share one budget; one body alone may still reach its own limit. A body that
   // does not fit beside the others is never waited for: the shards that arrived finished their requests, but
   // they hold their bodies until their turn below, so a wait could last for ever. It is left for its turn.
@@ -53,7 +54,6 @@ Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyVie
         });
       });
 
-  Manifest merged;
   bool found = false;
   bool one_at_a_time = false;
   for (unsigned n = 0; n < kManifestShardCount; ++n) {
@@ -82,15 +82,69 @@ Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyVie
     auto shard = manifest_from_json(
         std::string_view(reinterpret_cast<const char*>(plaintext->data()), plaintext->size()));
     if (!shard) return SyncError::json(std::move(shard).error());
+    plaintext = std::vector<std::uint8_t>();
     found = true;
-    if (merged.files.empty()) {
-      merged = std::move(*shard);
-    } else {
-      for (auto& [map_key, entry] : shard->files) merged.files.insert_or_assign(map_key, std::move(entry));
+    take(std::move(*shard));
+  }
+  return found;
+}
+
+// The bucket's manifest as it is read against a pass's base: which base entries it holds unchanged (same key, equal
+// entry), and its other entries. A key met again in a later shard takes that shard's entry, as in a merged read.
+class ComparedShards {
+ public:
+  explicit ComparedShards(const Manifest& base) : base_(base) { unchanged_.reserve(base.files.size()); }
+
+  void take(Manifest shard) {
+    for (auto& [map_key, entry] : shard.files) {
+      const auto in_base = base_.files.find(map_key);
+      if (in_base != base_.files.end() && in_base->second == entry) {
+        unchanged_.insert(&in_base->first);
+        others_.files.erase(map_key);
+      } else {
+        if (in_base != base_.files.end()) unchanged_.erase(&in_base->first);
+        others_.files.insert_or_assign(map_key, std::move(entry));
+      }
     }
   }
-  if (!found) return std::optional<Manifest>();
+
+  RemoteManifest result() && {
+    if (others_.files.empty() && unchanged_.size() == base_.files.size()) return RemoteManifest{true, Manifest{}};
+    Manifest whole = std::move(others_);
+    whole.files.reserve(whole.files.size() + unchanged_.size());
+    for (const std::string* map_key : unchanged_) whole.files.emplace(*map_key, base_.files.at(*map_key));
+    return RemoteManifest{false, std::move(whole)};
+  }
+
+ private:
+  const Manifest& base_;
+  std::unordered_set<const std::string*> unchanged_;  // keys of `base_`, which keeps them in place
+  Manifest others_;
+};
+
+}  // namespace
+
+Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key) {
+  Manifest merged;
+  auto found = read_shards(store, key, [&](Manifest shard) {
+    if (merged.files.empty()) {
+      merged = std::move(shard);
+    } else {
+      for (auto& [map_key, entry] : shard.files) merged.files.insert_or_assign(map_key, std::move(entry));
+    }
+  });
+  if (!found) return std::move(found).error();
+  if (!*found) return std::optional<Manifest>();
   return std::optional<Manifest>(std::move(merged));
+}
+
+Result<std::optional<RemoteManifest>> load_manifest_against(const R2Store& store, MasterKeyView key,
+                                                            const Manifest& base) {
+  ComparedShards compared(base);
+  auto found = read_shards(store, key, [&](Manifest shard) { compared.take(std::move(shard)); });
+  if (!found) return std::move(found).error();
+  if (!*found) return std::optional<RemoteManifest>();
+  return std::optional<RemoteManifest>(std::move(compared).result());
 }
 
 Result<ShardEtagMap> head_manifest_shards(const R2Store& store) {

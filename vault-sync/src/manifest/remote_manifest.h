@@ -43,6 +43,22 @@ inline constexpr std::size_t kMaxShardPlaintextBytes = 64 * 1024 * 1024;
 // "shard manifests/m<n> opens to more than 64 MiB"), a shard that is not a manifest (SyncError::Json).
 Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key);
 
+// What `load_manifest_against` read.
+struct RemoteManifest {
+  // The bucket's manifest equals the base it was read against (the same entries under the same keys, none more):
+  // `manifest` is then left empty, and the caller goes on with the base. Otherwise `manifest` is the bucket's
+  // whole manifest, as `load_manifest` gives it.
+  bool same_as_base = false;
+  Manifest manifest;
+};
+
+// `load_manifest` for a caller that holds the manifest the bucket had when it last looked (a pass's base): each
+// shard is compared with `base` as it is read, so a manifest that has not changed since is never held a second
+// time beside the base (at many files, a large share of a pass's memory). The same requests and failures as
+// `load_manifest`; absent when not one shard object exists.
+Result<std::optional<RemoteManifest>> load_manifest_against(const R2Store& store, MasterKeyView key,
+                                                            const Manifest& base);
+
 // HEADs shards 0 to 7 and maps the key of each existing shard to its etag. The first failing HEAD ends the call
 // with its SyncError::Store; a 404 only leaves the shard out.
 Result<ShardEtagMap> head_manifest_shards(const R2Store& store);

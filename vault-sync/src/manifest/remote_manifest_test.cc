@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "crypto/blob.h"
 #include "crypto/random.h"
 #include "store/object_requests.h"
@@ -106,6 +109,75 @@ TEST_F(RemoteManifestOnMoto, LaterShardWinsForOneKeyAndOnlyExistingShardsHaveEta
   EXPECT_EQ(etags->size(), 2u);
   EXPECT_TRUE(etags->contains("manifests/m2"));
   EXPECT_TRUE(etags->contains("manifests/m6"));
+}
+
+// Read against a base, the bucket's manifest is told apart from the base exactly as a whole read would be, and,
+// when it differs, given whole.
+TEST_F(RemoteManifestOnMoto, ReadAgainstTheBaseItIsTheBaseOnlyWhenAWholeReadWouldEqualIt) {
+  Manifest base;
+  base.files["k1"] = entry("notes/a.md", 'a');
+  base.files["k2"] = entry("notes/b.md", 'b');
+  base.files["k3"] = entry("c.md", 'c');
+  const auto with = [&](const std::function<void(Manifest&)>& change) {
+    Manifest changed = base;
+    change(changed);
+    return changed;
+  };
+  const Manifest first_changed = with([](Manifest& m) { m.files["k1"] = entry("notes/a.md", 'x'); });
+  // Shard number to what it holds, written whole (an entry in any shard, as a faulty or interrupted writer leaves).
+  using Shards = std::map<unsigned, Manifest>;
+  const auto in_their_shards = [](const Manifest& manifest) {
+    Shards shards;
+    for (unsigned n = 0; n < kManifestShardCount; ++n) shards[n] = manifest_shard_entries(manifest, n);
+    return shards;
+  };
+  struct Case {
+    const char* name;
+    Manifest against;
+    Shards stored;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the base in its shards", base, in_their_shards(base), true},
+      {"one entry changed", base, in_their_shards(first_changed), false},
+      {"one entry fewer", base, in_their_shards(with([](Manifest& m) { m.files.erase("k3"); })), false},
+      {"one entry more", base, in_their_shards(with([](Manifest& m) { m.files["k4"] = entry("d.md", 'd'); })), false},
+      {"an entry under another key", base,
+       in_their_shards(with([](Manifest& m) { m.files["k9"] = m.files.at("k1"), m.files.erase("k1"); })), false},
+      {"a key in two shards, the later one as the base has it", base, Shards{{1, first_changed}, {6, base}}, true},
+      {"a key in two shards, the later one changed", base, Shards{{1, base}, {6, first_changed}}, false},
+      {"an entry listed twice and another missing", base,
+       Shards{{1, with([](Manifest& m) { m.files.erase("k3"); })}, {6, with([](Manifest& m) { m.files.erase("k3"); })}},
+       false},
+      {"an empty base and an empty shard", Manifest{}, Shards{{4, Manifest{}}}, true},
+      {"an empty base and entries", Manifest{}, in_their_shards(base), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bucket = testing::create_bucket(server_, "against");
+    ASSERT_TRUE(bucket) << bucket.error().display();
+    const R2Store store = testing::store_on(server_, *bucket);
+    for (const auto& [n, manifest] : c.stored) {
+      auto body = encrypt_blob(key_, bytes_of(serialize_manifest(manifest)));
+      ASSERT_TRUE(body);
+      ASSERT_TRUE(put_object(store, manifest_shard_key(n), *body));
+    }
+    auto whole = load_manifest(store, key_);
+    ASSERT_TRUE(whole) << whole.error().display();
+    ASSERT_TRUE(whole->has_value());
+    auto read = load_manifest_against(store, key_, c.against);
+    ASSERT_TRUE(read) << read.error().display();
+    ASSERT_TRUE(read->has_value());
+    EXPECT_EQ((*read)->same_as_base, c.same);
+    EXPECT_EQ(**whole == c.against, c.same);
+    EXPECT_EQ((*read)->manifest, c.same ? Manifest{} : **whole);
+  }
+
+  auto bucket = testing::create_bucket(server_, "against");
+  ASSERT_TRUE(bucket);
+  auto nothing = load_manifest_against(testing::store_on(server_, *bucket), key_, base);
+  ASSERT_TRUE(nothing) << nothing.error().display();
+  EXPECT_FALSE(nothing->has_value());
 }
 
 TEST_F(RemoteManifestOnMoto, BrokenShardsFailTheWholeLoad) {

@@ -104,13 +104,21 @@ std::unordered_set<std::string_view> settled_paths(const SyncPlan& plan) {
 
 // The base entries the phases after the plan can still ask for: those at the settled paths and those held because
 // they could not be read. The rest of the base is not needed again, and at many files it is a large share of
-// memory.
-Manifest base_for_settling(Manifest base, const std::unordered_set<std::string_view>& settled,
+// memory. `base` is left as it was when `keep_base` is set (the phases edit it as the bucket's manifest), and
+// is emptied of what is not needed otherwise.
+Manifest base_for_settling(Manifest& base, bool keep_base, const std::unordered_set<std::string_view>& settled,
                            const HeldPaths& unreadable) {
-  std::erase_if(base.files, [&](const auto& item) {
-    return !settled.contains(item.second.path) && !unreadable.holds(item.second.path);
-  });
-  return base;
+  const auto needed = [&](const ManifestEntry& entry) {
+    return settled.contains(entry.path) || unreadable.holds(entry.path);
+  };
+  if (!keep_base) {
+    std::erase_if(base.files, [&](const auto& item) { return !needed(item.second); });
+    return std::move(base);
+  }
+  Manifest kept;
+  for (const auto& [key, entry] : base.files)
+    if (needed(entry)) kept.files.emplace(key, entry);
+  return kept;
 }
 
 // What the scan found at the settled paths: the commit writes or removes a file there only while it is still so,
@@ -183,18 +191,22 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   // Saved, the cache is not needed again until the commit, which reads it back: its memory is free meanwhile.
   *hash_cache = FileHashCache{};
 
-  auto loaded = load_manifest(engine.store, engine.master_key);
+  // A bucket whose manifest is the base (nothing changed elsewhere since the last pass) is not held a second time:
+  // the base stands for it.
+  auto loaded = load_manifest_against(engine.store, engine.master_key, base_full);
   if (!loaded) return std::move(loaded).error();
   if (!loaded->has_value() && !base_full.files.empty())
     return SyncError::manifest(no_shards_message(base_full.files.size()));
-  Manifest remote_full = loaded->has_value() ? std::move(**loaded) : Manifest{};
-  loaded = std::optional<Manifest>();
-  if (auto checked = check_remote_paths(remote_full); !checked) return std::move(checked).error();
+  const bool remote_is_base = loaded->has_value() && (*loaded)->same_as_base;
+  Manifest remote_full = loaded->has_value() ? std::move((*loaded)->manifest) : Manifest{};
+  loaded = std::optional<RemoteManifest>();
+  const Manifest& remote_read = remote_is_base ? base_full : remote_full;
+  if (auto checked = check_remote_paths(remote_read); !checked) return std::move(checked).error();
   std::optional<Manifest> scoped_remote;
   const Manifest& remote =
-      engine.sync_scope ? kept_entries(remote_full, [&](const ManifestEntry& entry) {
+      engine.sync_scope ? kept_entries(remote_read, [&](const ManifestEntry& entry) {
         return is_in_sync_scope(entry.path, *engine.sync_scope);
-      }, scoped_remote) : remote_full;
+      }, scoped_remote) : remote_read;
 
   // The planner sees neither this device's private files nor what cannot be read: what cannot be read is neither
   // uploaded, nor deleted, nor overwritten.
@@ -203,7 +215,8 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   };
   std::optional<Manifest> base_kept, remote_kept;
   const Manifest& base_view = kept_entries(base, plannable, base_kept);
-  if (!local_changed && !base_path_missing_locally(base_view, local_files) && remote_full == base_full) {
+  if (!local_changed && !base_path_missing_locally(base_view, local_files) &&
+      (remote_is_base || remote_full == base_full)) {
     // What was read for the comparison is not needed while the state is saved; at many files it is most of the
     // pass's memory.
     base_kept.reset();
@@ -223,18 +236,22 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   std::optional<PassState> state;
   {
     local_files = unreadable.without(std::move(local_files));
-    const SyncPlan plan =
-        plan_sync(local_files, base_view, kept_entries(remote, plannable, remote_kept), journal->changed);
+    const SyncPlan plan = plan_sync(local_files, base_view,
+                                    remote_is_base ? base_view : kept_entries(remote, plannable, remote_kept),
+                                    journal->changed);
     base_kept.reset();
     remote_kept.reset();
     scoped_base.reset();
     scoped_remote.reset();
     const auto settled = settled_paths(plan);
     ScannedFiles scanned = scanned_at(local_files, settled);
-    auto missing_content_sources = local_sources_of_missing_content(remote_full, local_files);
+    auto missing_content_sources = local_sources_of_missing_content(remote_read, local_files);
     local_files = std::vector<LocalFileEntry>();
-    state.emplace(engine, *lock, *device_id, base_for_settling(std::move(base_full), settled, unreadable),
-                  std::move(*opening_etags), std::move(remote_full));
+    Manifest settling = base_for_settling(base_full, remote_is_base, settled, unreadable);
+    // The phases edit the bucket's manifest: the base itself where the two are one.
+    if (remote_is_base) remote_full = std::move(base_full);
+    base_full = Manifest{};
+    state.emplace(engine, *lock, *device_id, std::move(settling), std::move(*opening_etags), std::move(remote_full));
     state->scanned = std::move(scanned);
     state->pending_merges = load_pending_merges(vault);
     state->held = std::move(unreadable);
