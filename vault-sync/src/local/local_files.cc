@@ -48,10 +48,6 @@ using FolderId = std::pair<dev_t, ino_t>;
 // links): neither file nor folder.
 bool names_nothing(int err) { return err == ENOENT || err == ELOOP; }
 
-// Walks the folder open as `folder_fd` (owned), shown as `folder`. Every entry is looked at relative to the open
-// folder, so depth is not limited by the longest path the system accepts. `ancestors` holds the folders on the
-// way down (itself included): a folder reached again through a link while still being walked is a cycle and is
-// skipped; reached under a second name elsewhere, it is walked again, so each of its names is listed.
 // Whether the link `name` in the open folder `at` leads (followed to its end) to a place outside `root`, the
 // walked folder's real path. A link that leads nowhere is not outside: the walk skips it as naming nothing.
 bool leads_outside(int at, const char* name, const std::string& root) {
@@ -70,8 +66,12 @@ struct WalkRoot {
   std::string real;  // the walked folder's canonical path
 };
 
+// Walks the folder open as `folder_fd` (owned), shown as `folder`. Every entry is looked at relative to the open
+// folder, so depth is not limited by the longest path the system accepts. `ancestors` holds the folders on the
+// way down (itself included): a folder reached again through a link while still being walked is a cycle and is
+// skipped; reached under a second name elsewhere, it is walked again, so each of its names is listed.
 void walk_into(UniqueFd folder_fd, const fs::path& folder, std::set<FolderId>& ancestors, const WalkRoot& root,
-               LocalFileListing& out) {
+               LocalFileListing& out, const std::function<void(fs::path)>& take_file) {
   Dir dir(::fdopendir(folder_fd.get()));
   if (!dir.get()) {
     out.unreadable.push_back({folder, last_error(), true});
@@ -102,13 +102,13 @@ void walk_into(UniqueFd folder_fd, const fs::path& folder, std::set<FolderId>& a
       continue;
     }
     if (S_ISREG(st.st_mode)) {
-      out.files.push_back(std::move(path));
+      take_file(std::move(path));
     } else if (S_ISDIR(st.st_mode)) {
       const FolderId id{st.st_dev, st.st_ino};
       if (!ancestors.insert(id).second) continue;
       UniqueFd sub(::openat(at, entry->d_name, O_DIRECTORY | O_RDONLY | O_CLOEXEC));
       if (sub.valid()) {
-        walk_into(std::move(sub), path, ancestors, root, out);
+        walk_into(std::move(sub), path, ancestors, root, out, take_file);
       } else if (!names_nothing(errno)) {
         out.unreadable.push_back({std::move(path), last_error(), true});
       }
@@ -186,6 +186,14 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 Result<LocalFileListing> walk_local_files(const fs::path& folder) {
+  LocalFileListing listed;
+  auto walked = walk_local_files(folder, [&](fs::path file) { listed.files.push_back(std::move(file)); });
+  if (!walked) return std::move(walked).error();
+  listed.unreadable = std::move(walked->unreadable);
+  return listed;
+}
+
+Result<LocalFileListing> walk_local_files(const fs::path& folder, const std::function<void(fs::path)>& visit) {
   struct stat st;
   if (stat_path(folder, st) != 0) {
     const std::error_code ec = last_error();
@@ -199,7 +207,7 @@ Result<LocalFileListing> walk_local_files(const fs::path& folder) {
   std::error_code ec;
   const WalkRoot root{fs::canonical(folder, ec).string()};
   if (ec) return io_error(ec);
-  walk_into(std::move(top), folder, ancestors, root, out);
+  walk_into(std::move(top), folder, ancestors, root, out, visit);
   // The folder itself could not be listed: nothing is known.
   for (const auto& entry : out.unreadable)
     if (entry.folder && entry.path == folder) return io_error(entry.error);

@@ -55,6 +55,11 @@ struct LocalFileListing {
 // Links that stay inside `folder` are followed. Failure: the bare I/O error of `folder` itself when it cannot be
 // examined or listed.
 Result<LocalFileListing> walk_local_files(const std::filesystem::path& folder);
+// The same walk, handing each file's path to `visit` as soon as it is found instead of listing it (`files` of the
+// result stays empty), so that a folder of many files is walked without holding every path at once. On failure
+// `visit` may already have been given some files.
+Result<LocalFileListing> walk_local_files(const std::filesystem::path& folder,
+                                          const std::function<void(std::filesystem::path)>& visit);
 
 // The files of `walk_local_files`. Entries whose metadata cannot be read are skipped; a folder that cannot be
 // listed ends the call with its bare I/O error.

@@ -134,6 +134,19 @@ TEST(WalkLocalFiles, ReportsWhatCannotBeExaminedAndGoesOn) {
   }
 }
 
+TEST(WalkLocalFiles, HandsEachFileOnAsItIsFoundInTheListingsOrder) {
+  TempVault v;
+  for (const char* file : {"a.md", "notes/b.md", "notes/deep/c.md", "z/d.bin"}) v.write(file, "x");
+  auto listed = walk_local_files(v.root());
+  ASSERT_TRUE(listed.ok());
+  std::vector<fs::path> visited;
+  auto walked = walk_local_files(v.root(), [&](fs::path file) { visited.push_back(std::move(file)); });
+  ASSERT_TRUE(walked.ok()) << walked.error().display();
+  EXPECT_TRUE(walked->files.empty());
+  EXPECT_EQ(visited, listed->files);
+  EXPECT_EQ(visited.size(), 4u);
+}
+
 TEST(ListLocalFiles, MissingFolderIsEmpty) {
   TempVault v;
   auto listed = list_local_files(v.path("nope"));

@@ -1,6 +1,8 @@
 #include "scan/local_scan.h"
 
 #include <cstdio>
+#include <iterator>
+#include <optional>
 
 #include "local/local_files.h"
 #include "paths/vault_paths.h"
@@ -57,39 +59,36 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache) 
 }
 
 Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, const std::function<UtcTime()>& now) {
-  auto listed = walk_local_files(vault);
-  if (!listed.ok()) return std::move(listed).error();
   LocalScan out;
+  // The files of the last scan, as the cache knows them: room for all of them at once, in the usual case.
+  out.files.reserve(cache.entries.size());
+  // The first failure ends the scan; the walk goes on to its end without further look.
+  std::optional<SyncError> failed;
   const auto relative_of = [&](const fs::path& path) -> Result<fs::path> {
     auto relative = relative_to(path, vault);
     if (!relative) return SyncError::manifest("path " + quoted(path) + " is not under vault root " + quoted(vault));
     return std::move(*relative);
   };
-  for (const UnreadableEntry& entry : listed->unreadable) {
-    auto relative = relative_of(entry.path);
-    if (!relative) return std::move(relative).error();
-    if (is_internal(*relative) || is_temporary(*relative) || !is_syncable_name(*relative)) continue;
-    out.unreadable.push_back(
-        {slash_form(*relative), entry.leads_outside ? std::string(kLinkOutsideVaultReason) : entry.error.message()});
-  }
-  // The listing's paths are let go one by one as the scan's own entries are made, so a vault of many files never
-  // holds both lists whole.
-  out.files.reserve(listed->files.size());
-  for (fs::path& listed_file : listed->files) {
-    const fs::path file = std::move(listed_file);
+  // Each file is looked at as the walk finds it, so a vault of many files never holds a list of every path beside
+  // the scan's own entries.
+  const auto scan_file = [&](fs::path file) {
+    if (failed) return;
     auto relative = relative_of(file);
-    if (!relative) return std::move(relative).error();
-    if (is_internal(*relative)) continue;
+    if (!relative) {
+      failed = std::move(relative).error();
+      return;
+    }
+    if (is_internal(*relative)) return;
     if (is_temporary(*relative)) {
       auto metadata = local_file_metadata(file);
       if (metadata.ok() && metadata->modified.seconds <= now().seconds - kTemporaryLeftoverAgeSeconds)
         out.leftover_temporaries.push_back(slash_form(*relative));
-      continue;
+      return;
     }
     if (!is_syncable_name(*relative)) {
       std::fprintf(stderr, "[scan] skipping a file whose name cannot be synced: %s\n",
                    to_valid_utf8(relative->native()).c_str());
-      continue;
+      return;
     }
     const std::string key = slash_form(*relative);
     // The clock is read before the file: a write that lands after the read but within the same second as the
@@ -98,7 +97,7 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
     auto metadata = local_file_metadata(file);
     if (!metadata.ok()) {
       out.unreadable.push_back({key, metadata.error().io_code().message()});
-      continue;
+      return;
     }
     const std::uint64_t second = modification_second(metadata->modified);
     std::string hash;
@@ -108,7 +107,7 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
       auto bytes = read_local_file(file);
       if (!bytes.ok()) {
         out.unreadable.push_back({key, bytes.error().io_code().message()});
-        continue;
+        return;
       }
       hash = content_hash(bytes.value());
       hash_cache_insert(cache, key, second, hash, metadata->size);
@@ -116,7 +115,22 @@ Result<LocalScan> scan_local_files(const fs::path& vault, FileHashCache& cache, 
     }
     out.files.push_back(
         {std::move(*relative).native(), std::move(hash), metadata->size, metadata->modified, metadata->identity});
+  };
+  auto listed = walk_local_files(vault, scan_file);
+  if (!listed.ok()) return std::move(listed).error();
+  if (failed) return std::move(*failed);
+  // What the walk could not look into comes first, as the system's listing reported it.
+  std::vector<UnreadablePath> unreadable;
+  for (const UnreadableEntry& entry : listed->unreadable) {
+    auto relative = relative_of(entry.path);
+    if (!relative) return std::move(relative).error();
+    if (is_internal(*relative) || is_temporary(*relative) || !is_syncable_name(*relative)) continue;
+    unreadable.push_back(
+        {slash_form(*relative), entry.leads_outside ? std::string(kLinkOutsideVaultReason) : entry.error.message()});
   }
+  unreadable.insert(unreadable.end(), std::make_move_iterator(out.unreadable.begin()),
+                    std::make_move_iterator(out.unreadable.end()));
+  out.unreadable = std::move(unreadable);
   return out;
 }
 

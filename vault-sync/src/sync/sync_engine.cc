@@ -178,18 +178,19 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
       }, scoped_base) : base_full;
   bool local_changed = !hash_cache->touched.empty() || !applied->empty();
   for (const auto& path : hash_cache->touched) journal->changed.insert(path);
-  for (auto& path : unsynced_local_paths(local_files, base)) {
-    journal->changed.insert(std::move(path));
-    local_changed = true;
-  }
   clear_touched_paths(*hash_cache);
   // The cache and the journal are saved together: a file that this scan hashed stays journalled even when the pass
   // fails later, so no later pass can overlook it.
   if (auto saved = save_hash_cache(*hash_cache, vault); !saved) return std::move(saved).error();
+  // Saved, the cache is not needed again until the commit, which reads it back: its memory is free meanwhile (before
+  // the base is indexed by path below).
+  *hash_cache = FileHashCache{};
+  for (auto& path : unsynced_local_paths(local_files, base)) {
+    journal->changed.insert(std::move(path));
+    local_changed = true;
+  }
   if (auto saved = save_change_journal(*journal, vault); !saved) return std::move(saved).error();
   if (auto going = not_cancelled(engine); !going) return std::move(going).error();
-  // Saved, the cache is not needed again until the commit, which reads it back: its memory is free meanwhile.
-  *hash_cache = FileHashCache{};
 
   // A bucket whose manifest is the base (nothing changed elsewhere since the last pass) is not held a second time:
   // the base stands for it.
