@@ -29,6 +29,8 @@ class FetchedObject {
   FetchedObject& operator=(FetchedObject&&) noexcept = default;
 
   std::uint64_t size() const { return size_; }
+  // Whether the bytes are held in memory (the vault offered no spool folder) rather than in a file.
+  bool in_memory() const { return bytes_.has_value(); }
 
   // Opens the object under `key` and hands the plaintext to `sink` piece by piece, after the tag has verified
   // (decrypt_blob_into). Failures: the opening's SyncError::Crypto, a read's SyncError::Io, or the sink's error.

@@ -18,10 +18,11 @@ ExpectedFile PassState::expected_at(const std::string& vault_path) const {
 }
 
 Result<void> PassState::stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes) {
-  auto spooled = spool.put(bytes);
+  const mode_t mode = new_vault_file_mode(vault_path);
+  auto spooled = spool.put(bytes, mode);
   if (!spooled) return std::move(spooled).error();
   if (spooled->has_value()) {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path)});
+    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path), mode});
   } else {
     staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}, expected_at(vault_path)});
   }
@@ -67,9 +68,11 @@ Result<void> PassState::stage_sealed_write(const std::string& vault_path, const 
 }
 
 Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, const FetchedObject& sealed) {
-  auto spooled = spool.put_from([&](const ByteSink& sink) { return sealed.open_into(engine.master_key, sink); });
+  // Flushed with the mode a new file there gets, so that the commit only renames it where none is in the way.
+  const mode_t mode = new_vault_file_mode(vault_path);
+  auto spooled = spool.put_from([&](const ByteSink& sink) { return sealed.open_into(engine.master_key, sink); }, mode);
   if (!spooled) return std::move(spooled).error();
-  if (spooled->has_value()) return StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path)};
+  if (spooled->has_value()) return StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path), mode};
   auto plaintext = open_in_memory(vault_path, sealed);
   if (!plaintext) return std::move(plaintext).error();
   return StagedWrite{absolute(vault_path), std::move(*plaintext), {}, expected_at(vault_path)};

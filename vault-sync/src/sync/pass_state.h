@@ -43,8 +43,9 @@ inline constexpr std::size_t kMaxSealedInMemoryBytes = kMaxContentInMemoryBytes 
 // file and object, a download's object and opened payload, when it is not streamed through a file).
 inline constexpr std::size_t kHeldPerContentByte = 2;
 
-// The working memory of one content transfer that streams its object through a spool file (the buffers of the
-// download, the opening and the decompression), which is all it holds.
+// The working memory of one content request that streams its object into a spool file (the buffers of the
+// download), which is all it holds; the object is opened afterwards, outside the transfers' budget, by as many
+// workers at most as the downloads have.
 inline constexpr std::size_t kStreamedTransferBytes = 2 * 1024 * 1024;
 
 // What the content transfers running side by side may hold in memory together (a file with its sealed object, a
@@ -62,6 +63,8 @@ struct StagedWrite {
   // The permission bits the file gets when the write creates it (a conflict copy takes its original's); none: the
   // usual mode. A file that is replaced keeps its own.
   std::optional<mode_t> mode_if_new = std::nullopt;
+  // The mode the spool file was given and flushed with (`WriteSpool::put`); none when it was not flushed.
+  std::optional<mode_t> spooled_mode = std::nullopt;
 };
 
 // A vault file the commit removes; with `expected`, only while it is still as the pass's scan found it.
@@ -147,11 +150,11 @@ struct PassState {
   // Fetches the stored object of `content_hash`, else the older per-entry object `legacy_key` (fetch_blob), for
   // this pass: into an unnamed spool file as it arrives, or, when the vault offers no spool folder, into memory.
   // `share`, when given, holds the fetch's working memory in the pass's transfer budget (the object's bytes too
-  // when they are held in memory); the caller keeps it while it uses the object. Failures: those of fetch_blob
-  // (SyncError::NotFound when neither object exists) and the spool's SyncError::Io; an answer that announces more
-  // than the spool's room is SyncError::Store "the answer for content <hash> announces N bytes, more than the M
-  // bytes the vault's disk can spare", and one that would take the disk below the reserve as it arrives is the
-  // spool's claim error; neither is asked for again. Safe to call from several threads at once.
+  // when they are held in memory); the caller keeps it while it uses an object held in memory. Failures: those of
+  // fetch_blob (SyncError::NotFound when neither object exists) and the spool's SyncError::Io; an answer that
+  // announces more than the spool's room is SyncError::Store "the answer for content <hash> announces N bytes, more
+  // than the M bytes the vault's disk can spare", and one that would take the disk below the reserve as it arrives
+  // is the spool's claim error; neither is asked for again. Safe to call from several threads at once.
   Result<FetchedObject> fetch_object(const std::string& content_hash, const std::string& legacy_key,
                                      TransferBudget::Share* share = nullptr);
   // Stages a write of the plaintext of the stored object `sealed`, opened under the master key and decompressed

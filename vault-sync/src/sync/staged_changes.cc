@@ -25,7 +25,8 @@ Result<bool> place_spooled(const VaultWriter& writer, WriteSpool& spool, const f
     if (existing && target.error().is_io_not_found()) return false;
     return std::move(target).error();
   }
-  return spool.place(write.spooled, *target, write.path, write.expected ? &*write.expected : nullptr);
+  return spool.place(write.spooled, *target, write.path, write.expected ? &*write.expected : nullptr,
+                     write.spooled_mode);
 }
 
 }  // namespace

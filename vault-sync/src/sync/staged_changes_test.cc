@@ -122,6 +122,41 @@ TEST(ApplyStagedChanges, ReplacedFilesKeepTheirModeAndTheSettingsFileIsOwnerOnly
   EXPECT_EQ(mode(".velmora/sync-config.json"), 0600u);
 }
 
+// A spool file flushed early with the mode a new file gets is placed by its rename alone where that mode is due,
+// and still takes the mode of a file it replaces, or of the settings file, where another one is.
+TEST(ApplyStagedChanges, SpooledFilesFlushedWithTheNewFileModeEndWithTheModeTheirTargetCallsFor) {
+  testing::TempVault dir;
+  const fs::path vault = dir.root() / "vault";
+  fs::create_directories(vault / ".velmora");
+  std::ofstream(vault / "script.sh") << "old";
+  fs::permissions(vault / "script.sh", static_cast<fs::perms>(0750));
+  const mode_t usual = new_vault_file_mode("notes/new.md");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(usual, 0666u & ~mask);
+  EXPECT_EQ(new_vault_file_mode(".velmora/sync-config.json"), 0600u);
+  struct Case {
+    const char* relative;
+    unsigned expected_mode;
+  };
+  const Case cases[] = {{"notes/new.md", usual}, {"script.sh", 0750u}, {".velmora/sync-config.json", 0600u}};
+  WriteSpool spool(vault);
+  std::vector<StagedWrite> writes;
+  for (const Case& c : cases) {
+    auto spooled = spool.put(bytes(std::string("content of ") + c.relative), usual);
+    ASSERT_TRUE(spooled && spooled->has_value());
+    // Flushed with its mode before the commit: owner-only no longer.
+    EXPECT_EQ(static_cast<unsigned>(fs::status(vault / ".velmora" / **spooled).permissions()), usual);
+    writes.push_back(StagedWrite{vault / c.relative, {}, **spooled, std::nullopt, usual});
+  }
+  ASSERT_TRUE(apply_staged_changes(vault, writes, {}, &spool));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    EXPECT_EQ(read_text(vault / c.relative), std::string("content of ") + c.relative);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(vault / c.relative).permissions()), c.expected_mode);
+  }
+}
+
 TEST(ApplyStagedChanges, WritesPathsLongerThanTheSystemTakesAtOnce) {
   testing::TempVault dir;
   const fs::path vault = dir.root() / "vault";

@@ -201,13 +201,25 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
   state.staged_writes.reserve(state.staged_writes.size() + count);
   state.local_changed_paths.reserve(state.local_changed_paths.size() + count);
   std::vector<std::optional<Result<Fetched>>> fetched;
+  // The store's requests stay in flight while fetched objects are opened: a worker holds a request slot only for
+  // its GET, and there are more workers than slots, so one that opens and flushes what it fetched leaves its slot
+  // to another's next request.
+  const std::size_t requests = std::max<std::size_t>(state.engine.store.requests_in_flight(), 1);
+  TransferBudget request_slots(requests);
+  const std::size_t workers = requests == 1 ? 1 : requests + kOpeningWorkers;
   const auto fetch = [&](const DownloadItem& item) -> Result<Fetched> {
     TransferBudget::Share share(state.transfer_budget);
+    TransferBudget::Share slot(request_slots);
+    // Not given a slot only when the pass is cancelled: the store then refuses the request before sending it.
+    (void)request_slots.acquire(slot, 1, state.engine.store.cancel_signal());
     auto sealed = state.fetch_object(item.content_hash, item.remote_key, &share);
+    slot.release();
     if (!sealed) {
       if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
       return Fetched(Missing{});
     }
+    // An object received into a spool file holds no memory: the request's share goes to the next one.
+    if (!sealed->in_memory()) share.release();
     if (is_today_plan(item.path)) return Fetched(std::move(*sealed));
     auto write = state.sealed_write(item.path, *sealed);
     if (!write) return std::move(write).error();
@@ -217,7 +229,7 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
     const std::size_t end = std::min(count, start + kDownloadBatch);
     fetched.clear();
     fetched.resize(end - start);
-    (void)run_concurrently(end - start, state.engine.store.requests_in_flight(), [&](std::size_t n) -> Result<void> {
+    (void)run_concurrently(end - start, workers, [&](std::size_t n) -> Result<void> {
       const std::size_t i = start + n;
       auto& slot = fetched[n].emplace(held[i] ? Result<Fetched>(Fetched(Held{})) : fetch(downloads[i]));
       if (!slot) return slot.error();

@@ -66,6 +66,10 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 bool is_owner_only_vault_file(const fs::path& relative) { return relative.generic_string() == kSyncConfigFile; }
 
+mode_t new_vault_file_mode(const fs::path& relative) {
+  return is_owner_only_vault_file(relative) ? kOwnerOnly : new_file_mode();
+}
+
 Result<VaultWriter> VaultWriter::open(const fs::path& vault) {
   std::error_code ec;
   const fs::path real = fs::canonical(vault, ec);
@@ -86,12 +90,14 @@ Result<VaultFileTarget> VaultWriter::prepare(const fs::path& relative, bool crea
                                              std::optional<mode_t> mode_if_new) const {
   auto folder = open_folder_of(relative, create_folders);
   if (!folder) return std::move(folder).error();
-  VaultFileTarget target{std::move(*folder), relative.filename().string(), mode_if_new.value_or(new_file_mode()) & 0777};
+  const mode_t mode_of_new =
+      is_owner_only_vault_file(relative) ? kOwnerOnly : (mode_if_new.value_or(new_file_mode()) & 0777);
+  VaultFileTarget target{std::move(*folder), relative.filename().string(), mode_of_new};
   struct stat existing;
-  if (::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (!is_owner_only_vault_file(relative) &&
+      ::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(existing.st_mode))
     target.mode = existing.st_mode & 0777;
-  if (is_owner_only_vault_file(relative)) target.mode = kOwnerOnly;
   return target;
 }
 

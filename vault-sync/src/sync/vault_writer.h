@@ -97,4 +97,8 @@ class VaultWriter {
 // ".velmora/sync-config.json", which holds the bucket's secret key.
 bool is_owner_only_vault_file(const std::filesystem::path& relative);
 
+// The permission bits the writer gives a new vault file at `relative`: readable by its owner alone for a file that
+// holds a secret, else 0666 less the process's umask.
+mode_t new_vault_file_mode(const std::filesystem::path& relative);
+
 }  // namespace vault_sync

@@ -83,11 +83,12 @@ Result<void> WriteSpool::claim(std::uint64_t bytes) {
   return {};
 }
 
-Result<std::optional<std::string>> WriteSpool::put(std::span<const std::uint8_t> bytes) {
-  return put_from([&](const ByteSink& sink) { return sink(bytes); });
+Result<std::optional<std::string>> WriteSpool::put(std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
+  return put_from([&](const ByteSink& sink) { return sink(bytes); }, mode);
 }
 
-Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Result<void>(const ByteSink&)>& produce) {
+Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Result<void>(const ByteSink&)>& produce,
+                                                        std::optional<mode_t> mode) {
   if (folder_ < 0) return std::optional<std::string>();
   std::string name;
   UniqueFd out;
@@ -122,6 +123,7 @@ Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Resu
     return {};
   };
   if (auto produced = produce(sink); !produced) return drop(std::move(produced).error());
+  if (mode && (::fchmod(out.get(), *mode) != 0 || ::fsync(out.get()) != 0)) return drop(io_error(errno, shown));
   if (out.reset() != 0) return drop(io_error(errno, shown));
   return std::optional<std::string>(name);
 }
@@ -146,13 +148,15 @@ Result<std::optional<UniqueFd>> WriteSpool::scratch_file() {
 }
 
 Result<bool> WriteSpool::place(const std::string& name, const VaultFileTarget& target,
-                               const std::filesystem::path& shown, const ExpectedFile* expected) {
+                               const std::filesystem::path& shown, const ExpectedFile* expected,
+                               std::optional<mode_t> flushed_with) {
   if (folder_ < 0) return io_error(EBADF, shown);
   // The new content must be on disk, with its final mode, before the name points at it.
-  UniqueFd file(::openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.valid()) return io_error(errno, shown);
-  if (::fchmod(file.get(), target.mode) != 0 || ::fsync(file.get()) != 0) return io_error(errno, shown);
-  file.reset();
+  if (flushed_with != target.mode) {
+    UniqueFd file(::openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.valid()) return io_error(errno, shown);
+    if (::fchmod(file.get(), target.mode) != 0 || ::fsync(file.get()) != 0) return io_error(errno, shown);
+  }
   if (expected != nullptr) {
     auto placed = rename_if_as_expected(folder_, name, target.folder.get(), target.name, *expected, shown);
     if (!placed || !*placed) return placed;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sys/types.h>
 #include <span>
 #include <string>
 
@@ -42,13 +43,18 @@ class WriteSpool {
 
   // Writes `bytes` to a new spool file and returns its name; none when the vault has no ".velmora" folder of its
   // own (absent, or a link), in which case the caller keeps the bytes in memory. Spool files are readable by
-  // their owner alone until placed. Failure: SyncError::Io.
-  Result<std::optional<std::string>> put(std::span<const std::uint8_t> bytes);
+  // their owner alone until placed, unless `mode` is given: the file then gets that mode and is flushed to disk
+  // before its name is returned, so that placing it where that mode is due takes only the rename (the flush then
+  // happens where the pass can overlap it with other work, not one file after another at its commit).
+  // Failure: SyncError::Io.
+  Result<std::optional<std::string>> put(std::span<const std::uint8_t> bytes,
+                                         std::optional<mode_t> mode = std::nullopt);
 
   // The same for content that `produce` hands to the sink it is given piece by piece, so that it is never held
   // whole in memory. An error of `produce` (its own, or the spool's write error that the sink returned to it)
   // removes the spool file and is returned unchanged. None, without calling `produce`, when there is no folder.
-  Result<std::optional<std::string>> put_from(const std::function<Result<void>(const ByteSink&)>& produce);
+  Result<std::optional<std::string>> put_from(const std::function<Result<void>(const ByteSink&)>& produce,
+                                              std::optional<mode_t> mode = std::nullopt);
 
   // A new file without a name in the spool folder, readable and writable through the descriptor alone and gone
   // once it is closed (a fetched object waits there while it is opened); none when the vault has no ".velmora"
@@ -67,11 +73,11 @@ class WriteSpool {
   Result<std::uint64_t> room() const;
 
   // Gives spool file `name` the mode of `target`, flushes it and renames it to `target`'s name in `target`'s
-  // folder; with `expected`, only while the file there is as it says (`rename_if_as_expected`). True when placed;
-  // false when the file there changed (the spool file then stays the spool's). Failure: SyncError::Io naming
-  // `shown`.
+  // folder; with `expected`, only while the file there is as it says (`rename_if_as_expected`). A file that `put`
+  // already gave `target`'s mode and flushed (`flushed_with`) is only renamed. True when placed; false when the
+  // file there changed (the spool file then stays the spool's). Failure: SyncError::Io naming `shown`.
   Result<bool> place(const std::string& name, const VaultFileTarget& target, const std::filesystem::path& shown,
-                     const ExpectedFile* expected = nullptr);
+                     const ExpectedFile* expected = nullptr, std::optional<mode_t> flushed_with = std::nullopt);
 
  private:
   int open_folder() const;
