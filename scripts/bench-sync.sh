@@ -5,7 +5,8 @@
 # median of interleaved runs:
 #   first upload            Velmora's first pass of a full vault      vs  rclone sync (default transfers, and 8
 #                                                                          transfers: Velmora's requests in flight)
-#   first download          a new empty device's first pass           vs  rclone copy into an empty folder
+#   first download          a new empty device's first pass           vs  rclone copy into an empty folder (default
+#                                                                          transfers, and 8 transfers)
 #   nothing changed         a pass with nothing to do                 vs  rclone bisync
 #   one note edited         a pass after one edited note              vs  rclone bisync
 # with the requests each side sent (and Velmora's per file moved), peak memory, Velmora's pass CPU time per 1,000
@@ -190,7 +191,7 @@ for server_name in "${server_list[@]}"; do
     for run in $(seq "$runs"); do
       echo "$server $notes notes: first upload and download, run $run of $runs (load $(load_average))" >&2
       tag="$notes-$run"
-      rm -rf "$work/up" "$work/down" "$work/rclone-down"
+      rm -rf "$work/up" "$work/down" "$work/rclone-down" "$work/rclone-down8"
       cp -a "$source" "$work/up"
       make_bucket "velmora-$tag"
       velmora "$notes" "first upload" "$work/up" "velmora-$tag" "$files" 0
@@ -205,6 +206,8 @@ for server_name in "${server_list[@]}"; do
       [[ "$(count_files "$work/down")" == "$files" ]] || fail "velmora's first download left files out"
       rclone_run "$notes" "first download" rclone copy "rclone-$tag:" "$work/rclone-down"
       [[ "$(count_files "$work/rclone-down")" == "$files" ]] || fail "rclone copy left files out"
+      rclone_run "$notes" "first download" rclone-8 copy --transfers 8 "rclone-$tag:" "$work/rclone-down8"
+      [[ "$(count_files "$work/rclone-down8")" == "$files" ]] || fail "rclone copy --transfers 8 left files out"
     done
 
     # The steady state: the last run's vault and bucket, and rclone bisync on a copy of the vault.
@@ -242,7 +245,8 @@ for line in open(results):
         seconds=float(seconds), requests=int(requests), peak=float(peak), cpu=None if cpu == "-" else float(cpu),
         load=float(load), moved=None if moved == "-" else int(moved)))
 targets = {"first upload": 1.0, "first download": 1.0, "nothing changed": 0.05, "one note edited": 0.05}
-target_8 = 0.6  # first upload against rclone with as many transfers as Velmora keeps requests in flight
+# Against rclone with as many transfers as Velmora keeps requests in flight (8).
+targets_8 = {"first upload": 0.6, "first download": 0.8}
 target_per_file = 1.05  # requests per file of a first upload
 bound = 64 + 3 * 5
 where = "directly" if latency == "0" else "through a proxy adding %s ms to every request" % latency
@@ -275,15 +279,16 @@ for (server, size, case), sides in rows.items():
         "%.0f MB" % max(x["peak"] for x in r) if r else "-", cpu, "%.0f-%.0f" % (min(loads), max(loads))))
     if ratio is not None and ratio > targets[case]:
         failed.append("%s %d %s: ratio %.3f over %g" % (server, size, case, ratio, targets[case]))
-    if ratio8 is not None and ratio8 > target_8:
-        failed.append("%s %d %s: ratio to rclone x8 %.3f over %g" % (server, size, case, ratio8, target_8))
+    if ratio8 is not None and ratio8 > targets_8[case]:
+        failed.append("%s %d %s: ratio to rclone x8 %.3f over %g" % (server, size, case, ratio8, targets_8[case]))
     if case == "first upload" and per_file is not None and per_file > target_per_file:
         failed.append("%s %d %s: %.3f requests per file over %g" % (server, size, case, per_file, target_per_file))
     if peak > bound:
         failed.append("%s %d %s: peak %.1f MB over %d MB" % (server, size, case, peak, bound))
-print("targets: ratios to rclone <= 1 (first upload, first download) and <= 0.05 (steady state); first upload <= %g"
-      " of rclone with 8 transfers and <= %g requests per file; ratios compare medians; load is the 1-minute load"
-      " average at the start of each run (%s cores)" % (target_8, target_per_file, cores))
+print("targets: ratios to rclone <= 1 (first upload, first download) and <= 0.05 (steady state); against rclone with"
+      " 8 transfers (Velmora's requests in flight) first upload <= %g and first download <= %g; first upload <= %g"
+      " requests per file; ratios compare medians; load is the 1-minute load average at the start of each run"
+      " (%s cores)" % (targets_8["first upload"], targets_8["first download"], target_per_file, cores))
 print("peak memory bound: 64 MB + 3 x 5 MB = %d MB" % bound)
 for line in failed:
     print("target missed: " + line)
