@@ -17,8 +17,13 @@ ExpectedFile PassState::expected_at(const std::string& vault_path) const {
   return found == scanned.end() ? ExpectedFile{} : found->second;
 }
 
+std::optional<mode_t> PassState::early_flush_mode(const std::string& vault_path) const {
+  if (expected_at(vault_path).present) return std::nullopt;
+  return new_vault_file_mode(vault_path);
+}
+
 Result<void> PassState::stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes) {
-  const mode_t mode = new_vault_file_mode(vault_path);
+  const std::optional<mode_t> mode = early_flush_mode(vault_path);
   auto spooled = spool.put(bytes, mode);
   if (!spooled) return std::move(spooled).error();
   if (spooled->has_value()) {
@@ -68,8 +73,7 @@ Result<void> PassState::stage_sealed_write(const std::string& vault_path, const 
 }
 
 Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, const FetchedObject& sealed) {
-  // Flushed with the mode a new file there gets, so that the commit only renames it where none is in the way.
-  const mode_t mode = new_vault_file_mode(vault_path);
+  const std::optional<mode_t> mode = early_flush_mode(vault_path);
   auto spooled = spool.put_from([&](const ByteSink& sink) { return sealed.open_into(engine.master_key, sink); }, mode);
   if (!spooled) return std::move(spooled).error();
   if (spooled->has_value()) return StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path), mode};

@@ -142,6 +142,11 @@ struct PassState {
   std::filesystem::path absolute(const std::string& vault_path) const { return engine.vault / vault_path; }
   // What the scan found at `vault_path` ("/" form): the file, or nothing. Safe from several threads at once.
   ExpectedFile expected_at(const std::string& vault_path) const;
+  // For a file new to the vault (the scan found nothing at `vault_path`): the mode a new file there gets, with which
+  // its spooled content is flushed as soon as it is written, so that the commit only renames it. None for a file
+  // that replaces one: its content stays readable by its owner alone until the commit gives it the mode of the
+  // file it replaces, and flushes it then. Safe from several threads at once.
+  std::optional<mode_t> early_flush_mode(const std::string& vault_path) const;
   // Adds the shard of `path` to the shards the commit rewrites.
   void mark(const std::string& path);
   // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
