@@ -15,7 +15,7 @@ function screenArrivingLater() {
       </button>
     );
   }
-  const view = preloadableView(() => arrived.then(() => ({ default: Screen })));
+  const view = preloadableView<{ label: string }>(() => arrived.then(() => ({ default: Screen })));
   return { view, arrive };
 }
 
