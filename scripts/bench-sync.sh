@@ -13,12 +13,14 @@
 # files and the machine's load average during the runs. Then the speed of hashing the first vault's files against
 # `openssl dgst -sha256`, and of opening stored objects of random bytes against the bare cipher.
 #
-#   scripts/bench-sync.sh [--latency-ms MS] [--runs N] [--servers LIST] [--no-bisync] [NOTES ...]
+#   scripts/bench-sync.sh [--latency-ms MS] [--runs N] [--servers LIST] [--no-bisync] [--downloads-only] [NOTES ...]
 #     --latency-ms   delay of every request on its way to the server (default 20; 0 talks to the server directly)
 #     --runs         interleaved runs of each pair (default 3)
 #     --servers      comma-separated, of moto and radosgw (default both)
 #     --no-bisync    leave rclone bisync out (it takes minutes per pass at 10,000 notes); Velmora's steady-state
 #                    passes still run
+#     --downloads-only  only the first downloads: each side uploads the vault once (Velmora's upload is timed,
+#                    rclone's is not), then the runs time Velmora's and rclone's downloads of it, interleaved
 #     NOTES          vault sizes, notes of 1-4 KB plus three attachments of 1, 3 and 5 MB (default 10000)
 #
 # A run of either side that fails (a non-zero exit, or files missing on the far side) ends the benchmark with an
@@ -29,6 +31,7 @@ latency_ms=20
 runs=3
 servers=moto,radosgw
 bisync=1
+downloads_only=0
 sizes=()
 while (($#)); do
   case "$1" in
@@ -36,7 +39,8 @@ while (($#)); do
     --runs) runs="$2"; shift 2 ;;
     --servers) servers="$2"; shift 2 ;;
     --no-bisync) bisync=0; shift ;;
-    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+    --downloads-only) downloads_only=1; shift ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) sizes+=("$1"); shift ;;
   esac
 done
@@ -178,6 +182,20 @@ for i, mb in enumerate((1, 3, 5)):
 PY
 }
 
+# first_downloads SIZE TAG FILES: a new device's download of bucket velmora-TAG against rclone copy of rclone-TAG,
+# with rclone's default transfers and with 8, each into an empty folder.
+first_downloads() {
+  local notes="$1" tag="$2" files="$3"
+  rm -rf "$work/down" "$work/rclone-down" "$work/rclone-down8"
+  mkdir -p "$work/down"
+  velmora "$notes" "first download" "$work/down" "velmora-$tag" 0 "$files"
+  [[ "$(count_files "$work/down")" == "$files" ]] || fail "velmora's first download left files out"
+  rclone_run "$notes" "first download" rclone copy "rclone-$tag:" "$work/rclone-down"
+  [[ "$(count_files "$work/rclone-down")" == "$files" ]] || fail "rclone copy left files out"
+  rclone_run "$notes" "first download" rclone-8 copy --transfers 8 "rclone-$tag:" "$work/rclone-down8"
+  [[ "$(count_files "$work/rclone-down8")" == "$files" ]] || fail "rclone copy --transfers 8 left files out"
+}
+
 for notes in "${sizes[@]}"; do
   echo "generating $notes notes and 3 attachments" >&2
   generate "$work/source-$notes" "$notes"
@@ -188,6 +206,21 @@ for server_name in "${server_list[@]}"; do
   for notes in "${sizes[@]}"; do
     files=$((notes + 3))
     source="$work/source-$notes"
+    if ((downloads_only)); then
+      tag="$notes"
+      rm -rf "$work/up"
+      cp -a "$source" "$work/up"
+      make_bucket "velmora-$tag"
+      velmora "$notes" "first upload" "$work/up" "velmora-$tag" "$files" 0
+      crypt_remote "rclone-$tag"
+      rclone sync --transfers 8 "$source" "rclone-$tag:" >"$work/rclone.log" 2>&1 ||
+        { tail -5 "$work/rclone.log" >&2; fail "rclone sync on $server exited with an error"; }
+      for run in $(seq "$runs"); do
+        echo "$server $notes notes: first download, run $run of $runs (load $(load_average))" >&2
+        first_downloads "$notes" "$tag" "$files"
+      done
+      continue
+    fi
     for run in $(seq "$runs"); do
       echo "$server $notes notes: first upload and download, run $run of $runs (load $(load_average))" >&2
       tag="$notes-$run"
@@ -201,13 +234,7 @@ for server_name in "${server_list[@]}"; do
       crypt_remote "rclone8-$tag"
       rclone_run "$notes" "first upload" rclone-8 sync --transfers 8 "$source" "rclone8-$tag:"
       [[ "$(rclone lsf -R --files-only "rclone8-$tag:" | wc -l)" == "$files" ]] || fail "rclone sync --transfers 8 left files out"
-      mkdir -p "$work/down"
-      velmora "$notes" "first download" "$work/down" "velmora-$tag" 0 "$files"
-      [[ "$(count_files "$work/down")" == "$files" ]] || fail "velmora's first download left files out"
-      rclone_run "$notes" "first download" rclone copy "rclone-$tag:" "$work/rclone-down"
-      [[ "$(count_files "$work/rclone-down")" == "$files" ]] || fail "rclone copy left files out"
-      rclone_run "$notes" "first download" rclone-8 copy --transfers 8 "rclone-$tag:" "$work/rclone-down8"
-      [[ "$(count_files "$work/rclone-down8")" == "$files" ]] || fail "rclone copy --transfers 8 left files out"
+      first_downloads "$notes" "$tag" "$files"
     done
 
     # The steady state: the last run's vault and bucket, and rclone bisync on a copy of the vault.
