@@ -100,10 +100,11 @@ Result<void> conflict_copy(PassState& state, const ConflictEntry& conflict, cons
     state.mark(*former);
     state.mark(copy);
   }
-  auto write = state.sealed_write(copy, sealed);
+  // The other device's version of a private note is as private as this one's, in the spool too.
+  std::optional<mode_t> mode_if_new;
+  if (auto original = local_file_metadata(state.absolute(conflict.path))) mode_if_new = original->mode & 0777;
+  auto write = state.sealed_write(copy, sealed, mode_if_new);
   if (!write) return std::move(write).error();
-  // The other device's version of a private note is as private as this one's.
-  if (auto original = local_file_metadata(state.absolute(conflict.path))) write->mode_if_new = original->mode & 0777;
   state.staged_writes.push_back(std::move(*write));
   state.local_changed_paths.push_back(copy);
   file_fresh_entry(state, conflict, **local_hash);

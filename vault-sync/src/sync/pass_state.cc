@@ -17,8 +17,10 @@ ExpectedFile PassState::expected_at(const std::string& vault_path) const {
   return found == scanned.end() ? ExpectedFile{} : found->second;
 }
 
-std::optional<mode_t> PassState::early_flush_mode(const std::string& vault_path) const {
+std::optional<mode_t> PassState::early_flush_mode(const std::string& vault_path,
+                                                  std::optional<mode_t> mode_if_new) const {
   if (expected_at(vault_path).present) return std::nullopt;
+  if (mode_if_new && !is_owner_only_vault_file(vault_path)) return *mode_if_new & 0777;
   return new_vault_file_mode(vault_path);
 }
 
@@ -27,7 +29,7 @@ Result<void> PassState::stage_write(const std::string& vault_path, std::vector<s
   auto spooled = spool.put(bytes, mode);
   if (!spooled) return std::move(spooled).error();
   if (spooled->has_value()) {
-    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path), mode});
+    staged_writes.push_back(StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path), std::nullopt, mode});
   } else {
     staged_writes.push_back(StagedWrite{absolute(vault_path), std::move(bytes), {}, expected_at(vault_path)});
   }
@@ -72,14 +74,16 @@ Result<void> PassState::stage_sealed_write(const std::string& vault_path, const 
   return {};
 }
 
-Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, const FetchedObject& sealed) {
-  const std::optional<mode_t> mode = early_flush_mode(vault_path);
+Result<StagedWrite> PassState::sealed_write(const std::string& vault_path, const FetchedObject& sealed,
+                                            std::optional<mode_t> mode_if_new) {
+  const std::optional<mode_t> mode = early_flush_mode(vault_path, mode_if_new);
   auto spooled = spool.put_from([&](const ByteSink& sink) { return sealed.open_into(engine.master_key, sink); }, mode);
   if (!spooled) return std::move(spooled).error();
-  if (spooled->has_value()) return StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path), mode};
+  if (spooled->has_value())
+    return StagedWrite{absolute(vault_path), {}, **spooled, expected_at(vault_path), mode_if_new, mode};
   auto plaintext = open_in_memory(vault_path, sealed);
   if (!plaintext) return std::move(plaintext).error();
-  return StagedWrite{absolute(vault_path), std::move(*plaintext), {}, expected_at(vault_path)};
+  return StagedWrite{absolute(vault_path), std::move(*plaintext), {}, expected_at(vault_path), mode_if_new};
 }
 
 Result<std::vector<std::uint8_t>> PassState::open_in_memory(const std::string& vault_path,

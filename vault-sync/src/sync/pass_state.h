@@ -142,11 +142,13 @@ struct PassState {
   std::filesystem::path absolute(const std::string& vault_path) const { return engine.vault / vault_path; }
   // What the scan found at `vault_path` ("/" form): the file, or nothing. Safe from several threads at once.
   ExpectedFile expected_at(const std::string& vault_path) const;
-  // For a file new to the vault (the scan found nothing at `vault_path`): the mode a new file there gets, with which
-  // its spooled content is flushed as soon as it is written, so that the commit only renames it. None for a file
-  // that replaces one: its content stays readable by its owner alone until the commit gives it the mode of the
-  // file it replaces, and flushes it then. Safe from several threads at once.
-  std::optional<mode_t> early_flush_mode(const std::string& vault_path) const;
+  // For a file new to the vault (the scan found nothing at `vault_path`): the mode a new file there gets
+  // (`mode_if_new` when given, as a conflict copy takes its original's; the sync settings are owner-only whatever
+  // is given), with which its spooled content is flushed as soon as it is written, so that the commit only renames
+  // it. None for a file that replaces one: its content stays readable by its owner alone until the commit gives it
+  // the mode of the file it replaces, and flushes it then. Safe from several threads at once.
+  std::optional<mode_t> early_flush_mode(const std::string& vault_path,
+                                         std::optional<mode_t> mode_if_new = std::nullopt) const;
   // Adds the shard of `path` to the shards the commit rewrites.
   void mark(const std::string& path);
   // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
@@ -166,9 +168,11 @@ struct PassState {
   // straight into the spool (never whole in memory). Failure: the opening's SyncError::Crypto or the spool's
   // SyncError::Io.
   Result<void> stage_sealed_write(const std::string& vault_path, const FetchedObject& sealed);
-  // The same write, made ready but not staged: the caller stages it (`staged_writes`) in its own order. Safe to
-  // call from several threads at once.
-  Result<StagedWrite> sealed_write(const std::string& vault_path, const FetchedObject& sealed);
+  // The same write, made ready but not staged: the caller stages it (`staged_writes`) in its own order; with
+  // `mode_if_new`, the file gets that mode when the write creates it (the spool file is flushed with it too). Safe
+  // to call from several threads at once.
+  Result<StagedWrite> sealed_write(const std::string& vault_path, const FetchedObject& sealed,
+                                   std::optional<mode_t> mode_if_new = std::nullopt);
   // The plaintext of `sealed`, the content of `vault_path`, for a step that needs it in memory (a note to merge,
   // the day plan's date). Failure: the opening's SyncError::Crypto, or SyncError::Crypto
   // "content of <vault_path> opens to more than 64 MiB" (kMaxContentInMemoryBytes).

@@ -13,6 +13,7 @@
 #include "scan/content_hash.h"
 #include "support/temp_vault.h"
 #include "sync/staged_changes.h"
+#include "sync/vault_pass_lock.h"
 
 namespace vault_sync {
 namespace {
@@ -29,7 +30,9 @@ TEST(PassStateStagedWrites, NewFilesAreFlushedWithTheirModeAndReplacementsStayOw
   std::ofstream(vault / "notes/shared.md") << "old";
   fs::permissions(vault / "notes/shared.md", static_cast<fs::perms>(0640));
   const SyncEngine engine{R2Store("account", "bucket", "key-id", "secret"), vault, std::nullopt, MasterKey{}};
-  PassState state(engine, "device", Manifest{}, ShardEtagMap{}, Manifest{});
+  auto lock = VaultPassLock::try_acquire(vault);
+  ASSERT_TRUE(lock && lock->has_value());
+  PassState state(engine, **lock, "device", Manifest{}, ShardEtagMap{}, Manifest{});
   const auto scanned = local_file_metadata(vault / "notes/shared.md");
   ASSERT_TRUE(scanned);
   state.scanned.emplace("notes/shared.md", ExpectedFile{true, scanned->size, scanned->modified, content_hash("old")});
@@ -52,6 +55,12 @@ TEST(PassStateStagedWrites, NewFilesAreFlushedWithTheirModeAndReplacementsStayOw
   EXPECT_TRUE(left->empty());
   EXPECT_EQ(mode_of(vault / "notes/new.md"), new_vault_file_mode("notes/new.md"));
   EXPECT_EQ(mode_of(vault / "notes/shared.md"), 0640u);
+
+  // A conflict copy of a private note is new to the vault but takes its original's mode: flushed early with that
+  // mode, never with the usual one. The sync settings stay owner-only whatever is asked.
+  EXPECT_EQ(state.early_flush_mode("notes/private (conflict).md", 0600), std::optional<mode_t>(0600));
+  EXPECT_EQ(state.early_flush_mode(".velmora/sync-config.json", 0644), std::optional<mode_t>(0600));
+  EXPECT_EQ(state.early_flush_mode("notes/shared.md", 0600), std::nullopt);
 }
 
 }  // namespace

@@ -140,14 +140,15 @@ TEST(ApplyStagedChanges, SpooledFilesFlushedWithTheNewFileModeEndWithTheModeThei
     unsigned expected_mode;
   };
   const Case cases[] = {{"notes/new.md", usual}, {"script.sh", 0750u}, {".velmora/sync-config.json", 0600u}};
-  WriteSpool spool(vault);
+  const VaultPassLock lock = pass_lock(vault);
+  WriteSpool spool(vault, lock);
   std::vector<StagedWrite> writes;
   for (const Case& c : cases) {
     auto spooled = spool.put(bytes(std::string("content of ") + c.relative), usual);
     ASSERT_TRUE(spooled && spooled->has_value());
     // Flushed with its mode before the commit: owner-only no longer.
     EXPECT_EQ(static_cast<unsigned>(fs::status(vault / ".velmora" / **spooled).permissions()), usual);
-    writes.push_back(StagedWrite{vault / c.relative, {}, **spooled, std::nullopt, usual});
+    writes.push_back(StagedWrite{vault / c.relative, {}, **spooled, std::nullopt, std::nullopt, usual});
   }
   ASSERT_TRUE(apply_staged_changes(vault, writes, {}, &spool));
   for (const Case& c : cases) {
