@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Loads every .md file under DIR into the interface's rich-text field, headless, and prints how many save back
-# byte for byte and how many one-word edits (one per top-level paragraph) change nothing outside their paragraph:
-#   files=… roundtrip_exact=… edits=… edit_confined=… edit_word_only=…
-# With --list, the files and edits that fell short follow, one per line. Not part of the build or the test run.
+# byte for byte and, per kind of edit, how many edits change nothing outside the blocks they touch:
+#   files=… roundtrip_exact=…
+#   word: edits=… confined=… word_only=…
+#   enterInList: edits=… items_kept=… new_item_like_neighbour=…
+#   … (Enter in a paragraph, Backspace join, a block deleted next to an edit, a pause after a typed space, bold or a
+#   link next to a hard break, a key pressed with a read-only block selected)
+# With --list, the files and edits that fell short follow, one per line. --kinds a,b measures only those kinds.
+# Not part of the build or the test run.
 set -euo pipefail
-usage() { echo "usage: $0 [--list] [--edits-per-file N] DIR" >&2; exit 2; }
+usage() { echo "usage: $0 [--list] [--edits-per-file N] [--kinds K1,K2] DIR" >&2; exit 2; }
 list=0
 per_file=20
+kinds=""
 while [[ $# -gt 1 ]]; do
   case "$1" in
     --list) list=1; shift ;;
     --edits-per-file) per_file="$2"; shift 2 ;;
+    --kinds) kinds="$2"; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -21,6 +28,6 @@ ui="$root/apps/desktop/ui"
 bash "$root/scripts/npm-ci-if-needed.sh" "$ui" >&2
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
-(cd "$ui" && FIDELITY_DIR="$dir" FIDELITY_OUT="$out" FIDELITY_EDITS_PER_FILE="$per_file" \
+(cd "$ui" && FIDELITY_DIR="$dir" FIDELITY_OUT="$out" FIDELITY_EDITS_PER_FILE="$per_file" FIDELITY_KINDS="$kinds" \
   npx vitest run --config tools/markdownFidelity/vitest.config.ts --reporter=dot >&2)
-if [[ $list -eq 1 ]]; then cat "$out"; else head -n 1 "$out"; fi
+if [[ $list -eq 1 ]]; then cat "$out"; else sed '/^$/q' "$out" | sed '/^$/d'; fi

@@ -13,6 +13,7 @@ import { SourceBlock, SourceInline } from "./markdown/sourceNodes";
 import { MarkdownParagraph } from "./markdownParagraph";
 import { type SlashController, slashCommand } from "./slashCommand";
 import { taskListInputRules } from "./taskListInputRules";
+import { KeptPieceTyping } from "./keptPieceTyping";
 
 /** Task items without the library's own "[ ] " rule: ours also splits a bullet list around the item. */
 const ChecklistItem = TaskItem.extend({
@@ -41,8 +42,10 @@ export function buildExtensions(placeholder: string | (() => string), slash: Sla
   return [
     StarterKit.configure({
       paragraph: false,
-      // Links never navigate the window; the field opens allowed addresses with the system itself.
-      link: { openOnClick: false },
+      // Links never navigate the window; the field opens allowed addresses with the system itself. Links are only
+      // where the user makes them: a bare address or domain in a note stays text, as it does on disk (made into a
+      // link on loading, "Crates.io" was written back as a link to "http://Crates.io").
+      link: { openOnClick: false, autolink: false },
     }),
     MarkdownParagraph,
     Markdown.configure({
@@ -68,5 +71,6 @@ export function buildExtensions(placeholder: string | (() => string), slash: Sla
     SourceInline,
     MarkerAttributes,
     SourceKeeping,
+    KeptPieceTyping,
   ];
 }

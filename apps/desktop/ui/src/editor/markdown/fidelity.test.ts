@@ -3,6 +3,7 @@ import { TextSelection } from "@tiptap/pm/state";
 import { afterEach, describe, expect, it } from "vitest";
 import { docToMarkdown } from "../markdownIO";
 import { TYPED_WORD, isExact, measureNote } from "../testing/markdownFidelity";
+import { type Step, caretAt, positionOf, removeBlockWith, typeAfter } from "../testing/editSteps";
 import { createTestEditor, typeText } from "../testing/testEditor";
 import { keptWriter } from "./sourceRecord";
 
@@ -16,13 +17,13 @@ describe("notes written elsewhere", () => {
   });
 
   it.each(fixtures)("%s saves unchanged byte for byte, and a word typed into a paragraph changes only that word", (_name, text) => {
-    const note = measureNote(text);
+    const note = measureNote(text, Infinity, ["word"]);
     expect(note.roundTrip).toBe(text);
     for (const edit of note.edits) {
-      expect({ paragraph: text.slice(edit.from, edit.to), place: edit.place, confined: edit.confined, exact: edit.exact }).toEqual({
+      expect({ paragraph: text.slice(edit.from, edit.to), written: edit.written, kept: edit.kept, exact: edit.exact }).toEqual({
         paragraph: text.slice(edit.from, edit.to),
-        place: edit.place,
-        confined: true,
+        written: edit.written,
+        kept: true,
         exact: true,
       });
     }
@@ -59,40 +60,13 @@ describe("notes written elsewhere, inside lists and quotes", () => {
   });
 });
 
-/** The document position just after the first occurrence of `text` in a paragraph or heading. */
-function after(text: string): number {
-  let found = -1;
-  editor!.state.doc.descendants((node, pos) => {
-    if (found !== -1 || !node.isTextblock) return found === -1;
-    const at = node.textBetween(0, node.content.size, undefined, "\uFFFC").indexOf(text);
-    if (at !== -1) found = pos + 1 + at + text.length;
-    return false;
-  });
-  if (found === -1) throw new Error(`no text ${text}`);
-  return found;
-}
-
-function caretAfter(text: string) {
-  editor!.view.dispatch(editor!.state.tr.setSelection(TextSelection.create(editor!.state.doc, after(text))));
-}
-
-/** Deletes the top-level block that holds `text`. */
-function deleteBlockWith(text: string) {
-  const $pos = editor!.state.doc.resolve(after(text));
-  editor!.view.dispatch(editor!.state.tr.delete($pos.before(1), $pos.after(1)));
-}
-
-type Step = (e: Editor) => void;
-const type = (at: string, words: string): Step => () => {
-  caretAfter(at);
-  typeText(editor!, words);
-};
 /** Enter at the end of a list item: a new item. */
 const newItem = (at: string): Step => (e) => {
-  caretAfter(at);
+  caretAt(e, positionOf(e, at));
   e.commands.splitListItem("listItem");
 };
-const remove = (text: string): Step => () => deleteBlockWith(text);
+const type = typeAfter;
+const remove = removeBlockWith;
 
 describe("editing next to what the field cannot edit", () => {
   const TABLE = "| Key | Value |\n|:----|------:|\n| `a` | <b>1</b> |";
@@ -117,7 +91,7 @@ describe("editing next to what the field cannot edit", () => {
 
   it("a new paragraph typed after a table is written between the blocks it stands between", () => {
     editor = createTestEditor(note);
-    caretAfter("Middle text.");
+    caretAt(editor, positionOf(editor, "Middle text."));
     editor.commands.splitBlock();
     typeText(editor, "Added.");
     expect(docToMarkdown(editor)).toBe(note.replace("Middle text.", "Middle text.\n\nAdded."));
@@ -130,12 +104,12 @@ describe("a changed block keeps what it can", () => {
     ["an item added to a parenthesis list keeps the parenthesis", "1) one\n2) two\n", [newItem("two"), (e) => typeText(e, "three")], "1) one\n2) two\n3) three\n"],
     ["a word typed into a wrapped paragraph keeps its lines", "Plain text files outlive\nthe programs that\nmade them.\n", [type("the programs", " (and formats)")], "Plain text files outlive\nthe programs (and formats) that\nmade them.\n"],
     ["a paragraph split at a line break keeps both lines", "First line with *emphasis*.\nSecond_line stays.\n", [(e) => {
-      const at = after("emphasis.");
+      const at = positionOf(e, "emphasis.");
       e.view.dispatch(e.state.tr.setSelection(TextSelection.create(e.state.doc, at, at + 1)));
       e.commands.splitBlock();
     }], "First line with *emphasis*.\n\nSecond_line stays.\n"],
     ["two paragraphs joined keep their text", "Alpha `one`\n\nBeta_two\n", [(e) => {
-      e.view.dispatch(e.state.tr.setSelection(TextSelection.create(e.state.doc, after("Alpha one") + 2)));
+      e.view.dispatch(e.state.tr.setSelection(TextSelection.create(e.state.doc, positionOf(e, "Alpha one") + 2)));
       e.commands.joinBackward();
     }], "Alpha `one`Beta_two\n"],
     ["a reference link keeps its reference", "See [the guide][g] and more.\n\n[g]: https://example.org/guide\n", [type("more", " text")], "See [the guide][g] and more text.\n\n[g]: https://example.org/guide\n"],
@@ -150,10 +124,8 @@ describe("a changed block keeps what it can", () => {
   it("undoing every change gives back the note as it was", () => {
     const note = "* one\n* two\n\nSome _text_ here\\\nand there.\n";
     editor = createTestEditor(note);
-    caretAfter("one");
-    typeText(editor, " more");
-    caretAfter("there");
-    typeText(editor, " too");
+    typeAfter("one", " more")(editor);
+    typeAfter("there", " too")(editor);
     expect(docToMarkdown(editor)).not.toBe(note);
     while (editor.can().undo()) editor.commands.undo();
     expect(docToMarkdown(editor)).toBe(note);

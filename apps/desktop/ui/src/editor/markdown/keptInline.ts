@@ -1,12 +1,13 @@
 // Inline pieces the field cannot hold are turned into one `source_inline` token each, which the field shows as its
 // source text and writes back unchanged: images, inline HTML (except the field's own highlight and underline tags),
-// links whose address the field does not open or whose text holds more than formatted text, footnote references
-// and inline math.
+// links whose address the field does not open or whose text holds more than formatted text, emphasis around code
+// (the field's code takes no other mark), footnote references, inline math, links and embeds between double
+// brackets, and other bracketed text (which the field would write with escapes).
 
 import type MarkdownIt from "markdown-it";
 import type { StateCore, StateInline, Token } from "markdown-it";
 import { openableUrl } from "../externalLinks";
-import { inlineSource } from "./inlineSource";
+import { inlineSource, markerOffset } from "./inlineSource";
 
 export const SOURCE_INLINE = "source_inline";
 
@@ -75,11 +76,51 @@ function heldPairs(children: Token[]): Set<number> {
   return held;
 }
 
-function keepInlineChildren(state: StateCore, children: Token[]): Token[] {
+const EMPHASIS_OPENINGS = new Set(["strong_open", "em_open", "s_open"]);
+
+/** The index of the token closing the emphasis opened at `open`. */
+function emphasisClose(children: Token[], open: number): number {
+  const closing = children[open].type.replace("_open", "_close");
+  let depth = 0;
+  for (let i = open; i < children.length; i++) {
+    if (children[i].type === children[open].type) depth++;
+    else if (children[i].type === closing && --depth === 0) return i;
+  }
+  return -1;
+}
+
+/**
+ * The source of an emphasis (from `open` to `close`) that holds inline code, or undefined. The field's code takes no
+ * other mark, so such emphasis would be lost; it is kept as written instead.
+ */
+function emphasisAroundCode(children: Token[], open: number, close: number, src: string): string | undefined {
+  if (!children.slice(open + 1, close).some((t) => t.type === "code_inline")) return undefined;
+  const opening = children[open];
+  const at = markerOffset(opening);
+  const closeAt = markerOffset(children[close]);
+  const markup = opening.markup;
+  if (at === undefined || closeAt === undefined || !markup) return undefined;
+  // Strike-through marks one token per "~~"; emphasis one per character, its opening token the last of its run.
+  const start = opening.type === "s_open" ? at : at - markup.length + 1;
+  const end = closeAt + markup.length;
+  const piece = src.slice(start, end);
+  return start >= 0 && piece.startsWith(markup) && piece.endsWith(markup) ? piece : undefined;
+}
+
+function keepInlineChildren(state: StateCore, children: Token[], src: string): Token[] {
   const held = heldPairs(children);
   const out: Token[] = [];
   for (let i = 0; i < children.length; i++) {
     const token = children[i];
+    if (EMPHASIS_OPENINGS.has(token.type)) {
+      const close = emphasisClose(children, i);
+      const piece = close > i ? emphasisAroundCode(children, i, close, src) : undefined;
+      if (piece !== undefined) {
+        out.push(sourceToken(state, piece, token.level));
+        i = close;
+        continue;
+      }
+    }
     const source = inlineSource(token);
     if (token.type === "link_open" && source !== undefined) {
       const close = linkClose(children, i);
@@ -112,7 +153,7 @@ function rawText(token: Token): string {
 
 function keepInline(state: StateCore): void {
   for (const token of state.tokens) {
-    if (token.type === "inline" && token.children) token.children = keepInlineChildren(state, token.children);
+    if (token.type === "inline" && token.children) token.children = keepInlineChildren(state, token.children, token.content);
   }
 }
 
@@ -153,8 +194,57 @@ function inlineMath(state: StateInline, silent: boolean): boolean {
   return true;
 }
 
+/** `[[page]]`, `[[page|text]]`, `![[file]]`: a link or embed between double brackets, on one line. */
+const DOUBLE_BRACKETS = /^!?\[\[[^\n]*?\]\]/;
+
+function doubleBrackets(state: StateInline, silent: boolean): boolean {
+  const { src, pos } = state;
+  const first = src.charCodeAt(pos);
+  if (first !== 0x5b /* [ */ && first !== 0x21 /* ! */) return false;
+  const match = DOUBLE_BRACKETS.exec(src.slice(pos, state.posMax));
+  if (!match || match[0].replace(/^!/, "").length <= 4) return false;
+  if (!silent) state.push(SOURCE_INLINE, "", 0).content = match[0];
+  state.pos += match[0].length;
+  return true;
+}
+
+/** A checklist box at the start of an item's text, which the checklist reading takes; left to it. */
+const CHECKLIST_BOX = /^\[[ xX]\][ \t]/;
+
+/**
+ * `[text]` that made no link: bracketed text (a callout's `[!note]`, an option list's `[--all]`, a box `[ ]` inside a
+ * line) kept as written, on one line, brackets balanced. Runs after the link and image rules, so it sees only what
+ * they left.
+ */
+function bracketedText(state: StateInline, silent: boolean): boolean {
+  const { src, pos, posMax } = state;
+  if (src.charCodeAt(pos) !== 0x5b /* [ */) return false;
+  if (pos === 0 && CHECKLIST_BOX.test(src)) return false;
+  let depth = 0;
+  let end = -1;
+  for (let i = pos; i < posMax; i++) {
+    const code = src.charCodeAt(i);
+    if (code === 0x0a) return false;
+    if (code === 0x5c /* \ */) {
+      i++;
+      continue;
+    }
+    if (code === 0x5b) depth++;
+    else if (code === 0x5d /* ] */ && --depth === 0) {
+      end = i + 1;
+      break;
+    }
+  }
+  if (end === -1) return false;
+  if (!silent) state.push(SOURCE_INLINE, "", 0).content = src.slice(pos, end);
+  state.pos = end;
+  return true;
+}
+
 export function keptInlinePlugin(md: MarkdownIt): void {
   md.inline.ruler.before("link", "footnote_reference", footnoteReference);
+  md.inline.ruler.before("link", "double_brackets", doubleBrackets);
   md.inline.ruler.after("text", "inline_math", inlineMath);
+  md.inline.ruler.push("bracketed_text", bracketedText);
   md.core.ruler.push("kept_inline", keepInline);
 }

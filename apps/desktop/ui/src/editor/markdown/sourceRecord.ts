@@ -5,6 +5,7 @@
 import { type Editor, Extension } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
 import { type BlockWriter, createBlockWriter } from "./blockWriter";
+import type { ListSource } from "./listItems";
 import type { Alignment } from "./sourceSplice";
 
 export interface ReadBlock {
@@ -13,15 +14,21 @@ export interface ReadBlock {
   /** Filled on the block's first change: the field's own writing of `node` and its alignment with `source`. */
   written?: string;
   alignment?: Alignment | null;
+  /** Filled on a list's first change: its items as written, or null when they cannot be told apart. */
+  list?: ListSource | null;
 }
 
-export interface SourceRecord {
-  text: string;
+/** Blocks read from one text (a note, or the inside of a list item) with what stands around and between them. */
+export interface ReadSequence {
   blocks: ReadBlock[];
   /** Text before the first block, between blocks (one fewer than blocks) and after the last. */
   lead: string;
   separators: string[];
   trail: string;
+}
+
+export interface SourceRecord extends ReadSequence {
+  text: string;
   /** The parser's environment of the whole note (link reference definitions), for reading a changed block alone. */
   env: Record<string, unknown>;
   /** Current nodes already found equal to a read block's node (nodes of unchanged blocks live on across edits). */

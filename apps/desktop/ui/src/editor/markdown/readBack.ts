@@ -1,0 +1,46 @@
+// Whether markdown written for a block reads back as the block the field holds. Markdown keeps no white space at the
+// start or end of a paragraph or heading, while the field does (a word and a space typed, not yet followed by the
+// next word): the field's block is compared without it, so such a pause still keeps the rest of the block as written.
+// Whether a list is tight is not compared either: it follows from the text (a paragraph moved into an item sets it
+// apart with an empty line, which loosens the list), and the text is what is written.
+
+import type { Editor } from "@tiptap/core";
+import { Fragment, type Node as PmNode } from "@tiptap/pm/model";
+import { readBlocks } from "./readBlocks";
+
+const LEADING_SPACE = /^[ \t]+/;
+const TRAILING_SPACE = /[ \t]+$/;
+
+/** The textblock without spaces and tabs at its start and end. */
+function trimmedTextblock(node: PmNode): PmNode {
+  const children: PmNode[] = [];
+  node.forEach((child) => children.push(child));
+  const trim = (index: number, pattern: RegExp) => {
+    const child = children[index];
+    if (!child?.isText) return;
+    const text = child.text!.replace(pattern, "");
+    if (text === child.text) return;
+    if (text === "") children.splice(index, 1);
+    else children[index] = child.type.schema.text(text, child.marks);
+  };
+  trim(children.length - 1, TRAILING_SPACE);
+  trim(0, LEADING_SPACE);
+  return node.copy(Fragment.from(children));
+}
+
+/** The block as compared: its paragraphs and headings without white space at either end, its lists all tight. */
+export function asReadBack(node: PmNode): PmNode {
+  if (node.isTextblock) return node.type.spec.code ? node : trimmedTextblock(node);
+  if (node.isLeaf || node.childCount === 0) return node;
+  const children: PmNode[] = [];
+  node.forEach((child) => children.push(asReadBack(child)));
+  const attrs = node.attrs.tight === false ? { ...node.attrs, tight: true } : node.attrs;
+  return node.type.create(attrs, Fragment.from(children), node.marks);
+}
+
+/** `markdown`, read alone with the note's link definitions (`env`), is one block equal to `node` as read back. */
+export function readsBackAs(editor: Editor, env: Record<string, unknown>, markdown: string, node: PmNode): boolean {
+  const references = (env as { references?: Record<string, unknown> }).references;
+  const { blocks } = readBlocks(editor, markdown, { ...env, references: { ...references } });
+  return blocks.length === 1 && asReadBack(blocks[0].node).eq(asReadBack(node));
+}

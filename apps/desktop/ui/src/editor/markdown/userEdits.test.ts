@@ -1,0 +1,200 @@
+import type { Editor } from "@tiptap/core";
+import { afterEach, describe, expect, it } from "vitest";
+import { docToMarkdown } from "../markdownIO";
+import { type Step, onText, press, pressAt, removeBlock, selectBlock, typeAfter, typing } from "../testing/editSteps";
+import { createTestEditor } from "../testing/testEditor";
+
+let editor: Editor | null = null;
+afterEach(() => {
+  editor?.destroy();
+  editor = null;
+});
+
+function edited(note: string, steps: Step[]): string {
+  editor = createTestEditor(note);
+  for (const step of steps) step(editor);
+  return docToMarkdown(editor);
+}
+
+const enterAfter = (at: string) => pressAt("Enter", at);
+
+describe("Enter in a list item leaves every other item as written", () => {
+  it.each<[string, string, Step[], string]>([
+    [
+      "links and embeds between double brackets, a box inside text, bold around code",
+      "- See [[Page one]] and ![[icon.svg#icon]]\n- a box [ ] inside, **`as`** keyword\n- last [[Page|two]]\n",
+      [enterAfter("keyword"), typing("new")],
+      "- See [[Page one]] and ![[icon.svg#icon]]\n- a box [ ] inside, **`as`** keyword\n- new\n- last [[Page|two]]\n",
+    ],
+    [
+      "items nested with tabs, the new one indented like its neighbours",
+      "- parent [[x]]\n\t- child one\n\t- child two [[y]]\n- after\n",
+      [enterAfter("child one"), typing("new")],
+      "- parent [[x]]\n\t- child one\n\t- new\n\t- child two [[y]]\n- after\n",
+    ],
+    [
+      "hard-wrapped items keep their lines",
+      "* a long item that goes on\n  over a second line [[x]]\n* short\n",
+      [enterAfter("short"), typing("new")],
+      "* a long item that goes on\n  over a second line [[x]]\n* short\n* new\n",
+    ],
+    [
+      "a numbered list counts on after the new item",
+      "1. one\n2. two [[x]]\n3. three\n",
+      [enterAfter("two \uFFFC"), typing("new")],
+      "1. one\n2. two [[x]]\n3. new\n4. three\n",
+    ],
+    [
+      "a list numbered all alike stays so",
+      "1) one\n1) two\n",
+      [enterAfter("one"), typing("new")],
+      "1) one\n1) new\n1) two\n",
+    ],
+    [
+      "a checklist item gets an empty box, the spacing of its neighbour",
+      "-   [x] done [[a]]\n-   [ ] open\n",
+      [enterAfter("done \uFFFC"), typing("new")],
+      "-   [x] done [[a]]\n-   [ ] new\n-   [ ] open\n",
+    ],
+    [
+      "a loose list keeps its empty lines",
+      "- one [[a]]\n\n- two\n",
+      [enterAfter("one \uFFFC"), typing("new")],
+      "- one [[a]]\n\n- new\n\n- two\n",
+    ],
+    [
+      "an item in a quote",
+      "> - one [[a]]\n> - two\n",
+      [enterAfter("one \uFFFC"), typing("new")],
+      "> - one [[a]]\n> - new\n> - two\n",
+    ],
+    [
+      "a comment after a link survives",
+      "- [crates.io](https://crates.io/)<!-- ignore --> registry\n- two\n",
+      [enterAfter("two"), typing("new")],
+      "- [crates.io](https://crates.io/)<!-- ignore --> registry\n- two\n- new\n",
+    ],
+  ])("%s", (_name, note, steps, expected) => {
+    expect(edited(note, steps)).toBe(expected);
+  });
+});
+
+describe("edits stay in the blocks they touch", () => {
+  const NOTE = "Daily notes is a [[Core plugins|core plugin]] that\nopens a note for today.\n\n- [[a]]\n- ![[b.png]]\n\nSecond **`code`** para\nwrapped [there].\n";
+  const PARAGRAPHS = "First [[a]] para.\n\nSecond ![[b]] para\nwrapped [x].\n\nThird.\n";
+  it.each<[string, string, Step[], string]>([
+    ["Enter in a paragraph splits it where the caret is", NOTE, [enterAfter("a note ")], NOTE.replace("opens a note for today.", "opens a note \n\nfor today.")],
+    [
+      "Backspace at a paragraph's start moves it into the list item before, its lines indented",
+      NOTE,
+      [pressAt("Backspace", "Second", false)],
+      NOTE.replace("Second **`code`** para\nwrapped [there].", "  Second **`code`** para\n  wrapped [there]."),
+    ],
+    [
+      "Backspace at a paragraph's start joins it to the paragraph before",
+      PARAGRAPHS,
+      [pressAt("Backspace", "Second", false)],
+      "First [[a]] para.Second ![[b]] para\nwrapped [x].\n\nThird.\n",
+    ],
+    [
+      "deleting the block before the one being edited",
+      NOTE,
+      [typeAfter("wrapped", " and typed"), removeBlock(1)],
+      NOTE.replace("- [[a]]\n- ![[b.png]]\n\n", "").replace("wrapped [there]", "wrapped and typed [there]"),
+    ],
+    [
+      "deleting the block after the one being edited",
+      NOTE,
+      [typeAfter("today.", " Yes."), removeBlock(1)],
+      NOTE.replace("- [[a]]\n- ![[b.png]]\n\n", "").replace("today.", "today. Yes."),
+    ],
+  ])("%s", (_name, note, steps, expected) => {
+    expect(edited(note, steps)).toBe(expected);
+  });
+});
+
+describe("a pause after a typed space writes only what was typed", () => {
+  it.each<[string, string, string]>([
+    ["a paragraph with links between double brackets", "Daily notes is a [[Core plugins|core plugin]]\n", "Daily notes is a [[Core plugins|core plugin]] and \n"],
+    ["a callout", "> [!note] Title\n> text\n", "> [!note] Title\n> text and \n"],
+    ["a line that is one embed", "![[icon.svg]]\n", "![[icon.svg]] and \n"],
+    ["a list item", "- [[a]] one\n- two\n", "- [[a]] one and \n- two\n"],
+  ])("%s", (_name, note, expected) => {
+    editor = createTestEditor(note);
+    let end = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (end === -1 && node.isTextblock) end = pos + node.nodeSize - 1;
+      return end === -1;
+    });
+    editor.commands.setTextSelection(end);
+    typing(" and ")(editor);
+    expect(docToMarkdown(editor)).toBe(expected);
+  });
+});
+
+describe("bold or a link next to a hard break keeps the break", () => {
+  const NOTE = "Line one ends here  \nline two [[x]]\\\nthird line\n";
+  it.each<[string, Step, string]>([
+    ["bold before a break of two spaces", onText("here", (e) => e.commands.toggleBold()), "Line one ends **here**  \nline two [[x]]\\\nthird line\n"],
+    ["bold after a break", onText("third", (e) => e.commands.toggleBold()), "Line one ends here  \nline two [[x]]\\\n**third** line\n"],
+    [
+      "a link after a break",
+      onText("line two", (e) => e.commands.setLink({ href: "https://example.org/" })),
+      "Line one ends here  \n[line two](https://example.org/) [[x]]\\\nthird line\n",
+    ],
+  ])("%s", (_name, step, expected) => {
+    expect(edited(NOTE, [step])).toBe(expected);
+  });
+});
+
+describe("a read-only block a click selected", () => {
+  const TABLE = "| a | b |\n|---|---|\n| 1 | 2 |";
+  const NOTE = `Before.\n\n${TABLE}\n\nAfter.\n`;
+
+  it("is never replaced by a key: the letter goes after it", () => {
+    expect(edited(NOTE, [selectBlock(1), typing("x")])).toBe(`Before.\n\n${TABLE}\n\nx\n\nAfter.\n`);
+    expect(editor!.state.selection.from).toBe(editor!.state.doc.child(0).nodeSize + editor!.state.doc.child(1).nodeSize + 2);
+  });
+
+  it("goes with Delete or Backspace, and comes back with undo", () => {
+    for (const key of ["Delete", "Backspace"]) {
+      expect(edited(NOTE, [selectBlock(1), press(key)])).toBe("Before.\n\nAfter.\n");
+      editor!.commands.undo();
+      expect(docToMarkdown(editor!)).toBe(NOTE);
+      editor!.destroy();
+      editor = null;
+    }
+  });
+
+  it("keeps an inline piece too: the letter goes after it", () => {
+    editor = createTestEditor("See [[Page]] here.\n");
+    // The piece stands after "See " in the first paragraph.
+    editor.commands.setNodeSelection(1 + "See ".length);
+    typing("!")(editor);
+    expect(docToMarkdown(editor)).toBe("See [[Page]]! here.\n");
+  });
+});
+
+describe("links are only where the user makes them", () => {
+  it("a bare domain that ends the first block stays text through the first edit", () => {
+    expect(edited("Published on Crates.io\n\nMore text.\n", [typeAfter("More text.", " Yes.")])).toBe("Published on Crates.io\n\nMore text. Yes.\n");
+  });
+
+  it("a typed address stays text", () => {
+    expect(edited("Text\n", [typeAfter("Text", " see https://example.org/ now")])).toBe("Text see https://example.org/ now\n");
+  });
+});
+
+describe("what the field cannot represent is kept as an inline piece", () => {
+  it("shows links and embeds between double brackets, callout markers, bracketed text and bold around code as written", () => {
+    editor = createTestEditor("> [!tip]- See [[Page|the page]], ![[icon.svg#icon]], [options] and **`as`** or _`x` y_.\n");
+    const kept = [...editor.view.dom.querySelectorAll(".rich-source-inline")].map((k) => k.textContent);
+    expect(kept).toEqual(["[!tip]", "[[Page|the page]]", "![[icon.svg#icon]]", "[options]", "**`as`**", "_`x` y_"]);
+  });
+
+  it("leaves a checklist's box to the checklist", () => {
+    editor = createTestEditor("- [ ] open [ ] box\n");
+    expect(editor.state.doc.firstChild!.type.name).toBe("taskList");
+    expect([...editor.view.dom.querySelectorAll(".rich-source-inline")].map((k) => k.textContent)).toEqual(["[ ]"]);
+  });
+});

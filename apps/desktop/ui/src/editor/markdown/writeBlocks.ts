@@ -1,0 +1,124 @@
+// Writes blocks of the field as markdown, changing only what the user changed. The blocks are paired with the ones
+// read (`pairBlocks`): a block as it was read writes its source text; a changed one has its change laid into its
+// source (a list item by item, anything else by `spliceChange`), checked by reading the result back; blocks that a
+// join made one keep their texts side by side when that reads back right; a new block is written by the field.
+// Separators between blocks that were neighbours stay as they were.
+
+import type { Editor } from "@tiptap/core";
+import type { Node as PmNode } from "@tiptap/pm/model";
+import { pairBlocks } from "./blockPairing";
+import { readsBackAs } from "./readBack";
+import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
+import { alignToSource, spliceChange } from "./sourceSplice";
+import { isListNode, writeList } from "./writeList";
+
+export interface WriteContext {
+  editor: Editor;
+  /** The parser's environment of the whole note (link reference definitions), for reading a block alone. */
+  env: Record<string, unknown>;
+  /** Current nodes already found equal to a read block's node (nodes of unchanged blocks live on across edits). */
+  matches: WeakMap<PmNode, PmNode>;
+  /**
+   * Read blocks that left their place (joined into a neighbour, or gone): a new block inside another one (a
+   * paragraph that Backspace moved into the list item before it) that equals one of them keeps its text.
+   */
+  moved?: ReadBlock[];
+}
+
+/** What goes between two blocks that were not neighbours when read: `before` and `after` are the blocks. */
+export type NewSeparator = (before: PmNode, after: PmNode) => string;
+
+export interface Placed {
+  text: string;
+  node: PmNode;
+  /** The first and last read block this one stands for, when it stands for any. */
+  first?: number;
+  last?: number;
+}
+
+function sameAs(context: WriteContext) {
+  return (read: PmNode, node: PmNode) => {
+    if (context.matches.get(node) === read) return true;
+    if (!read.eq(node)) return false;
+    context.matches.set(node, read);
+    return true;
+  };
+}
+
+/** A changed block: its change laid into its source when that reads back right, else the field's writing. */
+function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): string {
+  const writer = keptWriter(context.editor);
+  const changed = writer.write(node);
+  if (read.written === undefined) {
+    read.written = writer.write(read.node);
+    read.alignment = read.written === read.source ? null : alignToSource(read.written, read.source);
+  }
+  if (read.written === read.source || !read.alignment) return changed;
+  const spliced = spliceChange(read.source, read.alignment, read.written, changed);
+  return readsBackAs(context.editor, context.env, spliced, node) ? spliced : changed;
+}
+
+/** A block that stands where `read` stood, changed. */
+export function writeChanged(context: WriteContext, read: ReadBlock, node: PmNode): string {
+  if (read.node.type !== node.type) return keptWriter(context.editor).write(node);
+  if (isListNode(node)) {
+    const listed = writeList(context, read, node, writeSequence);
+    if (listed !== null && readsBackAs(context.editor, context.env, listed, node)) return listed;
+  }
+  return writeSpliced(context, read, node);
+}
+
+/** A block made of `reads` (several when the user joined them), now `node`. */
+function writeFrom(context: WriteContext, reads: ReadBlock[], node: PmNode): string {
+  if (reads.length > 1) {
+    const joined = reads.map((read) => read.source).join("");
+    if (readsBackAs(context.editor, context.env, joined, node)) return joined;
+  }
+  return writeChanged({ ...context, moved: [...(context.moved ?? []), ...reads.slice(1)] }, reads[0], node);
+}
+
+/** A new block: the text of a read block it equals that left its place, else the field's writing. */
+function writeNew(context: WriteContext, node: PmNode): string {
+  const moved = context.moved?.find((read) => read.node.eq(node));
+  return moved ? moved.source : keptWriter(context.editor).write(node);
+}
+
+/** The current blocks laid out against the read ones. */
+export function placeBlocks(context: WriteContext, sequence: ReadSequence, nodes: readonly PmNode[]): Placed[] {
+  const pairs = pairBlocks(
+    sequence.blocks.map((b) => b.node),
+    nodes,
+    sameAs(context),
+  );
+  const used = new Set(pairs.flatMap((paired) => (paired.kind === "kept" ? [paired.read] : paired.kind === "changed" ? paired.reads : [])));
+  const left = sequence.blocks.filter((_, i) => !used.has(i));
+  const inner = left.length > 0 ? { ...context, moved: [...(context.moved ?? []), ...left] } : context;
+  return pairs.map((paired): Placed => {
+    if (paired.kind === "kept") return { text: sequence.blocks[paired.read].source, node: paired.node, first: paired.read, last: paired.read };
+    if (paired.kind === "new") return { text: writeNew(inner, paired.node), node: paired.node };
+    const reads = paired.reads.map((index) => sequence.blocks[index]);
+    return { text: writeFrom(inner, reads, paired.node), node: paired.node, first: paired.reads[0], last: paired.reads[paired.reads.length - 1] };
+  });
+}
+
+/**
+ * The placed blocks joined: between two that follow each other in the read text (with only removed blocks between
+ * them) the separator read before the second; between any others `fresh`.
+ */
+export function joinPlaced(sequence: ReadSequence, placed: readonly Placed[], fresh: NewSeparator): string {
+  let out = sequence.lead;
+  placed.forEach((block, i) => {
+    if (i > 0) {
+      const before = placed[i - 1];
+      const follows = before.last !== undefined && block.first !== undefined && block.first > before.last;
+      out += follows ? sequence.separators[block.first! - 1] : fresh(before.node, block.node);
+    }
+    out += block.text;
+  });
+  return out + sequence.trail;
+}
+
+/** Blocks read as `sequence`, now `nodes`, as markdown. */
+export function writeSequence(context: WriteContext, sequence: ReadSequence, nodes: readonly PmNode[], fresh: NewSeparator): string {
+  return joinPlaced(sequence, placeBlocks(context, sequence, nodes), fresh);
+}

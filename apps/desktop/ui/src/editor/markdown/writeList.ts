@@ -1,0 +1,178 @@
+// Writes a changed list item by item. Items are paired with the items read; an untouched item keeps its lines byte
+// for byte (only its number follows, in a list numbered one after another), a changed item writes its inside like a
+// little note and gets each line's own indentation back, and a new item takes the marker, spacing and indentation
+// of the item before it (or after it, at the top).
+
+import type { Node as PmNode } from "@tiptap/pm/model";
+import { diffArrays } from "diff";
+import { pairBlocks } from "./blockPairing";
+import { type ItemMarker, type ItemSource, type ListSource, readListSource, splitLines } from "./listItems";
+import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
+import type { NewSeparator, WriteContext } from "./writeBlocks";
+
+type SequenceWriter = (context: WriteContext, sequence: ReadSequence, nodes: readonly PmNode[], fresh: NewSeparator) => string;
+
+const LIST_TYPES = new Set(["bulletList", "orderedList", "taskList"]);
+
+export const isListNode = (node: PmNode) => LIST_TYPES.has(node.type.name);
+
+const childrenOf = (node: PmNode) => {
+  const children: PmNode[] = [];
+  node.forEach((child) => children.push(child));
+  return children;
+};
+
+/** The list's items as read, made on the list's first change. */
+function listSourceOf(context: WriteContext, read: ReadBlock): ListSource | null {
+  if (read.list === undefined) read.list = readListSource(context.editor, context.env, read.node, read.source);
+  return read.list;
+}
+
+/** An item's first-line marker for `node` at place `index` of its list. */
+function markerText(list: ListSource, marker: ItemMarker, node: PmNode, index: number, start: number): string {
+  const number = marker.number === undefined ? "" : list.counted ? String(start + index) : marker.number;
+  let box = marker.box;
+  if (node.type.name === "taskItem") {
+    const checked = node.attrs.checked === true;
+    const wasChecked = /^\[[xX]\]/.test(box);
+    if (box === "") box = checked ? "[x] " : "[ ] ";
+    else if (checked !== wasChecked) box = (checked ? "[x]" : "[ ]") + box.slice(3);
+  }
+  return marker.indent + number + marker.bullet + marker.spacing + box;
+}
+
+/** An item kept as written, with its number made `index`'s when the list counts its items. */
+function keptItem(list: ListSource, item: ItemSource, node: PmNode, index: number, start: number): string {
+  const marker = markerText(list, item.marker, node, index, start);
+  return marker + item.source.slice(item.prefixes[0].length);
+}
+
+/**
+ * Between blocks inside an item: in a tight list a nested list follows its paragraph on the next line (an empty line
+ * would loosen the list); anything else is set apart by an empty line.
+ */
+function insideSeparator(tight: boolean): NewSeparator {
+  return (before, after) => (tight && (isListNode(before) || isListNode(after)) ? "\n" : "\n\n");
+}
+
+/**
+ * An item's lines from its inside as written now: a line that was there keeps its own indentation, a line that
+ * replaced one takes that one's, a new line the item's usual indentation; the first line takes the marker.
+ */
+function withPrefixes(item: ItemSource, inside: string, marker: string): string {
+  const old = splitLines(insideText(item));
+  const now = splitLines(inside);
+  const prefixes: string[] = [];
+  let oldIndex = 0;
+  let replaced: string[] = [];
+  for (const change of diffArrays(
+    old.map((line) => line.text),
+    now.map((line) => line.text),
+  )) {
+    if (change.removed) {
+      replaced = item.prefixes.slice(oldIndex, oldIndex + change.count!);
+      oldIndex += change.count!;
+      continue;
+    }
+    for (const line of change.value) {
+      if (!change.added) {
+        // The first line's marker belongs to the first line only.
+        prefixes.push(oldIndex === 0 && prefixes.length > 0 ? item.indentation : item.prefixes[oldIndex]);
+        oldIndex++;
+      }
+      else {
+        const instead = replaced.shift();
+        prefixes.push(line === "" ? "" : instead !== undefined && instead !== "" ? instead : item.indentation);
+      }
+    }
+    if (!change.added) replaced = [];
+  }
+  prefixes[0] = marker;
+  return now.map((line, i) => prefixes[i] + line.text + line.end).join("");
+}
+
+/** The inside of an item as read. */
+function insideText(item: ItemSource): string {
+  const { inside } = item;
+  let text = inside.lead;
+  inside.blocks.forEach((block, i) => {
+    if (i > 0) text += inside.separators[i - 1];
+    text += block.source;
+  });
+  return text + inside.trail;
+}
+
+/** A changed item: its inside written against the inside read, its lines given back their indentation. */
+function changedItem(context: WriteContext, list: ListSource, item: ItemSource, node: PmNode, index: number, start: number, write: SequenceWriter): string {
+  const inside = write(context, item.inside, childrenOf(node), insideSeparator(isTight(list)));
+  return withPrefixes(item, inside, markerText(list, item.marker, node, index, start));
+}
+
+/** A new item, written by the field in the form of `like`, its neighbour. */
+function newItem(context: WriteContext, list: ListSource, like: ItemSource, node: PmNode, index: number, start: number): string {
+  const writer = keptWriter(context.editor);
+  const separate = insideSeparator(isTight(list));
+  const children = childrenOf(node);
+  let inside = "";
+  children.forEach((child, i) => {
+    if (i > 0) inside += separate(children[i - 1], child);
+    inside += writer.write(child);
+  });
+  const marker = markerText(list, { ...like.marker, box: node.type.name === "taskItem" ? like.marker.box : "" }, node, index, start);
+  return splitLines(inside)
+    .map((line, i) => (i === 0 ? marker : line.text === "" ? "" : like.indentation) + line.text + line.end)
+    .join("");
+}
+
+/** No empty line between any two items. */
+function isTight(list: ListSource): boolean {
+  return list.separators.every((separator) => splitLines(separator).length <= 2);
+}
+
+/** The separator most items of the list are set apart by. */
+function usualSeparator(list: ListSource): string {
+  return list.separators[0] ?? "\n";
+}
+
+/** The list written item by item, or null when its items as written are not known. */
+export function writeList(context: WriteContext, read: ReadBlock, node: PmNode, write: SequenceWriter): string | null {
+  const list = listSourceOf(context, read);
+  if (!list) return null;
+  const start = typeof node.attrs.start === "number" ? node.attrs.start : Number(list.items[0].marker.number ?? 1);
+  const same = (a: PmNode, b: PmNode) => {
+    if (context.matches.get(b) === a) return true;
+    if (!a.eq(b)) return false;
+    context.matches.set(b, a);
+    return true;
+  };
+  const paired = pairBlocks(
+    list.items.map((item) => item.node),
+    childrenOf(node),
+    same,
+  );
+  const texts: { text: string; read?: number }[] = [];
+  paired.forEach((pair, index) => {
+    if (pair.kind === "kept") {
+      texts.push({ text: keptItem(list, list.items[pair.read], pair.node, index, start), read: pair.read });
+    } else if (pair.kind === "changed") {
+      const at = pair.reads[0];
+      texts.push({ text: changedItem(context, list, list.items[at], pair.node, index, start, write), read: at });
+    } else {
+      const before = texts.length > 0 ? texts[texts.length - 1].read : undefined;
+      const like = list.items[before ?? 0];
+      texts.push({ text: newItem(context, list, like, pair.node, index, start) });
+    }
+  });
+  let out = "";
+  texts.forEach((item, i) => {
+    if (i > 0) {
+      const before = texts[i - 1].read;
+      if (before !== undefined && item.read !== undefined && item.read > before) out += list.separators[item.read - 1];
+      else if (before !== undefined) out += list.separators[before] ?? list.separators[before - 1] ?? usualSeparator(list);
+      else if (item.read !== undefined) out += list.separators[item.read - 1] ?? usualSeparator(list);
+      else out += usualSeparator(list);
+    }
+    out += item.text;
+  });
+  return out;
+}
