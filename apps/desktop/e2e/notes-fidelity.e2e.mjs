@@ -1,7 +1,10 @@
 // End-to-end check that a note written elsewhere survives the rich-text field in the real program: a reference item
-// whose text holds a table, an image, a <kbd> tag, a relative link, an HTML block and a footnote is opened, looked at without typing (nothing is
-// written), then edited in one paragraph through the window; on disk only that paragraph changes. Screenshots of the
-// read-only pieces in both themes go to --screenshots when given.
+// whose text holds a table, an image, a <kbd> tag, a relative link, an HTML block and a footnote is opened, looked
+// at without typing (nothing is written), then edited in one paragraph through the window; on disk only that
+// paragraph changes. A key pressed with the table selected goes after it. In a note of a notes vault (links and
+// embeds between double brackets, items nested with tabs, front matter of another program), Enter at the end of a
+// list item and a word make one new item; every other item and every front matter key stay as written. Screenshots
+// of the read-only pieces in both themes go to --screenshots when given.
 //
 //   node notes-fidelity.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
 import { readFileSync, statSync, writeFileSync } from "node:fs";
@@ -44,6 +47,12 @@ const BODY = [
 ].join("\n");
 const FRONT = `---\nid: r-md\ntitle: Setup notes\ncategory: checklist\nurl: ''\ntags: []\ncreated: '2026-02-01'\nupdated: '2026-02-01'\n---\n\n`;
 
+// A note of another program's vault: no url or category, a long description, a comment, items nested with tabs.
+const DAILY = "reference/Daily notes.md";
+const DAILY_FRONT = `---\n# kept by my other app\naliases: [today]\ndescription: Daily notes is a core plugin that opens a note for today's date, or creates it if it doesn't exist.\ncreated: 2024-03-01\n---\n`;
+const DAILY_LIST = "- Open with [[Core plugins|core plugin]] or ![[calendar.svg#icon]]\n\t- a box [ ] inside, **`as`** code\n\t- [[Templates]]\n- Last item";
+const DAILY_BODY = `Daily notes is a [[Core plugins|core plugin]].\n\n${DAILY_LIST}\n\n> [!note] Title\n> See [[Settings]].\n`;
+
 /** The body of a note file: what follows its front matter. */
 const bodyOf = (text) => text.slice(text.indexOf("\n---\n") + 5).replace(/^\n/, "");
 
@@ -66,13 +75,13 @@ async function openSection(label) {
   if (open !== "true") await app.clickButton(label, { within: "nav" });
 }
 
-/** Puts the caret at the end of the field's paragraph that starts with `start`, focused. */
+/** Puts the caret at the end of the field's paragraph that starts with `start` (in a list item too), focused. */
 async function caretAtEndOf(start) {
   const placed = await app.execute(
     `const editor = document.querySelector(".reference-editor .ProseMirror").editor;
      let target = -1;
      editor.state.doc.descendants((node, pos) => {
-       if (target === -1 && node.type.name === "paragraph" && node.textContent.startsWith(arguments[0])) target = pos + node.nodeSize - 1;
+       if (target === -1 && node.type.name === "paragraph" && node.textContent.trimStart().startsWith(arguments[0])) target = pos + node.nodeSize - 1;
      });
      if (target !== -1) editor.chain().focus().setTextSelection(target).run();
      return target;`,
@@ -94,6 +103,7 @@ try {
     await app.find(".picker-screen", 20000);
     expectEqual(await app.invoke("init_vault", { path: vaultDir }), { value: null }, "init_vault");
     writeFileSync(file(NOTE), FRONT + BODY);
+    writeFileSync(file(DAILY), DAILY_FRONT + DAILY_BODY);
     await app.openVault(vaultDir);
     await openSection("Assets");
     await app.goTo("Reference", "reference");
@@ -135,6 +145,30 @@ try {
     const text = read(NOTE);
     for (const kept of [TABLE, IMAGE, KBD, LINK, HTML, FOOTNOTE, "* first step\n* second step"]) expectTrue(text.includes(kept), `kept ${kept}`);
     expectTrue(text.includes(`updated: '${TODAY}'`), "the note is dated");
+  });
+
+  await check("a key pressed with the table selected goes after it; the table stays", async () => {
+    await app.click(".reference-editor .ProseMirror .rich-source-block table");
+    await app.waitUntil(async () =>
+      expectEqual(await app.execute("return document.querySelector('.reference-editor .ProseMirror').editor.state.selection.node?.type.name ?? null;"), "sourceBlock", "table selected"),
+    );
+    await typeKeys("x");
+    const typed = BODY.replace("word_with_underscores.", "word_with_underscores. Checked.").replace(TABLE, `${TABLE}\n\nx`);
+    await app.waitUntil(async () => expectEqual(bodyOf(read(NOTE)), typed, "body on disk"), 15000);
+  });
+
+  await check("Enter in a list item of a notes vault's note adds one item; every other item and key stays as written", async () => {
+    await app.click('[data-reference-id="Daily notes"]');
+    await app.waitUntil(async () =>
+      expectTrue((await app.textOf(".reference-editor .ProseMirror")).startsWith("Daily notes is a [[Core plugins|core plugin]]"), "the note is shown"),
+    );
+    await caretAtEndOf("a box");
+    await app.keys("\uE007"); // Enter
+    await typeKeys("new item");
+    const list = DAILY_LIST.replace("**`as`** code\n", "**`as`** code\n\t- new item\n");
+    // The save dates the note; nothing else in its front matter changes.
+    const front = DAILY_FRONT.replace("created: 2024-03-01\n", `created: 2024-03-01\nupdated: '${TODAY}'\n`);
+    await app.waitUntil(async () => expectEqual(read(DAILY), front + DAILY_BODY.replace(DAILY_LIST, list), "note on disk"), 15000);
   });
 } catch (error) {
   run.fail("session", error);

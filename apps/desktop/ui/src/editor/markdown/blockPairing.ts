@@ -14,6 +14,19 @@ export type PairedBlock =
   /** The block is new. */
   | { kind: "new"; node: PmNode };
 
+/**
+ * Equality of a read block's node and a current one, remembered in `matches`: the nodes of blocks the user left
+ * alone live on across edits, so each is compared in depth once.
+ */
+export function sameNode(matches: WeakMap<PmNode, PmNode>): (read: PmNode, node: PmNode) => boolean {
+  return (read, node) => {
+    if (matches.get(node) === read) return true;
+    if (!read.eq(node)) return false;
+    matches.set(node, read);
+    return true;
+  };
+}
+
 /** Below this share of common text a changed block is not taken as coming from a read one. */
 const MIN_SIMILARITY = 0.5;
 

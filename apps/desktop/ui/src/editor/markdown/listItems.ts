@@ -28,8 +28,10 @@ export interface ItemSource {
   marker: ItemMarker;
   /** What each line of the item gave up to its inside (the marker on the first line, indentation on the others). */
   prefixes: string[];
-  /** The inside of the item, read as blocks. */
-  inside: ReadSequence;
+  /** The inside of the item: its lines without what they gave up. */
+  insideText: string;
+  /** The inside read as blocks, made on the item's first change (`readInside`); null when they are not the item's. */
+  inside?: ReadSequence | null;
   /** The indentation a new line of the item takes. */
   indentation: string;
 }
@@ -124,10 +126,23 @@ function sameNodes(a: readonly PmNode[], b: readonly PmNode[]): boolean {
 }
 
 /**
+ * The inside of an item read as blocks, or null when they are not the blocks the field holds in the item (the item
+ * is then written with its list as one block).
+ */
+export function readInside(editor: Editor, env: Record<string, unknown>, item: ItemSource): ReadSequence | null {
+  if (item.inside !== undefined) return item.inside;
+  const { sequence } = readSequence(editor, item.insideText, { ...env });
+  const children: PmNode[] = [];
+  item.node.forEach((child) => children.push(child));
+  item.inside = sameNodes(sequence.blocks.map((b) => b.node), children) ? sequence : null;
+  return item.inside;
+}
+
+/**
  * The items of a list block as written (`source`, read as `node`), or null when its text and the items the field
  * read cannot be matched line by line (the list is then written as one block).
  */
-export function readListSource(editor: Editor, env: Record<string, unknown>, node: PmNode, source: string): ListSource | null {
+export function readListSource(env: Record<string, unknown>, node: PmNode, source: string): ListSource | null {
   const tokens = markdownReader.parse(source, { ...env });
   const ranges = itemLines(tokens);
   if (!ranges || ranges.length !== node.childCount) return null;
@@ -158,16 +173,12 @@ export function readListSource(editor: Editor, env: Record<string, unknown>, nod
       inside.push({ text: rest, end: line.end });
     }
     inside[inside.length - 1] = { ...inside[inside.length - 1], end: "" };
-    const { sequence } = readSequence(editor, joinLines(inside), { ...env });
-    const children: PmNode[] = [];
-    item.forEach((child) => children.push(child));
-    if (!sameNodes(sequence.blocks.map((b) => b.node), children)) return null;
     items.push({
       node: item,
       source: source.slice(starts[first], itemEnd),
       marker: read.marker,
       prefixes,
-      inside: sequence,
+      insideText: joinLines(inside),
       indentation: indentation ?? " ".repeat(read.inside),
     });
   }

@@ -4,6 +4,7 @@
 
 import { type Editor, elementFromString } from "@tiptap/core";
 import { DOMParser as PmDOMParser, type Node as PmNode } from "@tiptap/pm/model";
+import type { Token } from "markdown-it";
 import { type BlockSegment, type ReadNote, readNote } from "./blockSegments";
 import { markdownReader } from "./markdownReader";
 
@@ -44,10 +45,56 @@ export interface ReadBlockNode {
   segment: BlockSegment;
 }
 
+const isTaskItem = (token: Token) => (token.attrGet("class") ?? "").split(" ").includes("task-list-item");
+
+/**
+ * A list whose items are partly checklist items is one list in markdown but several in the field (a checklist
+ * holds only checklist items): its runs of items of one kind, each as a segment of its own, when each reads as one
+ * list; else null.
+ */
+function splitMixedList(editor: Editor, note: ReadNote, segment: BlockSegment): { segments: BlockSegment[]; nodes: PmNode[] } | null {
+  const tokens = segment.tokens;
+  if (segment.kept || !["bullet_list_open", "ordered_list_open"].includes(tokens[0]?.type ?? "")) return null;
+  const firstLine = tokens[0].map?.[0];
+  if (firstLine === undefined) return null;
+  const runs: { task: boolean; lines: [number, number] }[] = [];
+  let depth = 0;
+  for (const token of tokens) {
+    if (depth === 1 && token.type === "list_item_open" && token.map) {
+      const task = isTaskItem(token);
+      const last = runs[runs.length - 1];
+      if (last && last.task === task) last.lines[1] = token.map[1];
+      else runs.push({ task, lines: [token.map[0], token.map[1]] });
+    }
+    depth += token.nesting;
+  }
+  if (runs.length < 2) return null;
+  // Offsets of the segment's lines, counted from its first line.
+  const source = note.text.slice(segment.from, segment.to);
+  const starts = [0];
+  for (const m of source.matchAll(/\r\n?|\n/g)) starts.push(m.index! + m[0].length);
+  const segments = runs.map(({ lines: [first] }, i): BlockSegment => {
+    const from = starts[first - firstLine];
+    let to = i + 1 < runs.length ? starts[runs[i + 1].lines[0] - firstLine] : source.length;
+    while (to > from && /[\s]/.test(source[to - 1])) to--;
+    const text = source.slice(from, to);
+    return { from: segment.from + from, to: segment.from + to, kept: null, tokens: markdownReader.parse(text, { ...note.env }) };
+  });
+  const nodes = editableNodes(editor, note, segments);
+  if (nodes.some((node) => node === null || !["bulletList", "orderedList", "taskList"].includes(node.type.name))) return null;
+  return { segments, nodes: nodes as PmNode[] };
+}
+
 /** The note's blocks as the field's nodes, each with the segment it came from. */
 export function readBlocks(editor: Editor, text: string, env?: Record<string, unknown>): { note: ReadNote; blocks: ReadBlockNode[] } {
   const note = readNote(text, env);
   const nodes = editableNodes(editor, note, note.blocks);
+  for (let i = note.blocks.length - 1; i >= 0; i--) {
+    const split = nodes[i] === null ? splitMixedList(editor, note, note.blocks[i]) : null;
+    if (!split) continue;
+    note.blocks.splice(i, 1, ...split.segments);
+    nodes.splice(i, 1, ...split.nodes);
+  }
   const sourceBlock = editor.schema.nodes.sourceBlock;
   const blocks = note.blocks.map((segment, i) => ({
     segment,

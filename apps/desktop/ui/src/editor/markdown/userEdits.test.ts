@@ -69,6 +69,12 @@ describe("Enter in a list item leaves every other item as written", () => {
       "> - one [[a]]\n> - new\n> - two\n",
     ],
     [
+      "checklist and plain items in one list",
+      "- [ ] a [[x]]\n\t- [ ] b\n\t- plain c\n- [x] d\n",
+      [enterAfter("b"), typing("new")],
+      "- [ ] a [[x]]\n\t- [ ] b\n\t- [ ] new\n\t- plain c\n- [x] d\n",
+    ],
+    [
       "a comment after a link survives",
       "- [crates.io](https://crates.io/)<!-- ignore --> registry\n- two\n",
       [enterAfter("two"), typing("new")],

@@ -6,7 +6,7 @@
 
 import type { Editor } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
-import { pairBlocks } from "./blockPairing";
+import { pairBlocks, sameNode } from "./blockPairing";
 import { readsBackAs } from "./readBack";
 import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
 import { alignToSource, spliceChange } from "./sourceSplice";
@@ -34,15 +34,6 @@ export interface Placed {
   /** The first and last read block this one stands for, when it stands for any. */
   first?: number;
   last?: number;
-}
-
-function sameAs(context: WriteContext) {
-  return (read: PmNode, node: PmNode) => {
-    if (context.matches.get(node) === read) return true;
-    if (!read.eq(node)) return false;
-    context.matches.set(node, read);
-    return true;
-  };
 }
 
 /** A changed block: its change laid into its source when that reads back right, else the field's writing. */
@@ -88,7 +79,7 @@ export function placeBlocks(context: WriteContext, sequence: ReadSequence, nodes
   const pairs = pairBlocks(
     sequence.blocks.map((b) => b.node),
     nodes,
-    sameAs(context),
+    sameNode(context.matches),
   );
   const used = new Set(pairs.flatMap((paired) => (paired.kind === "kept" ? [paired.read] : paired.kind === "changed" ? paired.reads : [])));
   const left = sequence.blocks.filter((_, i) => !used.has(i));

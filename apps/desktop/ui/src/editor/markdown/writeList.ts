@@ -5,8 +5,8 @@
 
 import type { Node as PmNode } from "@tiptap/pm/model";
 import { diffArrays } from "diff";
-import { pairBlocks } from "./blockPairing";
-import { type ItemMarker, type ItemSource, type ListSource, readListSource, splitLines } from "./listItems";
+import { pairBlocks, sameNode } from "./blockPairing";
+import { type ItemMarker, type ItemSource, type ListSource, readInside, readListSource, splitLines } from "./listItems";
 import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
 import type { NewSeparator, WriteContext } from "./writeBlocks";
 
@@ -24,7 +24,7 @@ const childrenOf = (node: PmNode) => {
 
 /** The list's items as read, made on the list's first change. */
 function listSourceOf(context: WriteContext, read: ReadBlock): ListSource | null {
-  if (read.list === undefined) read.list = readListSource(context.editor, context.env, read.node, read.source);
+  if (read.list === undefined) read.list = readListSource(context.env, read.node, read.source);
   return read.list;
 }
 
@@ -60,7 +60,7 @@ function insideSeparator(tight: boolean): NewSeparator {
  * replaced one takes that one's, a new line the item's usual indentation; the first line takes the marker.
  */
 function withPrefixes(item: ItemSource, inside: string, marker: string): string {
-  const old = splitLines(insideText(item));
+  const old = splitLines(item.insideText);
   const now = splitLines(inside);
   const prefixes: string[] = [];
   let oldIndex = 0;
@@ -91,20 +91,14 @@ function withPrefixes(item: ItemSource, inside: string, marker: string): string 
   return now.map((line, i) => prefixes[i] + line.text + line.end).join("");
 }
 
-/** The inside of an item as read. */
-function insideText(item: ItemSource): string {
-  const { inside } = item;
-  let text = inside.lead;
-  inside.blocks.forEach((block, i) => {
-    if (i > 0) text += inside.separators[i - 1];
-    text += block.source;
-  });
-  return text + inside.trail;
-}
-
-/** A changed item: its inside written against the inside read, its lines given back their indentation. */
-function changedItem(context: WriteContext, list: ListSource, item: ItemSource, node: PmNode, index: number, start: number, write: SequenceWriter): string {
-  const inside = write(context, item.inside, childrenOf(node), insideSeparator(isTight(list)));
+/**
+ * A changed item: its inside written against the inside read, its lines given back their indentation; null when its
+ * inside cannot be read as the item's blocks.
+ */
+function changedItem(context: WriteContext, list: ListSource, item: ItemSource, node: PmNode, index: number, start: number, write: SequenceWriter): string | null {
+  const read = readInside(context.editor, context.env, item);
+  if (!read) return null;
+  const inside = write(context, read, childrenOf(node), insideSeparator(isTight(list)));
   return withPrefixes(item, inside, markerText(list, item.marker, node, index, start));
 }
 
@@ -139,30 +133,26 @@ export function writeList(context: WriteContext, read: ReadBlock, node: PmNode, 
   const list = listSourceOf(context, read);
   if (!list) return null;
   const start = typeof node.attrs.start === "number" ? node.attrs.start : Number(list.items[0].marker.number ?? 1);
-  const same = (a: PmNode, b: PmNode) => {
-    if (context.matches.get(b) === a) return true;
-    if (!a.eq(b)) return false;
-    context.matches.set(b, a);
-    return true;
-  };
   const paired = pairBlocks(
     list.items.map((item) => item.node),
     childrenOf(node),
-    same,
+    sameNode(context.matches),
   );
   const texts: { text: string; read?: number }[] = [];
-  paired.forEach((pair, index) => {
+  for (const [index, pair] of paired.entries()) {
     if (pair.kind === "kept") {
       texts.push({ text: keptItem(list, list.items[pair.read], pair.node, index, start), read: pair.read });
     } else if (pair.kind === "changed") {
       const at = pair.reads[0];
-      texts.push({ text: changedItem(context, list, list.items[at], pair.node, index, start, write), read: at });
+      const text = changedItem(context, list, list.items[at], pair.node, index, start, write);
+      if (text === null) return null;
+      texts.push({ text, read: at });
     } else {
       const before = texts.length > 0 ? texts[texts.length - 1].read : undefined;
       const like = list.items[before ?? 0];
       texts.push({ text: newItem(context, list, like, pair.node, index, start) });
     }
-  });
+  }
   let out = "";
   texts.forEach((item, i) => {
     if (i > 0) {

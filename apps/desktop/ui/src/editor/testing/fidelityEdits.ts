@@ -216,8 +216,11 @@ const enterInList: Measure = ({ editor, text, ranges, max }) => {
         const before = text.slice(from, to).split(/\r\n?|\n/);
         const after = changedPart(text, written, from, to).split(/\r\n?|\n/);
         const added = after.findIndex((line) => line.includes(TYPED_WORD.trimStart()));
-        if (added !== -1 && after.length === before.length + 1) {
-          const rest = after.filter((_, i) => i !== added);
+        // In a loose list the new item comes with an empty line of its own.
+        const rest = after.filter((_, i) => i !== added);
+        const blank = added > 0 && after[added - 1].trim() === "" ? added - 1 : after[added + 1]?.trim() === "" ? added : -1;
+        if (added !== -1 && rest.length === before.length + 1 && blank !== -1) rest.splice(blank, 1);
+        if (added !== -1 && rest.length === before.length) {
           kept = rest.every((line, i) => sameButNumber(line, before[i]));
           const above = after.slice(0, added).reverse().find((line) => MARKER_LINE.test(line) && !/^[ \t>]*$/.test(line));
           like = kept && above !== undefined && markerShape(above) === markerShape(after[added]);
