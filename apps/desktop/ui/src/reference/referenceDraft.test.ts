@@ -114,6 +114,19 @@ describe("reference drafts", () => {
     expect(saved).toEqual([{ ...ref("a"), title: "mine", tags: ["#new"], updated: TODAY }]);
   });
 
+  it("saves no empty URL or default category onto an item that has none (a note written elsewhere)", () => {
+    const written = { id: "w", title: "Reading list", content: "Books", tags: [] } as unknown as ReferenceItem;
+    draft.load(written);
+    draft.edit("content", "Books and papers");
+    vi.advanceTimersByTime(AUTOSAVE_DELAY_MS);
+    draft.edit("url", "");
+    draft.saveFields(["title", "content", "url"]);
+    expect(saved).toEqual([
+      { ...written, content: "Books and papers", updated: TODAY },
+      { ...written, content: "Books and papers", updated: TODAY },
+    ]);
+  });
+
   it("loads an item with missing fields as empty drafts, category other", () => {
     draft.load({ id: "z" } as ReferenceItem);
     expect(state().drafts).toEqual({ title: "", content: "", url: "", category: "other" });

@@ -1,8 +1,8 @@
 // The reference editor's drafts: the title, content, URL and category of the item being edited, a dirty flag and
-// one autosave timer. A keystroke restarts the 500 ms timer, whose expiry saves all four drafts; leaving a field,
-// Ctrl/Cmd+S, a category button and a tag change save at once; moving to another item or closing the editor saves a
-// dirty draft onto the item it was typed in. A store update of the item is taken while the draft is clean and left
-// aside while it is dirty.
+// one autosave timer. A keystroke restarts the 500 ms timer, whose expiry saves the drafts that changed; leaving a
+// field, Ctrl/Cmd+S, a category button and a tag change save at once; moving to another item or closing the editor
+// saves a dirty draft onto the item it was typed in. A store update of the item is taken while the draft is clean
+// and left aside while it is dirty.
 
 import type { ReferenceItem } from "../vault/formats/types";
 import { sameReference } from "./referenceItems";
@@ -116,7 +116,7 @@ export class ReferenceDraft {
     this.set({ ...this.state, tagInput: value });
   }
 
-  /** Saves a dirty draft with all four fields; nothing when clean. */
+  /** Saves a dirty draft with the fields it changed; nothing when clean. */
   flush(): void {
     if (this.state.dirty) this.saveNow({ ...this.state.drafts }, this.state.drafts);
   }
@@ -131,7 +131,13 @@ export class ReferenceDraft {
     const base = this.state.item;
     if (!base) return;
     this.cancelTimer();
-    const saved: ReferenceItem = { ...base, ...changes, updated: this.today() };
+    // A draft still showing what the item holds (or the empty text and "other" shown for what it lacks) is not a
+    // change: a note written elsewhere without a URL or a category does not get them as empty defaults.
+    const shown = draftsOf(base);
+    const changed = Object.fromEntries(
+      Object.entries(changes).filter(([key, value]) => !(key in shown) || value !== shown[key as DraftField]),
+    ) as Partial<ReferenceItem>;
+    const saved: ReferenceItem = { ...base, ...changed, updated: this.today() };
     // The saved item is the base of the next save at once, before the store's update arrives.
     this.set({ ...this.state, item: saved, drafts, dirty: false });
     this.save(saved);

@@ -4,6 +4,7 @@
 
 import { baseName, isSafeFileComponent } from "../io/paths";
 import { idFromFileName } from "./noteFiles";
+import { readAs } from "./readOrigin";
 
 /** One file of a note folder and what its reader made of it; `version` tells the file's text from another. */
 export interface ReadNote<T> {
@@ -64,10 +65,11 @@ export function identifyNotes<T extends object>(
         refuse("Missing required field: id");
         continue;
       }
-      // The id first, as the program writes it, should the user save the item (an `id: null` key keeps its place).
+      // The id first, as the program writes it. A save leaves it out of the file all the same: the file's name
+      // stays its id (an `id: null` key keeps its place and its value).
       const copy: Record<string, unknown> = { id, ...item };
       copy.id = id;
-      identified = copy as T;
+      identified = readAs(copy as T);
     } else {
       id = idText(own);
       if (id === null) {

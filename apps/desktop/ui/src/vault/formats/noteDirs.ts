@@ -10,6 +10,8 @@ import { identifyNotes, type FiledElsewhere, type IdentityRule, type ReadNote } 
 import { contentVersion, failureReason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
 import { isConflictCopyName } from "../io/conflictCopyName";
 import { markPartial, sizeText } from "./partialNotes";
+import { markRead } from "./readOrigin";
+import { noteLayout } from "./noteLayout";
 
 /**
  * The folder's ".md" files, sorted by name so the order is the same on every machine. Conflict copies are left out:
@@ -151,7 +153,7 @@ function parseText<T extends object>(
     read.whole ? reason : `${reason} (only its first ${sizeText(read.text.length)} were read: the file holds ${sizeText(read.size)})`;
   try {
     const item = reader(read.text);
-    if (item !== null && item !== undefined) return { item: read.whole ? item : markPartial(item, read.size), version };
+    if (item !== null && item !== undefined) return { item: read.whole ? markRead(item, noteLayout(read.text)) : markPartial(item, read.size), version };
     return options.nullReason ? { reason: why(options.nullReason), version } : null;
   } catch (e) {
     return { reason: why(failureReason(e)), version };

@@ -88,7 +88,8 @@ describe("files without an id", () => {
       "write archive/2025-03-14-reference-doc-003.md",
       "delete reference/doc-003.md",
     ]);
-    expect(v.text("reference/doc-002.md")).toBe("---\nid: doc-002\ntitle: Renamed\n---\n\n# Document 2\n\nSome documentation written elsewhere.\n");
+    // Only what the user changed: the file's name stays its id.
+    expect(v.text("reference/doc-002.md")).toBe("---\ntitle: Renamed\n---\n\n# Document 2\n\nSome documentation written elsewhere.\n");
     expect(v.text("reference/doc-001.md")).toBe(doc(1));
 
     await store.reload();

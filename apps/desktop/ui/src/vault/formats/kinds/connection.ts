@@ -1,7 +1,7 @@
 // Connection notes: the whole body is the note text.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { stringifyFrontmatter } from "../frontmatter";
+import { noteFileText } from "../noteFileText";
 import { asList, asText, bodyText, noteWithId } from "../fields";
 import type { Connection } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
@@ -33,7 +33,7 @@ export function formatConnection(connection: Connection): string {
     type: connection.type,
     tags: connection.tags,
   };
-  return stringifyFrontmatter(data, connection.body ?? "");
+  return noteFileText(connection, data, connection.body ?? "");
 }
 
 export const writeConnection = (io: VaultFiles, vaultPath: string, connection: Connection) =>

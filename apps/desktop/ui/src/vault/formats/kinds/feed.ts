@@ -1,7 +1,7 @@
 // Captures of the feed: the body is the text and, after an empty line and "→ ", the reaction.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { stringifyFrontmatter } from "../frontmatter";
+import { noteFileText } from "../noteFileText";
 import { noteWithId } from "../fields";
 import type { FeedItem } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
@@ -49,7 +49,7 @@ export function parseFeed(text: string, now = clock.now()): FeedItem {
 /** The file text of a capture: `id`, `flagged`, `created`, `captureType` (when it has one); `age` is never written. */
 export function formatFeed(item: FeedItem): string {
   const data = { id: item.id, flagged: item.flagged, created: item.created, captureType: item.captureType };
-  return stringifyFrontmatter(data, joinFeedBody(item.text ?? "", item.reaction));
+  return noteFileText(item, data, joinFeedBody(item.text ?? "", item.reaction));
 }
 
 export const writeFeed = (io: VaultFiles, vaultPath: string, item: FeedItem) =>

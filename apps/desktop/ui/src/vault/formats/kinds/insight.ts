@@ -1,7 +1,7 @@
 // Insight notes: the note text first, then its possible use under "## Possible Use".
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { stringifyFrontmatter } from "../frontmatter";
+import { noteFileText } from "../noteFileText";
 import { asList, asText, noteWithId } from "../fields";
 import { buildSectionedBody, extractSection, textBeforeSections } from "../sections";
 import type { Insight, InsightLink } from "../types";
@@ -38,7 +38,7 @@ export function formatInsight(insight: Insight): string {
     type: insight.type,
     tags: insight.tags,
   };
-  return stringifyFrontmatter(data, buildSectionedBody(insight.preview, [["Possible Use", insight.possibleUse]], HEADINGS));
+  return noteFileText(insight, data, buildSectionedBody(insight.preview, [["Possible Use", insight.possibleUse]], HEADINGS));
 }
 
 export const writeInsight = (io: VaultFiles, vaultPath: string, insight: Insight) =>

@@ -1,6 +1,6 @@
 // The kinds that keep every front matter key and hold two text fields as body sections: ideas, big ideas, projects.
 
-import { stringifyFrontmatter } from "../frontmatter";
+import { noteFileText } from "../noteFileText";
 import { noteWithId, omitKeys } from "../fields";
 import { buildSectionedBody, extractSection } from "../sections";
 
@@ -25,5 +25,5 @@ export function formatSectioned(item: object, fields: SectionFields): string {
   const record = item as Record<string, unknown>;
   const data = omitKeys(item, fields.map(([field]) => field));
   const sections = fields.map(([field, heading]) => [heading, record[field] as string | undefined] as const);
-  return stringifyFrontmatter(data, buildSectionedBody(null, sections, headingsOf(fields)));
+  return noteFileText(item, data, buildSectionedBody(null, sections, headingsOf(fields)));
 }

@@ -1,7 +1,8 @@
 // The kinds that keep every front matter key and hold one text field as the whole body: reference items (`content`),
 // areas and maps of content (`purpose`).
 
-import { readFrontmatter, stringifyFrontmatter, type FrontmatterRecord } from "../frontmatter";
+import { readFrontmatter, type FrontmatterRecord } from "../frontmatter";
+import { noteFileText } from "../noteFileText";
 import { bodyText, checkSafeId, noteWithId, omitKeys } from "../fields";
 
 /**
@@ -16,5 +17,5 @@ export function parseSingleBody(text: string, field: string, needsId = false): F
 
 export function formatSingleBody(item: object, field: string): string {
   const body = (item as Record<string, unknown>)[field];
-  return stringifyFrontmatter(omitKeys(item, [field]), typeof body === "string" ? body : "");
+  return noteFileText(item, omitKeys(item, [field]), typeof body === "string" ? body : "");
 }

@@ -1,7 +1,8 @@
 // Sparks: the front matter is the whole spark; the body is empty.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { readFrontmatter, stringifyFrontmatter } from "../frontmatter";
+import { readFrontmatter } from "../frontmatter";
+import { noteFileText } from "../noteFileText";
 import { checkSafeId } from "../fields";
 import type { Spark } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
@@ -12,7 +13,7 @@ export function parseSpark(text: string): Spark {
   return data as Spark;
 }
 
-export const formatSpark = (spark: Spark): string => stringifyFrontmatter(spark, "");
+export const formatSpark = (spark: Spark): string => noteFileText(spark, spark, "");
 
 export const writeSpark = (io: VaultFiles, vaultPath: string, spark: Spark) =>
   writeNote(io, vaultPath, "spark", spark.id, formatSpark(spark));

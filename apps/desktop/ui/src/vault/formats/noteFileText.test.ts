@@ -1,0 +1,80 @@
+// @vitest-environment node
+import { describe, expect, it } from "vitest";
+import { formatArea, parseArea } from "./kinds/area";
+import { formatInsight, parseInsight } from "./kinds/insight";
+import { formatProject, parseProject } from "./kinds/project";
+import { formatReference, parseReference } from "./kinds/reference";
+import { noteLayout } from "./noteLayout";
+import { markRead } from "./readOrigin";
+import type { Area, Insight, Project, ReferenceItem } from "./types";
+
+/** An item as the vault's load makes it: read, and marked with the file it came from. */
+function loaded<T extends object>(parse: (text: string) => T, text: string): T {
+  return markRead(parse(text), noteLayout(text));
+}
+
+const LONG = "A description written in another editor that runs on well past eighty characters without a break";
+
+describe("saving a note read from a file", () => {
+  it.each<[string, string, (text: string) => string, string]>([
+    [
+      "a reference note written elsewhere: only the content and the save date change",
+      `---\n# from my other app\ntitle:   "Reading list"\ndescription: ${LONG}\ntags: [books, to-read]\ncreated: 2024-03-01\n---\nSome *books*.\n\n`,
+      (text) => formatReference({ ...loaded(parseReference, text), content: "Some *books*. And more.", updated: "2025-03-14" } as ReferenceItem),
+      `---\n# from my other app\ntitle:   "Reading list"\ndescription: ${LONG}\ntags: [books, to-read]\ncreated: 2024-03-01\nupdated: '2025-03-14'\n---\nSome *books*. And more.\n\n`,
+    ],
+    [
+      "a changed key is written in place, the others keep their bytes",
+      `---\ntitle: 'Old title'\ndescription: ${LONG}\nextra:\n  nested: {a: 1}\n---\n\nBody`,
+      (text) => formatReference({ ...loaded(parseReference, text), title: "New title" } as ReferenceItem),
+      `---\ntitle: New title\ndescription: ${LONG}\nextra:\n  nested: {a: 1}\n---\n\nBody`,
+    ],
+    [
+      "a note without front matter gets none when no key changed, and keeps its line breaks",
+      "# Plain notes\r\n\r\nNo front matter here.\r\n",
+      (text) => formatReference({ ...loaded(parseReference, text), content: "# Plain notes\r\n\r\nNo front matter here, edited." } as ReferenceItem),
+      "# Plain notes\r\n\r\nNo front matter here, edited.\r\n",
+    ],
+    [
+      "a note without front matter gets a block for a key the user set",
+      "Plain text",
+      (text) => formatReference({ ...loaded(parseReference, text), category: "tool" } as ReferenceItem),
+      "---\ncategory: tool\n---\n\nPlain text",
+    ],
+    [
+      "an emptied body keeps the front matter",
+      "---\nid: a\nname: Area\n---\n\nPurpose\n",
+      (text) => formatArea({ ...loaded(parseArea, text), purpose: "" } as Area),
+      "---\nid: a\nname: Area\n---\n\n",
+    ],
+    [
+      "a removed key goes, a new one follows the others",
+      "---\nid: p\ntitle: P\nstatus: paused\npausedAt: '2025-03-01'\npurpose: ''\n---\n\n## Research Notes\n\nx\n",
+      (text) => {
+        const { pausedAt: _gone, ...project } = loaded(parseProject, text) as Project & { pausedAt?: string };
+        return formatProject({ ...project, status: "active", totalPausedDays: 13 } as Project);
+      },
+      "---\nid: p\ntitle: P\nstatus: active\npurpose: ''\ntotalPausedDays: 13\n---\n\n## Research Notes\n\nx\n",
+    ],
+    [
+      "an insight adds none of the values its reader fills in, and drops keys it does not hold",
+      "---\nid: i\ntitle: T\ncolor: red\n---\n\nText\n",
+      (text) => formatInsight({ ...loaded(parseInsight, text), title: "T2" } as Insight),
+      "---\nid: i\ntitle: T2\n---\n\nText\n",
+    ],
+  ])("%s", (_name, text, save, expected) => {
+    expect(save(text)).toBe(expected);
+  });
+
+  it("writes a front matter it cannot take apart key by key in the program's layout", () => {
+    const text = "---\nid: a\nbase: &b {x: 1}\nother: *b\n---\n\nBody\n";
+    const area = loaded(parseArea, text);
+    expect(formatArea({ ...area, name: "New" } as Area)).toBe("---\nid: a\nbase:\n  x: 1\nother:\n  x: 1\nname: New\n---\n\nBody\n");
+  });
+
+  it("writes nothing new for a note saved unchanged", () => {
+    for (const text of ["---\nid: r\ntitle: x   # note\nurl:\n---\nBody", "---\r\nid: r\r\n---\r\n\r\n\r\nBody\r\n\r\n", "Just text\n\n\n"]) {
+      expect(formatReference(loaded(parseReference, text))).toBe(text);
+    }
+  });
+});
