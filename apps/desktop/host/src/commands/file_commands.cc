@@ -136,11 +136,13 @@ CommandResult read_text_files(const CommandContext& c, const Arguments& a) {
     const std::size_t bytes = read->text.size();
     if (!answer.empty() && answered_bytes + bytes > kMaxReadAnswerBytes) break;
     answered_bytes += bytes;
-    answer.push_back({{"path", path},
-                      {"text", std::move(read->text)},
-                      {"size", read->size},
-                      {"mtime", time_of(read->mtime_ms)},
-                      {"whole", read->whole}});
+    Json entry{{"path", path},
+               {"text", std::move(read->text)},
+               {"size", read->size},
+               {"mtime", time_of(read->mtime_ms)},
+               {"whole", read->whole}};
+    if (read->not_utf8) entry["not_utf8"] = *read->not_utf8;
+    answer.push_back(std::move(entry));
   }
   return answer;
 }

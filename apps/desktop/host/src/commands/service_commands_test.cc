@@ -94,6 +94,10 @@ TEST_F(ServiceCommandsTest, ABatchedReadAnswersEachFileInOrderUnderTheScope) {
   EXPECT_EQ(answer[3]["text"], "bbbbbbbb");
   EXPECT_EQ(answer[3]["size"], 40);
   EXPECT_EQ(answer[3]["whole"], false);
+  tmp_.write("v/latin1.md", "caf\xE9.");
+  const Json latin1 = *call("fs.read_text_files", {{"paths", {v("latin1.md")}}, {"wholeLimit", 32}, {"headLimit", 8}});
+  EXPECT_EQ(latin1[0]["text"], "caf\xEF\xBF\xBD.");
+  EXPECT_EQ(latin1[0]["not_utf8"], "invalid utf-8 sequence of 1 bytes from index 3");
   EXPECT_EQ(*call("fs.read_text_files", {{"paths", Json::array()}, {"wholeLimit", 1}, {"headLimit", 1}}), Json::array());
   EXPECT_EQ(call("fs.read_text_files", {{"paths", {v("a.md"), 3}}, {"wholeLimit", 1}, {"headLimit", 1}}).error(),
             "invalid args `paths` for command `fs.read_text_files`: invalid type: integer `3`, expected a string");

@@ -242,6 +242,7 @@ FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, st
     if (read.size() > head_limit) read.resize(head_limit);
     read.resize(without_cut_sequence(read));
   }
+  out.not_utf8 = utf8_trouble(read);
   out.text = decode_utf8_lossy(read);
   return out;
 }

@@ -39,6 +39,9 @@ struct BoundedText {
   std::uint64_t size = 0;  // the file's size in bytes when it was opened
   std::optional<std::int64_t> mtime_ms;  // its modification time then, milliseconds since the epoch
   bool whole = true;
+  // Set when the bytes read are not UTF-8 (`text` then holds U+FFFD where they are not): where the first ill-formed
+  // sequence stands. Such a file's text is not what it holds, so it must never be written back from `text`.
+  std::optional<std::string> not_utf8;
 };
 
 struct FileInfo {

@@ -70,6 +70,24 @@ TEST_F(FileServiceTest, ReadsTextAsValidUtf8) {
   EXPECT_EQ(*service.read_text(v("latin1.md")), "caf\xEF\xBF\xBD");
 }
 
+TEST_F(FileServiceTest, BoundedReadTellsWhereBytesStopBeingUtf8) {
+  tmp.write("v/latin1.md", "# Caf\xE9\n\nNa\xEFve\n");
+  tmp.write("v/bom.md", "\xEF\xBB\xBF" "caf\xC3\xA9");
+  const auto latin1 = service.read_text_bounded(v("latin1.md"), 64, 64);
+  ASSERT_TRUE(latin1.ok());
+  EXPECT_EQ(latin1->not_utf8, "invalid utf-8 sequence of 1 bytes from index 5");
+  EXPECT_EQ(latin1->text, "# Caf\xEF\xBF\xBD\n\nNa\xEF\xBF\xBDve\n");
+  const auto bom = service.read_text_bounded(v("bom.md"), 64, 64);
+  ASSERT_TRUE(bom.ok());
+  EXPECT_EQ(bom->not_utf8, std::nullopt) << "a byte-order mark is UTF-8";
+  // A head cut inside a character is not a fault of the file.
+  const auto head = service.read_text_bounded(v("bom.md"), 4, 7);
+  ASSERT_TRUE(head.ok());
+  EXPECT_FALSE(head->whole);
+  EXPECT_EQ(head->not_utf8, std::nullopt);
+  EXPECT_EQ(head->text, "caf");
+}
+
 TEST_F(FileServiceTest, BoundedReadAnswersSmallFilesWholeAndLargeOnesByTheirHead) {
   tmp.write("v/small.md", "\xEF\xBB\xBFsmall");
   // 20 bytes: "x" and then "\u20AC" (three bytes) repeated; a head of 9 bytes ends inside the third euro sign.

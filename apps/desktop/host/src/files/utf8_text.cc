@@ -4,10 +4,23 @@
 
 namespace velmora::files {
 
-std::string decode_utf8_lossy(std::string_view bytes) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view without_byte_order_mark(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  return vault_sync::to_valid_utf8(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  return vault_sync::to_valid_utf8(without_byte_order_mark(bytes));
+}
+
+std::optional<std::string> utf8_trouble(std::string_view bytes) {
+  return vault_sync::describe_utf8_error(without_byte_order_mark(bytes));
 }
 
 std::size_t without_cut_sequence(std::string_view bytes) {

@@ -3,6 +3,7 @@
 // and nothing read from disk may stop a call from being answered.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace velmora::files {
 // subsequence becomes one U+FFFD (`vault_sync::to_valid_utf8`). Valid input comes back unchanged apart from the
 // mark.
 std::string decode_utf8_lossy(std::string_view bytes);
+
+// Where `bytes` (after a leading byte-order mark) stop being UTF-8, e.g. "invalid utf-8 sequence of 1 bytes from
+// index 3"; none when they are UTF-8 throughout, so decode_utf8_lossy loses nothing of them.
+std::optional<std::string> utf8_trouble(std::string_view bytes);
 
 // The length of `bytes` without a last UTF-8 sequence that was cut short (its lead byte and the continuation bytes
 // that follow it), so that text cut at a byte count does not end in half a character. Bytes that could never

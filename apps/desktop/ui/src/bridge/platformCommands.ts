@@ -23,10 +23,12 @@ export interface DirEntry {
 
 /**
  * One file of a batched read: its text (only its first `headLimit` bytes, `whole` false, when it holds more than
- * `wholeLimit`), with the size and time of the file as it was read; or the file service's error for it.
+ * `wholeLimit`), with the size and time of the file as it was read; or the file service's error for it. `not_utf8`
+ * says where the file's bytes stop being UTF-8 when they do: its text then holds U+FFFD for them and is not what the
+ * file holds.
  */
 export type FileTextEntry =
-  | { path: string; text: string; size: number; mtime: number | null; whole: boolean }
+  | { path: string; text: string; size: number; mtime: number | null; whole: boolean; not_utf8?: string }
   | { path: string; error: string };
 
 /** File metadata, following symbolic links. `mtime` is milliseconds since the epoch, null when unknown. */

@@ -7,7 +7,7 @@
 import type { FileText, TimedPath, VaultFiles } from "../io/vaultIO";
 import { baseName, compareText } from "../io/paths";
 import { identifyNotes, type FiledElsewhere, type IdentityRule, type ReadNote } from "./itemIdentity";
-import { contentVersion, failureReason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
+import { contentVersion, failureReason, notUtf8Reason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
 import { isConflictCopyName } from "../io/conflictCopyName";
 import { markPartial, sizeText } from "./partialNotes";
 import { markRead } from "./readOrigin";
@@ -151,6 +151,7 @@ function parseText<T extends object>(
   // A note too large to take in whole is made from its head alone, so a reader's complaint is about that head.
   const why = (reason: string) =>
     read.whole ? reason : `${reason} (only its first ${sizeText(read.text.length)} were read: the file holds ${sizeText(read.size)})`;
+  if (read.not_utf8 !== undefined) return { reason: notUtf8Reason(read.not_utf8), version };
   try {
     const item = reader(read.text);
     if (item !== null && item !== undefined) return { item: read.whole ? markRead(item, noteLayout(read.text)) : markPartial(item, read.size), version };

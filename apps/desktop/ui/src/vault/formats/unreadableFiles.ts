@@ -39,6 +39,15 @@ export function unreadableFile(folder: string, path: string, reason: string, tex
   return unreadableEntry(folder, path, reason, contentVersion(text));
 }
 
+/**
+ * Why a file whose bytes are not UTF-8 (`where` says where they stop being so) is left out. Read as a note, every
+ * such byte would become U+FFFD and its first save would write those over what the file holds; it is never read as
+ * a note, so never written.
+ */
+export function notUtf8Reason(where: string): string {
+  return `Not UTF-8 text (${where}): left as it is; save it as UTF-8 in another editor to open it here`;
+}
+
 /** The text of a failure as the list shows it: an error's message, else the value as text. */
 export function failureReason(error: unknown): string {
   const message = error instanceof Error ? error.message : String(error);

@@ -17,10 +17,11 @@ export const LARGE_FILE_HEAD_BYTES = 64 * 1024;
 /**
  * One file of `readTextFiles`: its text with the size (bytes) and modification time (milliseconds since the epoch)
  * of the file as it was read, `whole` false when the text is only the file's first `LARGE_FILE_HEAD_BYTES`; or the
- * file service's error.
+ * file service's error. `not_utf8` says where the bytes stop being UTF-8 when they do (the text is then not what the
+ * file holds, and nothing made from it may be written back).
  */
 export type FileText =
-  | { path: string; text: string; size: number; mtime: number | null; whole: boolean }
+  | { path: string; text: string; size: number; mtime: number | null; whole: boolean; not_utf8?: string }
   | { path: string; error: string };
 
 /** The file helpers the note formats and state files use (names and contracts of the host bridge). */

@@ -9,6 +9,7 @@ import { baseName, firstChars, isPlainFileName, isSafeFileComponent, vaultFile }
 import { sanitizeFilename } from "../formats/filenames";
 import { filesToRead, listNoteFolder, readTexts, type NoteParseCache } from "../formats/noteDirs";
 import { sizeText } from "../formats/partialNotes";
+import { notUtf8Reason } from "../formats/unreadableFiles";
 import { parseFrontmatter, stringifyFrontmatter } from "../formats/frontmatter";
 import { omitKeys } from "../formats/fields";
 import { emptyContent, type Content, type NorthStar, type PerformanceEntry } from "./contentTypes";
@@ -122,6 +123,7 @@ type ContentParse = { entry: Record<string, unknown>; saved: string } | { failur
 
 function parseContentFile(folder: ContentFolder, read: FileText): ContentParse {
   if ("error" in read) return { failure: read.error };
+  if (read.not_utf8 !== undefined) return { failure: notUtf8Reason(read.not_utf8) };
   // A content entry is edited and saved whole: one too large to take in whole is left out, as unreadable.
   if (!read.whole) return { failure: `larger than ${sizeText(LARGE_FILE_BYTES)} (${sizeText(read.size)})` };
   try {

@@ -1,14 +1,16 @@
 // What the host's batched read answers for a file's bytes, for the test doubles of the vault host.
 
-import { withoutCutSequence } from "../../bridge/testing/textHead";
+import { utf8Trouble, withoutCutSequence } from "../../bridge/testing/textHead";
 import { LARGE_FILE_BYTES, LARGE_FILE_HEAD_BYTES, type FileText, type FolderStamps, type TimedPath } from "../io/vaultIO";
 
 /** The entry of a file holding `bytes`: its whole text, or its head when it is larger than the whole-text limit. */
 export function fileText(path: string, bytes: Uint8Array, mtime: number | null): FileText {
   const whole = bytes.length <= LARGE_FILE_BYTES;
   const head = whole ? bytes : bytes.subarray(0, LARGE_FILE_HEAD_BYTES);
-  const text = new TextDecoder().decode(whole ? head : head.subarray(0, withoutCutSequence(head)));
-  return { path, text, size: bytes.length, mtime, whole };
+  const read = whole ? head : head.subarray(0, withoutCutSequence(head));
+  const text = new TextDecoder().decode(read);
+  const trouble = utf8Trouble(read);
+  return trouble === undefined ? { path, text, size: bytes.length, mtime, whole } : { path, text, size: bytes.length, mtime, whole, not_utf8: trouble };
 }
 
 /** `stampFolders` over a double's own listing and times: the sorted lines themselves stand for the host's digest. */

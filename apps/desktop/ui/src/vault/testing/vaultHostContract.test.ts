@@ -15,6 +15,8 @@ interface Subject {
   /** Creates a file with raw bytes (what another program or sync left there). */
   putBytes(relative: string, bytes: Uint8Array): Promise<void>;
   readBytes(relative: string): Promise<Uint8Array>;
+  /** Whether it keeps bytes as they are (the fake host's files are texts). */
+  holdsBytes: boolean;
   dispose(): void;
 }
 
@@ -28,6 +30,7 @@ const subjects: [string, () => Subject][] = [
         root: "/vault",
         putBytes: async (rel, bytes) => vault.putBytes(rel, bytes),
         readBytes: async (rel) => vault.files.get(`/vault/${rel}`)!.bytes,
+        holdsBytes: true,
         dispose: () => undefined,
       };
     },
@@ -45,6 +48,7 @@ const subjects: [string, () => Subject][] = [
           await fs.writeFile(`${vault.root}/${rel}`, bytes);
         },
         readBytes: async (rel) => new Uint8Array(await (await import("node:fs/promises")).readFile(`${vault.root}/${rel}`)),
+        holdsBytes: true,
         dispose: () => vault.dispose(),
       };
     },
@@ -63,6 +67,7 @@ const subjects: [string, () => Subject][] = [
           fake.fs.put(`/vault/${rel}`, new TextDecoder().decode(bytes));
         },
         readBytes: async (rel) => new TextEncoder().encode(fake.fs.readFile(`/vault/${rel}`)),
+        holdsBytes: false,
         dispose: uninstall,
       };
     },
@@ -114,6 +119,19 @@ describe.each(subjects)("vault host: %s", (_name, make) => {
     expect(head).toMatchObject({ path: `${root}/notes/large.md`, size: LARGE_FILE_BYTES + 10, whole: false });
     expect("text" in head && head.text).toBe("a".repeat(LARGE_FILE_HEAD_BYTES - 1));
     expect(await host.readTextFiles([])).toEqual([]);
+  });
+
+  it("tells where a file's bytes stop being UTF-8, as the host does", async () => {
+    subject = make();
+    if (!subject.holdsBytes) return;
+    const { host, root } = subject;
+    await subject.putBytes("notes/latin1.md", Uint8Array.from([0x63, 0x61, 0x66, 0xe9, 0x0a]));
+    await subject.putBytes("notes/cut.md", Uint8Array.from([0xef, 0xbb, 0xbf, 0x61, 0xe2, 0x82]));
+    await host.writeFile(`${root}/notes/a.md`, "A ✦");
+    const [latin1, cut, a] = await host.readTextFiles([`${root}/notes/latin1.md`, `${root}/notes/cut.md`, `${root}/notes/a.md`]);
+    expect(latin1).toMatchObject({ text: "caf\uFFFD\n", not_utf8: "invalid utf-8 sequence of 1 bytes from index 3" });
+    expect(cut).toMatchObject({ text: "a\uFFFD", not_utf8: "incomplete utf-8 byte sequence from index 1" });
+    expect("not_utf8" in a).toBe(false);
   });
 
   it("stamps folders: the same stamp until a note comes or goes; a missing folder like an empty one", async () => {
