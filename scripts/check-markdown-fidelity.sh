@@ -28,6 +28,7 @@ ui="$root/apps/desktop/ui"
 bash "$root/scripts/npm-ci-if-needed.sh" "$ui" >&2
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
-(cd "$ui" && FIDELITY_DIR="$dir" FIDELITY_OUT="$out" FIDELITY_EDITS_PER_FILE="$per_file" FIDELITY_KINDS="$kinds" \
+# Notes of a megabyte are edited many times over: the default heap is too small for them.
+(cd "$ui" && NODE_OPTIONS="${NODE_OPTIONS:-} --max-old-space-size=8192" FIDELITY_DIR="$dir" FIDELITY_OUT="$out" FIDELITY_EDITS_PER_FILE="$per_file" FIDELITY_KINDS="$kinds" \
   npx vitest run --config tools/markdownFidelity/vitest.config.ts --reporter=dot >&2)
 if [[ $list -eq 1 ]]; then cat "$out"; else sed '/^$/q' "$out" | sed '/^$/d'; fi

@@ -44,6 +44,11 @@ export function similarity(a: string, b: string): number {
   return (prefix + suffix) / shorter;
 }
 
+/** A block's text for telling which read block it came from: pieces kept as written count with their text. */
+function textOf(node: PmNode): string {
+  return node.textBetween(0, node.content.size, "\n", (leaf) => (typeof leaf.attrs.source === "string" ? leaf.attrs.source : "\uFFFC"));
+}
+
 /** Assigns each added block of a changed stretch to a removed one (in order), or to none. */
 function pairStretch(reads: readonly PmNode[], removed: number[], added: PmNode[]): PairedBlock[] {
   const out: PairedBlock[] = [];
@@ -56,7 +61,7 @@ function pairStretch(reads: readonly PmNode[], removed: number[], added: PmNode[
       if (taken.has(r)) continue;
       const read = reads[removed[r]];
       if (read.type !== node.type) continue;
-      const score = similarity(read.textContent, node.textContent);
+      const score = similarity(textOf(read), textOf(node));
       if (score > bestScore) {
         best = r;
         bestScore = score;
@@ -71,15 +76,17 @@ function pairStretch(reads: readonly PmNode[], removed: number[], added: PmNode[
     }
     // A block whose text is exactly the texts of several read blocks in a row joins them.
     const reading = [removed[best]];
-    let joined = reads[removed[best]].textContent;
+    const text = textOf(node);
+    let joined = textOf(reads[removed[best]]);
     for (let r = best + 1; r < removed.length && removed[r] === reading[reading.length - 1] + 1 && !taken.has(r); r++) {
-      const next = joined + reads[removed[r]].textContent;
-      if (!node.textContent.startsWith(next)) break;
+      const next = joined + textOf(reads[removed[r]]);
+      if (!text.startsWith(next)) break;
       joined = next;
       reading.push(removed[r]);
     }
-    if (joined !== node.textContent) reading.splice(1);
-    reading.forEach((index) => taken.add(removed.indexOf(index)));
+    if (joined !== text) reading.splice(1);
+    // Blocks joined into this one are done with; the first may give text to the next block too (a split).
+    reading.slice(1).forEach((index) => taken.add(removed.indexOf(index)));
     out.push({ kind: "changed", reads: reading, node });
     from = best + reading.length - 1;
   });

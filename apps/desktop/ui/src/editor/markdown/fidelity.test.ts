@@ -20,11 +20,11 @@ describe("notes written elsewhere", () => {
     const note = measureNote(text, Infinity, ["word"]);
     expect(note.roundTrip).toBe(text);
     for (const edit of note.edits) {
-      expect({ paragraph: text.slice(edit.from, edit.to), written: edit.written, kept: edit.kept, exact: edit.exact }).toEqual({
+      expect({ paragraph: text.slice(edit.from, edit.to), kept: edit.kept, exact: edit.exact, written: edit.written }).toEqual({
         paragraph: text.slice(edit.from, edit.to),
-        written: edit.written,
         kept: true,
         exact: true,
+        written: undefined,
       });
     }
   });

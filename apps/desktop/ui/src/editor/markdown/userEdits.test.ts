@@ -91,6 +91,18 @@ describe("edits stay in the blocks they touch", () => {
   it.each<[string, string, Step[], string]>([
     ["Enter in a paragraph splits it where the caret is", NOTE, [enterAfter("a note ")], NOTE.replace("opens a note for today.", "opens a note \n\nfor today.")],
     [
+      "the separators around a split paragraph stay",
+      "![[top.png]]\n\n\nOne [[a]] two.\n\n\n- item\n",
+      [enterAfter("One \uFFFC ")],
+      "![[top.png]]\n\n\nOne [[a]] \n\ntwo.\n\n\n- item\n",
+    ],
+    [
+      "a block typed in after a read-only one takes the separator it was put before",
+      "| a |\n|---|\n| 1 |\n\n\nAfter.\n",
+      [selectBlock(0), typing("x")],
+      "| a |\n|---|\n| 1 |\n\nx\n\n\nAfter.\n",
+    ],
+    [
       "Backspace at a paragraph's start moves it into the list item before, its lines indented",
       NOTE,
       [pressAt("Backspace", "Second", false)],
@@ -101,6 +113,12 @@ describe("edits stay in the blocks they touch", () => {
       PARAGRAPHS,
       [pressAt("Backspace", "Second", false)],
       "First [[a]] para.Second ![[b]] para\nwrapped [x].\n\nThird.\n",
+    ],
+    [
+      "deleting the paragraph before an edited embed line",
+      "![[top.png]]\n\nGone.\n\n\nNext.\n",
+      [typeAfter("\uFFFC", " edited"), removeBlock(1)],
+      "![[top.png]] edited\n\n\nNext.\n",
     ],
     [
       "deleting the block before the one being edited",

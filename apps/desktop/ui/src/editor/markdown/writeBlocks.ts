@@ -93,18 +93,20 @@ export function placeBlocks(context: WriteContext, sequence: ReadSequence, nodes
 }
 
 /**
- * The placed blocks joined: between two that follow each other in the read text (with only removed blocks between
- * them) the separator read before the second; between any others `fresh`.
+ * The placed blocks joined: a block that follows a read block (with only removed or new blocks between them) gets
+ * the separator read before it, so new blocks take the separators they were put between; any other pair gets
+ * `fresh`.
  */
 export function joinPlaced(sequence: ReadSequence, placed: readonly Placed[], fresh: NewSeparator): string {
   let out = sequence.lead;
+  let lastRead: number | undefined;
   placed.forEach((block, i) => {
     if (i > 0) {
-      const before = placed[i - 1];
-      const follows = before.last !== undefined && block.first !== undefined && block.first > before.last;
-      out += follows ? sequence.separators[block.first! - 1] : fresh(before.node, block.node);
+      const follows = block.first !== undefined && block.first > (lastRead ?? 0);
+      out += follows ? sequence.separators[block.first! - 1] : fresh(placed[i - 1].node, block.node);
     }
     out += block.text;
+    if (block.last !== undefined) lastRead = block.last;
   });
   return out + sequence.trail;
 }

@@ -43,7 +43,8 @@ export interface MeasuredEdit {
   /** Offsets in the note of the blocks the edit touched. */
   from: number;
   to: number;
-  written: string;
+  /** What was written, kept only for an edit that fell short (a long note is edited many times). */
+  written?: string;
   kept: boolean;
   exact: boolean;
 }
@@ -289,15 +290,15 @@ const deleteNextToEdit: Measure = ({ editor, text, ranges, max }) => {
     const written = attempt(editor, () => {
       setCaret(editor, blockStart(doc, i) + node.nodeSize - 1);
       typeText(editor, TYPED_WORD);
-      const at = editor.state.doc.resolve(blockStart(editor.state.doc, other) + 1);
-      editor.view.dispatch(editor.state.tr.delete(at.before(1), at.after(1)));
+      const start = blockStart(editor.state.doc, other);
+      editor.view.dispatch(editor.state.tr.delete(start, start + editor.state.doc.child(other).nodeSize));
     });
-    // Exactly: the word added, the block gone with the separator between the two.
-    const [first, second] = other > i ? [i, other] : [other, i];
-    const gone = other > i ? [ranges[first][1], ranges[second][1]] : [ranges[first][0], ranges[second][0]];
+    // Exactly: the word added, and the block gone with the separator before it or the one after it.
     const expected = text.slice(0, ranges[i][1]) + TYPED_WORD + text.slice(ranges[i][1]);
-    const shift = other > i ? TYPED_WORD.length : 0;
-    const exact = written === expected.slice(0, gone[0] + shift) + expected.slice(gone[1] + shift);
+    const at = (offset: number) => (offset >= ranges[i][1] ? offset + TYPED_WORD.length : offset);
+    const [start, end] = ranges[other];
+    const cuts = [other > 0 ? [ranges[other - 1][1], end] : null, other + 1 < ranges.length ? [start, ranges[other + 1][0]] : null];
+    const exact = cuts.some((cut) => cut !== null && written === expected.slice(0, at(cut[0])) + expected.slice(at(cut[1])));
     edits.push({ kind: "deleteNextToEdit", from, to, written, kept: isConfined(text, written, from, to), exact });
   }
   return edits;
@@ -376,7 +377,8 @@ const markNextToHardBreak: Measure = ({ editor, text, ranges, max }) => {
         });
         const kept = isConfined(text, written, from, to);
         const syntax = mark === "bold" ? [["**", "**"], ["__", "__"]] : [["[", "](https://example.org/)"]];
-        edits.push({ kind: "markNextToHardBreak", from, to, written, kept, exact: kept && syntax.some((pieces) => onlyInserted(text, written, pieces)) });
+        const part = kept ? changedPart(text, written, from, to) : "";
+        edits.push({ kind: "markNextToHardBreak", from, to, written, kept, exact: kept && syntax.some((pieces) => onlyInserted(text.slice(from, to), part, pieces)) });
       }
     }
   });
@@ -415,5 +417,5 @@ const MEASURES: Record<EditKind, Measure> = {
 
 /** The edits of one kind on the note loaded in `editor` (its text `text`), at most `max` of them. */
 export function editsOf(kind: EditKind, editor: Editor, text: string, max: number): MeasuredEdit[] {
-  return MEASURES[kind]({ editor, text, ranges: blockRanges(editor), max });
+  return MEASURES[kind]({ editor, text, ranges: blockRanges(editor), max }).map((edit) => (edit.kept && edit.exact ? { ...edit, written: undefined } : edit));
 }
