@@ -8,6 +8,7 @@ import type { Node as PmNode } from "@tiptap/pm/model";
 import type { Token } from "markdown-it";
 import { markdownReader } from "./markdownReader";
 import { readSequence } from "./readDoc";
+import { type Line, type PrefixedLines, joinLines, splitLines } from "./linePrefixes";
 import type { ReadSequence } from "./sourceRecord";
 
 /** The marker of an item's first line: `indent` + `bullet` (or `number` + `bullet` for ")" and ".") + `spacing` + `box`. */
@@ -22,14 +23,11 @@ export interface ItemMarker {
   box: string;
 }
 
-export interface ItemSource {
+/** An item as written: `prefixes` are what each line gave up to the inside (the marker, then indentation). */
+export interface ItemSource extends PrefixedLines {
   node: PmNode;
   source: string;
   marker: ItemMarker;
-  /** What each line of the item gave up to its inside (the marker on the first line, indentation on the others). */
-  prefixes: string[];
-  /** The inside of the item: its lines without what they gave up. */
-  insideText: string;
   /** The inside read as blocks, made on the item's first change (`readInside`); null when they are not the item's. */
   inside?: ReadSequence | null;
   /** The indentation a new line of the item takes. */
@@ -53,27 +51,6 @@ function columnAfter(text: string, from = 0): number {
   for (const ch of text) column = ch === "\t" ? column + 4 - (column % 4) : column + 1;
   return column;
 }
-
-export interface Line {
-  text: string;
-  /** The line break that ends it ("" for the last line). */
-  end: string;
-}
-
-/** Lines as the parser counts them: any of CRLF, CR and LF ends a line. */
-export function splitLines(text: string): Line[] {
-  const lines: Line[] = [];
-  const breaks = /\r\n?|\n/g;
-  let at = 0;
-  for (let m = breaks.exec(text); m; m = breaks.exec(text)) {
-    lines.push({ text: text.slice(at, m.index), end: m[0] });
-    at = m.index + m[0].length;
-  }
-  lines.push({ text: text.slice(at), end: "" });
-  return lines;
-}
-
-export const joinLines = (lines: readonly Line[]) => lines.map((line) => line.text + line.end).join("");
 
 const isBlank = (text: string) => /^[ \t]*$/.test(text);
 

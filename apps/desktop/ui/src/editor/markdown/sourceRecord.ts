@@ -5,6 +5,7 @@
 import { type Editor, Extension } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
 import { type BlockWriter, createBlockWriter } from "./blockWriter";
+import type { QuoteSource } from "./blockQuotes";
 import type { ListSource } from "./listItems";
 import type { Alignment } from "./sourceSplice";
 
@@ -16,6 +17,8 @@ export interface ReadBlock {
   alignment?: Alignment | null;
   /** Filled on a list's first change: its items as written, or null when they cannot be told apart. */
   list?: ListSource | null;
+  /** Filled on a quote's first change: its lines' marks and its inside. */
+  quote?: QuoteSource;
 }
 
 /** Blocks read from one text (a note, or the inside of a list item) with what stands around and between them. */

@@ -109,6 +109,12 @@ describe("edits stay in the blocks they touch", () => {
       NOTE.replace("Second **`code`** para\nwrapped [there].", "  Second **`code`** para\n  wrapped [there]."),
     ],
     [
+      "Enter in a quote's paragraph keeps the quote's other lines",
+      "> [!note] Title\n> quote [[a]] here\n> more [x]\n",
+      [enterAfter("here"), typing("new")],
+      "> [!note] Title\n> quote [[a]] here\n>\n> new\n> more [x]\n",
+    ],
+    [
       "Backspace at a paragraph's start joins it to the paragraph before",
       PARAGRAPHS,
       [pressAt("Backspace", "Second", false)],

@@ -1,8 +1,9 @@
 // Writes blocks of the field as markdown, changing only what the user changed. The blocks are paired with the ones
 // read (`pairBlocks`): a block as it was read writes its source text; a changed one has its change laid into its
-// source (a list item by item, anything else by `spliceChange`), checked by reading the result back; blocks that a
-// join made one keep their texts side by side when that reads back right; a new block is written by the field.
-// Separators between blocks that were neighbours stay as they were.
+// source (a list item by item, a quote through its inside, anything else by `spliceChange`), checked by reading the
+// result back; blocks that a join made one keep their texts side by side when that reads back right; a new block is
+// written by the field, or keeps its text when it is a read block moved elsewhere. Separators between blocks that
+// were neighbours stay as they were.
 
 import type { Editor } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
@@ -10,6 +11,7 @@ import { pairBlocks, sameNode } from "./blockPairing";
 import { readsBackAs } from "./readBack";
 import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
 import { alignToSource, spliceChange } from "./sourceSplice";
+import { isQuoteNode, writeQuote } from "./blockQuotes";
 import { isListNode, writeList } from "./writeList";
 
 export interface WriteContext {
@@ -52,10 +54,8 @@ function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): str
 /** A block that stands where `read` stood, changed. */
 export function writeChanged(context: WriteContext, read: ReadBlock, node: PmNode): string {
   if (read.node.type !== node.type) return keptWriter(context.editor).write(node);
-  if (isListNode(node)) {
-    const listed = writeList(context, read, node, writeSequence);
-    if (listed !== null && readsBackAs(context.editor, context.env, listed, node)) return listed;
-  }
+  const nested = isListNode(node) ? writeList(context, read, node, writeSequence) : isQuoteNode(node) ? writeQuote(context, read, node, writeSequence) : null;
+  if (nested !== null && readsBackAs(context.editor, context.env, nested, node)) return nested;
   return writeSpliced(context, read, node);
 }
 

@@ -4,9 +4,9 @@
 // of the item before it (or after it, at the top).
 
 import type { Node as PmNode } from "@tiptap/pm/model";
-import { diffArrays } from "diff";
 import { pairBlocks, sameNode } from "./blockPairing";
-import { type ItemMarker, type ItemSource, type ListSource, readInside, readListSource, splitLines } from "./listItems";
+import { withPrefixes, splitLines } from "./linePrefixes";
+import { type ItemMarker, type ItemSource, type ListSource, readInside, readListSource } from "./listItems";
 import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
 import type { NewSeparator, WriteContext } from "./writeBlocks";
 
@@ -56,42 +56,6 @@ function insideSeparator(tight: boolean): NewSeparator {
 }
 
 /**
- * An item's lines from its inside as written now: a line that was there keeps its own indentation, a line that
- * replaced one takes that one's, a new line the item's usual indentation; the first line takes the marker.
- */
-function withPrefixes(item: ItemSource, inside: string, marker: string): string {
-  const old = splitLines(item.insideText);
-  const now = splitLines(inside);
-  const prefixes: string[] = [];
-  let oldIndex = 0;
-  let replaced: string[] = [];
-  for (const change of diffArrays(
-    old.map((line) => line.text),
-    now.map((line) => line.text),
-  )) {
-    if (change.removed) {
-      replaced = item.prefixes.slice(oldIndex, oldIndex + change.count!);
-      oldIndex += change.count!;
-      continue;
-    }
-    for (const line of change.value) {
-      if (!change.added) {
-        // The first line's marker belongs to the first line only.
-        prefixes.push(oldIndex === 0 && prefixes.length > 0 ? item.indentation : item.prefixes[oldIndex]);
-        oldIndex++;
-      }
-      else {
-        const instead = replaced.shift();
-        prefixes.push(line === "" ? "" : instead !== undefined && instead !== "" ? instead : item.indentation);
-      }
-    }
-    if (!change.added) replaced = [];
-  }
-  prefixes[0] = marker;
-  return now.map((line, i) => prefixes[i] + line.text + line.end).join("");
-}
-
-/**
  * A changed item: its inside written against the inside read, its lines given back their indentation; null when its
  * inside cannot be read as the item's blocks.
  */
@@ -99,7 +63,7 @@ function changedItem(context: WriteContext, list: ListSource, item: ItemSource, 
   const read = readInside(context.editor, context.env, item);
   if (!read) return null;
   const inside = write(context, read, childrenOf(node), insideSeparator(isTight(list)));
-  return withPrefixes(item, inside, markerText(list, item.marker, node, index, start));
+  return withPrefixes(item, inside, { first: markerText(list, item.marker, node, index, start), usual: item.indentation, blank: "" });
 }
 
 /** A new item, written by the field in the form of `like`, its neighbour. */
