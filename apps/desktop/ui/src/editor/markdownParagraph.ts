@@ -1,5 +1,5 @@
 import Paragraph from "@tiptap/extension-paragraph";
-import type { Node as PmNode } from "@tiptap/pm/model";
+import { Fragment, type Node as PmNode } from "@tiptap/pm/model";
 
 interface MarkdownWriter {
   write(text: string): void;
@@ -8,6 +8,22 @@ interface MarkdownWriter {
 }
 
 export const EMPTY_PARAGRAPH_HTML = "<p></p>";
+
+/**
+ * The paragraph without the spaces it starts with: markdown keeps none (they read back away), and in a list item
+ * they would move where the item's text begins and cut it off from what is nested in it (Enter after a sentence
+ * leaves the space before the next one at the start of the new paragraph).
+ */
+function withoutLeadingSpace(node: PmNode): PmNode {
+  const first = node.firstChild;
+  if (!first?.isText || !/^[ \t]/.test(first.text!)) return node;
+  const rest = first.text!.replace(/^[ \t]+/, "");
+  const children: PmNode[] = rest === "" ? [] : [first.type.schema.text(rest, first.marks)];
+  node.forEach((child, _offset, i) => {
+    if (i > 0) children.push(child);
+  });
+  return node.copy(Fragment.from(children));
+}
 
 /**
  * The paragraph with its own markdown writer: an empty paragraph is written as an empty HTML paragraph element, so
@@ -19,7 +35,7 @@ export const MarkdownParagraph = Paragraph.extend({
       markdown: {
         serialize(state: MarkdownWriter, node: PmNode) {
           if (node.content.size === 0) state.write(EMPTY_PARAGRAPH_HTML);
-          else state.renderInline(node);
+          else state.renderInline(withoutLeadingSpace(node));
           state.closeBlock(node);
         },
         parse: {},

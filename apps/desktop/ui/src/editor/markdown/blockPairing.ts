@@ -31,6 +31,12 @@ export function sameNode(matches: WeakMap<PmNode, PmNode>): (read: PmNode, node:
 const MIN_SIMILARITY = 0.5;
 
 /**
+ * Beyond this many comparisons in one changed stretch (a paste over a long note) blocks are paired by place alone:
+ * what the user did there is no edit of single blocks.
+ */
+const MAX_COMPARISONS = 20000;
+
+/**
  * How much of the shorter text the two share at their start and end together (1 when one text begins or ends the
  * other, as the halves of a split block do); 0 when either is empty.
  */
@@ -51,6 +57,9 @@ function textOf(node: PmNode): string {
 
 /** Assigns each added block of a changed stretch to a removed one (in order), or to none. */
 function pairStretch(reads: readonly PmNode[], removed: number[], added: PmNode[]): PairedBlock[] {
+  if (removed.length * added.length > MAX_COMPARISONS) {
+    return added.map((node, i) => (i < removed.length && reads[removed[i]].type === node.type ? { kind: "changed", reads: [removed[i]], node } : { kind: "new", node }));
+  }
   const out: PairedBlock[] = [];
   const taken = new Set<number>();
   let from = 0;

@@ -75,6 +75,12 @@ describe("Enter in a list item leaves every other item as written", () => {
       "- [ ] a [[x]]\n\t- [ ] b\n\t- [ ] new\n\t- plain c\n- [x] d\n",
     ],
     [
+      "Enter after a sentence: the new item's text starts at its marker and what is nested stays in it",
+      "* Tell us about your system. For instance:\n\n   - What [[OS]]\n   - Which C library\n\n  And more.\n",
+      [enterAfter("system.")],
+      "* Tell us about your system.\n* For instance:\n\n   - What [[OS]]\n   - Which C library\n\n  And more.\n",
+    ],
+    [
       "a comment after a link survives",
       "- [crates.io](https://crates.io/)<!-- ignore --> registry\n- two\n",
       [enterAfter("two"), typing("new")],
@@ -119,6 +125,12 @@ describe("edits stay in the blocks they touch", () => {
       PARAGRAPHS,
       [pressAt("Backspace", "Second", false)],
       "First [[a]] para.Second ![[b]] para\nwrapped [x].\n\nThird.\n",
+    ],
+    [
+      "Backspace at an underlined heading's start joins it to the paragraph before; the next paragraph stays apart",
+      "Intro [x] line.\n\nTitle\n-----\nNext para.\n",
+      [pressAt("Backspace", "Title", false)],
+      "Intro [x] line.Title\n\nNext para.\n",
     ],
     [
       "deleting the paragraph before an edited embed line",

@@ -38,6 +38,12 @@ export interface Placed {
   last?: number;
 }
 
+/**
+ * A paragraph's text without white space before it: markdown keeps none (so it reads back the same), and in a list
+ * item it would move where the item's inside begins (Enter after a sentence leaves the space before the next one).
+ */
+const withoutLeadingSpace = (node: PmNode, text: string) => (node.type.name === "paragraph" ? text.replace(/^[ \t]+/, "") : text);
+
 /** A changed block: its change laid into its source when that reads back right, else the field's writing. */
 function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): string {
   const writer = keptWriter(context.editor);
@@ -47,7 +53,7 @@ function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): str
     read.alignment = read.written === read.source ? null : alignToSource(read.written, read.source);
   }
   if (read.written === read.source || !read.alignment) return changed;
-  const spliced = spliceChange(read.source, read.alignment, read.written, changed);
+  const spliced = withoutLeadingSpace(node, spliceChange(read.source, read.alignment, read.written, changed));
   return readsBackAs(context.editor, context.env, spliced, node) ? spliced : changed;
 }
 
@@ -59,13 +65,16 @@ export function writeChanged(context: WriteContext, read: ReadBlock, node: PmNod
   return writeSpliced(context, read, node);
 }
 
-/** A block made of `reads` (several when the user joined them), now `node`. */
-function writeFrom(context: WriteContext, reads: ReadBlock[], node: PmNode): string {
+/**
+ * A block made of `reads` (several when the user joined them), now `node`: the read blocks' texts side by side when
+ * that reads back right (then it stands for all of them), else the first one's text with the change laid in.
+ */
+function writeFrom(context: WriteContext, reads: ReadBlock[], node: PmNode): { text: string; joined: boolean } {
   if (reads.length > 1) {
     const joined = reads.map((read) => read.source).join("");
-    if (readsBackAs(context.editor, context.env, joined, node)) return joined;
+    if (readsBackAs(context.editor, context.env, joined, node)) return { text: joined, joined: true };
   }
-  return writeChanged({ ...context, moved: [...(context.moved ?? []), ...reads.slice(1)] }, reads[0], node);
+  return { text: writeChanged({ ...context, moved: [...(context.moved ?? []), ...reads.slice(1)] }, reads[0], node), joined: false };
 }
 
 /** A new block: the text of a read block it equals that left its place, else the field's writing. */
@@ -87,23 +96,38 @@ export function placeBlocks(context: WriteContext, sequence: ReadSequence, nodes
   return pairs.map((paired): Placed => {
     if (paired.kind === "kept") return { text: sequence.blocks[paired.read].source, node: paired.node, first: paired.read, last: paired.read };
     if (paired.kind === "new") return { text: writeNew(inner, paired.node), node: paired.node };
-    const reads = paired.reads.map((index) => sequence.blocks[index]);
-    return { text: writeFrom(inner, reads, paired.node), node: paired.node, first: paired.reads[0], last: paired.reads[paired.reads.length - 1] };
+    const { text, joined } = writeFrom(
+      inner,
+      paired.reads.map((index) => sequence.blocks[index]),
+      paired.node,
+    );
+    return { text, node: paired.node, first: paired.reads[0], last: joined ? paired.reads[paired.reads.length - 1] : paired.reads[0] };
   });
 }
 
+/** A separator that sets blocks apart by itself: it holds an empty line. */
+const holdsEmptyLine = (separator: string | undefined) => separator !== undefined && /(\r\n?|\n)[ \t]*(\r\n?|\n)/.test(separator);
+
 /**
- * The placed blocks joined: a block that follows a read block (with only removed or new blocks between them) gets
- * the separator read before it, so new blocks take the separators they were put between; any other pair gets
- * `fresh`.
+ * The placed blocks joined. Two blocks that were neighbours keep the separator read between them. A block after a
+ * gap (blocks removed, or new ones put in, since the last read block) takes the separator read before it or, failing
+ * that, the one read after that last block, when it holds an empty line: a single line break set blocks apart only
+ * next to the block it followed (a heading's underline, a fence), and elsewhere it would join two paragraphs. Any
+ * other pair gets `fresh`.
  */
 export function joinPlaced(sequence: ReadSequence, placed: readonly Placed[], fresh: NewSeparator): string {
   let out = sequence.lead;
   let lastRead: number | undefined;
   placed.forEach((block, i) => {
     if (i > 0) {
-      const follows = block.first !== undefined && block.first > (lastRead ?? 0);
-      out += follows ? sequence.separators[block.first! - 1] : fresh(placed[i - 1].node, block.node);
+      const before = placed[i - 1];
+      const first = block.first;
+      let separator: string | undefined;
+      if (first !== undefined && before.last !== undefined && first === before.last + 1) separator = sequence.separators[first - 1];
+      else if (first !== undefined && first > (lastRead ?? 0)) {
+        separator = [sequence.separators[first - 1], lastRead === undefined ? undefined : sequence.separators[lastRead]].find(holdsEmptyLine);
+      }
+      out += separator ?? fresh(before.node, block.node);
     }
     out += block.text;
     if (block.last !== undefined) lastRead = block.last;
