@@ -82,6 +82,9 @@ function keptKind(tokens: Token[]): SourceKind | null {
     if (/^\[\^[^\s\]]+\]:/.test(content)) return "footnote";
   }
   for (const token of tokens) {
+    // The field's checklists are bullet lists: a numbered checklist has no form in it (it would be written back as
+    // something else), so a block holding one is kept as written.
+    if (token.type === "ordered_list_open" && (token.attrGet("class") ?? "").includes("contains-task-list")) return "other";
     if (EDITABLE_BLOCK_TOKENS.has(token.type)) continue;
     if (token.type === "html_block" && EMPTY_PARAGRAPH.test(token.content)) continue;
     if (token.type.startsWith("table_") || token.type.startsWith("thead_") || token.type.startsWith("tbody_")) return "table";

@@ -234,6 +234,12 @@ describe("what the field cannot represent is kept as an inline piece", () => {
     expect(kept).toEqual(["[!tip]", "[[Page|the page]]", "![[icon.svg#icon]]", "[options]", "**`as`**", "_`x` y_"]);
   });
 
+  it("keeps a numbered checklist, which the field's checklists cannot be, as written", () => {
+    const note = "- [ ] a [[x]]\n\t1. [ ] b\n\t2. [x] c\n\nText\n";
+    expect(edited(note, [typeAfter("Text", " more"), enterAfter("more"), typing("new")])).toBe(note.replace("Text", "Text more\n\nnew"));
+    expect(editor!.state.doc.firstChild!.type.name).toBe("sourceBlock");
+  });
+
   it("leaves a checklist's box to the checklist", () => {
     editor = createTestEditor("- [ ] open [ ] box\n");
     expect(editor.state.doc.firstChild!.type.name).toBe("taskList");
