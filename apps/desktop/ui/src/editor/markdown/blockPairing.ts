@@ -62,6 +62,12 @@ function pairStretch(reads: readonly PmNode[], removed: number[], added: PmNode[
   }
   const out: PairedBlock[] = [];
   const taken = new Set<number>();
+  const texts = new Map<PmNode, string>();
+  const textOfOnce = (node: PmNode) => {
+    let text = texts.get(node);
+    if (text === undefined) texts.set(node, (text = textOf(node)));
+    return text;
+  };
   let from = 0;
   added.forEach((node, i) => {
     let best = -1;
@@ -70,7 +76,7 @@ function pairStretch(reads: readonly PmNode[], removed: number[], added: PmNode[
       if (taken.has(r)) continue;
       const read = reads[removed[r]];
       if (read.type !== node.type) continue;
-      const score = similarity(textOf(read), textOf(node));
+      const score = similarity(textOfOnce(read), textOfOnce(node));
       if (score > bestScore) {
         best = r;
         bestScore = score;
@@ -85,10 +91,10 @@ function pairStretch(reads: readonly PmNode[], removed: number[], added: PmNode[
     }
     // A block whose text is exactly the texts of several read blocks in a row joins them.
     const reading = [removed[best]];
-    const text = textOf(node);
-    let joined = textOf(reads[removed[best]]);
+    const text = textOfOnce(node);
+    let joined = textOfOnce(reads[removed[best]]);
     for (let r = best + 1; r < removed.length && removed[r] === reading[reading.length - 1] + 1 && !taken.has(r); r++) {
-      const next = joined + textOf(reads[removed[r]]);
+      const next = joined + textOfOnce(reads[removed[r]]);
       if (!text.startsWith(next)) break;
       joined = next;
       reading.push(removed[r]);
