@@ -1,6 +1,6 @@
 // End-to-end checks of a vault holding files the program did not write, and of the forms a user fills in: reference
 // files without an id are each their own item (on screen and on disk), dropped files that cannot be read are listed
-// with their reasons, the reference list scrolls at 120 items with full-height rows, date fields take typed digits,
+// with their reasons (a Latin-1 note among them, whose bytes no later work in the vault touches), the reference list scrolls at 120 items with full-height rows, date fields take typed digits,
 // a long title wraps, and the top bar keeps one line at the smallest window. Screenshots of the forms with check
 // boxes and date fields in both themes go to --screenshots when given.
 //
@@ -28,6 +28,9 @@ const DOCS = 100;
 const docName = (n) => `doc-${String(n).padStart(3, "0")}`;
 const docText = (n) => `# Guide part ${n}\n\nDocumentation written by another tool, without front matter.\n\n- step one\n- step two\n`;
 const DROPPED = 30;
+// A note saved by an editor set to Latin-1: "é" is the one byte E9, which is not UTF-8.
+const LATIN1 = "insights/dropped-latin1.md";
+const LATIN1_BYTES = Buffer.from("---\nid: cafe\ntitle: Caf\u00e9 au lait\n---\n\nCr\u00e8me br\u00fbl\u00e9e, na\u00efve.\n", "latin1");
 
 const refText = (n) => `---\nid: ref-${n}\ntitle: Reference ${n}\ncategory: tool\nurl: ''\ntags: []\ncreated: '2026-02-01'\nupdated: '2026-02-01'\n---\n\nNotes ${n}\n`;
 // The last one is filed under a name of its own, not its id.
@@ -38,7 +41,8 @@ function writeOutsideFiles() {
   for (let n = 1; n <= DOCS; n++) put(`reference/${docName(n)}.md`, docText(n));
   // With the starter reference item, 120 in all.
   for (let n = 1; n <= 19; n++) put(refFile(n), refText(n));
-  for (let n = 1; n <= DROPPED - 2; n++) put(`insights/dropped-${String(n).padStart(2, "0")}.md`, `# Dropped note ${n}\n\nPlain markdown.\n`);
+  for (let n = 1; n <= DROPPED - 3; n++) put(`insights/dropped-${String(n).padStart(2, "0")}.md`, `# Dropped note ${n}\n\nPlain markdown.\n`);
+  writeFileSync(file(LATIN1), LATIN1_BYTES);
   put("insights/dropped-copy.md", "---\nid: seed-insight-001\ntitle: A copy under another name\n---\n\nText\n");
   put("insights/dropped-yaml.md", "---\nid: broken\ntitle: [unclosed\n---\n\nText\n");
 }
@@ -101,6 +105,11 @@ try {
     // The note's own file (the one its saves go to) wins over a copy that sorts before it.
     expectEqual(reasons["dropped-copy.md"], 'Same id as seed-insight-001.md ("seed-insight-001"): only that file is loaded', "a second file of one id");
     expectTrue(reasons["dropped-yaml.md"].startsWith("Front matter does not parse: "), `broken YAML: ${reasons["dropped-yaml.md"]}`);
+    expectEqual(
+      reasons["dropped-latin1.md"],
+      "Not UTF-8 text (invalid utf-8 sequence of 1 bytes from index 23): left as it is; save it as UTF-8 in another editor to open it here",
+      "not UTF-8",
+    );
     await app.screenshot("unreadable-files-light");
     await app.keys(KEY.ESCAPE);
     await app.waitUntil(async () => expectEqual(await app.exists("[data-testid=unreadable-files]"), false, "list closed"));
@@ -147,7 +156,8 @@ try {
     await app.click(".reference-view .view-title");
     await app.waitUntil(() => expectTrue(read("reference/doc-002.md").includes("title: Install guide"), "renamed on disk"));
     const renamed = read("reference/doc-002.md");
-    expectTrue(renamed.startsWith("---\nid: doc-002\ntitle: Install guide\n"), `the file keeps its name as its id:\n${renamed}`);
+    // The file's name stays its id: only the keys the save changed are written, so no id is added.
+    expectTrue(renamed.startsWith(`---\ntitle: Install guide\nupdated: '${TODAY}'\n---\n\n`), `only the changed keys are added:\n${renamed}`);
     expectTrue(renamed.endsWith(docText(2)), `the text stays:\n${renamed}`);
     const titled = await app.execute("return [...document.querySelectorAll('.reference-row-title')].filter((t) => t.textContent === 'Install guide').length;");
     expectEqual(titled, 1, "one row renamed");
@@ -261,6 +271,10 @@ try {
     expectEqual(overlaps, [false, false], "tooltip over the node, over its label");
     await app.screenshot("graph-hover-light");
     await app.session.cmd("DELETE", "/actions");
+  });
+
+  await check("the Latin-1 note is left byte for byte as it was", async () => {
+    expectEqual(readFileSync(file(LATIN1)).equals(LATIN1_BYTES), true, "bytes of the Latin-1 note");
   });
 
   await check("at the smallest window the top bar keeps one line", async () => {
