@@ -156,8 +156,9 @@ describe("ConnectionEditor, a new connection", () => {
     await click(button("Save Connection"));
     expect(m.store.getState().activeView).toBe("connections");
     expect(m.store.getState().navBlock).toBeNull();
+    // Markdown keeps no spaces before a paragraph's text (they would read back away), so the bridge starts at its first word.
     expect(m.vault.text(`connections/${draft.id}.md`)).toBe(
-      `---\nid: ${draft.id}\ntitle: Two halves of one loop\nsources:\n  - b\n  - a\nbridge: '  Two halves of one loop '\ncreated: '2026-03-02'\nupdated: '2026-03-02'\ntype: connection\ntags:\n  - '#linked'\n  - '#systems'\n---\n\n--- Possible Use ---\nAn essay\n`,
+      `---\nid: ${draft.id}\ntitle: Two halves of one loop\nsources:\n  - b\n  - a\nbridge: 'Two halves of one loop '\ncreated: '2026-03-02'\nupdated: '2026-03-02'\ntype: connection\ntags:\n  - '#linked'\n  - '#systems'\n---\n\n--- Possible Use ---\nAn essay\n`,
     );
   });
 });
