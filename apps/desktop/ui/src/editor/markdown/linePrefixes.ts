@@ -38,6 +38,27 @@ export interface NewPrefixes {
   usual: string;
   /** The prefix of a new empty line. */
   blank: string;
+  /**
+   * A new line with text takes the indentation of the line above it when that line is indented at least as far as
+   * `usual` (a list item whose nested lines are indented by tabs while its own continuation lines use spaces).
+   */
+  indentLikeAbove?: boolean;
+}
+
+/** The column after `text` when it starts at column `from`; a tab goes to the next multiple of four. */
+export function columnAfter(text: string, from = 0): number {
+  let column = from;
+  for (const ch of text) column = ch === "\t" ? column + 4 - (column % 4) : column + 1;
+  return column;
+}
+
+const isIndentation = (prefix: string) => /^[ \t]+$/.test(prefix);
+
+/** The indentation of the line above for a new line (never a first line's marker), when `fresh` takes it. */
+function indentationAbove(prefixes: readonly string[], fresh: NewPrefixes): string | undefined {
+  const above = prefixes.length > 1 ? prefixes[prefixes.length - 1] : undefined;
+  if (!fresh.indentLikeAbove || above === undefined || !isIndentation(above)) return undefined;
+  return columnAfter(above) >= columnAfter(fresh.usual) ? above : undefined;
 }
 
 /** `inside`, the block's inside as written now, with the prefixes put back on its lines. */
@@ -66,7 +87,7 @@ export function withPrefixes(read: PrefixedLines, inside: string, fresh: NewPref
       } else if (line === "") {
         prefixes.push(fresh.blank);
       } else {
-        prefixes.push(replaced.shift() ?? fresh.usual);
+        prefixes.push(replaced.shift() ?? indentationAbove(prefixes, fresh) ?? fresh.usual);
       }
     }
     if (!change.added) replaced = [];

@@ -8,7 +8,7 @@ import type { Node as PmNode } from "@tiptap/pm/model";
 import type { Token } from "markdown-it";
 import { markdownReader } from "./markdownReader";
 import { readSequence } from "./readDoc";
-import { type Line, type PrefixedLines, joinLines, splitLines } from "./linePrefixes";
+import { type Line, type PrefixedLines, columnAfter, joinLines, splitLines } from "./linePrefixes";
 import type { ReadSequence } from "./sourceRecord";
 
 /** The marker of an item's first line: `indent` + `bullet` (or `number` + `bullet` for ")" and ".") + `spacing` + `box`. */
@@ -44,13 +44,6 @@ export interface ListSource {
 
 const MARKER = /^([ \t]*)(?:([-*+])|(\d{1,9})([.)]))([ \t]*)/;
 const BOX = /^\[[ xX]\][ \t]/;
-
-/** The column after `text` when it starts at column `from`; a tab goes to the next multiple of four. */
-function columnAfter(text: string, from = 0): number {
-  let column = from;
-  for (const ch of text) column = ch === "\t" ? column + 4 - (column % 4) : column + 1;
-  return column;
-}
 
 const isBlank = (text: string) => /^[ \t]*$/.test(text);
 

@@ -81,6 +81,12 @@ describe("Enter in a list item leaves every other item as written", () => {
       "* Tell us about your system.\n* For instance:\n\n   - What [[OS]]\n   - Which C library\n\n  And more.\n",
     ],
     [
+      "items nested with tabs under an item whose own lines are indented by spaces",
+      "4) first [[a]]\n   backwards\n\t1. one\n\t\t- cert\n\t2. two\n\t3. three\n5) five\n",
+      [enterAfter("cert"), typing("new"), enterAfter("two"), typing("added")],
+      "4) first [[a]]\n   backwards\n\t1. one\n\t\t- cert\n\t\t- new\n\t2. two\n\t3. added\n\t4. three\n5) five\n",
+    ],
+    [
       "a comment after a link survives",
       "- [crates.io](https://crates.io/)<!-- ignore --> registry\n- two\n",
       [enterAfter("two"), typing("new")],

@@ -63,7 +63,7 @@ function changedItem(context: WriteContext, list: ListSource, item: ItemSource, 
   const read = readInside(context.editor, context.env, item);
   if (!read) return null;
   const inside = write(context, read, childrenOf(node), insideSeparator(isTight(list)));
-  return withPrefixes(item, inside, { first: markerText(list, item.marker, node, index, start), usual: item.indentation, blank: "" });
+  return withPrefixes(item, inside, { first: markerText(list, item.marker, node, index, start), usual: item.indentation, blank: "", indentLikeAbove: true });
 }
 
 /** A new item, written by the field in the form of `like`, its neighbour. */
