@@ -8,8 +8,36 @@ import type { Token } from "markdown-it";
 import { type BlockSegment, type ReadNote, readNote } from "./blockSegments";
 import { markdownReader } from "./markdownReader";
 
+const isTaskElement = (item: Element) => item.classList.contains("task-list-item");
+
+/**
+ * A bulleted list whose items are partly checklist items as one list per run of items of one kind, the way the
+ * field holds it (a checklist holds only checklist items). Read whole, its plain items would leave an empty checklist
+ * item behind and come out of the list.
+ */
+function splitMixedListElements(root: HTMLElement): void {
+  for (const list of root.querySelectorAll("ul.contains-task-list")) {
+    const items = [...list.children];
+    if (items.every(isTaskElement)) continue;
+    const runs: Element[][] = [];
+    for (const item of items) {
+      const last = runs[runs.length - 1];
+      if (last && isTaskElement(last[0]) === isTaskElement(item)) last.push(item);
+      else runs.push([item]);
+    }
+    for (const run of runs) {
+      const part = list.cloneNode(false) as Element;
+      if (!isTaskElement(run[0])) part.classList.remove("contains-task-list");
+      part.append(...run);
+      list.before(part);
+    }
+    list.remove();
+  }
+}
+
 /** The editor's conventions on the rendered elements: checklists, checked items, code without its last newline. */
 function prepareForSchema(root: HTMLElement): void {
+  splitMixedListElements(root);
   for (const list of root.querySelectorAll(".contains-task-list")) list.setAttribute("data-type", "taskList");
   for (const item of root.querySelectorAll(".task-list-item")) {
     const box = item.querySelector("input");

@@ -87,6 +87,12 @@ describe("Enter in a list item leaves every other item as written", () => {
       "4) first [[a]]\n   backwards\n\t1. one\n\t\t- cert\n\t\t- new\n\t2. two\n\t3. added\n\t4. three\n5) five\n",
     ],
     [
+      "checklist and plain items nested in a checklist item",
+      "* [ ] Fix it [[a]].\n  * See notes\n  * [ ] Make archie\n  * Install openssl\n* [ ] Let\n",
+      [enterAfter("archie"), typing("new")],
+      "* [ ] Fix it [[a]].\n  * See notes\n  * [ ] Make archie\n  * [ ] new\n  * Install openssl\n* [ ] Let\n",
+    ],
+    [
       "a comment after a link survives",
       "- [crates.io](https://crates.io/)<!-- ignore --> registry\n- two\n",
       [enterAfter("two"), typing("new")],
@@ -244,6 +250,13 @@ describe("what the field cannot represent is kept as an inline piece", () => {
     const note = "- [ ] a [[x]]\n\t1. [ ] b\n\t2. [x] c\n\nText\n";
     expect(edited(note, [typeAfter("Text", " more"), enterAfter("more"), typing("new")])).toBe(note.replace("Text", "Text more\n\nnew"));
     expect(editor!.state.doc.firstChild!.type.name).toBe("sourceBlock");
+  });
+
+  it("reads checklist and plain items nested in one list as a list per run, with no empty checklist item", () => {
+    editor = createTestEditor("- [ ] a\n  - plain b\n  - [x] c\n  - plain d\n");
+    expect(editor.state.doc.firstChild!.toString()).toBe(
+      'taskList(taskItem(paragraph("a"), bulletList(listItem(paragraph("plain b"))), taskList(taskItem(paragraph("c"))), bulletList(listItem(paragraph("plain d")))))',
+    );
   });
 
   it("leaves a checklist's box to the checklist", () => {
