@@ -16,6 +16,14 @@ describe("notes written elsewhere", () => {
     expect(fixtures.length).toBeGreaterThanOrEqual(30);
   });
 
+  it("count a block deleted with the separator before it as an edit that stays in its blocks", () => {
+    const note = measureNote("Intro.\n\n\nTitle\n=====\n\nText here.\n", Infinity, ["deleteNextToEdit"]);
+    expect(note.edits.map((edit) => [edit.kept, edit.exact])).toEqual([
+      [true, true],
+      [true, true],
+    ]);
+  });
+
   it.each(fixtures)("%s saves unchanged byte for byte, and a word typed into a paragraph changes only that word", (_name, text) => {
     const note = measureNote(text, Infinity, ["word"]);
     expect(note.roundTrip).toBe(text);

@@ -299,7 +299,8 @@ const deleteNextToEdit: Measure = ({ editor, text, ranges, max }) => {
     const [start, end] = ranges[other];
     const cuts = [other > 0 ? [ranges[other - 1][1], end] : null, other + 1 < ranges.length ? [start, ranges[other + 1][0]] : null];
     const exact = cuts.some((cut) => cut !== null && written === expected.slice(0, at(cut[0])) + expected.slice(at(cut[1])));
-    edits.push({ kind: "deleteNextToEdit", from, to, written, kept: isConfined(text, written, from, to), exact });
+    // A block deleted with the separator before it changes the text just before the blocks: exactly that is confined.
+    edits.push({ kind: "deleteNextToEdit", from, to, written, kept: exact || isConfined(text, written, from, to), exact });
   }
   return edits;
 };
