@@ -4,7 +4,7 @@
 // Every flow checks the files written. Screenshots of both views in both themes go to --screenshots when given.
 //
 //   node rhythm.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, utimesSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { KEY, Program, TestRun, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
@@ -351,6 +351,10 @@ try {
   await check("an abbreviated run from three weeks behind completes with the next week's outcome", async () => {
     const review = readJson(reviewDir, ".velmora/weekly-review.json");
     writeFiles(reviewDir, { ".velmora/weekly-review.json": { ...review, completedAt: iso(28) } });
+    // The change poll tells files apart by their time to the second, and the program wrote this file moments ago:
+    // a write within the same second would go unseen.
+    const later = (Date.now() + 2000) / 1000;
+    utimesSync(join(reviewDir, ".velmora/weekly-review.json"), later, later);
     await app.find("[data-nudge='weekly-review']", 15000);
     await app.clickButton("Start Review", { within: "[data-nudge='weekly-review']" });
     await waitForStep("Harvest");
