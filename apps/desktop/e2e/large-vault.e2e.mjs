@@ -62,6 +62,11 @@ try {
     await app.find("[data-testid=app-shell]", 300000);
     await app.waitForView("command", 60000);
     await pageAnswers();
+    // The notes were parsed by workers beside the page, none of which failed.
+    const marks = await app.execute(
+      "return ['velmora-parse-workers-started', 'velmora-parse-workers-failed'].map((name) => performance.getEntriesByName(name).length);",
+    );
+    expectEqual(marks, [1, 0], "parse workers started and failed");
   });
 
   await check("Insight Notes draws a window of its cards and scrolls to the last one", async () => {

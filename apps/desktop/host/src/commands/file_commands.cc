@@ -125,16 +125,15 @@ CommandResult read_text_files(const CommandContext& c, const Arguments& a) {
   const std::uint64_t head_limit = std::min(a.u64("headLimit"), whole_limit);
   Json answer = Json::array();
   std::size_t answered_bytes = 0;
-  for (const std::string& path : paths) {
-    if (c.cancel && c.cancel->cancelled()) break;
-    auto read = file_service(c).read_text_bounded(path, whole_limit, head_limit);
+  file_service(c).read_texts_bounded(paths, whole_limit, head_limit, [&](const std::string& path, files::FileResult<files::BoundedText> read) {
+    if (c.cancel && c.cancel->cancelled()) return false;
     if (!read.ok()) {
       answered_bytes += read.error().message.size();
       answer.push_back({{"path", path}, {"error", std::move(read.error().message)}});
-      continue;
+      return true;
     }
     const std::size_t bytes = read->text.size();
-    if (!answer.empty() && answered_bytes + bytes > kMaxReadAnswerBytes) break;
+    if (!answer.empty() && answered_bytes + bytes > kMaxReadAnswerBytes) return false;
     answered_bytes += bytes;
     Json entry{{"path", path},
                {"text", std::move(read->text)},
@@ -143,7 +142,8 @@ CommandResult read_text_files(const CommandContext& c, const Arguments& a) {
                {"whole", read->whole}};
     if (read->not_utf8) entry["not_utf8"] = *read->not_utf8;
     answer.push_back(std::move(entry));
-  }
+    return true;
+  });
   return answer;
 }
 

@@ -219,19 +219,17 @@ FileResult<std::string> FileService::read_text(std::string_view path) const {
 }
 
 
-FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, std::uint64_t whole_limit,
-                                                       std::uint64_t head_limit) const {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
-  struct stat info;
-  auto fd = open_regular(*resolved, info);
-  if (!fd.ok()) return fd.error();
+namespace {
+
+// The text read_text_bounded answers for the open regular file `fd` described by `info`.
+FileResult<BoundedText> bounded_text_of(int fd, const struct stat& info, std::uint64_t whole_limit,
+                                        std::uint64_t head_limit) {
   BoundedText out;
   out.size = static_cast<std::uint64_t>(info.st_size);
   out.mtime_ms = milliseconds_of(info.st_mtim);
   out.whole = out.size <= whole_limit;
   // One byte more than a whole text may hold tells a file that grew meanwhile.
-  auto bytes = read_up_to(fd->get(), out.whole ? whole_limit + 1 : head_limit);
+  auto bytes = read_up_to(fd, out.whole ? whole_limit + 1 : head_limit);
   if (!bytes.ok()) return bytes.error();
   std::string& read = *bytes;
   if (out.whole && read.size() > whole_limit) {
@@ -245,6 +243,75 @@ FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, st
   out.not_utf8 = utf8_trouble(read);
   out.text = decode_utf8_lossy(read);
   return out;
+}
+
+// Where `path` splits into its folder and its last name when it is written plainly: absolute, below the root, and
+// with no empty, "." or ".." part. Anything else is left to the scope's own reading of the path.
+std::optional<std::pair<std::string_view, std::string_view>> plain_folder_and_name(std::string_view path) {
+  if (path.size() < 2 || path.front() != '/' || path.find('\0') != std::string_view::npos) return std::nullopt;
+  std::size_t from = 1;
+  for (;;) {
+    const std::size_t slash = path.find('/', from);
+    const std::string_view part = path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    if (slash == std::string_view::npos) break;
+    from = slash + 1;
+  }
+  const std::size_t last = path.rfind('/');
+  if (last == 0) return std::nullopt;
+  return std::pair{path.substr(0, last), path.substr(last + 1)};
+}
+
+}  // namespace
+
+FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, std::uint64_t whole_limit,
+                                                       std::uint64_t head_limit) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  struct stat info;
+  auto fd = open_regular(*resolved, info);
+  if (!fd.ok()) return fd.error();
+  return bounded_text_of(fd->get(), info, whole_limit, head_limit);
+}
+
+FileResult<vault_sync::UniqueFd> FileService::open_checked_folder(std::string_view path) const {
+  auto resolved = scope_.check(path);
+  if (!resolved.ok()) return resolved.error();
+  const std::optional<std::string> root = scope_.walk_root(*resolved);
+  if (!root) return FileError{"path not allowed by the file scope: " + *resolved};
+  vault_sync::UniqueFd top(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!top.valid()) return last_error();
+  const std::string relative = *resolved == *root ? std::string() : resolved->substr(*root == "/" ? 1 : root->size() + 1);
+  auto folder = vault_sync::open_folder_below(top.get(), relative, false);
+  if (!folder) return os_failure(folder.error().value());
+  return std::move(folder).value();
+}
+
+void FileService::read_texts_bounded(const std::vector<std::string>& paths, std::uint64_t whole_limit,
+                                     std::uint64_t head_limit, const TakeText& take) const {
+  std::optional<std::string_view> folder_path;  // the folder (as written) `folder` was opened for
+  vault_sync::UniqueFd folder;                   // not valid: that folder's files are read path by path
+  for (const std::string& path : paths) {
+    std::optional<FileResult<BoundedText>> read;
+    if (const auto split = plain_folder_and_name(path)) {
+      if (split->first != folder_path) {
+        folder_path = split->first;
+        auto opened = open_checked_folder(split->first);
+        folder = opened.ok() ? std::move(opened).value() : vault_sync::UniqueFd();
+      }
+      if (folder.valid()) {
+        // Never through a link, never waiting on a pipe: anything but a regular file is read the long way.
+        const std::string name(split->second);
+        vault_sync::UniqueFd file(::openat(folder.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+        struct stat info;
+        if (file.valid() && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+          read = bounded_text_of(file.get(), info, whole_limit, head_limit);
+        }
+      }
+    }
+    if (!read) read = read_text_bounded(path, whole_limit, head_limit);
+    if (!take(path, std::move(*read))) return;
+  }
 }
 
 FileResult<void> FileService::write_text(std::string_view path, std::string_view text) const {

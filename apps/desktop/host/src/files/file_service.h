@@ -7,6 +7,7 @@
 // U+FFFD). Thread-safe as far as the file system is; the service keeps no state of its own besides the scope.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,14 @@ class FileService {
   // special file is never waited on.
   FileResult<BoundedText> read_text_bounded(std::string_view path, std::uint64_t whole_limit,
                                             std::uint64_t head_limit) const;
+  // read_text_bounded over many paths in a row, each answer handed to `take` in order until it returns false. The
+  // files of one folder in a row are opened relative to that folder, which is reached once from its grant without
+  // following a link: a folder of many notes costs one open per file instead of resolving every path from the root.
+  // A path not written plainly (absolute, no ".", ".." or empty part), or whose file is not a regular file there (a
+  // link, a folder, a missing file), is read by read_text_bounded itself: every answer is the one it gives.
+  using TakeText = std::function<bool(const std::string& path, FileResult<BoundedText> read)>;
+  void read_texts_bounded(const std::vector<std::string>& paths, std::uint64_t whole_limit, std::uint64_t head_limit,
+                          const TakeText& take) const;
   // Creates or replaces the file with `text`. The bytes go to a new temporary file in the same folder (its name
   // never ends in ".md", so scanners of notes skip it), are flushed to disk, and the temporary file is then renamed
   // over the target: readers see the old or the new content, never a truncated file. A final link is followed and
@@ -118,6 +127,8 @@ class FileService {
     std::string name;
   };
   FileResult<ParentFolder> open_parent(const std::string& resolved, bool create_folders) const;
+  // The folder at `path` once the scope admits it, reached from its grant as above.
+  FileResult<vault_sync::UniqueFd> open_checked_folder(std::string_view path) const;
 
   const FileScope& scope_;
 };

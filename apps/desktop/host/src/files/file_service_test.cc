@@ -128,6 +128,64 @@ TEST_F(FileServiceTest, BoundedReadRefusesWhatIsNotARegularFileWithoutWaiting) {
             "path not allowed by the file scope: " + (tmp / "outside.md"));
 }
 
+TEST_F(FileServiceTest, ReadingManyFilesInARowAnswersAsReadingEachOnItsOwn) {
+  tmp.write("v/notes/a.md", "alpha");
+  tmp.write("v/notes/b.md", "caf\xE9");
+  tmp.write("v/notes/long.md", std::string(40, 'x'));
+  tmp.write("v/notes/sub/inner.md", "inner");
+  tmp.write("outside/secret.md", "secret");
+  tmp.write("single/one.md", "one");
+  tmp.write("single/two.md", "two");
+  ASSERT_TRUE(scope.grant_file(tmp / "single/one.md").ok());
+  fs::create_symlink(tmp / "v/notes/a.md", tmp / "v/notes/link-in.md");
+  fs::create_symlink(tmp / "outside/secret.md", tmp / "v/notes/link-out.md");
+  fs::create_symlink(tmp / "v/notes", tmp / "v/linked");
+  fs::create_symlink(tmp / "outside", tmp / "v/out");
+  ASSERT_EQ(::mkfifo(v("notes/pipe.md").c_str(), 0600), 0);
+  const std::vector<std::string> paths = {
+      v("notes/a.md"),        v("notes/b.md"),         v("notes/long.md"),     v("notes/link-in.md"),
+      v("notes/link-out.md"), v("notes/sub"),          v("notes/pipe.md"),     v("notes/missing.md"),
+      v("linked/a.md"),       v("out/secret.md"),      v("none/x.md"),         tmp / "v//notes/a.md",
+      v("notes/./b.md"),      v("notes/sub/../a.md"),  v("notes/a.md/"),       tmp / "outside/secret.md",
+      tmp / "single/one.md",  tmp / "single/two.md",   v("notes/a.md"),        "relative/a.md",
+  };
+  const auto described = [](const FileResult<BoundedText>& read) {
+    if (!read.ok()) return "error: " + read.error().message;
+    return read->text + " | " + std::to_string(read->size) + " | " + std::to_string(read->mtime_ms.value_or(-1)) + " | " +
+           (read->whole ? "whole" : "head") + " | " + read->not_utf8.value_or("utf-8");
+  };
+  std::vector<std::string> each, together;
+  for (const std::string& path : paths) each.push_back(path + ": " + described(service.read_text_bounded(path, 32, 8)));
+  service.read_texts_bounded(paths, 32, 8, [&](const std::string& path, FileResult<BoundedText> read) {
+    together.push_back(path + ": " + described(read));
+    return true;
+  });
+  EXPECT_EQ(together, each);
+  // What the cases stand for.
+  const auto answered = [&](std::size_t i) { return each[i].substr(paths[i].size() + 2); };
+  EXPECT_TRUE(answered(0).starts_with("alpha | 5 | ")) << each[0];
+  EXPECT_TRUE(answered(0).ends_with(" | whole | utf-8")) << each[0];
+  EXPECT_TRUE(answered(1).ends_with(" | whole | incomplete utf-8 byte sequence from index 3")) << each[1];
+  EXPECT_TRUE(answered(2).starts_with("xxxxxxxx | 40 | ") && answered(2).ends_with(" | head | utf-8")) << each[2];
+  EXPECT_TRUE(answered(3).starts_with("alpha | 5 | ")) << "a link inside the vault is read through: " << each[3];
+  EXPECT_EQ(answered(4), "error: path not allowed by the file scope: " + paths[4]);
+  EXPECT_EQ(answered(5), "error: Is a directory (os error 21)");
+  EXPECT_EQ(answered(6), "error: Invalid argument (os error 22)");
+  EXPECT_EQ(answered(7), "error: No such file or directory (os error 2)");
+  EXPECT_TRUE(answered(8).starts_with("alpha | 5 | ")) << "a linked folder inside the vault is read through: " << each[8];
+  EXPECT_EQ(answered(9), "error: path not allowed by the file scope: " + paths[9]);
+  EXPECT_TRUE(answered(16).starts_with("one | 3 | ")) << "a single granted file: " << each[16];
+  EXPECT_EQ(answered(17), "error: path not allowed by the file scope: " + paths[17]);
+
+  // An answer that is not wanted ends the reading.
+  std::vector<std::string> taken;
+  service.read_texts_bounded(paths, 32, 8, [&](const std::string& path, FileResult<BoundedText>) {
+    taken.push_back(path);
+    return taken.size() < 2;
+  });
+  EXPECT_EQ(taken, (std::vector<std::string>{v("notes/a.md"), v("notes/b.md")}));
+}
+
 TEST_F(FileServiceTest, AWholeReadTakesARegularFileOfBoundedSizeAndNeverWaits) {
   // A pipe in the vault (a state file turned into one) is refused at once instead of waiting for a writer.
   tmp.write("v/settings.json", "{}");

@@ -88,15 +88,15 @@ export function readFrontmatter(text: string): ReadFrontmatter {
   const body = withoutLeadingBlankLines(rest.slice(close.index + close[0].length));
   let loaded: unknown;
   try {
-    // Most front matter is plain "key: value" lines, read far faster without the YAML reader.
-    loaded = readPlainFrontmatter(yamlText);
-    if (loaded === undefined) {
-      loaded = yaml.load(yamlText);
-      // Aliases are shared by the reader but copied by every walk after it: front matter that would expand past
-      // a bound is refused here, before anything walks it.
-      const refusal = aliasRefusal(loaded, yamlText.length);
-      if (refusal !== undefined) return { data: {}, body: text, hasFrontmatter: true, error: refusal, cause: refusal };
-    }
+    // Most front matter is plain "key: value" lines, read far faster without the YAML reader; they hold texts
+    // only, no dates to turn into text.
+    const plain = readPlainFrontmatter(yamlText);
+    if (plain !== undefined) return { data: plain, body, hasFrontmatter: true };
+    loaded = yaml.load(yamlText);
+    // Aliases are shared by the reader but copied by every walk after it: front matter that would expand past a
+    // bound is refused here, before anything walks it.
+    const refusal = aliasRefusal(loaded, yamlText.length);
+    if (refusal !== undefined) return { data: {}, body: text, hasFrontmatter: true, error: refusal, cause: refusal };
   } catch (e) {
     return { data: {}, body: text, hasFrontmatter: true, error: yamlFailure(e), cause: e };
   }

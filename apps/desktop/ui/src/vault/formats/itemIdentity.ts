@@ -53,14 +53,16 @@ export function identifyNotes<T extends object>(
   rule: IdentityRule,
 ): { items: T[]; refused: RefusedNote[]; elsewhere: FiledElsewhere[] } {
   const refused: RefusedNote[] = [];
-  const named: { path: string; version: string; id: string; item: T }[] = [];
+  // Each with the id its file's name stands for (null when the name could not be an id), worked out once.
+  const named: { path: string; version: string; id: string; item: T; fileId: string | null }[] = [];
   for (const { path, version, item } of read) {
     const refuse = (reason: string) => refused.push({ path, version, reason });
     const own = (item as { id?: unknown }).id;
+    const fileId = idFromFileName(path);
     let id: string | null;
     let identified: T = item;
     if (isMissing(own)) {
-      id = rule === "id-from-file-name" ? idFromFileName(path) : null;
+      id = rule === "id-from-file-name" ? fileId : null;
       if (id === null) {
         refuse("Missing required field: id");
         continue;
@@ -82,24 +84,22 @@ export function identifyNotes<T extends object>(
       refuse(`Unsafe id refused: ${JSON.stringify(id)}`);
       continue;
     }
-    named.push({ path, version, id, item: identified });
+    named.push({ path, version, id, item: identified, fileId });
   }
 
-  const holders = new Map<string, string>();
+  const holders = new Map<string, (typeof named)[number]>();
   for (const note of named) {
     const holder = holders.get(note.id);
-    if (holder === undefined || (idFromFileName(holder) !== note.id && idFromFileName(note.path) === note.id)) {
-      holders.set(note.id, note.path);
-    }
+    if (holder === undefined || (holder.fileId !== note.id && note.fileId === note.id)) holders.set(note.id, note);
   }
   const items: T[] = [];
   const elsewhere: FiledElsewhere[] = [];
   for (const note of named) {
     const holder = holders.get(note.id)!;
-    if (holder === note.path) {
+    if (holder === note) {
       items.push(note.item);
-      if (idFromFileName(note.path) !== note.id) elsewhere.push({ id: note.id, path: note.path });
-    } else refused.push({ path: note.path, version: note.version, reason: `Same id as ${baseName(holder)} ("${note.id}"): only that file is loaded` });
+      if (note.fileId !== note.id) elsewhere.push({ id: note.id, path: note.path });
+    } else refused.push({ path: note.path, version: note.version, reason: `Same id as ${baseName(holder.path)} ("${note.id}"): only that file is loaded` });
   }
   if (refused.length > 1) {
     const order = new Map(read.map((r, i) => [r.path, i]));

@@ -7,11 +7,10 @@
 import type { FileText, TimedPath, VaultFiles } from "../io/vaultIO";
 import { baseName, compareText } from "../io/paths";
 import { identifyNotes, type FiledElsewhere, type IdentityRule, type ReadNote } from "./itemIdentity";
-import { contentVersion, failureReason, notUtf8Reason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
+import { contentVersion, failureReason, unreadableEntry, type UnreadableFile } from "./unreadableFiles";
 import { isConflictCopyName } from "../io/conflictCopyName";
-import { markPartial, sizeText } from "./partialNotes";
-import { markRead } from "./readOrigin";
-import { noteLayout } from "./noteLayout";
+import { parseNoteText, withReadMarks, type NoteParse, type PlainNoteParse, type TextRead } from "./noteParse";
+import type { BatchParse } from "./parseWorkers";
 
 /**
  * The folder's ".md" files, sorted by name so the order is the same on every machine. Conflict copies are left out:
@@ -57,35 +56,28 @@ export interface NoteDirOptions {
   nullReason?: string;
 }
 
-/** What one file's text gave: an item, a reason to leave the file out, or nothing (skipped without a word). */
-type NoteParse<T> = { item: T; version: string } | { reason: string; version: string } | null;
-
-/** What a listing says of a file that tells whether it changed since it was read; null when it says too little. */
-function stampOf(mtime: number | null, size: number | null): string | null {
-  return mtime === null || size === null ? null : `${mtime}:${size}`;
-}
-
 /**
  * Parses of note files kept from one load to the next, each under the time and size its file had when it was read.
  * One cache serves one vault (a path always belongs to the same folder and reader).
  */
 export class NoteParseCache {
-  private readonly entries = new Map<string, { stamp: string; parse: unknown; whole: boolean }>();
+  // Each parse with the time and size its file had (null when the host did not tell them).
+  private readonly entries = new Map<string, { mtime: number | null; size: number | null; parse: unknown; whole: boolean }>();
 
-  /** Whether the file, as listed, has a parse kept under the same time and size. */
+  /** Whether the file, as listed, has a parse kept under the same time and size (both known). */
   has(file: TimedPath): boolean {
-    const stamp = stampOf(file.mtime, file.size);
-    return stamp !== null && this.entries.get(file.path)?.stamp === stamp;
+    if (file.mtime === null || file.size === null) return false;
+    const kept = this.entries.get(file.path);
+    return kept !== undefined && kept.mtime === file.mtime && kept.size === file.size;
   }
 
   get<T>(path: string): NoteParse<T> | undefined {
     return this.entries.get(path)?.parse as NoteParse<T> | undefined;
   }
 
-  set(read: Extract<FileText, { text: string }>, parse: unknown): void {
-    // Without a time the parse is kept for this load only: no listing's stamp matches an empty one.
-    const stamp = stampOf(read.mtime, read.size) ?? "";
-    this.entries.set(read.path, { stamp, parse, whole: read.whole });
+  set(read: TextRead, parse: unknown): void {
+    // Without a time the parse is kept for this load only: `has` never matches an unknown time.
+    this.entries.set(read.path, { mtime: read.mtime, size: read.size, parse, whole: read.whole });
   }
 
   /** Whether the file's kept parse was made from its whole text (true when nothing is kept). */
@@ -142,25 +134,6 @@ export async function readTexts(io: VaultFiles, paths: readonly string[]): Promi
   return new Map((await io.readTextFiles(paths)).map((read) => [read.path, read]));
 }
 
-function parseText<T extends object>(
-  read: Extract<FileText, { text: string }>,
-  reader: (text: string) => T | null,
-  options: NoteDirOptions,
-): NoteParse<T> {
-  const version = read.whole ? contentVersion(read.text) : `${read.size}:${contentVersion(read.text)}`;
-  // A note too large to take in whole is made from its head alone, so a reader's complaint is about that head.
-  const why = (reason: string) =>
-    read.whole ? reason : `${reason} (only its first ${sizeText(read.text.length)} were read: the file holds ${sizeText(read.size)})`;
-  if (read.not_utf8 !== undefined) return { reason: notUtf8Reason(read.not_utf8), version };
-  try {
-    const item = reader(read.text);
-    if (item !== null && item !== undefined) return { item: read.whole ? markRead(item, noteLayout(read.text)) : markPartial(item, read.size), version };
-    return options.nullReason ? { reason: why(options.nullReason), version } : null;
-  } catch (e) {
-    return { reason: why(failureReason(e)), version };
-  }
-}
-
 /**
  * Every item the reader makes of the listed files, in their order, and every file left out: one that cannot be
  * read, that the reader refuses, or that the identity rule refuses. Texts come from `texts`; a file without one
@@ -187,7 +160,7 @@ export function buildNoteDir<T extends object>(
       unreadable.push(unreadableEntry(name, path, `Could not be read: ${failureReason(text.error)}`, contentVersion(null)));
       continue;
     } else {
-      parse = parseText(text, reader, options);
+      parse = parseNoteText(text, reader, options.nullReason);
       cache?.set(text, parse);
     }
     if (parse === null) continue;
@@ -223,8 +196,9 @@ export function partialPaths(files: readonly TimedPath[], texts: ReadonlyMap<str
 /**
  * `buildNoteDir` over one folder on its own: its listing, then batched reads of the files `cache` cannot answer for.
  * With the cache of the load before, a folder whose listing did not change costs one small answer of the host, and
- * one in which a few notes changed (same names, other times or sizes, the same ids) costs those notes. Logs
- * nothing; never fails.
+ * one in which a few notes changed (same names, other times or sizes, the same ids) costs those notes. A folder
+ * of many files to read has its texts parsed by `elsewhere` when given (workers), each batch it cannot parse
+ * being parsed here. Logs nothing; never fails.
  */
 export async function loadNoteDir<T extends object>(
   io: VaultFiles,
@@ -232,6 +206,7 @@ export async function loadNoteDir<T extends object>(
   reader: (text: string) => T | null,
   options: NoteDirOptions = {},
   cache?: NoteParseCache,
+  elsewhere?: BatchParse,
 ): Promise<ListedNoteDirLoad<T>> {
   const last = cache?.lastBuild(folder);
   // The host sends the listing only when it differs from the one the last build was made from, and then only what
@@ -251,7 +226,7 @@ export async function loadNoteDir<T extends object>(
   }
   const files = noteFilesOf(raw);
   const parses = cache ?? new NoteParseCache();
-  const failed = await readAndParse(io, filesToRead(files, cache), reader, options, parses);
+  const failed = await readAndParse(io, filesToRead(files, cache), reader, options, parses, elsewhere);
   const partial = partialPaths(files, failed, parses);
   const load = buildNoteDir(folder, files, failed, reader, options, parses);
   return keep({ raw, digest: listing.digest, files, load: { ...load, listed: files.map((file) => file.path), partial }, unread: failed.size > 0 });
@@ -308,11 +283,14 @@ async function rebuildChanged<T extends object>(
 /** Files per batched read while loading, and batches in flight at once. */
 const READ_CHUNK = 1000;
 const CHUNKS_IN_FLIGHT = 4;
+/** From this many files to read, a folder's texts are parsed elsewhere when the caller can (see `loadNoteDir`). */
+export const PARSE_ELSEWHERE_FROM = 2 * READ_CHUNK;
 
 /**
  * Reads `paths` in batches and parses each batch into `cache` as soon as it arrives, while the host reads the next
- * ones: reading and parsing overlap, and the page gets a turn between batches. Answers the files that could not be
- * read, with their errors.
+ * ones: reading and parsing overlap, and the page gets a turn between batches. With `elsewhere` and enough paths,
+ * the batches are parsed there while the page receives the next ones. Answers the files that could not be read,
+ * with their errors.
  */
 async function readAndParse<T extends object>(
   io: VaultFiles,
@@ -320,19 +298,40 @@ async function readAndParse<T extends object>(
   reader: (text: string) => T | null,
   options: NoteDirOptions,
   cache: NoteParseCache,
+  elsewhere?: BatchParse,
 ): Promise<Map<string, FileText>> {
   const failed = new Map<string, FileText>();
+  const parseBatch = paths.length >= PARSE_ELSEWHERE_FROM ? elsewhere : undefined;
+  const keep = (reads: readonly FileText[], plain: readonly PlainNoteParse[] | null) => {
+    let at = 0;
+    for (const read of reads) {
+      if ("error" in read) {
+        failed.set(read.path, read);
+        continue;
+      }
+      cache.set(read, plain ? withReadMarks(read, plain[at]) : parseNoteText(read, reader, options.nullReason));
+      at++;
+    }
+  };
+  // Parsed elsewhere, a batch is kept once its parses come back, while the next batches are read meanwhile.
+  const keptLater: Promise<void>[] = [];
+  const parseAndKeep = async (reads: readonly FileText[]) => {
+    const texts = reads.filter((read): read is TextRead => !("error" in read));
+    const parsed = texts.length > 0 ? await parseBatch!(texts).catch(() => null) : null;
+    // An answer that does not fit the batch is not used: the page parses the batch itself.
+    keep(reads, parsed && parsed.length === texts.length ? parsed : null);
+  };
   let next = 0;
   const worker = async () => {
     while (next < paths.length) {
       const chunk = paths.slice(next, (next += READ_CHUNK));
-      for (const read of await io.readTextFiles(chunk)) {
-        if ("error" in read) failed.set(read.path, read);
-        else cache.set(read, parseText(read, reader, options));
-      }
+      const reads = await io.readTextFiles(chunk);
+      if (parseBatch) keptLater.push(parseAndKeep(reads));
+      else keep(reads, null);
     }
   };
   await Promise.all(Array.from({ length: Math.min(CHUNKS_IN_FLIGHT, Math.ceil(paths.length / READ_CHUNK)) }, worker));
+  await Promise.all(keptLater);
   return failed;
 }
 

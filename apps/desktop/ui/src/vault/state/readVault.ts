@@ -6,18 +6,10 @@ import { loadNoteDir, NoteParseCache, type ListedNoteDirLoad, type NoteDirOption
 import type { UnreadableFile } from "../formats/unreadableFiles";
 import { NOTE_FOLDERS, NoteFiles, type FiledOtherwise, type NoteFolderKind } from "../formats/noteFiles";
 import { baseName } from "../io/paths";
-import { parseInsight } from "../formats/kinds/insight";
-import { parseConnection } from "../formats/kinds/connection";
-import { parseIdea } from "../formats/kinds/idea";
-import { parseBigIdea } from "../formats/kinds/bigIdea";
-import { parseReference } from "../formats/kinds/reference";
-import { parseProject } from "../formats/kinds/project";
-import { parseArea } from "../formats/kinds/area";
-import { parseMoc } from "../formats/kinds/moc";
-import { hoursSince, parseFeed } from "../formats/kinds/feed";
+import { hoursSince } from "../formats/kinds/feed";
 import type { FeedItem } from "../formats/types";
-import { parseSpark } from "../formats/kinds/spark";
-import { parseArchive } from "../formats/kinds/archive";
+import { noteReader, type NOTE_READERS } from "../formats/noteReaders";
+import { NoteParseWorkers } from "../formats/parseWorkers";
 import { readContentFiles, type ContentSnapshot } from "./contentFiles";
 import { parseTodayWithReset } from "./dayRollover";
 import {
@@ -84,12 +76,21 @@ function workspaceOrDefault(read: unknown): Workspace {
   return isRecord(read) ? read : { activeView: "command", activeNoteId: null, sidebarOpen: true };
 }
 
+/** Workers a load may parse a large folder with: a few, leaving a core to the page and one to the host. */
+function parseWorkerCount(): number {
+  const cores = typeof navigator === "object" && navigator.hardwareConcurrency > 0 ? navigator.hardwareConcurrency : 2;
+  return Math.max(1, Math.min(3, cores - 2));
+}
+
+type ItemOf<K extends NoteFolderKind> = NonNullable<ReturnType<(typeof NOTE_READERS)[K]>>;
+
 /**
  * Reads every note folder, the nine JSON state files and the content, all at once, and rolls the day over when
  * today.json belongs to another day. Missing or unreadable files take their defaults; unreadable notes are left out
  * and listed in `unreadable`. With the cache of an earlier load, only files whose time or size changed are read
  * and parsed again; the cache is brought up to date. `onWorkspace` is given the workspace as soon as it is read,
- * long before the notes are (the view it names can be made ready meanwhile).
+ * long before the notes are (the view it names can be made ready meanwhile). A folder of many notes is parsed by
+ * workers where the page can start them, ended when the load ends.
  */
 export async function readVault(
   io: VaultFiles,
@@ -98,11 +99,29 @@ export async function readVault(
   cache?: VaultLoadCache,
   onWorkspace?: (workspace: Workspace) => void,
 ): Promise<LoadedVault> {
+  const workers = NoteParseWorkers.available() ? new NoteParseWorkers(parseWorkerCount()) : null;
+  try {
+    return await readVaultWith(io, vaultPath, now, cache, onWorkspace, workers);
+  } finally {
+    workers?.close();
+  }
+}
+
+async function readVaultWith(
+  io: VaultFiles,
+  vaultPath: string,
+  now: number,
+  cache: VaultLoadCache | undefined,
+  onWorkspace: ((workspace: Workspace) => void) | undefined,
+  workers: NoteParseWorkers | null,
+): Promise<LoadedVault> {
   // Every folder's load, in the order the folders are asked for, with its kind.
   const loading: Promise<ListedNoteDirLoad<object>>[] = [];
   const kinds: NoteFolderKind[] = [];
-  const notes = <T extends object>(kind: NoteFolderKind, reader: (text: string) => T | null, options: NoteDirOptions): Promise<T[]> => {
-    const load = loadNoteDir(io, vaultFile(vaultPath, NOTE_FOLDERS[kind]), reader, options, cache?.notes);
+  const notes = <K extends NoteFolderKind>(kind: K, options: NoteDirOptions): Promise<ItemOf<K>[]> => {
+    const folder = vaultFile(vaultPath, NOTE_FOLDERS[kind]);
+    const elsewhere = workers?.forKind(kind, now, options.nullReason);
+    const load = loadNoteDir<ItemOf<K>>(io, folder, noteReader(kind, now) as (text: string) => ItemOf<K> | null, options, cache?.notes, elsewhere);
     loading.push(load);
     kinds.push(kind);
     return load.then((loaded) => loaded.items);
@@ -131,17 +150,17 @@ export async function readVault(
     candidates,
     loadedContent,
   ] = await Promise.all([
-    notes("insight", parseInsight, OWN_ID),
-    notes("connection", parseConnection, OWN_ID),
-    notes("idea", parseIdea, OWN_ID),
-    notes("bigIdea", parseBigIdea, OWN_ID),
-    notes("reference", parseReference, ID_FROM_FILE_NAME),
-    notes("project", parseProject, OWN_ID),
-    notes("area", parseArea, OWN_ID),
-    notes("moc", parseMoc, ID_FROM_FILE_NAME),
-    notes("feed", (text) => parseFeed(text, now), OWN_ID).then((items) => items.map((item) => feedAgedAt(item, now))),
-    notes("spark", parseSpark, ID_FROM_FILE_NAME),
-    notes("archive", parseArchive, ARCHIVE),
+    notes("insight", OWN_ID),
+    notes("connection", OWN_ID),
+    notes("idea", OWN_ID),
+    notes("bigIdea", OWN_ID),
+    notes("reference", ID_FROM_FILE_NAME),
+    notes("project", OWN_ID),
+    notes("area", OWN_ID),
+    notes("moc", ID_FROM_FILE_NAME),
+    notes("feed", OWN_ID).then((items) => items.map((item) => feedAgedAt(item, now))),
+    notes("spark", ID_FROM_FILE_NAME),
+    notes("archive", ARCHIVE),
     json<Workspace>(STATE_FILES.workspace).then((read) => {
       onWorkspace?.(workspaceOrDefault(read));
       return read;
