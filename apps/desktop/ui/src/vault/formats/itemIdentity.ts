@@ -56,7 +56,6 @@ export function identifyNotes<T extends object>(
   // Each with the id its file's name stands for (null when the name could not be an id), worked out once.
   const named: { path: string; version: string; id: string; item: T; fileId: string | null }[] = [];
   for (const { path, version, item } of read) {
-    const refuse = (reason: string) => refused.push({ path, version, reason });
     const own = (item as { id?: unknown }).id;
     const fileId = idFromFileName(path);
     let id: string | null;
@@ -64,7 +63,7 @@ export function identifyNotes<T extends object>(
     if (isMissing(own)) {
       id = rule === "id-from-file-name" ? fileId : null;
       if (id === null) {
-        refuse("Missing required field: id");
+        refused.push({ path, version, reason: "Missing required field: id" });
         continue;
       }
       // The id first, as the program writes it. A save leaves it out of the file all the same: the file's name
@@ -75,13 +74,14 @@ export function identifyNotes<T extends object>(
     } else {
       id = idText(own);
       if (id === null) {
-        refuse(`The id is not a text: ${JSON.stringify(own)}`);
+        refused.push({ path, version, reason: `The id is not a text: ${JSON.stringify(own)}` });
         continue;
       }
       if (id !== own) identified = { ...item, id };
     }
-    if (!isSafeFileComponent(id)) {
-      refuse(`Unsafe id refused: ${JSON.stringify(id)}`);
+    // An id that is its file's name was found safe with the name (nearly every note's).
+    if (id !== fileId && !isSafeFileComponent(id)) {
+      refused.push({ path, version, reason: `Unsafe id refused: ${JSON.stringify(id)}` });
       continue;
     }
     named.push({ path, version, id, item: identified, fileId });
