@@ -79,7 +79,7 @@ function workspaceOrDefault(read: unknown): Workspace {
 /** Workers a load may parse a large folder with: a few, leaving a core to the page and one to the host. */
 function parseWorkerCount(): number {
   const cores = typeof navigator === "object" && navigator.hardwareConcurrency > 0 ? navigator.hardwareConcurrency : 2;
-  return Math.max(1, Math.min(3, cores - 2));
+  return Math.max(1, Math.min(2, cores - 2));
 }
 
 type ItemOf<K extends NoteFolderKind> = NonNullable<ReturnType<(typeof NOTE_READERS)[K]>>;
