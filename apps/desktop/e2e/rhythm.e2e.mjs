@@ -174,7 +174,10 @@ try {
       { tasks: "6", focusMin: "240", notesProcessed: "5", insights: "1" },
       "KPI targets",
     );
-    expectEqual(await app.attribute("input[aria-label='Focus min actual']", "value"), "90", "focus minutes shown");
+    // The field takes a new stored value in the frame after the store's (the write may land before that frame).
+    await app.eventually(async () =>
+      expectEqual(await app.attribute("input[aria-label='Focus min actual']", "value"), "90", "focus minutes shown"),
+    );
   });
 
   await check("learning themes, the incubator and open questions write their .velmora files", async () => {
