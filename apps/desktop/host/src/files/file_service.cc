@@ -96,19 +96,26 @@ FileResult<FileService::ParentFolder> FileService::open_parent(const std::string
     if (!folder.valid()) return last_error();
     return ParentFolder{std::move(folder), name};
   }
-  Fd top(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  auto folder = open_folder_from(*root, parent_of(resolved), create_folders);
+  if (!folder.ok()) return folder.error();
+  return ParentFolder{std::move(folder).value(), name};
+}
+
+FileResult<vault_sync::UniqueFd> FileService::open_folder_from(const std::string& root, const std::string& resolved,
+                                                               bool create_folders) const {
+  Fd top(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (top.get() < 0 && errno == ENOENT && create_folders) {
     // A folder granted before it was made (a new vault): it is made where it was granted.
     std::error_code error;
-    std::filesystem::create_directories(*root, error);
+    std::filesystem::create_directories(root, error);
     if (error) return os_failure(error.value());
-    top = Fd(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    top = Fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
   if (top.get() < 0) return last_error();
-  const std::string relative = resolved.substr(*root == "/" ? 1 : root->size() + 1);
-  auto folder = vault_sync::open_folder_below(top.get(), std::filesystem::path(relative).parent_path(), create_folders);
+  const std::string relative = resolved == root ? std::string() : resolved.substr(root == "/" ? 1 : root.size() + 1);
+  auto folder = vault_sync::open_folder_below(top.get(), relative, create_folders);
   if (!folder) return os_failure(folder.error().value());
-  return ParentFolder{std::move(folder).value(), name};
+  return std::move(folder).value();
 }
 
 FileResult<bool> FileService::exists(std::string_view path) const {
@@ -279,12 +286,7 @@ FileResult<vault_sync::UniqueFd> FileService::open_checked_folder(std::string_vi
   if (!resolved.ok()) return resolved.error();
   const std::optional<std::string> root = scope_.walk_root(*resolved);
   if (!root) return FileError{"path not allowed by the file scope: " + *resolved};
-  vault_sync::UniqueFd top(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!top.valid()) return last_error();
-  const std::string relative = *resolved == *root ? std::string() : resolved->substr(*root == "/" ? 1 : root->size() + 1);
-  auto folder = vault_sync::open_folder_below(top.get(), relative, false);
-  if (!folder) return os_failure(folder.error().value());
-  return std::move(folder).value();
+  return open_folder_from(*root, *resolved, false);
 }
 
 void FileService::read_texts_bounded(const std::vector<std::string>& paths, std::uint64_t whole_limit,

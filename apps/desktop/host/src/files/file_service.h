@@ -129,6 +129,10 @@ class FileService {
   FileResult<ParentFolder> open_parent(const std::string& resolved, bool create_folders) const;
   // The folder at `path` once the scope admits it, reached from its grant as above.
   FileResult<vault_sync::UniqueFd> open_checked_folder(std::string_view path) const;
+  // The canonical folder `resolved` (`root` or below it), reached from the open grant `root` as above; with
+  // `create_folders`, folders missing on the way (the grant's own included) are made.
+  FileResult<vault_sync::UniqueFd> open_folder_from(const std::string& root, const std::string& resolved,
+                                                    bool create_folders) const;
 
   const FileScope& scope_;
 };
