@@ -30,7 +30,8 @@ function trimmedTextblock(node: PmNode): PmNode {
 
 /** The block as compared: its paragraphs and headings without white space at either end, its lists all tight. */
 export function asReadBack(node: PmNode): PmNode {
-  if (node.isTextblock) return node.type.spec.code ? node : trimmedTextblock(node);
+  // A block whose white space is its content (a code block) is compared exactly as it is.
+  if (node.isTextblock) return node.type.whitespace === "pre" ? node : trimmedTextblock(node);
   if (node.isLeaf || node.childCount === 0) return node;
   const children: PmNode[] = [];
   node.forEach((child) => children.push(asReadBack(child)));
