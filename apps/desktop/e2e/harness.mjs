@@ -11,6 +11,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { backtraceOf, childrenRunning, coreDumps, groupMembersRunning, isAlive, startOwnDisplay } from "./processes.mjs";
+import { whileStarting } from "./launchLock.mjs";
 import { Session, startDriver } from "./webdriver.mjs";
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -258,23 +259,25 @@ export class Program {
     const clockArgs = clock === undefined ? [] : [`--clock=${typeof clock === "number" ? clock : Date.parse(clock)}`];
     // The program's working folder: a core dump of the program or of its web processes lands here.
     const folder = mkdtempSync(join(tmpdir(), `velmora-e2e-${name}-`));
-    const driver = await startDriver(driverPath, env, folder);
-    const launched = { driver, binary, folder, pid: undefined, session: undefined };
+    const launched = { driver: undefined, binary, folder, pid: undefined, session: undefined };
     const explain = (error) => Program.explainFailure(launched, name, error);
     try {
-      launched.session = await Session.create(driver.base, {
-        alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...clockArgs, ...args] } },
-      }).catch(async (error) => {
-        throw await explain(error);
+      await whileStarting(async () => {
+        launched.driver = await startDriver(driverPath, env, folder);
+        launched.session = await Session.create(launched.driver.base, {
+          alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...clockArgs, ...args] } },
+        }).catch(async (error) => {
+          throw await explain(error);
+        });
       });
-      [launched.pid] = childrenRunning(driver.pid, binary);
+      [launched.pid] = childrenRunning(launched.driver.pid, binary);
       launched.session.explainFailure = explain;
       const handles = await windowsByLabel(launched.session);
       if (!handles.main || !handles["floating-capture"]) throw new Error(`window labels: ${Object.keys(handles)}`);
       await launched.session.switchTo(handles.main);
       return new Program(name, launched, handles, shots);
     } catch (error) {
-      await driver.stop();
+      await launched.driver?.stop();
       rmSync(folder, { recursive: true, force: true });
       throw error;
     }
@@ -290,7 +293,8 @@ export class Program {
       if (!(await Program.ended(launched, error))) {
         if (!/invalid session id/i.test(error.message) || launched.pid === undefined) return error;
         // The driver dropped the session of a program that still runs: nothing later in this session can work.
-        const lost = new Error(`${error.message}\n     the driver lost its session while the program ${name} (pid ${launched.pid}) still runs`);
+        const lost = new Error(`${error.message}\n     the driver lost its session while the program ${name} (pid ${launched.pid}) still runs: its output is printed above`);
+        console.log(Program.outputReport(launched, name, "lost its driver's session"));
         lost.final = true;
         return lost;
       }
@@ -325,12 +329,20 @@ export class Program {
     const parts = [`==== the program ${name}${launched.pid ? ` (pid ${launched.pid})` : ""} died or crashed during the test ====`];
     if (cores.length === 0) parts.push("(no core dump: it ended without a crash signal, or was killed)");
     for (const core of cores) parts.push(`--- backtrace of ${core} (gdb) ---`, backtraceOf(core));
+    parts.push(Program.outputOf(launched), "==== end of the report ====");
+    return parts.join("\n");
+  }
+
+  /** The program's output, for a program that still runs but can no longer be driven. */
+  static outputReport(launched, name, what) {
+    return [`==== the program ${name} (pid ${launched.pid}) ${what} ====`, Program.outputOf(launched), "==== end of the report ===="].join("\n");
+  }
+
+  static outputOf(launched) {
     const output = launched.driver.output().trimEnd();
     const lines = output ? output.split("\n") : [];
-    parts.push(`--- output of the program and its driver (${lines.length > 300 ? "last 300 lines" : lines.length ? "all of it" : "none"}) ---`);
-    if (lines.length) parts.push(lines.slice(-300).join("\n"));
-    parts.push("==== end of the report ====");
-    return parts.join("\n");
+    const heading = `--- output of the program and its driver (${lines.length > 300 ? "last 300 lines" : lines.length ? "all of it" : "none"}) ---`;
+    return lines.length ? `${heading}\n${lines.slice(-300).join("\n")}` : heading;
   }
 
   driverOutput() {
@@ -458,9 +470,11 @@ export class Program {
    * finding the button and the click, where a click by position would land on the row that moved in.
    */
   async clickButton(text, { within, ms, inPage = false } = {}) {
+    // In the page, the button is found and clicked in one script: a re-render between two commands could replace
+    // the button that was found.
     const id = await this.session.eventually(async () => {
       const marked = await this.session.execute(
-        `const [text, within] = arguments;
+        `const [text, within, inPage] = arguments;
          const root = within ? document.querySelector(within) : document;
          if (!root) return false;
          const b = [...root.querySelectorAll("button")].find((b) => {
@@ -468,16 +482,19 @@ export class Program {
            return (label ? label.textContent : b.textContent).trim() === text || b.getAttribute("aria-label") === text;
          });
          if (!b) return false;
+         if (inPage) {
+           b.click();
+           return true;
+         }
          document.querySelectorAll("[data-e2e-target]").forEach((e) => e.removeAttribute("data-e2e-target"));
          b.setAttribute("data-e2e-target", "1");
          return true;`,
-        [text, within ?? null],
+        [text, within ?? null, inPage],
       );
       if (!marked) throw new Error(`no button ${text}${within ? ` in ${within}` : ""}`);
       return inPage ? null : this.session.find("[data-e2e-target]");
     }, ms);
-    if (inPage) await this.session.execute('document.querySelector("[data-e2e-target]").click();');
-    else await this.session.click(id);
+    if (!inPage) await this.session.click(id);
   }
 
   /** Clicks the first element matching `css`, waiting until it exists. */
