@@ -301,7 +301,7 @@ async function readAndParse<T extends object>(
   elsewhere?: BatchParse,
 ): Promise<Map<string, FileText>> {
   const failed = new Map<string, FileText>();
-  const parseBatch = paths.length >= PARSE_ELSEWHERE_FROM ? elsewhere : undefined;
+  const parseElsewhere = paths.length >= PARSE_ELSEWHERE_FROM ? elsewhere : undefined;
   const keep = (reads: readonly FileText[], plain: readonly PlainNoteParse[] | null) => {
     let at = 0;
     for (const read of reads) {
@@ -317,7 +317,7 @@ async function readAndParse<T extends object>(
   const keptLater: Promise<void>[] = [];
   const parseAndKeep = async (reads: readonly FileText[]) => {
     const texts = reads.filter((read): read is TextRead => !("error" in read));
-    const parsed = texts.length > 0 ? await parseBatch!(texts).catch(() => null) : null;
+    const parsed = texts.length > 0 ? await parseElsewhere!(texts).catch(() => null) : null;
     // An answer that does not fit the batch is not used: the page parses the batch itself.
     keep(reads, parsed && parsed.length === texts.length ? parsed : null);
   };
@@ -326,7 +326,7 @@ async function readAndParse<T extends object>(
     while (next < paths.length) {
       const chunk = paths.slice(next, (next += READ_CHUNK));
       const reads = await io.readTextFiles(chunk);
-      if (parseBatch) keptLater.push(parseAndKeep(reads));
+      if (parseElsewhere) keptLater.push(parseAndKeep(reads));
       else keep(reads, null);
     }
   };

@@ -60,10 +60,7 @@ export class NoteParseWorkers {
 
   /** Ends the workers; batches still out are refused (their callers parse them themselves). */
   close(): void {
-    this.broken = true;
-    for (const worker of this.workers ?? []) worker.terminate();
-    this.workers = null;
-    this.fail(new Error("parse workers closed"));
+    this.shutDown(new Error("parse workers closed"));
   }
 
   private started(): Worker[] | null {
@@ -98,13 +95,14 @@ export class NoteParseWorkers {
 
   private breakDown(): void {
     performance.mark?.(PARSE_WORKERS_FAILED);
+    this.shutDown(new Error("a parse worker failed"));
+  }
+
+  /** Ends the workers for good and refuses every batch still out with `reason`. */
+  private shutDown(reason: Error): void {
     this.broken = true;
     for (const worker of this.workers ?? []) worker.terminate();
     this.workers = null;
-    this.fail(new Error("a parse worker failed"));
-  }
-
-  private fail(reason: Error): void {
     const waiting = [...this.pending.values()];
     this.pending.clear();
     for (const { reject } of waiting) reject(reason);
