@@ -34,9 +34,13 @@ export function isComplete(draft: Pick<ConnectionDraft, "sources" | "bridge">): 
   return draft.sources.length >= MIN_SOURCES && draft.bridge.trim() !== "";
 }
 
-/** The connection as written from the draft. */
+/**
+ * The connection as written from the draft: the stored note with the draft laid over it, so that a note read from
+ * a file is saved as that file with only what changed.
+ */
 export function writtenConnection(note: Connection, draft: ConnectionDraft, today: string, created = note.created): Connection {
   return {
+    ...note,
     id: note.id,
     title: draft.title.trim() || UNTITLED_CONNECTION,
     sources: [...draft.sources],

@@ -1,9 +1,15 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { formatArea, parseArea } from "./kinds/area";
+import { formatBigIdea, parseBigIdea } from "./kinds/bigIdea";
+import { formatConnection, parseConnection } from "./kinds/connection";
+import { formatFeed, parseFeed } from "./kinds/feed";
+import { formatIdea, parseIdea } from "./kinds/idea";
 import { formatInsight, parseInsight } from "./kinds/insight";
+import { formatMoc, parseMoc } from "./kinds/moc";
 import { formatProject, parseProject } from "./kinds/project";
 import { formatReference, parseReference } from "./kinds/reference";
+import { formatSpark, parseSpark } from "./kinds/spark";
 import { noteLayout } from "./noteLayout";
 import { markRead } from "./readOrigin";
 import type { Area, Insight, Project, ReferenceItem } from "./types";
@@ -57,10 +63,10 @@ describe("saving a note read from a file", () => {
       "---\nid: p\ntitle: P\nstatus: active\npurpose: ''\ntotalPausedDays: 13\n---\n\n## Research Notes\n\nx\n",
     ],
     [
-      "an insight adds none of the values its reader fills in, and drops keys it does not hold",
+      "an insight adds none of the values its reader fills in, and keeps the keys it does not write",
       "---\nid: i\ntitle: T\ncolor: red\n---\n\nText\n",
       (text) => formatInsight({ ...loaded(parseInsight, text), title: "T2" } as Insight),
-      "---\nid: i\ntitle: T2\n---\n\nText\n",
+      "---\nid: i\ntitle: T2\ncolor: red\n---\n\nText\n",
     ],
   ])("%s", (_name, text, save, expected) => {
     expect(save(text)).toBe(expected);
@@ -76,5 +82,32 @@ describe("saving a note read from a file", () => {
     for (const text of ["---\nid: r\ntitle: x   # note\nurl:\n---\nBody", "---\r\nid: r\r\n---\r\n\r\n\r\nBody\r\n\r\n", "Just text\n\n\n"]) {
       expect(formatReference(loaded(parseReference, text))).toBe(text);
     }
+  });
+});
+
+describe("the user's own front matter keys", () => {
+  // Keys no kind writes, before, between and after the kind's own, with a comment among them.
+  const noteWith = (kindKey: string, body: string) =>
+    `---\nid: n1\naliases: [alpha]\n${kindKey}source: https://example.com/a?b=c  # saved from the web\n# mine\ncssclasses:\n  - wide\n---\n${body}`;
+
+  type Row = [kind: string, read: (text: string) => object, write: (item: never) => string, before: string, change: object, after: string, body: string, bodyAfter?: string];
+  const T = "\nText\n";
+  it.each<Row>([
+    ["insight", parseInsight, formatInsight, "title: Old\n", { title: "New" }, "title: New\n", T],
+    ["insight", parseInsight, formatInsight, "status: raw\n", { preview: "Text, edited" }, "status: raw\n", T, "\nText, edited\n"],
+    ["connection", parseConnection, formatConnection, "title: Old\n", { title: "New" }, "title: New\n", T],
+    ["idea", parseIdea, formatIdea, "pipelineStage: none\n", { pipelineStage: "idea_seed" }, "pipelineStage: idea_seed\n", "\n## Idea\n\nText\n"],
+    // A key named as a body field is the user's too: the field is the body's section.
+    ["idea", parseIdea, formatIdea, "context: from elsewhere\ntitle: Old\n", { title: "New" }, "context: from elsewhere\ntitle: New\n", "\n## Context\n\nText\n"],
+    ["bigIdea", parseBigIdea, formatBigIdea, "audience: me\n", { audience: "us" }, "audience: us\n", "\n## Thesis\n\nText\n"],
+    ["reference", parseReference, formatReference, "category: other\n", { category: "tool" }, "category: tool\n", T],
+    ["project", parseProject, formatProject, "status: paused\n", { status: "active" }, "status: active\n", "\n## Research Notes\n\nText\n"],
+    ["area", parseArea, formatArea, "name: Health\n", { name: "Fitness" }, "name: Fitness\n", T],
+    ["moc", parseMoc, formatMoc, "status: active\n", { status: "archived" }, "status: archived\n", T],
+    ["feed", parseFeed, formatFeed, "flagged: false\n", { flagged: true }, "flagged: true\n", T],
+    ["spark", parseSpark, formatSpark, "age_weeks: 1\n", { age_weeks: 2 }, "age_weeks: 2\n", ""],
+  ])("%s: a save writes the key it changed and keeps the others byte for byte, in place", (_kind, read, write, before, change, after, body, bodyAfter = body) => {
+    const text = noteWith(before, body);
+    expect(write({ ...loaded(read, text), ...change } as never)).toBe(noteWith(after, bodyAfter));
   });
 });

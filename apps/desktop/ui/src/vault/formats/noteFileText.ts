@@ -1,10 +1,12 @@
 // The file text of a note saved by the program. A note the program made is written in its own layout
 // (`stringifyFrontmatter`). A note read from a file (often written elsewhere) is written as that file with only
 // what changed since it was read: a front matter key whose value did not change keeps its lines byte for byte (and
-// its place), a changed key is written in place, a removed one goes, and a new one follows the others; a key the
-// file did not have and that the item only holds as the reader's default (or as empty text) is not added. The file
-// keeps its line breaks, the lines between front matter and body, and its ending. Where the front matter holds
-// what cannot be taken apart key by key, the whole note is written in the program's layout.
+// its place), a changed key is written in place, a key the program removed goes, and a new one follows the others;
+// a key the file did not have and that the item only holds as the reader's default (or as empty text) is not added.
+// A key the kind does not write at all (the user's own `aliases` or `source` beside an insight's keys) is not the
+// program's to change: it keeps its bytes and its place. The file keeps its line breaks, the lines between front
+// matter and body, and its ending. Where the front matter holds what cannot be taken apart key by key, the whole
+// note is written in the program's layout.
 
 import yaml from "js-yaml";
 import { stringifyFrontmatter } from "./frontmatter";
@@ -12,6 +14,14 @@ import type { NoteLayout } from "./noteLayout";
 import { type ReadOrigin, readOrigin } from "./readOrigin";
 
 type Plain = Record<string, unknown>;
+
+/** How a kind writes an item: the front matter record of its keys, and the body. */
+export interface NoteFormat<T> {
+  frontmatter(item: T): object;
+  body(item: T): string;
+}
+
+const has = (record: object, key: string) => Object.prototype.hasOwnProperty.call(record, key);
 
 /** The record as JSON values, the way `stringifyFrontmatter` writes it (undefined keys gone, dates as ISO text). */
 function plainRecord(data: object): Plain {
@@ -91,13 +101,16 @@ function dumpKey(key: string, value: unknown, lineBreak: string): string {
   return lineBreak === "\n" ? dumped : dumped.replace(/\n/g, lineBreak);
 }
 
-/** The front matter of `origin` with `data` laid into it, or null when it cannot be done key by key. */
-function patchedFrontmatter(origin: ReadOrigin, data: Plain): string | null {
+/**
+ * The front matter of `origin` with `data` laid into it, or null when it cannot be done key by key. `before` is the
+ * record the kind made of the item as it was read: a key it held that `data` lacks was removed by the program, a key
+ * in neither is one the kind never writes.
+ */
+function patchedFrontmatter(origin: ReadOrigin, data: Plain, before: Plain): string | null {
   const { layout } = origin;
   const { lineBreak } = layout;
   const entries = layout.open ? entriesOf(layout.yaml) : [];
   if (!entries) return null;
-  const before = plainRecord(origin.item);
   const unchanged = (key: string) => sameValue(data[key], before[key]);
   const expected: Plain = {};
   const inFile = new Set(entries.map((entry) => entry.key));
@@ -118,8 +131,13 @@ function patchedFrontmatter(origin: ReadOrigin, data: Plain): string | null {
     if (entry.key !== null) out += (added.get(entry.key) ?? []).join("");
     // Comments above a key stay, whatever becomes of the key.
     out += entry.pre;
-    if (entry.key === null || !Object.prototype.hasOwnProperty.call(data, entry.key)) continue;
-    if (unchanged(entry.key)) {
+    if (entry.key === null) continue;
+    if (!has(data, entry.key)) {
+      if (has(before, entry.key)) continue;
+      // Not one of the kind's keys: as the file has it.
+      out += entry.own;
+      expected[entry.key] = entry.value;
+    } else if (unchanged(entry.key)) {
       out += entry.own;
       expected[entry.key] = entry.value;
     } else {
@@ -143,9 +161,9 @@ function asText(value: unknown): unknown {
 }
 
 /** The file text of a note read from `origin`, now `data` and `body`; null when it must be written anew. */
-function patchedNote(origin: ReadOrigin, data: object, body: string): string | null {
+function patchedNote(origin: ReadOrigin, data: object, before: object, body: string): string | null {
   const layout: NoteLayout = origin.layout;
-  const front = patchedFrontmatter(origin, plainRecord(data));
+  const front = patchedFrontmatter(origin, plainRecord(data), plainRecord(before));
   if (front === null) return null;
   const text = body.replace(/\s+$/, "");
   const { lineBreak } = layout;
@@ -160,10 +178,12 @@ function patchedNote(origin: ReadOrigin, data: object, body: string): string | n
 }
 
 /**
- * The file text of `item` with the front matter record `data` and the body `body`: the program's layout for an item
- * it made, else the file the item was read from with only what changed since.
+ * The file text of `item` as `format` writes it: the program's layout for an item it made, else the file the item
+ * was read from with only what changed since.
  */
-export function noteFileText(item: object, data: object, body: string): string {
+export function noteFileText<T extends object>(item: T, format: NoteFormat<T>): string {
+  const data = format.frontmatter(item);
+  const body = format.body(item);
   const origin = readOrigin(item);
-  return (origin && patchedNote(origin, data, body)) ?? stringifyFrontmatter(data, body);
+  return (origin && patchedNote(origin, data, format.frontmatter(origin.item as T), body)) ?? stringifyFrontmatter(data, body);
 }

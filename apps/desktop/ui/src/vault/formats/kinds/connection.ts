@@ -1,7 +1,7 @@
 // Connection notes: the whole body is the note text.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { noteFileText } from "../noteFileText";
+import { noteFileText, type NoteFormat } from "../noteFileText";
 import { asList, asText, bodyText, noteWithId } from "../fields";
 import type { Connection } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
@@ -22,8 +22,9 @@ export function parseConnection(text: string): Connection {
   };
 }
 
-export function formatConnection(connection: Connection): string {
-  const data = {
+/** The eight keys of the kind (never `isNew`); a file's other keys are the user's and stay as they are. */
+const CONNECTION_FORMAT: NoteFormat<Connection> = {
+  frontmatter: (connection) => ({
     id: connection.id,
     title: connection.title,
     sources: connection.sources,
@@ -32,9 +33,11 @@ export function formatConnection(connection: Connection): string {
     updated: connection.updated,
     type: connection.type,
     tags: connection.tags,
-  };
-  return noteFileText(connection, data, connection.body ?? "");
-}
+  }),
+  body: (connection) => connection.body ?? "",
+};
+
+export const formatConnection = (connection: Connection): string => noteFileText(connection, CONNECTION_FORMAT);
 
 export const writeConnection = (io: VaultFiles, vaultPath: string, connection: Connection) =>
   writeNote(io, vaultPath, "connection", connection.id, formatConnection(connection));

@@ -1,7 +1,7 @@
 // Captures of the feed: the body is the text and, after an empty line and "→ ", the reaction.
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { noteFileText } from "../noteFileText";
+import { noteFileText, type NoteFormat } from "../noteFileText";
 import { noteWithId } from "../fields";
 import type { FeedItem } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
@@ -46,11 +46,16 @@ export function parseFeed(text: string, now = clock.now()): FeedItem {
   return item;
 }
 
-/** The file text of a capture: `id`, `flagged`, `created`, `captureType` (when it has one); `age` is never written. */
-export function formatFeed(item: FeedItem): string {
-  const data = { id: item.id, flagged: item.flagged, created: item.created, captureType: item.captureType };
-  return noteFileText(item, data, joinFeedBody(item.text ?? "", item.reaction));
-}
+/**
+ * A capture's keys: `id`, `flagged`, `created`, `captureType` (when it has one). `age` is never written; a file's
+ * other keys (an `age` the floating window wrote among them) stay as they are.
+ */
+const FEED_FORMAT: NoteFormat<FeedItem> = {
+  frontmatter: (item) => ({ id: item.id, flagged: item.flagged, created: item.created, captureType: item.captureType }),
+  body: (item) => joinFeedBody(item.text ?? "", item.reaction),
+};
+
+export const formatFeed = (item: FeedItem): string => noteFileText(item, FEED_FORMAT);
 
 export const writeFeed = (io: VaultFiles, vaultPath: string, item: FeedItem) =>
   writeNote(io, vaultPath, "feed", item.id, formatFeed(item));

@@ -1,7 +1,7 @@
 // Insight notes: the note text first, then its possible use under "## Possible Use".
 
 import type { VaultFiles } from "../../io/vaultIO";
-import { noteFileText } from "../noteFileText";
+import { noteFileText, type NoteFormat } from "../noteFileText";
 import { asList, asText, noteWithId } from "../fields";
 import { buildSectionedBody, extractSection, textBeforeSections } from "../sections";
 import type { Insight, InsightLink } from "../types";
@@ -26,9 +26,9 @@ export function parseInsight(text: string): Insight {
   };
 }
 
-/** The file text of an insight; keys other than the eight of the kind, and `isNew`, are not written. */
-export function formatInsight(insight: Insight): string {
-  const data = {
+/** The eight keys of the kind (never `isNew`); a file's other keys are the user's and stay as they are. */
+const INSIGHT_FORMAT: NoteFormat<Insight> = {
+  frontmatter: (insight) => ({
     id: insight.id,
     title: insight.title,
     status: insight.status,
@@ -37,9 +37,11 @@ export function formatInsight(insight: Insight): string {
     updated: insight.updated,
     type: insight.type,
     tags: insight.tags,
-  };
-  return noteFileText(insight, data, buildSectionedBody(insight.preview, [["Possible Use", insight.possibleUse]], HEADINGS));
-}
+  }),
+  body: (insight) => buildSectionedBody(insight.preview, [["Possible Use", insight.possibleUse]], HEADINGS),
+};
+
+export const formatInsight = (insight: Insight): string => noteFileText(insight, INSIGHT_FORMAT);
 
 export const writeInsight = (io: VaultFiles, vaultPath: string, insight: Insight) =>
   writeNote(io, vaultPath, "insight", insight.id, formatInsight(insight));

@@ -22,8 +22,13 @@ export function parseSectioned<T>(text: string, fields: SectionFields): T {
 
 /** Every key of the item but the two body fields in the front matter, the fields as sections of the body. */
 export function formatSectioned(item: object, fields: SectionFields): string {
-  const record = item as Record<string, unknown>;
-  const data = omitKeys(item, fields.map(([field]) => field));
-  const sections = fields.map(([field, heading]) => [heading, record[field] as string | undefined] as const);
-  return noteFileText(item, data, buildSectionedBody(null, sections, headingsOf(fields)));
+  const bodyFields = fields.map(([field]) => field);
+  return noteFileText(item, {
+    frontmatter: (it) => omitKeys(it, bodyFields),
+    body: (it) => {
+      const record = it as Record<string, unknown>;
+      const sections = fields.map(([field, heading]) => [heading, record[field] as string | undefined] as const);
+      return buildSectionedBody(null, sections, headingsOf(fields));
+    },
+  });
 }

@@ -16,6 +16,11 @@ export function parseSingleBody(text: string, field: string, needsId = false): F
 }
 
 export function formatSingleBody(item: object, field: string): string {
-  const body = (item as Record<string, unknown>)[field];
-  return noteFileText(item, omitKeys(item, [field]), typeof body === "string" ? body : "");
+  return noteFileText(item, {
+    frontmatter: (it) => omitKeys(it, [field]),
+    body: (it) => {
+      const body = (it as Record<string, unknown>)[field];
+      return typeof body === "string" ? body : "";
+    },
+  });
 }

@@ -13,7 +13,9 @@ export function parseSpark(text: string): Spark {
   return data as Spark;
 }
 
-export const formatSpark = (spark: Spark): string => noteFileText(spark, spark, "");
+const SPARK_FORMAT = { frontmatter: (spark: Spark) => spark, body: () => "" };
+
+export const formatSpark = (spark: Spark): string => noteFileText(spark, SPARK_FORMAT);
 
 export const writeSpark = (io: VaultFiles, vaultPath: string, spark: Spark) =>
   writeNote(io, vaultPath, "spark", spark.id, formatSpark(spark));
