@@ -1,7 +1,8 @@
 // End-to-end checks of conflict copies on the real program: copies of a note and of a binary file that sync left
 // beside their originals are listed in the Conflicts view and in the sync button's list; "Keep theirs" leaves the
-// original byte for byte the copy and removes the copy, "Keep mine" removes only the copy. Screenshots of the view
-// and of the top bar's conflict list in both themes.
+// original byte for byte the copy and removes the copy, "Keep mine" removes only the copy; on notes filed under
+// crossed names each settles the file the conflict names and no other. Screenshots of the view and of the top
+// bar's conflict list in both themes.
 //
 //   node conflicts.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -16,6 +17,10 @@ const vaultDir = scratch.folder("Conflict Vault");
 
 const NOTE = { original: "literature/Reading list.md", copy: "literature/Reading list (conflict, dev-b, 2026-03-02).md" };
 const IMAGE = { original: "assets/diagram.png", copy: "assets/diagram (conflict, dev-b, 2026-03-02).png" };
+// "Meeting.md" holds the note whose id is "Notes"; "Notes.md" is another note's own file, and it is in conflict.
+const MEETING = "insights/Meeting.md";
+const CROSSED = { original: "insights/Notes.md", copy: "insights/Notes (conflict, dev-b, 2026-03-02).md" };
+const insight = (id, title, text) => `---\nid: ${id}\ntitle: ${title}\nstatus: raw\n---\n\n${text}\n`;
 const MINE = "# Reading list\n\n- Mine: the local edit\n";
 const THEIRS = "# Reading list\n\n- Theirs: the edit from the other device\n";
 // Bytes that are not text: a PNG signature, NUL bytes and invalid UTF-8.
@@ -115,6 +120,35 @@ try {
     await app.eventually(async () => expectEqual(await app.exists("[data-testid=conflict-list]"), false, "list closed"));
     expectEqual(Buffer.compare(readFileSync(file(IMAGE.original)), IMAGE_THEIRS), 0, "image kept");
     expectEqual([existsSync(file(NOTE.copy)), existsSync(file(IMAGE.copy))], [false, false], "copies removed");
+  });
+
+  await check("on notes filed under crossed names, Keep Theirs and Keep Mine settle the file the conflict names and no other", async () => {
+    const meeting = insight("Notes", "Meeting", "The meeting's notes");
+    writeFileSync(file(MEETING), meeting);
+    writeFileSync(file(CROSSED.original), insight("n-2", "Other", "Mine"));
+    await app.goTo("Conflicts", "conflicts");
+    const rounds = [
+      ["Keep Theirs", insight("n-2", "Other", "Theirs"), insight("n-2", "Other", "Theirs")],
+      ["Keep Mine", insight("n-2", "Other", "Theirs again"), insight("n-2", "Other", "Theirs")],
+    ];
+    for (const [label, theirs, kept] of rounds) {
+      writeFileSync(file(CROSSED.copy), theirs);
+      await app.execute(
+        "window.__VELMORA__.emit('sync-poll-status', { status: 'success', result: { uploaded: 0, downloaded: 1, conflicts: arguments[0], deleted_local: 0, deleted_remote: 0 } }); return null;",
+        [[CROSSED]],
+      );
+      // Named by the title of the note its file holds: the store has read both notes and where each is filed.
+      await app.eventually(async () =>
+        expectEqual(await app.textOf(`.conflicts-row[data-copy="${CROSSED.copy}"] .conflicts-row-name`), "Other", "row"),
+      );
+      await app.click(`.conflicts-row[data-copy="${CROSSED.copy}"]`);
+      await app.eventually(async () => expectEqual((await app.textOf("[data-testid=conflict-theirs]"))?.trimEnd(), theirs.trimEnd(), "their version"));
+      await app.clickButton(label);
+      await app.eventually(async () => expectEqual(await rowCopies(), [], `rows left after ${label}`));
+      expectEqual(readFileSync(file(CROSSED.original), "utf8"), kept, `${CROSSED.original} after ${label}`);
+      expectEqual(readFileSync(file(MEETING), "utf8"), meeting, `${MEETING} after ${label}`);
+      expectEqual(existsSync(file(CROSSED.copy)), false, `copy removed by ${label}`);
+    }
   });
 } catch (error) {
   run.fail("session", error);

@@ -164,3 +164,44 @@ describe("ConflictView", () => {
     expect(warn).toHaveBeenCalled();
   });
 });
+
+describe("ConflictView on a vault whose notes are filed under crossed names", () => {
+  // "Meeting.md" holds the note whose id is "Notes"; "Notes.md" is another note's own file, and it is in conflict.
+  const MEETING = "insights/Meeting.md";
+  const NOTES = "insights/Notes.md";
+  const crossed = { original: NOTES, copy: "insights/Notes (conflict, dev2, 2026-03-02).md" };
+  const meeting = insightFile("Notes", "Meeting");
+  const mine = insightFile("n-2", "Other");
+
+  it.each([
+    ["Keep Theirs", "theirs"],
+    ["Keep Mine", mine],
+  ])("%s settles the file the conflict names and no other", async (label, kept) => {
+    const mounted = await mountView(
+      <ConflictView vaultPath="/vault/" />,
+      (v, h) => {
+        h.handle("trigger_sync", () => null);
+        for (const [path, text] of [[MEETING, meeting], [NOTES, mine]]) {
+          h.fs.mkdirp("/vault/insights");
+          h.fs.writeFile(`/vault/${path}`, text);
+          v.put(path, text);
+        }
+      },
+      { vaultPath: "/vault/" },
+    );
+    ({ host, store, sync, vault } = mounted);
+    expect(store.getState().noteFiles.noteAt(MEETING)).toEqual({ kind: "insight", id: "Notes" });
+    putFile(crossed.copy, "theirs");
+    await mounted.change(() => host.emit("sync-poll-status", { status: "success", result: { ...NOTHING, conflicts: [crossed] } }));
+    await settle(() => rows()[0].click());
+    await settleAll();
+    expect(panes()).toEqual([mine, "theirs"]);
+    await settle(() => button(label).click());
+    await settleAll();
+    expect(vault.text(NOTES)).toBe(kept);
+    expect(vault.text(MEETING)).toBe(meeting);
+    expect(vault.has(crossed.copy)).toBe(false);
+    expect(vault.list("insights")).toEqual([MEETING, NOTES]);
+    expect(sync.getState().pendingConflicts).toEqual([]);
+  });
+});

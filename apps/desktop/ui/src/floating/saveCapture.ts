@@ -3,7 +3,7 @@
 
 import { writeFile } from "../bridge/hostBridge";
 import { VAULT_PATH_KEY, readPref } from "../prefs/localPrefs";
-import { notePath } from "../vault/formats/kinds/noteFolder";
+import { NoteFiles } from "../vault/formats/noteFiles";
 import { buildFeedEntry } from "../vault/state/captureText";
 
 export type CaptureOutcome = "saved" | "failed" | "skipped";
@@ -19,7 +19,7 @@ export async function saveCapture(captureType: string, text: string, reaction: s
   if (vaultPath === "") return "skipped";
   const { id, content } = buildFeedEntry(captureType, trimmed, reaction);
   try {
-    await writeFile(notePath(vaultPath, "feed", id), content);
+    await writeFile(new NoteFiles(vaultPath).pathOf("feed", id), content);
     return "saved";
   } catch (e) {
     console.warn("Capture not saved:", e);

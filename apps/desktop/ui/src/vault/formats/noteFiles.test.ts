@@ -4,13 +4,20 @@ import { NOTE_FOLDERS, NoteFiles, idFromFileName, type FiledKind, type FiledOthe
 
 const KINDS = (Object.keys(NOTE_FOLDERS) as (keyof typeof NOTE_FOLDERS)[]).filter((k): k is FiledKind => k !== "archive");
 
-// In every kind's folder: a note named by its id, and one filed under a name of its own.
-const FILED_OTHERWISE: FiledOtherwise[] = KINDS.map((kind) => ({ kind, id: `${kind}-2`, file: `${NOTE_FOLDERS[kind]}/Named otherwise.md` }));
+// In every kind's folder: a note named by its id, one filed under a name of its own, and two with crossed names
+// ("Meeting.md" holds the note whose id is "Notes", and "Notes.md" holds another note).
+const FILED_OTHERWISE: FiledOtherwise[] = KINDS.flatMap((kind) => [
+  { kind, id: `${kind}-2`, file: `${NOTE_FOLDERS[kind]}/Named otherwise.md` },
+  { kind, id: "Notes", file: `${NOTE_FOLDERS[kind]}/Meeting.md` },
+  { kind, id: `${kind}-3`, file: `${NOTE_FOLDERS[kind]}/Notes.md` },
+]);
 const files = new NoteFiles("/vault/", FILED_OTHERWISE);
 
 const TABLE: [file: string, kind: FiledKind, id: string][] = KINDS.flatMap((kind) => [
   [`${NOTE_FOLDERS[kind]}/${kind}-1.md`, kind, `${kind}-1`],
   [`${NOTE_FOLDERS[kind]}/Named otherwise.md`, kind, `${kind}-2`],
+  [`${NOTE_FOLDERS[kind]}/Meeting.md`, kind, "Notes"],
+  [`${NOTE_FOLDERS[kind]}/Notes.md`, kind, `${kind}-3`],
 ] as [string, FiledKind, string][]);
 
 describe("which file holds a note", () => {
@@ -18,8 +25,6 @@ describe("which file holds a note", () => {
     expect(files.noteAt(file)).toEqual({ kind, id });
     expect(files.fileOf(kind, id)).toBe(file);
     expect(files.pathOf(kind, id)).toBe(`/vault/${file}`);
-    // The path that addresses the note by its id leads to the same file.
-    expect(files.holderOf(`/vault/${NOTE_FOLDERS[kind]}/${id}.md`)).toBe(`/vault/${file}`);
     expect(files.nameOf(kind, id)).toBe(file.slice(file.indexOf("/") + 1, -".md".length));
   });
 
@@ -37,10 +42,10 @@ describe("which file holds a note", () => {
     expect(files.noteAt(file)).toBeNull();
   });
 
-  it("leaves paths that address no note, or a note filed by its id, as they are", () => {
-    for (const path of ["/vault/insights/other.md", "/vault/.velmora/today.json", "/elsewhere/insights/insight-2.md", "/vault/archive/a.md"]) {
-      expect(files.holderOf(path)).toBe(path);
-    }
+  it("refuses to name for a note by its id a file that holds another note", () => {
+    // A note no load found, such as one restored from the archive, whose id is the name of another note's file.
+    expect(() => files.fileOf("insight", "Named otherwise")).toThrow('Refusing to change insights/Named otherwise.md: it holds another note (id "insight-2")');
+    expect(() => files.pathOf("insight", "Meeting")).toThrow('it holds another note (id "Notes")');
   });
 
   it("is a value: the same files give an equal one", () => {

@@ -1,7 +1,9 @@
 // Which file holds a note, and which note a file holds. A note's file is named by its id (folder/id.md), except a
 // note written elsewhere under a name of its own ("Reading list.md" holding `id: ref-19`): it stays in that file,
 // and its saves, its archiving and its deletion change that file instead of starting a second one named by the id.
-// Every path to a note is built and read here, in both directions.
+// Every path to a note is built and read here, in both directions. Only what addresses a note by its kind and id
+// asks here for its file; a real path (a conflict copy's original, a listed file) is taken as it is, since it may
+// be another note's file whose name is this note's id.
 
 import { baseName, isSafeFileComponent, vaultFile } from "../io/paths";
 import { idFileName } from "./fields";
@@ -99,9 +101,18 @@ export class NoteFiles {
     }
   }
 
-  /** The file that holds the note: the one it was found in when filed under another name, else folder/id.md. */
+  /**
+   * The file that holds the note: the one it was found in when filed under another name, else folder/id.md. Fails
+   * for an id that cannot name a file, and when folder/id.md is another note's own file (a note filed under a name
+   * of its own): a note no load found there (one restored or deleted by its id) must not be written over it.
+   */
   fileOf(kind: FiledKind, id: string): string {
-    return this.fileByNote.get(key(kind, id)) ?? fileNamedById(kind, id);
+    const filed = this.fileByNote.get(key(kind, id));
+    if (filed !== undefined) return filed;
+    const named = fileNamedById(kind, id);
+    const holder = this.noteByFile.get(named);
+    if (holder) throw new Error(`Refusing to change ${named}: it holds another note (id ${JSON.stringify(holder.id)})`);
+    return named;
   }
 
   /** `fileOf` as a path under the vault folder. */
@@ -119,18 +130,6 @@ export class NoteFiles {
     if (filed) return filed;
     const named = noteNamedByFile(file);
     return named && !this.fileByNote.has(key(named.kind, named.id)) ? named : null;
-  }
-
-  /**
-   * The file an absolute path stands for: a path that names a note by its id (folder/id.md under the vault) gives
-   * the path of the file that holds that note; any other path is given back unchanged.
-   */
-  holderOf(path: string): string {
-    if (this.fileByNote.size === 0) return path;
-    const root = vaultFile(this.vaultPath, "");
-    if (!path.startsWith(root)) return path;
-    const named = noteNamedByFile(path.slice(root.length));
-    return named ? this.pathOf(named.kind, named.id) : path;
   }
 
   /** The name of the note's file without ".md" (for a note filed by its id, the id): what a note without a title is called. */

@@ -7,14 +7,21 @@ import { NoteFiles, kindFiledIn } from "./noteFiles";
 const KINDS = Object.keys(NOTE_KINDS) as NoteKind[];
 
 describe("the note kinds table", () => {
-  it.each(KINDS)("%s: the writer and the deleter use the kind's folder", async (kind) => {
+  it.each(KINDS)("%s: the writer and the deleter change the file in the kind's folder that holds the note", async (kind) => {
     const vault = new MemoryVault();
     const { folder, write, remove } = NOTE_KINDS[kind];
     await vault.ensureDir(`/vault/${folder}`);
-    await write(vault, "/vault", { id: "n1", title: "T", theme: "T", name: "T", text: "T", status: "active" } as never);
-    expect(vault.text(`${folder}/n1.md`)).toBeDefined();
-    await remove(vault, "/vault", "n1");
-    expect(vault.text(`${folder}/n1.md`)).toBeUndefined();
+    // n2 is filed under a name of its own, which is the id of a note no load found (n3).
+    const files = new NoteFiles("/vault", [{ kind, id: "n2", file: `${folder}/n3.md` }]);
+    const item = (id: string) => ({ id, title: "T", theme: "T", name: "T", text: "T", status: "active" }) as never;
+    await write(vault, files, item("n1"));
+    await write(vault, files, item("n2"));
+    expect(vault.list(folder)).toEqual([`${folder}/n1.md`, `${folder}/n3.md`]);
+    await expect(write(vault, files, item("n3"))).rejects.toThrow(`Refusing to change ${folder}/n3.md: it holds another note (id "n2")`);
+    await expect(remove(vault, files, "n3")).rejects.toThrow("it holds another note");
+    await remove(vault, files, "n1");
+    await remove(vault, files, "n2");
+    expect(vault.list(folder)).toEqual([]);
     expect(kindFiledIn(folder)).toBe(kind);
   });
 

@@ -33,8 +33,9 @@ export type NoteList =
 export interface NoteKindInfo {
   list: NoteList;
   folder: string;
-  write(io: VaultFiles, vaultPath: string, item: never): Promise<void>;
-  remove(io: VaultFiles, vaultPath: string, id: string): Promise<void>;
+  /** Writes the item to the file `files` names for it. */
+  write(io: VaultFiles, files: NoteFiles, item: never): Promise<void>;
+  remove(io: VaultFiles, files: NoteFiles, id: string): Promise<void>;
   /** The view that shows one item of the kind. */
   view: string;
   /** Whether that view opens the item itself; otherwise the view is shown alone. */

@@ -42,3 +42,39 @@ describe("notes whose file is not named by their id", () => {
     h.store.stop();
   });
 });
+
+describe("notes filed under crossed names", () => {
+  // "Meeting.md" holds the note whose id is "Notes"; "Notes.md" is another note's own file.
+  const MEETING_FILE = "insights/Meeting.md";
+  const NOTES_FILE = "insights/Notes.md";
+
+  it("each note is saved to and archived from its own file; a restore by id never overwrites the other", async () => {
+    const vault = new MemoryVault();
+    vault.put(MEETING_FILE, insightFile("Notes", "Meeting"));
+    vault.put(NOTES_FILE, insightFile("n-2", "Other"));
+    const other = vault.text(NOTES_FILE);
+    const h = await openStore(vault);
+    expect(h.store.getState().vault.insights.map((i) => i.id).sort()).toEqual(["Notes", "n-2"]);
+
+    h.store.navigate("editor", h.store.getState().vault.insights.find((i) => i.id === "Notes") as never);
+    h.store.actions.saveActiveNote({ title: "Meeting, edited" });
+    await flush();
+    expect(vault.text(MEETING_FILE)).toContain("title: Meeting, edited");
+    expect(vault.text(NOTES_FILE)).toBe(other);
+
+    h.store.actions.archiveInsight("Notes");
+    await flush();
+    expect(vault.list("insights")).toEqual([NOTES_FILE]);
+    expect(vault.text(NOTES_FILE)).toBe(other);
+
+    // Once a reload found Notes.md to be the other note's, the archived note has no file of its own to go back to.
+    await h.store.reload();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    h.store.actions.restoreArchivedItem("Notes");
+    await flush();
+    expect(h.store.getState().writeError).not.toBeNull();
+    expect(vault.text(NOTES_FILE)).toBe(other);
+    expect(vault.list("archive")).toHaveLength(1);
+    h.store.stop();
+  });
+});

@@ -1,5 +1,6 @@
 // What the store's actions share: the latest state, the ordered file access, the background-write reporter.
 
+import type { NoteFiles } from "../formats/noteFiles";
 import type { ContentSnapshot } from "../state/contentFiles";
 import type { DayRecord } from "../state/stateFiles";
 import type { Vault } from "../state/vaultModel";
@@ -8,8 +9,10 @@ import type { ActiveNote, VaultStoreState } from "./storeTypes";
 
 export interface StoreKernel {
   readonly vaultPath: string;
-  /** File access whose writes are ordered per path. */
+  /** File access whose writes are ordered per path; it takes every path as it is. */
   readonly io: OrderedVaultHost;
+  /** Which file holds each note, as the last load found them: the writers ask it for a note's file. */
+  noteFiles(): NoteFiles;
   /** The latest state (never a copy taken earlier). */
   state(): VaultStoreState;
   set(patch: Partial<VaultStoreState>): void;

@@ -27,7 +27,6 @@ import { createUnreadableWarnings } from "./unreadableWarnings";
 import { sameUnreadable } from "../formats/unreadableFiles";
 import { type OrderedVaultHost, orderWrites } from "./orderedWrites";
 import { guardReadOnlyFiles, ReadOnlyFileError } from "./readOnlyFiles";
-import { followFilesNamedOtherwise } from "./filesNamedOtherwise";
 import { NoteFiles } from "../formats/noteFiles";
 import {
   NAV_STACK_LIMIT,
@@ -175,13 +174,10 @@ function readRetention(preferences: PreferenceStore | null | undefined): number 
 
 export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const { vaultPath } = options;
-  // Notes read only in part (too large to take in whole): never written or removed. The read-only guard sees the
-  // file a path stands for, so a large note filed under another name is kept too.
+  // Notes read only in part (too large to take in whole): never written or removed. The writers name a note's own
+  // file (`NoteFiles`), so the guard sees a large note filed under another name too.
   let readOnlyFiles: ReadonlySet<string> = new Set();
-  const io = followFilesNamedOtherwise(
-    guardReadOnlyFiles(orderWrites(options.host), () => readOnlyFiles),
-    () => state.noteFiles,
-  );
+  const io = guardReadOnlyFiles(orderWrites(options.host), () => readOnlyFiles);
   // What each load kept of every file, so the next one reads and parses only what changed.
   const loadCache = new VaultLoadCache();
   const random = options.random ?? Math.random;
@@ -386,7 +382,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
         await writeArchive(io, vaultPath, record);
         archivedFeedIds.add(item.id);
       };
-      const removeFeedFile = () => deleteFeed(io, vaultPath, item.id).catch(() => undefined);
+      const removeFeedFile = () => deleteFeed(io, state.noteFiles, item.id).catch(() => undefined);
       void persist(`archive:feed:${item.id}`, "Failed to auto-archive stale feed", archive, async () => {
         await archive();
         await removeFeedFile();
@@ -394,11 +390,11 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     }
     for (const item of result.toDeleteOnly) {
       archivedFeedIds.add(item.id);
-      void deleteTolerant(() => deleteFeed(io, vaultPath, item.id)).catch(() => undefined);
+      void deleteTolerant(() => deleteFeed(io, state.noteFiles, item.id)).catch(() => undefined);
     }
     for (const project of result.healthChanged) {
       void persist(`project:${project.id}`, "Failed to update project health", () =>
-        writeProject(io, vaultPath, state.vault.projects.find((p) => p.id === project.id) ?? project),
+        writeProject(io, state.noteFiles, state.vault.projects.find((p) => p.id === project.id) ?? project),
       );
     }
     return result.vault;
@@ -586,6 +582,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const kernel: StoreKernel = {
     vaultPath,
     io,
+    noteFiles: () => state.noteFiles,
     state: () => state,
     set,
     updateVault: (update) => set({ vault: update(state.vault) }),

@@ -1,6 +1,7 @@
 // Areas: the body is `purpose`; every key is kept.
 
 import type { VaultFiles } from "../../io/vaultIO";
+import type { NoteFiles } from "../noteFiles";
 import type { Area } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
 import { formatSingleBody, parseSingleBody } from "./singleBodyKind";
@@ -11,7 +12,7 @@ export function parseArea(text: string): Area {
 
 export const formatArea = (area: Area): string => formatSingleBody(area, "purpose");
 
-export const writeArea = (io: VaultFiles, vaultPath: string, area: Area) =>
-  writeNote(io, vaultPath, "area", area.id, formatArea(area));
+export const writeArea = (io: VaultFiles, files: NoteFiles, area: Area) =>
+  writeNote(io, files, "area", area.id, formatArea(area));
 
-export const deleteArea = (io: VaultFiles, vaultPath: string, id: string) => deleteNote(io, vaultPath, "area", id);
+export const deleteArea = (io: VaultFiles, files: NoteFiles, id: string) => deleteNote(io, files, "area", id);

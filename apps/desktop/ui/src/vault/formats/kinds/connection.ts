@@ -1,6 +1,7 @@
 // Connection notes: the whole body is the note text.
 
 import type { VaultFiles } from "../../io/vaultIO";
+import type { NoteFiles } from "../noteFiles";
 import { noteFileText, type NoteFormat } from "../noteFileText";
 import { asList, asText, bodyText, noteWithId } from "../fields";
 import type { Connection } from "../types";
@@ -39,8 +40,8 @@ const CONNECTION_FORMAT: NoteFormat<Connection> = {
 
 export const formatConnection = (connection: Connection): string => noteFileText(connection, CONNECTION_FORMAT);
 
-export const writeConnection = (io: VaultFiles, vaultPath: string, connection: Connection) =>
-  writeNote(io, vaultPath, "connection", connection.id, formatConnection(connection));
+export const writeConnection = (io: VaultFiles, files: NoteFiles, connection: Connection) =>
+  writeNote(io, files, "connection", connection.id, formatConnection(connection));
 
-export const deleteConnection = (io: VaultFiles, vaultPath: string, id: string) =>
-  deleteNote(io, vaultPath, "connection", id);
+export const deleteConnection = (io: VaultFiles, files: NoteFiles, id: string) =>
+  deleteNote(io, files, "connection", id);

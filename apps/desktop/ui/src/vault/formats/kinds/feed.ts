@@ -1,6 +1,7 @@
 // Captures of the feed: the body is the text and, after an empty line and "→ ", the reaction.
 
 import type { VaultFiles } from "../../io/vaultIO";
+import type { NoteFiles } from "../noteFiles";
 import { noteFileText, type NoteFormat } from "../noteFileText";
 import { noteWithId } from "../fields";
 import type { FeedItem } from "../types";
@@ -57,7 +58,7 @@ const FEED_FORMAT: NoteFormat<FeedItem> = {
 
 export const formatFeed = (item: FeedItem): string => noteFileText(item, FEED_FORMAT);
 
-export const writeFeed = (io: VaultFiles, vaultPath: string, item: FeedItem) =>
-  writeNote(io, vaultPath, "feed", item.id, formatFeed(item));
+export const writeFeed = (io: VaultFiles, files: NoteFiles, item: FeedItem) =>
+  writeNote(io, files, "feed", item.id, formatFeed(item));
 
-export const deleteFeed = (io: VaultFiles, vaultPath: string, id: string) => deleteNote(io, vaultPath, "feed", id);
+export const deleteFeed = (io: VaultFiles, files: NoteFiles, id: string) => deleteNote(io, files, "feed", id);

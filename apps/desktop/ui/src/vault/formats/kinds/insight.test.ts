@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { MemoryVault } from "../../testing/memoryVault";
+import { NoteFiles } from "../noteFiles";
 import type { Insight } from "../types";
 import { formatInsight, parseInsight, writeInsight } from "./insight";
 
@@ -75,9 +76,9 @@ describe("insight files", () => {
   it("writes insights/<id>.md and refuses an unsafe id", async () => {
     const vault = new MemoryVault();
     vault.mkdirs("/vault/insights");
-    await writeInsight(vault, "/vault", base);
+    await writeInsight(vault, new NoteFiles("/vault"), base);
     expect(vault.text("insights/i-1.md")).toBe(formatInsight(base));
-    await expect(writeInsight(vault, "/vault", { ...base, id: "../evil" })).rejects.toThrow("safe id");
+    await expect(writeInsight(vault, new NoteFiles("/vault"), { ...base, id: "../evil" })).rejects.toThrow("safe id");
     expect(vault.list()).toEqual(["insights/i-1.md"]);
   });
 });

@@ -1,6 +1,7 @@
 // Insight notes: the note text first, then its possible use under "## Possible Use".
 
 import type { VaultFiles } from "../../io/vaultIO";
+import type { NoteFiles } from "../noteFiles";
 import { noteFileText, type NoteFormat } from "../noteFileText";
 import { asList, asText, noteWithId } from "../fields";
 import { buildSectionedBody, extractSection, textBeforeSections } from "../sections";
@@ -43,8 +44,8 @@ const INSIGHT_FORMAT: NoteFormat<Insight> = {
 
 export const formatInsight = (insight: Insight): string => noteFileText(insight, INSIGHT_FORMAT);
 
-export const writeInsight = (io: VaultFiles, vaultPath: string, insight: Insight) =>
-  writeNote(io, vaultPath, "insight", insight.id, formatInsight(insight));
+export const writeInsight = (io: VaultFiles, files: NoteFiles, insight: Insight) =>
+  writeNote(io, files, "insight", insight.id, formatInsight(insight));
 
-export const deleteInsight = (io: VaultFiles, vaultPath: string, id: string) =>
-  deleteNote(io, vaultPath, "insight", id);
+export const deleteInsight = (io: VaultFiles, files: NoteFiles, id: string) =>
+  deleteNote(io, files, "insight", id);

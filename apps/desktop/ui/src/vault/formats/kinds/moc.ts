@@ -2,6 +2,7 @@
 // `status` reads as "active" (as every map is made); a file without an id still loads.
 
 import type { VaultFiles } from "../../io/vaultIO";
+import type { NoteFiles } from "../noteFiles";
 import type { Moc } from "../types";
 import { deleteNote, writeNote } from "./noteFolder";
 import { formatSingleBody, parseSingleBody } from "./singleBodyKind";
@@ -15,7 +16,7 @@ export function parseMoc(text: string): Moc {
 
 export const formatMoc = (moc: Moc): string => formatSingleBody(moc, "purpose");
 
-export const writeMoc = (io: VaultFiles, vaultPath: string, moc: Moc) =>
-  writeNote(io, vaultPath, "moc", moc.id, formatMoc(moc));
+export const writeMoc = (io: VaultFiles, files: NoteFiles, moc: Moc) =>
+  writeNote(io, files, "moc", moc.id, formatMoc(moc));
 
-export const deleteMocFile = (io: VaultFiles, vaultPath: string, id: string) => deleteNote(io, vaultPath, "moc", id);
+export const deleteMocFile = (io: VaultFiles, files: NoteFiles, id: string) => deleteNote(io, files, "moc", id);

@@ -4,8 +4,8 @@
 import type { VaultFiles } from "../../io/vaultIO";
 import { vaultFile } from "../../io/paths";
 import type { Project } from "../types";
-import { NOTE_FOLDERS } from "../noteFiles";
-import { deleteNote, notePath } from "./noteFolder";
+import { NOTE_FOLDERS, type NoteFiles } from "../noteFiles";
+import { deleteNote } from "./noteFolder";
 import { formatSectioned, parseSectioned, type SectionFields } from "./sectionedKind";
 
 const FIELDS: SectionFields = [
@@ -17,12 +17,12 @@ export const parseProject = (text: string): Project => parseSectioned<Project>(t
 export const formatProject = (project: Project): string => formatSectioned(project, FIELDS);
 
 /** Writes the project, creating the `projects` folder first when it is missing. */
-export async function writeProject(io: VaultFiles, vaultPath: string, project: Project): Promise<void> {
+export async function writeProject(io: VaultFiles, files: NoteFiles, project: Project): Promise<void> {
   const text = formatProject(project);
-  const path = notePath(vaultPath, "project", project.id);
-  await io.ensureDir(vaultFile(vaultPath, NOTE_FOLDERS.project));
+  const path = files.pathOf("project", project.id);
+  await io.ensureDir(vaultFile(files.vaultPath, NOTE_FOLDERS.project));
   await io.writeFile(path, text);
 }
 
-export const deleteProject = (io: VaultFiles, vaultPath: string, id: string) =>
-  deleteNote(io, vaultPath, "project", id);
+export const deleteProject = (io: VaultFiles, files: NoteFiles, id: string) =>
+  deleteNote(io, files, "project", id);

@@ -1,6 +1,7 @@
 // Sparks: the front matter is the whole spark; the body is empty.
 
 import type { VaultFiles } from "../../io/vaultIO";
+import type { NoteFiles } from "../noteFiles";
 import { readFrontmatter } from "../frontmatter";
 import { noteFileText } from "../noteFileText";
 import { checkSafeId } from "../fields";
@@ -17,7 +18,7 @@ const SPARK_FORMAT = { frontmatter: (spark: Spark) => spark, body: () => "" };
 
 export const formatSpark = (spark: Spark): string => noteFileText(spark, SPARK_FORMAT);
 
-export const writeSpark = (io: VaultFiles, vaultPath: string, spark: Spark) =>
-  writeNote(io, vaultPath, "spark", spark.id, formatSpark(spark));
+export const writeSpark = (io: VaultFiles, files: NoteFiles, spark: Spark) =>
+  writeNote(io, files, "spark", spark.id, formatSpark(spark));
 
-export const deleteSpark = (io: VaultFiles, vaultPath: string, id: string) => deleteNote(io, vaultPath, "spark", id);
+export const deleteSpark = (io: VaultFiles, files: NoteFiles, id: string) => deleteNote(io, files, "spark", id);

@@ -26,7 +26,7 @@ function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind
   if (!item) return null;
   if (partialNote(stored ?? item) !== null) {
     // Only the first part of the note is in memory: the record would hold that part and the file would go.
-    k.showLimit(new ReadOnlyFileError(k.state().noteFiles.pathOf(kind, id)).message);
+    k.showLimit(new ReadOnlyFileError(k.noteFiles().pathOf(kind, id)).message);
     return null;
   }
   const record: ArchiveRecord = { type: kind, archivedAt: todayIso(k.now()), item: { ...item } };
@@ -37,7 +37,7 @@ function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind
     archived: [record, ...vault.archived],
   }));
   const write = () => writeArchive(k.io, k.vaultPath, record);
-  const removeFile = () => deleteTolerant(() => NOTE_KINDS[kind].remove(k.io, k.vaultPath, id));
+  const removeFile = () => deleteTolerant(() => NOTE_KINDS[kind].remove(k.io, k.noteFiles(), id));
   const stillArchived = () => k.state().vault.archived.includes(record);
   void k
     .persist(`archive:${kind}:${id}`, "Failed to write archive", write, async () => {
@@ -158,7 +158,7 @@ export function createArchiveActions(k: StoreKernel) {
         [list]: [item, ...(vault[list] as unknown as { id: string }[]).filter((x) => x.id !== itemId)],
       }));
       const files = NOTE_KINDS[kind];
-      const write = (value: { id: string }) => files.write(k.io, k.vaultPath, value as never);
+      const write = (value: { id: string }) => files.write(k.io, k.noteFiles(), value as never);
       const removeRecords = () => removeArchiveFiles(k, records);
       void k
         .persist(`${kind}:${itemId}`, "Failed to restore item", () => write(item), async () => {

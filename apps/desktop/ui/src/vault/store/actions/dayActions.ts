@@ -81,9 +81,9 @@ export function createDayActions(k: StoreKernel) {
         writeWeeklyReview(k.io, k.vaultPath, k.state().vault.weeklyReview),
       );
       for (const spark of sparks) {
-        void k.persist(`spark:${spark.id}`, "Failed to write spark", () => writeSpark(k.io, k.vaultPath, spark), async () => {
+        void k.persist(`spark:${spark.id}`, "Failed to write spark", () => writeSpark(k.io, k.noteFiles(), spark), async () => {
           const current = k.state().vault.sparks.find((s) => s.id === spark.id);
-          if (current) await writeSpark(k.io, k.vaultPath, current);
+          if (current) await writeSpark(k.io, k.noteFiles(), current);
         });
       }
     },

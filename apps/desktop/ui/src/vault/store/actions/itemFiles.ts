@@ -31,7 +31,7 @@ export function replaceById<T extends WithId>(list: readonly T[], item: T): T[] 
  */
 export function persistItem(k: StoreKernel, kind: ArchiveKind, item: WithId, context: string): Promise<boolean> {
   const files = NOTE_KINDS[kind];
-  const write = (value: WithId) => files.write(k.io, k.vaultPath, value as never);
+  const write = (value: WithId) => files.write(k.io, k.noteFiles(), value as never);
   return k.persist(`${kind}:${item.id}`, context, () => write(item), async () => {
     const current = listOf<WithId>(k.state().vault, kind).find((x) => x.id === item.id);
     if (current) await write(current);

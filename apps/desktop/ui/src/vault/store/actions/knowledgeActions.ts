@@ -39,16 +39,16 @@ export function createKnowledgeActions(k: StoreKernel) {
   }
 
   function persistMoc(moc: Moc) {
-    void k.persist(`moc:${moc.id}`, "Failed to write MOC", () => writeMoc(k.io, k.vaultPath, moc), async () => {
+    void k.persist(`moc:${moc.id}`, "Failed to write MOC", () => writeMoc(k.io, k.noteFiles(), moc), async () => {
       const current = vault().mocs.find((m) => m.id === moc.id);
-      if (current) await writeMoc(k.io, k.vaultPath, current);
+      if (current) await writeMoc(k.io, k.noteFiles(), current);
     });
   }
 
   function persistSpark(spark: Spark) {
-    void k.persist(`spark:${spark.id}`, "Failed to write spark", () => writeSpark(k.io, k.vaultPath, spark), async () => {
+    void k.persist(`spark:${spark.id}`, "Failed to write spark", () => writeSpark(k.io, k.noteFiles(), spark), async () => {
       const current = vault().sparks.find((s) => s.id === spark.id);
-      if (current) await writeSpark(k.io, k.vaultPath, current);
+      if (current) await writeSpark(k.io, k.noteFiles(), current);
     });
   }
 
@@ -102,7 +102,7 @@ export function createKnowledgeActions(k: StoreKernel) {
       // A capture read only in part stays in the feed: its file holds more than the insight could take.
       const keepCapture = partialNote(capture) !== null;
       k.updateVault((v) => ({ ...v, insights: [insight, ...v.insights], feed: keepCapture ? v.feed : v.feed.filter((f) => f.id !== capture.id) }));
-      const write = (value: Insight) => writeInsight(k.io, k.vaultPath, value);
+      const write = (value: Insight) => writeInsight(k.io, k.noteFiles(), value);
       if (keepCapture) {
         void persistItem(k, "insight", insight, "Failed to write insight");
         k.saveDay(counted, "Failed to write today");
@@ -114,10 +114,10 @@ export function createKnowledgeActions(k: StoreKernel) {
           const current = vault().insights.find((i) => i.id === insight.id);
           if (!current) return;
           await write(current);
-          await deleteTolerant(() => deleteFeed(k.io, k.vaultPath, capture.id));
+          await deleteTolerant(() => deleteFeed(k.io, k.noteFiles(), capture.id));
         })
         .then((written) => {
-          if (written) void k.persist(`delete:feed:${capture.id}`, "Failed to delete feed", () => deleteFeed(k.io, k.vaultPath, capture.id));
+          if (written) void k.persist(`delete:feed:${capture.id}`, "Failed to delete feed", () => deleteFeed(k.io, k.noteFiles(), capture.id));
         });
       k.saveDay(counted, "Failed to write today");
       return insight;
@@ -200,7 +200,7 @@ export function createKnowledgeActions(k: StoreKernel) {
     deleteMoc(id: string) {
       if (!vault().mocs.some((m) => m.id === id)) return;
       k.updateVault((v) => ({ ...v, mocs: v.mocs.filter((m) => m.id !== id) }));
-      void k.persist(`delete:moc:${id}`, "Failed to delete MOC", () => deleteMocFile(k.io, k.vaultPath, id));
+      void k.persist(`delete:moc:${id}`, "Failed to delete MOC", () => deleteMocFile(k.io, k.noteFiles(), id));
     },
 
     saveSpark(spark: Spark) {
@@ -210,7 +210,7 @@ export function createKnowledgeActions(k: StoreKernel) {
 
     deleteSpark(id: string) {
       k.updateVault((v) => ({ ...v, sparks: v.sparks.filter((s) => s.id !== id) }));
-      void k.persist(`delete:spark:${id}`, "Failed to delete spark", () => deleteSparkFile(k.io, k.vaultPath, id));
+      void k.persist(`delete:spark:${id}`, "Failed to delete spark", () => deleteSparkFile(k.io, k.noteFiles(), id));
     },
 
     saveIdeaNote(idea: Idea) {
