@@ -185,5 +185,11 @@ export function noteFileText<T extends object>(item: T, format: NoteFormat<T>): 
   const data = format.frontmatter(item);
   const body = format.body(item);
   const origin = readOrigin(item);
-  return (origin && patchedNote(origin, data, format.frontmatter(origin.item as T), body)) ?? stringifyFrontmatter(data, body);
+  if (!origin) return stringifyFrontmatter(data, body);
+  const before = format.frontmatter(origin.item as T);
+  // The file's own text where it is kept and nothing written from the item changed: its body as it was too.
+  if (origin.text !== undefined && body === format.body(origin.item as T) && sameValue(plainRecord(data), plainRecord(before))) {
+    return origin.text;
+  }
+  return patchedNote(origin, data, before, body) ?? stringifyFrontmatter(data, body);
 }

@@ -1,21 +1,21 @@
 // The one table of the vault's note kinds: for each, the list of the vault that holds its items in memory, its
-// folder, the writer and deleter of its files, the view that shows one item, the field that names an item and what
+// folder, the file text of an item, the writer and deleter of its files, the view that shows one item, the field that names an item and what
 // the kind is called on screen. Views and store actions look these facts up here instead of spelling them out.
 
 import type { VaultFiles } from "../io/vaultIO";
 import { asText } from "./fields";
 import { isRandomId } from "../io/ids";
 import { NOTE_FOLDERS, type FiledKind, type NoteFiles } from "./noteFiles";
-import { deleteArea, writeArea } from "./kinds/area";
-import { deleteBigIdea, writeBigIdea } from "./kinds/bigIdea";
-import { deleteConnection, writeConnection } from "./kinds/connection";
-import { deleteFeed, writeFeed } from "./kinds/feed";
-import { deleteIdea, writeIdea } from "./kinds/idea";
-import { deleteInsight, writeInsight } from "./kinds/insight";
-import { deleteMocFile, writeMoc } from "./kinds/moc";
-import { deleteProject, writeProject } from "./kinds/project";
-import { deleteReference, writeReference } from "./kinds/reference";
-import { deleteSpark, writeSpark } from "./kinds/spark";
+import { deleteArea, formatArea, writeArea } from "./kinds/area";
+import { deleteBigIdea, formatBigIdea, writeBigIdea } from "./kinds/bigIdea";
+import { deleteConnection, formatConnection, writeConnection } from "./kinds/connection";
+import { deleteFeed, formatFeed, writeFeed } from "./kinds/feed";
+import { deleteIdea, formatIdea, writeIdea } from "./kinds/idea";
+import { deleteInsight, formatInsight, writeInsight } from "./kinds/insight";
+import { deleteMocFile, formatMoc, writeMoc } from "./kinds/moc";
+import { deleteProject, formatProject, writeProject } from "./kinds/project";
+import { deleteReference, formatReference, writeReference } from "./kinds/reference";
+import { deleteSpark, formatSpark, writeSpark } from "./kinds/spark";
 
 /** The names of the vault's lists of notes (each is a key of the store's `Vault`). */
 export type NoteList =
@@ -33,6 +33,8 @@ export type NoteList =
 export interface NoteKindInfo {
   list: NoteList;
   folder: string;
+  /** The file text a save of the item writes. */
+  format(item: never): string;
   /** Writes the item to the file `files` names for it. */
   write(io: VaultFiles, files: NoteFiles, item: never): Promise<void>;
   remove(io: VaultFiles, files: NoteFiles, id: string): Promise<void>;
@@ -50,6 +52,7 @@ export const NOTE_KINDS = {
   insight: {
     list: "insights",
     folder: NOTE_FOLDERS.insight,
+    format: formatInsight,
     write: writeInsight,
     remove: deleteInsight,
     view: "editor",
@@ -60,6 +63,7 @@ export const NOTE_KINDS = {
   connection: {
     list: "connections",
     folder: NOTE_FOLDERS.connection,
+    format: formatConnection,
     write: writeConnection,
     remove: deleteConnection,
     view: "connection-editor",
@@ -70,6 +74,7 @@ export const NOTE_KINDS = {
   idea: {
     list: "ideas",
     folder: NOTE_FOLDERS.idea,
+    format: formatIdea,
     write: writeIdea,
     remove: deleteIdea,
     view: "idea-editor",
@@ -80,6 +85,7 @@ export const NOTE_KINDS = {
   bigIdea: {
     list: "bigIdeas",
     folder: NOTE_FOLDERS.bigIdea,
+    format: formatBigIdea,
     write: writeBigIdea,
     remove: deleteBigIdea,
     view: "idea-editor",
@@ -90,6 +96,7 @@ export const NOTE_KINDS = {
   reference: {
     list: "reference",
     folder: NOTE_FOLDERS.reference,
+    format: formatReference,
     write: writeReference,
     remove: deleteReference,
     view: "reference",
@@ -100,6 +107,7 @@ export const NOTE_KINDS = {
   project: {
     list: "projects",
     folder: NOTE_FOLDERS.project,
+    format: formatProject,
     write: writeProject,
     remove: deleteProject,
     view: "project",
@@ -110,6 +118,7 @@ export const NOTE_KINDS = {
   area: {
     list: "areas",
     folder: NOTE_FOLDERS.area,
+    format: formatArea,
     write: writeArea,
     remove: deleteArea,
     view: "area",
@@ -120,6 +129,7 @@ export const NOTE_KINDS = {
   moc: {
     list: "mocs",
     folder: NOTE_FOLDERS.moc,
+    format: formatMoc,
     write: writeMoc,
     remove: deleteMocFile,
     view: "mocs",
@@ -130,6 +140,7 @@ export const NOTE_KINDS = {
   feed: {
     list: "feed",
     folder: NOTE_FOLDERS.feed,
+    format: formatFeed,
     write: writeFeed,
     remove: deleteFeed,
     view: "feed",
@@ -140,6 +151,7 @@ export const NOTE_KINDS = {
   spark: {
     list: "sparks",
     folder: NOTE_FOLDERS.spark,
+    format: formatSpark,
     write: writeSpark,
     remove: deleteSpark,
     view: "content",

@@ -2,12 +2,14 @@
 // the item as its reader first made it. A save compares the item with that first form, so that it writes only what
 // changed since (see `noteFileText`).
 
-import type { NoteLayout } from "./noteLayout";
+import { noteLayout, type NoteLayout } from "./noteLayout";
 
 /** The layout of the file an item was read from, and the item as read. */
 export interface ReadOrigin {
   layout: NoteLayout;
   item: object;
+  /** The file's whole text, where it is kept (an item put back from the archive); the layout alone otherwise. */
+  text?: string;
 }
 
 // A symbol key: no writer or JSON form ever sees it, and the copies the store makes of an item ({...item}) keep it.
@@ -18,6 +20,15 @@ type Marked = Record<symbol, ReadOrigin | undefined>;
 /** Marks `item` (in place) as read from a file laid out as `layout`, as it is now; answers it. */
 export function markRead<T extends object>(item: T, layout: NoteLayout): T {
   (item as Marked)[ORIGIN] = { layout, item };
+  return item;
+}
+
+/**
+ * Marks `item` (in place) as read from the file `text`, which its reader made into `asRead`: saved with no change
+ * since, it is that text again, byte for byte (body included). Answers it.
+ */
+export function markReadFromText<T extends object>(item: T, text: string, asRead: object): T {
+  (item as Marked)[ORIGIN] = { layout: noteLayout(text), item: asRead, text };
   return item;
 }
 

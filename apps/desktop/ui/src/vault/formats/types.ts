@@ -193,4 +193,9 @@ export interface ArchiveRecord {
   type: ArchiveKind | string;
   archivedAt: string;
   item: { id: string; [key: string]: unknown };
+  /**
+   * The text of the item's file as it stood when archived (as a save of the item would have written it), so that a
+   * restore writes that file back as it was; absent in records written before it was kept.
+   */
+  fileText?: string;
 }

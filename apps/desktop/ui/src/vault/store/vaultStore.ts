@@ -7,11 +7,9 @@ import { boundedText } from "../../bridge/boundedText";
 import { randomId } from "../io/ids";
 import type { PreferenceStore, VaultHost } from "../io/vaultIO";
 import { DAILY_LOG_RETENTION_KEY, dailyLogRetentionDays } from "../../prefs/localPrefs";
-import { writeArchive } from "../formats/kinds/archive";
 import { deleteFeed } from "../formats/kinds/feed";
 import { writeProject } from "../formats/kinds/project";
 import { kindsOpenedIn } from "../formats/noteKinds";
-import type { ArchiveRecord } from "../formats/types";
 import { emptySnapshot, type ContentSnapshot } from "../state/contentFiles";
 import { deleteOldDailyLogs } from "../state/dailyLogs";
 import { todayIso } from "../state/dates";
@@ -42,6 +40,7 @@ import {
   type VaultStoreState,
 } from "./storeTypes";
 import { createVaultActions, type VaultActions } from "./actions/index";
+import { archiveRecordOf, writeArchiveRecord } from "./actions/itemFiles";
 import { clock } from "../../clock/clock";
 
 export interface VaultStoreOptions {
@@ -375,11 +374,11 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     const today = todayIso(now);
     const result = normaliseVault(vault, today, now, archivedFeedIds);
     for (const item of result.toArchive) {
-      const record: ArchiveRecord = { type: "feed", archivedAt: today, item: { ...item } };
+      const record = archiveRecordOf("feed", item, today);
       // The id counts as archived only once its record is on disk: a later reload deletes the feed file of an
       // archived id without archiving it again, so marking it early would lose the capture when the write fails.
       const archive = async () => {
-        await writeArchive(io, vaultPath, record);
+        await writeArchiveRecord(io, state.noteFiles, record);
         archivedFeedIds.add(item.id);
       };
       const removeFeedFile = () => deleteFeed(io, state.noteFiles, item.id).catch(() => undefined);

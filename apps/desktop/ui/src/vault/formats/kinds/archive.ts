@@ -1,12 +1,16 @@
-// Archive records: the archived item's every key, then `archivedAt` and `archiveType`, in the front matter of a file
-// named by date, kind and id.
+// Archive records: the archived item's every key, then `archivedAt`, `archiveType` and the text of the item's file
+// (`archivedFileText`), in the front matter of a file named by date, kind and id.
 
 import type { VaultFiles } from "../../io/vaultIO";
 import { isPlainFileName, isSafeFileComponent, vaultFile } from "../../io/paths";
 import { readFrontmatter, stringifyFrontmatter } from "../frontmatter";
 import { checkSafeId, omitKeys, requiredId } from "../fields";
+import { markReadFromText } from "../readOrigin";
 import type { ArchiveRecord } from "../types";
 import { NOTE_FOLDERS } from "../noteFiles";
+
+/** The keys an archive file adds to the item's: when and what was archived, and the item's file as it was. */
+const RECORD_KEYS = ["archivedAt", "archiveType", "archivedFileText"];
 
 /** The characters Windows refuses in file names. */
 export const WIN_ILLEGAL = /[:*?"<>|]/g;
@@ -25,16 +29,49 @@ export function parseArchive(text: string): ArchiveRecord | null {
   if (error !== undefined) throw new Error(`Front matter does not parse: ${error}`);
   if (!data.archiveType || !data.archivedAt) return null;
   checkSafeId(requiredId(data));
-  return {
+  const record: ArchiveRecord = {
     type: String(data.archiveType),
     archivedAt: String(data.archivedAt),
-    item: omitKeys(data, ["archivedAt", "archiveType"]) as ArchiveRecord["item"],
+    item: omitKeys(data, RECORD_KEYS) as ArchiveRecord["item"],
   };
+  if (typeof data.archivedFileText === "string") record.fileText = data.archivedFileText;
+  return record;
 }
 
 export function formatArchive(record: ArchiveRecord): string {
-  const data = { ...omitKeys(record.item, ["archivedAt", "archiveType"]), archivedAt: record.archivedAt, archiveType: record.type };
+  const data = {
+    ...omitKeys(record.item, RECORD_KEYS),
+    archivedAt: record.archivedAt,
+    archiveType: record.type,
+    archivedFileText: record.fileText,
+  };
   return stringifyFrontmatter(data, "");
+}
+
+/**
+ * The item a record puts back, as read from the file it was archived from: written by its kind's writer it gives that
+ * file again, byte for byte, with only what the record itself changed since (a file without front matter stays
+ * without). `read` is the kind's reader. A record without its file, or whose file is not the item's, gives the item
+ * as the record holds it, written in the program's layout.
+ */
+export function restoredItem(record: ArchiveRecord, read: (text: string) => object | null): ArchiveRecord["item"] {
+  const item = { ...record.item };
+  const text = record.fileText;
+  if (text === undefined) return item;
+  let asRead: Record<string, unknown> | null;
+  try {
+    asRead = read(text) as Record<string, unknown> | null;
+  } catch {
+    return item;
+  }
+  if (asRead === null) return item;
+  // A file without an id is known by its file name, which names the item's id.
+  if (asRead.id === undefined || asRead.id === null || asRead.id === "") {
+    asRead = { id: item.id, ...asRead };
+    asRead.id = item.id;
+  }
+  if (String(asRead.id) !== String(item.id)) return item;
+  return markReadFromText(item, text, asRead);
 }
 
 function archivePath(vaultPath: string, record: ArchiveRecord): string {

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { fakeClockPerTest } from "../../../testing/fakeClock";
 import { MemoryVault } from "../../testing/memoryVault";
 import { flush, insightFile, openStore } from "../../testing/storeHarness";
+import type { VaultStore } from "../vaultStore";
 
 const T0 = Date.parse("2025-03-14T10:00:00.000Z");
 
@@ -29,12 +30,9 @@ describe("archiving", () => {
     expect(state.vault.insights.map((i) => [i.id, i.links.length])).toEqual([["b", 0], ["c", 0], ["d", 0]]);
     expect(state.vault.archived[0]).toMatchObject({ type: "insight", archivedAt: "2025-03-14", item: { id: "a" } });
     await flush();
-    expect(v.log.filter((l) => !l.includes("workspace"))).toEqual([
-      "write archive/2025-03-14-insight-a.md",
-      "write insights/b.md",
-      "write insights/c.md",
-      "delete insights/a.md",
-    ]);
+    const log = v.log.filter((l) => !l.includes("workspace"));
+    expect([...log].sort()).toEqual(["delete insights/a.md", "write archive/2025-03-14-insight-a.md", "write insights/b.md", "write insights/c.md"]);
+    expect(log.indexOf("write archive/2025-03-14-insight-a.md")).toBeLessThan(log.indexOf("delete insights/a.md"));
     store.stop();
   });
 
@@ -107,6 +105,38 @@ describe("restoring and deleting archived items", () => {
     expect(store.getState().vault.feed.map((f) => f.id)).toEqual(["f"]);
     expect(v.list("archive")).toEqual([]);
     expect(v.text("feed/f.md")).toBe("---\nid: f\nflagged: true\n---\n\nold\n");
+    store.stop();
+  });
+
+  // Notes written elsewhere, archived, and restored after a reload read their records back from the archive.
+  it.each([
+    ["reference/Reading list.md", "Reading list", (s: VaultStore) => s.actions.archiveReferenceItem("Reading list"), "  Some *books*\r\n\r\n- one\r\n\r\n\r\n"],
+    [
+      "insights/a.md",
+      "a",
+      (s: VaultStore) => s.actions.archiveInsight("a", { stay: true }),
+      "---\r\nid: a\r\naliases: [alpha]\r\ntitle:   'Kept as written'   # mine\r\nsource: https://example.com\r\n---\r\nText\r\n## Possible Use\r\nLater",
+    ],
+    [
+      "projects/p.md",
+      "p",
+      (s: VaultStore) => s.actions.archiveProject("p"),
+      "---\nid: p\nstatus: paused\ncssclasses:\n  - wide\n---\n\n\n## Research Notes\n\nx\n",
+    ],
+  ])("a restore of %s writes the file back byte for byte", async (path, id, archive, text) => {
+    const vault = new MemoryVault();
+    vault.put(path, text);
+    const { store, vault: v } = await openStore(vault);
+    archive(store);
+    await flush();
+    expect(v.has(path)).toBe(false);
+    await store.reload();
+    expect(store.getState().vault.archived.map((r) => r.item.id)).toEqual([id]);
+    store.actions.restoreArchivedItem(id);
+    await flush();
+    expect(store.getState().writeError).toBeNull();
+    expect(v.text(path)).toBe(text);
+    expect(v.list("archive")).toEqual([]);
     store.stop();
   });
 

@@ -1,12 +1,13 @@
 // Archiving items, with the cascades that keep links pointing at archived items out of the vault, and bringing
 // archived items back or deleting them for good.
 
-import { deleteArchive, writeArchive } from "../../formats/kinds/archive";
+import { deleteArchive, restoredItem } from "../../formats/kinds/archive";
 import { NOTE_KINDS } from "../../formats/noteKinds";
+import { noteReader } from "../../formats/noteReaders";
 import type { ArchiveKind, ArchiveRecord, Area, BigIdea, Idea, Insight } from "../../formats/types";
 import { todayIso } from "../../state/dates";
 import { deleteTolerant, type StoreKernel } from "../kernel";
-import { isArchiveKind, listOf, persistItem } from "./itemFiles";
+import { archiveRecordOf, isArchiveKind, listOf, persistItem, writeArchiveRecord } from "./itemFiles";
 import { partialNote } from "../../formats/partialNotes";
 import { ReadOnlyFileError } from "../readOnlyFiles";
 
@@ -29,14 +30,14 @@ function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind
     k.showLimit(new ReadOnlyFileError(k.noteFiles().pathOf(kind, id)).message);
     return null;
   }
-  const record: ArchiveRecord = { type: kind, archivedAt: todayIso(k.now()), item: { ...item } };
+  const record = archiveRecordOf(kind, item, todayIso(k.now()));
   const list = NOTE_KINDS[kind].list;
   k.updateVault((vault) => ({
     ...vault,
     [list]: (vault[list] as unknown as { id: string }[]).filter((x) => x.id !== id),
     archived: [record, ...vault.archived],
   }));
-  const write = () => writeArchive(k.io, k.vaultPath, record);
+  const write = () => writeArchiveRecord(k.io, k.noteFiles(), record);
   const removeFile = () => deleteTolerant(() => NOTE_KINDS[kind].remove(k.io, k.noteFiles(), id));
   const stillArchived = () => k.state().vault.archived.includes(record);
   void k
@@ -137,9 +138,10 @@ export function createArchiveActions(k: StoreKernel) {
     },
 
     /**
-     * Puts an archived item back: written with its kind's writer from the first record of that id, then the files
-     * of every record of that id are deleted; all of them leave the archive and the item goes to the front of its
-     * list. A record of a kind the program never makes has no writer and stays archived.
+     * Puts an archived item back: written with its kind's writer from the first record of that id (as the file it was
+     * archived from, when the record kept it), then the files of every record of that id are deleted; all of them
+     * leave the archive and the item goes to the front of its list. A record of a kind the program never makes has no
+     * writer and stays archived.
      */
     restoreArchivedItem(itemId: string) {
       const records = k.state().vault.archived.filter((r) => r.item.id === itemId);
@@ -149,7 +151,7 @@ export function createArchiveActions(k: StoreKernel) {
         console.warn(`Cannot restore an archived item of kind "${kind}"`);
         return;
       }
-      const item = { ...records[0].item };
+      const item = restoredItem(records[0], noteReader(kind, k.now()));
       const list = NOTE_KINDS[kind].list;
       k.archivedFeedIds.delete(itemId);
       k.updateVault((vault) => ({

@@ -1,7 +1,10 @@
 // Reaching the list and the file of an item of the kinds the store archives, restores and saves.
 
+import { writeArchive } from "../../formats/kinds/archive";
+import type { NoteFiles } from "../../formats/noteFiles";
 import { NOTE_KINDS } from "../../formats/noteKinds";
-import { ARCHIVE_KINDS, type ArchiveKind } from "../../formats/types";
+import { ARCHIVE_KINDS, type ArchiveKind, type ArchiveRecord } from "../../formats/types";
+import type { VaultFiles } from "../../io/vaultIO";
 import type { Vault } from "../../state/vaultModel";
 import type { StoreKernel } from "../kernel";
 
@@ -13,6 +16,25 @@ type WithId = { id: string };
 
 export function listOf<T extends WithId>(vault: Vault, kind: ArchiveKind): T[] {
   return vault[NOTE_KINDS[kind].list] as unknown as T[];
+}
+
+/** The archive record of an item of `kind` archived on `date`, with its file's text as a save of the item writes it. */
+export function archiveRecordOf(kind: ArchiveKind, item: WithId, date: string): ArchiveRecord & { type: ArchiveKind } {
+  return { type: kind, archivedAt: date, item: { ...item }, fileText: NOTE_KINDS[kind].format(item as never) };
+}
+
+/**
+ * Writes the record with the text the item's file holds as it is archived, so that a restore gives back the very
+ * bytes another tool wrote (its body laid out as it was too); a file that cannot be read leaves the record's own.
+ */
+export async function writeArchiveRecord(io: VaultFiles, files: NoteFiles, record: ArchiveRecord & { type: ArchiveKind }): Promise<void> {
+  let fileText = record.fileText;
+  try {
+    fileText = await io.readFile(files.pathOf(record.type, record.item.id));
+  } catch {
+    // Gone, or not to be read: the text a save of the item writes.
+  }
+  await writeArchive(io, files.vaultPath, { ...record, fileText });
 }
 
 /** The list with the item replaced in place, or put at the front when it is not there. */
