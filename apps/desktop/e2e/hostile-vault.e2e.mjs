@@ -81,7 +81,7 @@ try {
     );
     expectEqual(rows.length, 1, "one file not loaded");
     expectEqual(rows[0][0], "bomb.md", "its name");
-    expectTrue(/^Front matter does not parse: its aliases expand it past [\d,]+ values and characters$/.test(rows[0][1]), `its reason: ${rows[0][1]}`);
+    expectTrue(/^Front matter does not parse: its aliases \(\*name\) expand it too far, past [\d,]+ values and characters from [\d,]+ characters of its own$/.test(rows[0][1]), `its reason: ${rows[0][1]}`);
     await app.screenshot("hostile-alias-note-light");
     await app.clickButton("Close", { within: "[data-testid=unreadable-files]" });
     await pageAnswers();

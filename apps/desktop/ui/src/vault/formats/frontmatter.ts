@@ -21,15 +21,26 @@ function dateAsText(date: Date): string {
   return iso.endsWith("T00:00:00.000Z") ? iso.slice(0, 10) : iso;
 }
 
-function datesAsText(value: unknown): unknown {
+/**
+ * The value with every date turned into text. A list or record named in several places (through aliases) is copied
+ * once and stays shared: what the reader made in proportion to the text stays so, rather than growing into a copy
+ * for every place that names it.
+ */
+function datesAsText(value: unknown, copies = new Map<object, unknown>()): unknown {
   if (value instanceof Date) return dateAsText(value);
-  if (Array.isArray(value)) return value.map(datesAsText);
-  if (value !== null && typeof value === "object") {
-    const out: FrontmatterRecord = {};
-    for (const [key, inner] of Object.entries(value)) out[key] = datesAsText(inner);
+  if (value === null || typeof value !== "object") return value;
+  const copied = copies.get(value);
+  if (copied !== undefined) return copied;
+  if (Array.isArray(value)) {
+    const out: unknown[] = [];
+    copies.set(value, out);
+    for (const inner of value) out.push(datesAsText(inner, copies));
     return out;
   }
-  return value;
+  const out: FrontmatterRecord = {};
+  copies.set(value, out);
+  for (const [key, inner] of Object.entries(value)) out[key] = datesAsText(inner, copies);
+  return out;
 }
 
 function isRecord(value: unknown): value is FrontmatterRecord {
@@ -41,7 +52,9 @@ function aliasRefusal(loaded: unknown, textLength: number): string | undefined {
   const limit = expansionLimit(textLength);
   const size = expandedSize(loaded, limit);
   if (size === "holds itself") return "an alias names a value that holds it";
-  if (size === "too large") return `its aliases expand it past ${limit.toLocaleString("en-US")} values and characters`;
+  if (size === "too large") {
+    return `its aliases (*name) expand it too far, past ${limit.toLocaleString("en-US")} values and characters from ${textLength.toLocaleString("en-US")} characters of its own`;
+  }
   return undefined;
 }
 

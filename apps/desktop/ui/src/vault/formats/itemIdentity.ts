@@ -46,12 +46,12 @@ function idText(id: unknown): string | null {
  * file name under "id-from-file-name"; an id that is not a text or cannot name a file leaves the file out with the
  * reason. Of several files with one id only one loads: the file named by the id, else the first; the others are
  * left out with the reason. `elsewhere` names the loaded items whose file is not named by their id, so that their
- * saves and deletions go to that file instead of making a second one.
+ * saves and deletions go to that file instead of making a second one; `paths` names each item's file.
  */
 export function identifyNotes<T extends object>(
   read: readonly ReadNote<T>[],
   rule: IdentityRule,
-): { items: T[]; refused: RefusedNote[]; elsewhere: FiledElsewhere[] } {
+): { items: T[]; paths: string[]; refused: RefusedNote[]; elsewhere: FiledElsewhere[] } {
   const refused: RefusedNote[] = [];
   // Each with the id its file's name stands for (null when the name could not be an id), worked out once.
   const named: { path: string; version: string; id: string; item: T; fileId: string | null }[] = [];
@@ -93,11 +93,13 @@ export function identifyNotes<T extends object>(
     if (holder === undefined || (holder.fileId !== note.id && note.fileId === note.id)) holders.set(note.id, note);
   }
   const items: T[] = [];
+  const paths: string[] = [];
   const elsewhere: FiledElsewhere[] = [];
   for (const note of named) {
     const holder = holders.get(note.id)!;
     if (holder === note) {
       items.push(note.item);
+      paths.push(note.path);
       if (note.fileId !== note.id) elsewhere.push({ id: note.id, path: note.path });
     } else refused.push({ path: note.path, version: note.version, reason: `Same id as ${baseName(holder.path)} ("${note.id}"): only that file is loaded` });
   }
@@ -105,5 +107,5 @@ export function identifyNotes<T extends object>(
     const order = new Map(read.map((r, i) => [r.path, i]));
     refused.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
   }
-  return { items, refused, elsewhere };
+  return { items, paths, refused, elsewhere };
 }

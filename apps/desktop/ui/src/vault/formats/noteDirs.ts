@@ -35,12 +35,22 @@ function noteFilesOf(listed: readonly TimedPath[]): TimedPath[] {
   return named.map(({ file }) => file);
 }
 
+/** A loaded item whose aliases count against the vault's load (`aliasCharge`), with its file and what they count. */
+export interface ChargedNote<T> {
+  path: string;
+  version: string;
+  item: T;
+  charge: number;
+}
+
 /** What a note folder gave: its items in file-name order, and the files left out with their reasons. */
 export interface NoteDirLoad<T> {
   items: T[];
   unreadable: UnreadableFile[];
   /** The items whose file is not named by their id, each with that file. */
   elsewhere: FiledElsewhere[];
+  /** The items whose aliases count against the vault's load, in file-name order (nearly always none). */
+  charged: ChargedNote<T>[];
 }
 
 /** A folder's load with what it listed: every note file's path, and those read only in part. */
@@ -150,6 +160,7 @@ export function buildNoteDir<T extends object>(
   const name = baseName(folder);
   const unreadable: UnreadableFile[] = [];
   const read: ReadNote<T>[] = [];
+  const charges = new Map<string, number>();
   for (const { path } of files) {
     const text = texts.get(path);
     let parse: NoteParse<T> | undefined;
@@ -165,13 +176,18 @@ export function buildNoteDir<T extends object>(
     }
     if (parse === null) continue;
     if ("reason" in parse) unreadable.push(unreadableEntry(name, path, parse.reason, parse.version));
-    else read.push({ path, version: parse.version, item: parse.item });
+    else {
+      read.push({ path, version: parse.version, item: parse.item });
+      if (parse.aliasCharge) charges.set(path, parse.aliasCharge);
+    }
   }
   let items = read.map((r) => r.item);
+  let paths = read.map((r) => r.path);
   let elsewhere: FiledElsewhere[] = [];
   if (options.identity) {
     const identified = identifyNotes(read, options.identity);
     items = identified.items;
+    paths = identified.paths;
     elsewhere = identified.elsewhere;
     for (const r of identified.refused) unreadable.push(unreadableEntry(name, r.path, r.reason, r.version));
   }
@@ -179,7 +195,19 @@ export function buildNoteDir<T extends object>(
     const order = new Map(files.map((file, i) => [file.path, i]));
     unreadable.sort((a, b) => order.get(a.path)! - order.get(b.path)!);
   }
-  return { items, unreadable, elsewhere };
+  return { items, unreadable, elsewhere, charged: chargedNotes(items, paths, read, charges) };
+}
+
+/** The loaded items (each from the file at the same place in `paths`) whose file's parse has a charge. */
+function chargedNotes<T>(items: readonly T[], paths: readonly string[], read: readonly ReadNote<T>[], charges: ReadonlyMap<string, number>): ChargedNote<T>[] {
+  if (charges.size === 0) return [];
+  const versions = new Map(read.map((r) => [r.path, r.version]));
+  const charged: ChargedNote<T>[] = [];
+  items.forEach((item, i) => {
+    const charge = charges.get(paths[i]);
+    if (charge !== undefined) charged.push({ path: paths[i], version: versions.get(paths[i])!, item, charge });
+  });
+  return charged;
 }
 
 /** The paths of the listed files that were read only in part, now or (as `cache` knows) by an earlier load. */
@@ -269,6 +297,8 @@ async function rebuildChanged<T extends object>(
     const before = previous.get(file.path);
     const now = failed.has(file.path) ? undefined : cache.get<T>(file.path);
     if (!before || !now || !("item" in before) || !("item" in now)) return null;
+    // Items that count against the vault's load are listed with their folder's: such a folder is built again whole.
+    if (before.aliasCharge || now.aliasCharge) return null;
     const id = (before.item as { id?: unknown }).id;
     if (typeof id !== "string" || (now.item as { id?: unknown }).id !== id) return null;
     const at = items.indexOf(before.item);

@@ -7,6 +7,7 @@ import { contentVersion, failureReason, notUtf8Reason } from "./unreadableFiles"
 import { markPartial, sizeText } from "./partialNotes";
 import { markRead } from "./readOrigin";
 import { noteLayout, type NoteLayout } from "./noteLayout";
+import { aliasCharge, aliasGrowth } from "./aliasBudget";
 
 /** A file the host could read: its text and what it knew of the file. */
 export type TextRead = Extract<FileText, { text: string }>;
@@ -14,14 +15,29 @@ export type TextRead = Extract<FileText, { text: string }>;
 /** What a parse needs of a read file. */
 export type ReadText = Pick<TextRead, "text" | "whole" | "size" | "not_utf8">;
 
-/** What one file's text gave: an item, a reason to leave the file out, or nothing (skipped without a word). */
-export type NoteParse<T> = { item: T; version: string } | { reason: string; version: string } | null;
+/**
+ * What one file's text gave: an item, a reason to leave the file out, or nothing (skipped without a word). An item
+ * whose aliases count against the vault's load carries what they count (`aliasCharge`); nearly none does.
+ */
+export type NoteParse<T> = { item: T; version: string; aliasCharge?: number } | { reason: string; version: string } | null;
 
 /**
  * A parse as it can cross to another thread: the item without marks, and the layout of its file when the file was
  * read whole (null when only its head was).
  */
-export type PlainNoteParse = { item: object; layout: NoteLayout | null; version: string } | { reason: string; version: string } | null;
+export type PlainNoteParse =
+  | { item: object; layout: NoteLayout | null; version: string; aliasCharge?: number }
+  | { reason: string; version: string }
+  | null;
+
+/**
+ * What the item's aliases count against the vault's load (see `aliasCharge`). Front matter without a "*" holds no
+ * alias, so nearly every note is answered without a walk over its item.
+ */
+function chargeOf(item: object, text: string, layout: NoteLayout | null): number {
+  const { yaml } = layout ?? noteLayout(text);
+  return yaml.includes("*") ? aliasCharge(aliasGrowth(item), yaml.length) : 0;
+}
 
 /**
  * What `reader` makes of the read file, without marks. `nullReason` is why a file the reader answers null for is left
@@ -35,7 +51,11 @@ export function parseNotePlainly(read: ReadText, reader: (text: string) => objec
   if (read.not_utf8 !== undefined) return { reason: notUtf8Reason(read.not_utf8), version };
   try {
     const item = reader(read.text);
-    if (item !== null && item !== undefined) return { item, layout: read.whole ? noteLayout(read.text) : null, version };
+    if (item !== null && item !== undefined) {
+      const layout = read.whole ? noteLayout(read.text) : null;
+      const charge = chargeOf(item, read.text, layout);
+      return charge > 0 ? { item, layout, version, aliasCharge: charge } : { item, layout, version };
+    }
     return nullReason ? { reason: why(nullReason), version } : null;
   } catch (e) {
     return { reason: why(failureReason(e)), version };
@@ -46,7 +66,8 @@ export function parseNotePlainly(read: ReadText, reader: (text: string) => objec
 export function withReadMarks<T>(read: TextRead, plain: PlainNoteParse): NoteParse<T> {
   if (plain === null || "reason" in plain) return plain;
   const item = plain.layout ? markRead(plain.item, plain.layout) : markPartial(plain.item, read.size);
-  return { item: item as T, version: plain.version };
+  const parse = { item: item as T, version: plain.version };
+  return plain.aliasCharge ? { ...parse, aliasCharge: plain.aliasCharge } : parse;
 }
 
 /** `parseNotePlainly` and `withReadMarks` in one, on the page's own thread. */

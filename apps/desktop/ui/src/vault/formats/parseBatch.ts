@@ -24,13 +24,15 @@ type LayoutColumns = { [K in keyof NoteLayout]: NoteLayout[K][] };
 
 /**
  * One entry per text: its item (null when it gave none), why it is left out (null when it is not), its version,
- * and, where it gave an item from a whole file, its file's layout field by field (`hasLayout`).
+ * what its aliases count against the vault's load (0 for nearly every item), and, where it gave an item from a
+ * whole file, its file's layout field by field (`hasLayout`).
  */
 export interface ParseAnswer extends LayoutColumns {
   id: number;
   items: (object | null)[];
   reasons: (string | null)[];
   versions: (string | null)[];
+  aliasCharges: number[];
   hasLayout: boolean[];
 }
 
@@ -57,6 +59,7 @@ export function parseBatch(request: ParseRequest): ParseAnswer {
     items: [],
     reasons: [],
     versions: [],
+    aliasCharges: [],
     hasLayout: [],
     open: [],
     yaml: [],
@@ -74,6 +77,7 @@ export function parseBatch(request: ParseRequest): ParseAnswer {
     answer.items.push(parse !== null && "item" in parse ? parse.item : null);
     answer.reasons.push(parse !== null && "reason" in parse ? parse.reason : null);
     answer.versions.push(parse === null ? null : parse.version);
+    answer.aliasCharges.push(parse !== null && "item" in parse ? (parse.aliasCharge ?? 0) : 0);
     answer.hasLayout.push(layout !== null);
     answer.open.push(layout?.open ?? "");
     answer.yaml.push(layout?.yaml ?? "");
@@ -88,7 +92,7 @@ export function parseBatch(request: ParseRequest): ParseAnswer {
 
 /** The answer as one parse per text, in the order of the request; null when it does not answer `count` texts. */
 export function answeredParses(answer: ParseAnswer, count: number): PlainNoteParse[] | null {
-  const columns = [answer.items, answer.reasons, answer.versions, answer.hasLayout, ...LAYOUT_KEYS.map((key) => answer[key])];
+  const columns = [answer.items, answer.reasons, answer.versions, answer.aliasCharges, answer.hasLayout, ...LAYOUT_KEYS.map((key) => answer[key])];
   if (columns.some((column) => !Array.isArray(column) || column.length !== count)) return null;
   const parses: PlainNoteParse[] = [];
   for (let i = 0; i < count; i++) {
@@ -109,7 +113,8 @@ export function answeredParses(answer: ParseAnswer, count: number): PlainNotePar
             lineBreak: answer.lineBreak[i],
           }
         : null;
-      parses.push({ item, layout, version });
+      const aliasCharge = answer.aliasCharges[i];
+      parses.push(aliasCharge > 0 ? { item, layout, version, aliasCharge } : { item, layout, version });
     } else return null;
   }
   return parses;

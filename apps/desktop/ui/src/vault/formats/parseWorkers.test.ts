@@ -10,6 +10,7 @@ import { NoteParseWorkers, type BatchParse } from "./parseWorkers";
 import { readOrigin } from "./readOrigin";
 import { partialNote } from "./partialNotes";
 import type { NoteFolderKind } from "./noteFiles";
+import { nearBudgetIdea, noteWith } from "../testing/aliasNotes";
 
 const NOW = Date.parse("2026-03-02T09:00:00Z");
 const insight = (id: string, extra = "") =>
@@ -37,6 +38,7 @@ describe("parsing in a worker", () => {
     { name: "a file the reader answers null for, without one", kind: "archive", read: read("---\nid: e\n---\n") },
     { name: "a capture, aged to the load's time", kind: "feed", read: read("---\nid: f\ncreated: '2026-03-01T09:00:00Z'\n---\n\nCaptured\n") },
     { name: "CRLF line breaks", kind: "insight", read: read(insight("g").replaceAll("\n", "\r\n")) },
+    { name: "aliases that count against the vault's load", kind: "idea", read: read(noteWith(nearBudgetIdea("h"))) },
   ];
 
   it.each(cases)("gives the page's own parse: $name", async ({ kind, read: file, nullReason }) => {
@@ -50,6 +52,15 @@ describe("parsing in a worker", () => {
       if (readOrigin(here.item)) expect(readOrigin(there.item)?.item).toBe(there.item);
       expect(partialNote(there.item)).toEqual(partialNote(here.item));
     }
+  });
+
+  it("keeps an aliased list shared on the way back, and what the aliases count", async () => {
+    const file = read(noteWith(nearBudgetIdea("h")));
+    const [plain] = await acrossThreads("idea")([file]);
+    expect(plain !== null && "item" in plain && plain.aliasCharge).toBeGreaterThan(0);
+    const item = plain !== null && "item" in plain ? (plain.item as { a2: unknown[]; b: unknown[] }) : null;
+    expect(item?.b[0]).toBe(item?.a2);
+    expect(item?.a2[0]).toBe(item?.a2[9]);
   });
 
   it("refuses an answer that does not fit the batch", () => {

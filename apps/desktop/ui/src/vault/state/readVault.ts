@@ -11,6 +11,7 @@ import type { FeedItem } from "../formats/types";
 import { noteReader, type NOTE_READERS } from "../formats/noteReaders";
 import { NoteParseWorkers } from "../formats/parseWorkers";
 import { readContentFiles, type ContentSnapshot } from "./contentFiles";
+import { withinAliasBudget, type AliasBudgetMemo } from "./aliasLoadBudget";
 import { parseTodayWithReset } from "./dayRollover";
 import {
   defaultWeeklyReview,
@@ -44,6 +45,7 @@ export interface LoadedVault {
 export class VaultLoadCache {
   readonly notes = new NoteParseCache();
   readonly content = new NoteParseCache();
+  readonly aliasBudget: AliasBudgetMemo = new WeakMap();
 }
 
 /** Kinds whose files need an id of their own; the others take their file name when they have none. */
@@ -115,67 +117,57 @@ async function readVaultWith(
   onWorkspace: ((workspace: Workspace) => void) | undefined,
   workers: NoteParseWorkers | null,
 ): Promise<LoadedVault> {
-  // Every folder's load, in the order the folders are asked for, with its kind.
+  // Every folder's load, in the order the folders are asked for, with its kind. A folder's items are taken once
+  // every folder has loaded: what aliases may add is counted across the folders in this order.
   const loading: Promise<ListedNoteDirLoad<object>>[] = [];
   const kinds: NoteFolderKind[] = [];
-  const notes = <K extends NoteFolderKind>(kind: K, options: NoteDirOptions): Promise<ItemOf<K>[]> => {
+  const notes = <K extends NoteFolderKind>(kind: K, options: NoteDirOptions): number => {
     const folder = vaultFile(vaultPath, NOTE_FOLDERS[kind]);
     const elsewhere = workers?.forKind(kind, now, options.nullReason);
-    const load = loadNoteDir<ItemOf<K>>(io, folder, noteReader(kind, now) as (text: string) => ItemOf<K> | null, options, cache?.notes, elsewhere);
-    loading.push(load);
+    loading.push(loadNoteDir<ItemOf<K>>(io, folder, noteReader(kind, now) as (text: string) => ItemOf<K> | null, options, cache?.notes, elsewhere));
     kinds.push(kind);
-    return load.then((loaded) => loaded.items);
+    return loading.length - 1;
   };
+  const folderIndex = {
+    insight: notes("insight", OWN_ID),
+    connection: notes("connection", OWN_ID),
+    idea: notes("idea", OWN_ID),
+    bigIdea: notes("bigIdea", OWN_ID),
+    reference: notes("reference", ID_FROM_FILE_NAME),
+    project: notes("project", OWN_ID),
+    area: notes("area", OWN_ID),
+    moc: notes("moc", ID_FROM_FILE_NAME),
+    feed: notes("feed", OWN_ID),
+    spark: notes("spark", ID_FROM_FILE_NAME),
+    archive: notes("archive", ARCHIVE),
+  } satisfies Record<NoteFolderKind, number>;
   const json = <T>(relative: string) => io.readJsonFile<T>(vaultFile(vaultPath, relative));
   const [
-    insights,
-    connections,
-    ideas,
-    bigIdeas,
-    reference,
-    projects,
-    areas,
-    mocs,
-    feed,
-    sparks,
-    archived,
-    workspace,
-    settings,
-    today,
-    weeklyReview,
-    meta,
-    themes,
-    incubator,
-    questions,
-    candidates,
-    loadedContent,
+    loads,
+    [workspace, settings, today, weeklyReview, meta, themes, incubator, questions, candidates, loadedContent],
   ] = await Promise.all([
-    notes("insight", OWN_ID),
-    notes("connection", OWN_ID),
-    notes("idea", OWN_ID),
-    notes("bigIdea", OWN_ID),
-    notes("reference", ID_FROM_FILE_NAME),
-    notes("project", OWN_ID),
-    notes("area", OWN_ID),
-    notes("moc", ID_FROM_FILE_NAME),
-    notes("feed", OWN_ID).then((items) => items.map((item) => feedAgedAt(item, now))),
-    notes("spark", ID_FROM_FILE_NAME),
-    notes("archive", ARCHIVE),
-    json<Workspace>(STATE_FILES.workspace).then((read) => {
-      onWorkspace?.(workspaceOrDefault(read));
-      return read;
-    }),
-    json<Settings>(STATE_FILES.settings),
-    json<DayRecord>(STATE_FILES.today),
-    json<WeeklyReview>(STATE_FILES.weeklyReview),
-    json<Meta>(STATE_FILES.meta),
-    json<unknown>(STATE_FILES.themes),
-    json<unknown>(STATE_FILES.incubator),
-    json<unknown>(STATE_FILES.questions),
-    json<unknown>(STATE_FILES.mocCandidates),
-    readContentFiles(io, vaultPath, cache?.content),
+    Promise.all(loading),
+    Promise.all([
+      json<Workspace>(STATE_FILES.workspace).then((read) => {
+        onWorkspace?.(workspaceOrDefault(read));
+        return read;
+      }),
+      json<Settings>(STATE_FILES.settings),
+      json<DayRecord>(STATE_FILES.today),
+      json<WeeklyReview>(STATE_FILES.weeklyReview),
+      json<Meta>(STATE_FILES.meta),
+      json<unknown>(STATE_FILES.themes),
+      json<unknown>(STATE_FILES.incubator),
+      json<unknown>(STATE_FILES.questions),
+      json<unknown>(STATE_FILES.mocCandidates),
+      readContentFiles(io, vaultPath, cache?.content),
+    ]),
   ]);
-  const folderLoads = await Promise.all(loading);
+  const folderLoads = withinAliasBudget(
+    loads.map((load, i) => ({ folder: NOTE_FOLDERS[kinds[i]], load })),
+    cache?.aliasBudget,
+  );
+  const items = <K extends NoteFolderKind>(kind: K) => folderLoads[folderIndex[kind]].items as ItemOf<K>[];
   const filedOtherwise = folderLoads.flatMap(({ elsewhere }, i): FiledOtherwise[] => {
     const kind = kinds[i];
     return kind === "archive" ? [] : elsewhere.map(({ id, path }) => ({ kind, id, file: `${NOTE_FOLDERS[kind]}/${baseName(path)}` }));
@@ -184,18 +176,18 @@ async function readVaultWith(
   cache?.notes.keepOnly(new Set(folderLoads.flatMap((load) => load.listed)));
   const metaRecord = isRecord(meta) ? (meta as Meta) : null;
   const vault: Vault = {
-    insights,
-    connections,
-    ideas,
-    bigIdeas,
-    reference,
-    projects,
-    areas,
-    mocs,
+    insights: items("insight"),
+    connections: items("connection"),
+    ideas: items("idea"),
+    bigIdeas: items("bigIdea"),
+    reference: items("reference"),
+    projects: items("project"),
+    areas: items("area"),
+    mocs: items("moc"),
     moc_candidates: listOf(candidates, metaRecord, "moc_candidates"),
-    feed,
-    sparks,
-    archived,
+    feed: items("feed").map((item) => feedAgedAt(item, now)),
+    sparks: items("spark"),
+    archived: items("archive"),
     content: loadedContent.content,
     learningThemes: listOf(themes, metaRecord, "learningThemes"),
     ideaIncubator: listOf(incubator, metaRecord, "ideaIncubator"),
