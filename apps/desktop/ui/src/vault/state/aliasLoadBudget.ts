@@ -35,15 +35,16 @@ export type AliasBudgetMemo = WeakMap<object, Budgeted>;
 
 /** The load with the notes of `refused` left out and listed among its files not loaded. */
 function withoutNotes<T extends object>(folder: string, load: ListedNoteDirLoad<T>, refused: ReadonlySet<string>): ListedNoteDirLoad<T> {
-  const left = new Set(load.charged.filter((note) => refused.has(note.path)).map((note) => note.item));
+  const leftOut = load.charged.filter((note) => refused.has(note.path));
+  const items = new Set(leftOut.map((note) => note.item));
   const listed = new Map(load.listed.map((path, i) => [path, i]));
   const unreadable: UnreadableFile[] = [
     ...load.unreadable,
-    ...load.charged.filter((note) => refused.has(note.path)).map((note) => unreadableEntry(folder, note.path, OVER_ALIAS_BUDGET, note.version)),
+    ...leftOut.map((note) => unreadableEntry(folder, note.path, OVER_ALIAS_BUDGET, note.version)),
   ].sort((a, b) => (listed.get(a.path) ?? 0) - (listed.get(b.path) ?? 0));
   return {
     ...load,
-    items: load.items.filter((item) => !left.has(item)),
+    items: load.items.filter((item) => !items.has(item)),
     unreadable,
     elsewhere: load.elsewhere.filter((filed) => !refused.has(filed.path)),
     charged: load.charged.filter((note) => !refused.has(note.path)),
