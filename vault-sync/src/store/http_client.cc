@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -44,6 +45,11 @@ struct Exchange {
   bool send_once = false;
   int connections = 0;  // how often the request was about to go out on a connection
   bool resend_refused = false;
+  // The deadline: the exchange's start, its floor and pace (`HttpClientOptions`), and when it was passed.
+  std::chrono::steady_clock::time_point started;
+  std::chrono::milliseconds deadline_floor{0};
+  std::uint64_t deadline_pace = 1;
+  std::optional<std::chrono::steady_clock::duration> overran;
 };
 
 // Before a 2xx body's bytes are kept: its buffer sized from the announced length, and its bytes granted. False
@@ -144,8 +150,22 @@ int on_prerequest(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Exchange*>(user)->cancel->cancelled() ? 1 : 0;
+// Called about once a second, and whenever bytes move: a cancelled request, or one past its deadline, ends.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  if (exchange.cancel->cancelled()) return 1;
+  if (exchange.deadline_floor.count() > 0) {
+    const std::uint64_t moved = exchange.upload.size() + static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0));
+    const auto allowed = exchange.deadline_floor + std::chrono::milliseconds(moved / exchange.deadline_pace * 1000 +
+                                                                             moved % exchange.deadline_pace * 1000 /
+                                                                                 exchange.deadline_pace);
+    const auto elapsed = std::chrono::steady_clock::now() - exchange.started;
+    if (elapsed > allowed) {
+      exchange.overran = elapsed;
+      return 1;
+    }
+  }
+  return 0;
 }
 
 struct HeaderList {
@@ -204,6 +224,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
   if (handle == nullptr) return SyncError::store(curl_easy_strerror(CURLE_FAILED_INIT));
 
   Exchange exchange;
+  exchange.started = std::chrono::steady_clock::now();
+  exchange.deadline_floor = options_.deadline_floor;
+  exchange.deadline_pace = std::max<std::uint64_t>(options_.deadline_bytes_per_second, 1);
   exchange.cancel = &cancel;
   exchange.handle = handle;
   exchange.max_success_body = request.max_success_body;
@@ -268,6 +291,10 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, const CancelSi
     if (status == 0 && (exchange.resend_refused || code == CURLE_SEND_FAIL_REWIND))
       return SyncError::store(kConnectionClosedText);
     std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(code));
+    if (exchange.overran && !cancel.cancelled()) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*exchange.overran).count();
+      text = std::string(kDeadlineText) + " after " + std::to_string(seconds) + " seconds";
+    }
     if (status == 0) return SyncError::store(std::move(text));
     exchange.response.transfer_error = std::move(text);
   }

@@ -2,7 +2,8 @@
 // The object store client's HTTP transport, on libcurl. HTTPS always verifies the server's certificate and host
 // name; redirects are never followed (they would resend the signed authorisation); the path is sent exactly as
 // given (no dot-segment squashing, so the path received is the path signed); a connect time limit and a low-speed
-// abort end a stalled exchange; a cancelled `CancelSignal` aborts a running request. Nothing is logged: no verbose
+// abort end a stalled exchange, and a deadline that grows with the bytes moved ends one that merely drips; a
+// cancelled `CancelSignal` aborts a running request. Nothing is logged: no verbose
 // output and no header dumps.
 //
 // Thread-safety: one `HttpClient` may send any number of requests at once from different threads; each keeps its
@@ -99,7 +100,17 @@ struct HttpClientOptions {
   // The whole exchange, connecting included, ends after this long with a transport failure (or `transfer_error`
   // once the status line has arrived). 0: no limit beyond the stall rule above.
   std::chrono::milliseconds total_timeout{0};
+  // A deadline that grows with what the exchange moves: it ends `deadline_floor` after its start plus one second for
+  // every `deadline_bytes_per_second` bytes of its request body and of the answer's body received so far, with a
+  // transport failure (or `transfer_error`) whose text is kDeadlineText. An exchange that keeps moving at that pace
+  // on average meets it however large its body; one that drips fails after about the floor. 0: no deadline.
+  std::chrono::milliseconds deadline_floor{0};
+  std::uint64_t deadline_bytes_per_second = 4096;
 };
+
+// The text of an exchange that ran past its deadline (`HttpClientOptions::deadline_floor`), before " after <n>
+// seconds".
+inline constexpr const char* kDeadlineText = "the request timed out";
 
 class HttpClient {
  public:

@@ -168,6 +168,44 @@ TEST_F(ObjectRequestsOnMoto, ABrokenOrStalledAnswerIsATransportFailure) {
   EXPECT_TRUE(testing::took_less_than("a 1 s stall limit", std::chrono::steady_clock::now() - start, 20s));
 }
 
+// A server that drips its answer, a byte at a time but never slowly enough for the stall rule, is cut off at the
+// request's deadline; one whose bytes keep the deadline's pace, however slow, is read to its end.
+TEST_F(ObjectRequestsOnMoto, AnAnswerThatDripsEndsAtTheDeadlineAndOneThatKeepsPaceIsReadWhole) {
+  const struct {
+    const char* what;
+    std::uint64_t pace;  // bytes per second the deadline allows for
+    std::size_t bytes;
+    bool timed_out;
+  } cases[] = {
+      {"drips far below the pace", 4096, 1000, true},
+      {"keeps the pace", 5, 40, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const R2Store s = store({.cancel = {},
+                             .connect_timeout = 2000ms,
+                             .stall_timeout = 30s,
+                             .deadline_floor = 1s,
+                             .deadline_bytes_per_second = c.pace,
+                             .requests_in_flight = 1});
+    proxy_->script(Fault::drip("GET", "/" + bucket_ + "/content/", c.bytes, 25ms));
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = get_object(s, "content/x");
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (c.timed_out) {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error().kind(), SyncError::Store);
+      EXPECT_TRUE(answer.error().display().starts_with("store: the request timed out after "))
+          << answer.error().display();
+      // The deadline ended it, not the answer's end 25 seconds on, nor the stall rule (which never fires).
+      EXPECT_TRUE(testing::took_less_than("a dripping answer with a 1 s deadline", took, 15s));
+    } else {
+      ASSERT_TRUE(answer.ok()) << answer.error().display();
+      EXPECT_EQ(answer->size(), c.bytes);
+    }
+  }
+}
+
 TEST_F(ObjectRequestsOnMoto, ABodyOverItsLimitIsNotReadOn) {
   const R2Store s = store();
   const std::size_t oversized = kMaxResponseBodyBytes + 1;

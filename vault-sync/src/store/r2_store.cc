@@ -63,7 +63,10 @@ R2Store::R2Store(std::string account_id, std::string bucket, std::string access_
                          .low_speed_time = options.stall_timeout,
                          .allow_plain_http = false,
                          .ca_file = {},
-                         .no_proxy = false};
+                         .no_proxy = false,
+                         .total_timeout = std::chrono::milliseconds(0),
+                         .deadline_floor = options.deadline_floor,
+                         .deadline_bytes_per_second = options.deadline_bytes_per_second};
   host_ = account_id_ + std::string(kEndpointSuffix);
   url_base_ = "https://" + host_;
   if (const char* test_endpoint = std::getenv(kTestEndpointVariable); test_endpoint != nullptr) {

@@ -33,6 +33,12 @@ struct StoreOptions {
   std::chrono::milliseconds connect_timeout{10'000};
   // A request slower than one byte per second for this long fails with a transport failure.
   std::chrono::seconds stall_timeout{30};
+  // Every request has a deadline, however its server paces its bytes: `deadline_floor` from its start, plus a second
+  // for every `deadline_bytes_per_second` bytes it sends or has received (so an upload or download of any size that
+  // moves at least that fast on average, 32 kbit/s, always meets it). Past it the request fails with SyncError::Store
+  // "the request timed out after <n> seconds" (`kDeadlineText`).
+  std::chrono::milliseconds deadline_floor{120'000};
+  std::uint64_t deadline_bytes_per_second = 4096;
   // How many requests the store's users send at once where the order of the answers does not matter (a pass's
   // content transfers, the reads of the manifest shards); 1 sends one request at a time.
   std::size_t requests_in_flight = 8;

@@ -65,6 +65,13 @@ Fault Fault::flood_without_length(std::string path_prefix, std::size_t bytes) {
   return fault;
 }
 
+Fault Fault::drip(std::string method, std::string path_prefix, std::size_t bytes, std::chrono::milliseconds every) {
+  Fault fault = flood(std::move(path_prefix), bytes);
+  fault.method = std::move(method);
+  fault.drip_every = every;
+  return fault;
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [n, v] : headers)
     if (same_name(n, name)) return v;
@@ -155,6 +162,18 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
       return;
     }
     const std::string head = fault->body;
+    if (fault->drip_every.count() > 0) {
+      response.set_content_provider(
+          head.size() + fault->filler_bytes, "application/octet-stream",
+          [this, head, every = fault->drip_every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset < head.size()) return sink.write(head.data() + offset, head.size() - offset);
+            std::unique_lock lock(mutex_);
+            if (stopping_changed_.wait_for(lock, every, [this] { return stopping_; })) return false;
+            lock.unlock();
+            return sink.write("x", 1);
+          });
+      return;
+    }
     if (!fault->announce_length) {
       const std::size_t total = head.size() + fault->filler_bytes;
       response.set_chunked_content_provider(

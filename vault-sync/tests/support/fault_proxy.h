@@ -31,6 +31,9 @@ struct Fault {
   std::size_t filler_bytes = 0;
   // With `filler_bytes`: the answer announces its length (Content-Length), or it goes in chunks without one.
   bool announce_length = true;
+  // With `filler_bytes` and an announced length: the filler goes one byte at a time, each this long after the one
+  // before (a server that drips its answer).
+  std::chrono::milliseconds drip_every{0};
 
   // Answer `times` requests of `method` with `status` (and the given headers and body) instead of forwarding.
   static Fault answer(std::string method, int status, HttpHeaders headers = {}, std::string body = {}, int times = 1);
@@ -44,6 +47,9 @@ struct Fault {
   static Fault flood(std::string path_prefix, std::size_t bytes);
   // The same, with a body sent in chunks that never says how long it is.
   static Fault flood_without_length(std::string path_prefix, std::size_t bytes);
+  // Answer the next request of `method` whose target begins with `path_prefix` with a 200 announcing `bytes` bytes,
+  // sent one byte every `every`.
+  static Fault drip(std::string method, std::string path_prefix, std::size_t bytes, std::chrono::milliseconds every);
 };
 
 struct RecordedRequest {
