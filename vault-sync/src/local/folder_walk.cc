@@ -1,10 +1,15 @@
 #include "local/folder_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
+
+#include "paths/vault_paths.h"
 
 namespace vault_sync {
 namespace {
@@ -15,32 +20,57 @@ struct DirCloser {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-void walk(const std::string& folder, std::set<FolderId>& walked, const std::function<void(const WalkedEntry&)>& visit) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) return;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    struct stat info;
-    const bool readable = ::stat(path.c_str(), &info) == 0;
-    if (readable && S_ISDIR(info.st_mode)) {
-      if (walked.insert({info.st_dev, info.st_ino}).second) walk(path, walked, visit);
-      continue;
-    }
-    visit(WalkedEntry{name, path, readable ? &info : nullptr});
-  }
+// One open folder on the walk's way, read as the walk goes.
+struct Level {
+  std::unique_ptr<DIR, DirCloser> dir;
+  std::string path;
+  std::size_t depth = 0;
+};
+
+std::unique_ptr<DIR, DirCloser> open_below(int folder, const char* name) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) ::close(fd);
+  return std::unique_ptr<DIR, DirCloser>(dir);
 }
 
 }  // namespace
 
 void walk_folder_entries(const std::string& folder, const std::function<void(const WalkedEntry&)>& visit) {
   std::set<FolderId> walked;
-  struct stat info;
-  if (::stat(folder.c_str(), &info) == 0) walked.insert({info.st_dev, info.st_ino});
-  walk(folder, walked, visit);
+  std::vector<Level> stack;
+  {
+    std::unique_ptr<DIR, DirCloser> top(::opendir(folder.c_str()));
+    if (!top) return;
+    struct stat info;
+    if (::fstat(::dirfd(top.get()), &info) == 0) walked.insert({info.st_dev, info.st_ino});
+    stack.push_back({std::move(top), folder, 0});
+  }
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    const dirent* entry = ::readdir(level.dir.get());
+    if (entry == nullptr) {
+      stack.pop_back();
+      continue;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = level.path;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    const int at = ::dirfd(level.dir.get());
+    struct stat info;
+    const bool readable = ::fstatat(at, entry->d_name, &info, 0) == 0;
+    if (readable && S_ISDIR(info.st_mode)) {
+      // Deeper than any vault path may go, a folder is not walked: the walk's open folders stay few.
+      if (level.depth + 1 >= kMaxVaultPathDepth || !walked.insert({info.st_dev, info.st_ino}).second) continue;
+      auto below = open_below(at, entry->d_name);
+      if (below) stack.push_back({std::move(below), std::move(path), level.depth + 1});
+      continue;
+    }
+    visit(WalkedEntry{name, path, readable ? &info : nullptr});
+  }
 }
 
 }  // namespace vault_sync

@@ -1,6 +1,5 @@
 #include "local/local_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cerrno>
-#include <set>
 #include <utility>
 
 #include "local/unique_fd.h"
+#include "local/vault_root.h"
+#include "local/vault_walk.h"
 #include "records/uuid.h"
 
 namespace vault_sync {
@@ -25,96 +25,6 @@ SyncError io_error(std::error_code code) { return SyncError::io(code, code.messa
 
 SyncError io_error_with_path(std::error_code code, const fs::path& path) {
   return SyncError::io(code, code.message() + " (path: " + path.string() + ")");
-}
-
-// Owns one open directory stream.
-class Dir {
- public:
-  explicit Dir(DIR* dir) : dir_(dir) {}
-  Dir(const Dir&) = delete;
-  Dir& operator=(const Dir&) = delete;
-  ~Dir() {
-    if (dir_) ::closedir(dir_);
-  }
-  DIR* get() const { return dir_; }
-
- private:
-  DIR* dir_;
-};
-
-using FolderId = std::pair<dev_t, ino_t>;
-
-// Entries that are gone by the time they are looked at, or links that lead nowhere (dangling, or in a loop of
-// links): neither file nor folder.
-bool names_nothing(int err) { return err == ENOENT || err == ELOOP; }
-
-// Whether the link `name` in the open folder `at` leads (followed to its end) to a place outside `root`, the
-// walked folder's real path. A link that leads nowhere is not outside: the walk skips it as naming nothing.
-bool leads_outside(int at, const char* name, const std::string& root) {
-  UniqueFd target(::openat(at, name, O_PATH | O_CLOEXEC));
-  if (!target.valid()) return false;
-  char real[PATH_MAX + 1];
-  const std::string link = "/proc/self/fd/" + std::to_string(target.get());
-  const ssize_t n = ::readlink(link.c_str(), real, PATH_MAX);
-  if (n <= 0) return true;  // a place that cannot be named is not known to be inside
-  const std::string_view place(real, static_cast<std::size_t>(n));
-  if (root == "/") return false;
-  return !(place.starts_with(root) && (place.size() == root.size() || place[root.size()] == '/'));
-}
-
-struct WalkRoot {
-  std::string real;  // the walked folder's canonical path
-};
-
-// Walks the folder open as `folder_fd` (owned), shown as `folder`. Every entry is looked at relative to the open
-// folder, so depth is not limited by the longest path the system accepts. `ancestors` holds the folders on the
-// way down (itself included): a folder reached again through a link while still being walked is a cycle and is
-// skipped; reached under a second name elsewhere, it is walked again, so each of its names is listed.
-void walk_into(UniqueFd folder_fd, const fs::path& folder, std::set<FolderId>& ancestors, const WalkRoot& root,
-               LocalFileListing& out, const std::function<void(fs::path)>& take_file) {
-  Dir dir(::fdopendir(folder_fd.get()));
-  if (!dir.get()) {
-    out.unreadable.push_back({folder, last_error(), true});
-    return;
-  }
-  folder_fd.release();  // now the stream's
-  const int at = ::dirfd(dir.get());
-  while (true) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (!entry) {
-      // A listing cut short: the folder's other entries are unknown.
-      if (errno != 0) out.unreadable.push_back({folder, last_error(), true});
-      return;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    fs::path path = folder / name;
-    struct stat st;
-    const bool maybe_link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-    if (maybe_link && ::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
-        leads_outside(at, entry->d_name, root.real)) {
-      out.unreadable.push_back({std::move(path), std::make_error_code(std::errc::cross_device_link), false, true});
-      continue;
-    }
-    if (::fstatat(at, entry->d_name, &st, 0) != 0) {
-      if (!names_nothing(errno)) out.unreadable.push_back({std::move(path), last_error(), false});
-      continue;
-    }
-    if (S_ISREG(st.st_mode)) {
-      take_file(std::move(path));
-    } else if (S_ISDIR(st.st_mode)) {
-      const FolderId id{st.st_dev, st.st_ino};
-      if (!ancestors.insert(id).second) continue;
-      UniqueFd sub(::openat(at, entry->d_name, O_DIRECTORY | O_RDONLY | O_CLOEXEC));
-      if (sub.valid()) {
-        walk_into(std::move(sub), path, ancestors, root, out, take_file);
-      } else if (!names_nothing(errno)) {
-        out.unreadable.push_back({std::move(path), last_error(), true});
-      }
-      ancestors.erase(id);
-    }
-  }
 }
 
 // Opens the folder holding `path` one component at a time, each relative to the one before (links followed, as
@@ -194,23 +104,19 @@ Result<LocalFileListing> walk_local_files(const fs::path& folder) {
 }
 
 Result<LocalFileListing> walk_local_files(const fs::path& folder, const std::function<void(fs::path)>& visit) {
-  struct stat st;
-  if (stat_path(folder, st) != 0) {
-    const std::error_code ec = last_error();
-    if (ec == std::errc::no_such_file_or_directory) return LocalFileListing{};
-    return io_error(ec);
+  auto root = VaultRoot::open(folder);
+  if (!root) {
+    if (root.error() == std::errc::no_such_file_or_directory) return LocalFileListing{};
+    return io_error(root.error());
   }
-  UniqueFd top(open_path(folder, O_DIRECTORY | O_RDONLY | O_CLOEXEC));
-  if (!top.valid()) return io_error(last_error());
   LocalFileListing out;
-  std::set<FolderId> ancestors{{st.st_dev, st.st_ino}};
-  std::error_code ec;
-  const WalkRoot root{fs::canonical(folder, ec).string()};
-  if (ec) return io_error(ec);
-  walk_into(std::move(top), folder, ancestors, root, out, visit);
-  // The folder itself could not be listed: nothing is known.
-  for (const auto& entry : out.unreadable)
-    if (entry.folder && entry.path == folder) return io_error(entry.error);
+  auto walked = walk_vault(
+      *root, [&](const WalkedFile& file) { visit(folder / file.path); },
+      [&](LeftOut left) {
+        out.unreadable.push_back(
+            {folder / left.path, left.error, left.folder, left.why == LeftOut::LeadsOutside, left.why});
+      });
+  if (!walked) return io_error(walked.error());
   return out;
 }
 
@@ -218,7 +124,7 @@ Result<std::vector<fs::path>> list_local_files(const fs::path& folder) {
   auto walked = walk_local_files(folder);
   if (!walked) return std::move(walked).error();
   for (const auto& entry : walked->unreadable)
-    if (entry.folder) return io_error(entry.error);
+    if (entry.folder && entry.why == LeftOut::Unreadable) return io_error(entry.error);
   return std::move(walked->files);
 }
 
@@ -226,11 +132,15 @@ Result<std::string> read_local_file(const fs::path& path, std::size_t max_bytes)
   // Non-blocking, so that opening a pipe left where a file was does not wait for a writer that never comes.
   UniqueFd fd(open_path(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return io_error_with_path(last_error(), path);
+  return read_open_file(fd.get(), path, max_bytes);
+}
+
+Result<std::string> read_open_file(int fd, const fs::path& shown, std::size_t max_bytes) {
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return io_error_with_path(last_error(), path);
-  if (S_ISDIR(st.st_mode)) return io_error_with_path(std::make_error_code(std::errc::is_a_directory), path);
-  if (!S_ISREG(st.st_mode)) return io_error_with_path(std::make_error_code(std::errc::invalid_argument), path);
-  const auto too_large = [&] { return io_error_with_path(std::make_error_code(std::errc::file_too_large), path); };
+  if (::fstat(fd, &st) != 0) return io_error_with_path(last_error(), shown);
+  if (S_ISDIR(st.st_mode)) return io_error_with_path(std::make_error_code(std::errc::is_a_directory), shown);
+  if (!S_ISREG(st.st_mode)) return io_error_with_path(std::make_error_code(std::errc::invalid_argument), shown);
+  const auto too_large = [&] { return io_error_with_path(std::make_error_code(std::errc::file_too_large), shown); };
   if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > max_bytes) return too_large();
   // Read straight into a buffer of the file's size (one more byte shows the end without another round); a file
   // that grows meanwhile is read on into a buffer grown by half.
@@ -242,10 +152,10 @@ Result<std::string> read_local_file(const fs::path& path, std::size_t max_bytes)
   while (true) {
     if (filled > max_bytes) return too_large();
     if (filled == out.size()) out.resize(out.size() + std::max(kStep, out.size() / 2));
-    const ssize_t n = ::read(fd.get(), out.data() + filled, out.size() - filled);
+    const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return io_error_with_path(last_error(), path);
+      return io_error_with_path(last_error(), shown);
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);

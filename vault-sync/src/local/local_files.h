@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "local/vault_walk.h"
 #include "records/local_file_entry.h"
 #include "records/result.h"
 #include "records/text_pieces.h"
@@ -29,14 +30,15 @@ struct LocalFileMetadata {
   mode_t mode = 0;  // the permission bits
 };
 
-// A file or folder below a walked folder that could not be examined (its metadata) or listed (a folder): what is
-// in it, or whether it still exists, is unknown.
+// A file or folder below a walked folder that the walk left out (`LeftOut`): what is in it, or whether it still
+// exists, is unknown.
 struct UnreadableEntry {
   std::filesystem::path path;
   std::error_code error;
-  bool folder = false;  // a folder that could not be opened or listed to its end
+  bool folder = false;  // a folder that could not be opened or listed to its end (or lies too deep)
   // A symbolic link whose target lies outside the walked folder (`error` is EXDEV): neither read nor entered.
   bool leads_outside = false;
+  LeftOut::Why why = LeftOut::Unreadable;
 };
 
 struct LocalFileListing {
@@ -44,16 +46,12 @@ struct LocalFileListing {
   std::vector<UnreadableEntry> unreadable;
 };
 
-// Every regular file below `folder` (links followed), depth first in the system's entry order; hidden files
-// included. A missing `folder` gives an empty listing. A folder reachable under several names (through links) is
-// listed under each of them; a link that leads back to a folder still being walked (one of the current folder's
-// ancestors, by device and inode) is not followed, so link cycles end. Each entry is examined relative to its
-// open folder, so no depth is too deep. An entry that names nothing (gone meanwhile, a dangling link, a loop of
-// links) is skipped; one whose metadata cannot be read for another reason, and a folder that cannot be opened or
-// listed to its end, are reported in `unreadable` and the walk goes on. A symbolic link whose target (followed to
-// the end) lies outside `folder` is never read or entered: it is reported in `unreadable` with `leads_outside`.
-// Links that stay inside `folder` are followed. Failure: the bare I/O error of `folder` itself when it cannot be
-// examined or listed.
+// Every regular file below `folder` (links followed while they stay inside it), by `walk_vault`: depth first in
+// the system's entry order, hidden files included, never deeper than a vault path may be. A missing `folder` gives
+// an empty listing. Entries that name nothing (gone meanwhile, a dangling link, a loop of links) are skipped; what
+// the walk leaves out (cannot be examined or listed, a link out of `folder`, too deep or too long) is reported in
+// `unreadable` and the walk goes on. Failure: the bare I/O error of `folder` itself when it cannot be opened or
+// listed.
 Result<LocalFileListing> walk_local_files(const std::filesystem::path& folder);
 // The same walk, handing each file's path to `visit` as soon as it is found instead of listing it (`files` of the
 // result stays empty), so that a folder of many files is walked without holding every path at once. On failure
@@ -72,6 +70,10 @@ Result<std::vector<std::filesystem::path>> list_local_files(const std::filesyste
 // "<system text> (path: <path>)".
 Result<std::string> read_local_file(const std::filesystem::path& path,
                                     std::size_t max_bytes = static_cast<std::size_t>(-1));
+// The same, of a file already open for reading (`shown` is the path its errors name): the rules of
+// `read_local_file` from the examination on.
+Result<std::string> read_open_file(int fd, const std::filesystem::path& shown,
+                                   std::size_t max_bytes = static_cast<std::size_t>(-1));
 
 // The most a small state or settings file of `.velmora` may hold when the sync side reads it (the wrapped key, the
 // bucket settings): a thousand times what they hold, so that a file a peer or a program swapped in costs nothing.

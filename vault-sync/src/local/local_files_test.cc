@@ -103,9 +103,11 @@ TEST(ListLocalFiles, ListsAFolderUnderEveryNameALinkGivesIt) {
 TEST(WalkLocalFiles, ReportsWhatCannotBeExaminedAndGoesOn) {
   TempVault v;
   v.write("a.md", "a");
+  // As long as a vault path may be, and longer than the system takes at once with the vault's own path before it.
   std::string deep;
-  for (int i = 0; i < 22; ++i) deep += std::string(200, static_cast<char>('a' + i)) + "/";
+  for (int i = 0; i < 20; ++i) deep += std::string(203, static_cast<char>('a' + i)) + "/";
   v.write(deep + "deep.md", "below PATH_MAX of the whole path");
+  ASSERT_LE((deep + "deep.md").size(), 4096u);
   ASSERT_GT(v.path(deep + "deep.md").string().size(), 4096u);
   v.write("closed/inside.md", "x");
   v.write("unlisted/inside.md", "x");

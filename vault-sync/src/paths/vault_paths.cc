@@ -60,7 +60,7 @@ bool is_safe_relative_path(std::string_view path) {
   if (path.empty() || path.size() > kMaxVaultPathBytes) return false;
   if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
   const auto parts = components(path);
-  if (is_drive_prefix(parts.front())) return false;
+  if (is_drive_prefix(parts.front()) || parts.size() > kMaxVaultPathDepth) return false;
   return std::none_of(parts.begin(), parts.end(), [](std::string_view c) {
     return c.empty() || c == "." || c == ".." || c.size() > kMaxPathComponentBytes;
   });

@@ -32,13 +32,17 @@ Zone zone_for_path(std::string_view path);
 // The longest name of one path component, and of a whole vault-relative path, in bytes.
 inline constexpr std::size_t kMaxPathComponentBytes = 255;
 inline constexpr std::size_t kMaxVaultPathBytes = 4096;
+// The most components of a vault-relative path: folders nested deeper hold nothing that syncs. Far beyond any
+// vault's folders, and still short of what the byte bound admits (2,048 one-letter components), so the walks over a
+// vault keep few folders open at once; for paths of ordinary names the byte bound is met first.
+inline constexpr std::size_t kMaxVaultPathDepth = 256;
 
 // Whether `path` is a vault-relative path in its one canonical spelling, the only form in which a path from the
 // bucket or the session queue is used: plain names joined by single "/", so that two different texts never name
 // one file. Purely lexical. "\" separates components as "/" does, so a path holding one is another spelling and
 // is refused. False for the empty path, a root or share (a leading separator), a drive prefix ("C:", "C:x"), an
 // empty component ("a//b", a trailing "/"), a "." or ".." component, a component over kMaxPathComponentBytes, a
-// path over kMaxVaultPathBytes, or a NUL byte.
+// path over kMaxVaultPathBytes or of more than kMaxVaultPathDepth components, or a NUL byte.
 bool is_safe_relative_path(std::string_view path);
 
 // True when `path` equals one of `scope` or begins with one of them followed by "/"; false for an empty list.

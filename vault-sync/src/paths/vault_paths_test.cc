@@ -38,6 +38,10 @@ TEST(IsSafeRelativePath, AcceptsOnlyTheOneCanonicalSpelling) {
   std::string longest_path;
   while (longest_path.size() + 1 + 100 <= kMaxVaultPathBytes) longest_path += std::string(99, 'd') + "/";
   longest_path += std::string(kMaxVaultPathBytes - longest_path.size(), 'f');
+  // Folders nested as deep as a path may go, and one level deeper: short enough by bytes either way.
+  std::string deepest_path;
+  for (std::size_t i = 1; i < kMaxVaultPathDepth; ++i) deepest_path += "d/";
+  deepest_path += "f.md";
   const std::pair<std::string, bool> cases[] = {
       {"notes/a.md", true},
       {"a..b/c..", true},
@@ -46,6 +50,15 @@ TEST(IsSafeRelativePath, AcceptsOnlyTheOneCanonicalSpelling) {
       {longest_name, true},
       {"x/" + longest_name, true},
       {longest_path, true},
+      {deepest_path, true},
+      // Nested deeper than a vault path may go, within the byte bound (a peer cannot make a pass walk that deep).
+      {"d/" + deepest_path, false},
+      {[] {
+         std::string path;
+         for (int i = 0; i < 2000; ++i) path += "a/";
+         return path + "x";
+       }(),
+       false},
       // Other spellings of a path.
       {"./notes/./a.md", false},
       {"././.velmora/sync.key", false},

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <map>
 
+#include "paths/vault_paths.h"
 #include "scan/content_hash.h"
+#include "state/sync_files.h"
 #include "support/temp_vault.h"
 
 namespace vault_sync {
@@ -223,6 +225,45 @@ TEST(LocalScan, AFileThatCannotBeReadIsReportedNotLeftOut) {
   EXPECT_EQ(scanned->unreadable.front().path, "notes/unreadable.md");
   EXPECT_EQ(scanned->unreadable.front().reason, kLinkOutsideVaultReason);
   EXPECT_FALSE(cache.entries.contains("notes/unreadable.md"));
+}
+
+// This device's own files, the settings and anything else in `.velmora` travel under their own names or not at
+// all: a link to any of them is reported, never read; what lies too deep to sync is reported apart, for the user.
+TEST(LocalScan, LinksIntoVelmoraAreNeverReadAndWhatLiesTooDeepIsReportedApart) {
+  TempVault v;
+  v.write("notes/a.md", "a");
+  std::vector<std::string> links;
+  for (const SyncFile& file : kSyncFiles) {
+    v.write(std::string(file.path), "this device's own");
+    const std::string link = "notes/" + std::string(file.name()) + ".md";
+    fs::create_symlink("../" + std::string(file.path), v.path(link));
+    links.push_back(link);
+  }
+  v.write(".velmora/workspace.json", "{}");
+  fs::create_symlink("../.velmora", v.path("notes/app"));
+  fs::create_symlink("workspace.json", v.path(".velmora/alias.json"));
+  links.insert(links.end(), {"notes/app", ".velmora/alias.json"});
+  testing::make_nested_folders(v.path("notes"), 300, "deep.md", "too deep");
+  FileHashCache cache;
+  const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
+  ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+  std::vector<std::string> paths;
+  for (const auto& file : scanned->files) paths.push_back(file.path);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{".velmora/sync-config.json", ".velmora/workspace.json", "notes/a.md"}));
+  std::vector<std::string> unreadable;
+  for (const auto& item : scanned->unreadable) {
+    EXPECT_EQ(item.reason, kLinkIntoAppFolderReason) << item.path;
+    unreadable.push_back(item.path);
+  }
+  std::sort(unreadable.begin(), unreadable.end());
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(unreadable, links);
+  std::string deep = "notes";
+  for (std::size_t i = 1; i < kMaxVaultPathDepth; ++i) deep += "/d";
+  ASSERT_EQ(scanned->unsyncable.size(), 1u);
+  EXPECT_EQ(scanned->unsyncable[0].path, deep);
+  EXPECT_EQ(scanned->unsyncable[0].reason, kTooDeepReason);
 }
 
 }  // namespace

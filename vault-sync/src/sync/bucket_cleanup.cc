@@ -1,6 +1,10 @@
 #include "sync/bucket_cleanup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <span>
@@ -8,11 +12,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "local/folder_below.h"
 #include "manifest/remote_manifest.h"
 #include "state/state_files.h"
 #include "state/sync_files.h"
 #include "store/object_requests.h"
 #include "sync/gc_candidates.h"
+#include "sync/vault_pass_lock.h"
 
 namespace vault_sync {
 std::chrono::seconds gc_minimum_content_age(const R2Store& store) {
@@ -115,15 +121,27 @@ Result<std::uint64_t> clear_bucket(const R2Store& store, const CancelSignal* lis
 }
 
 Result<void, std::string> remove_sync_state_files(const std::filesystem::path& vault) {
+  const auto os_error = [](int err) {
+    return std::error_code(err, std::generic_category()).message() + " (os error " + std::to_string(err) + ")";
+  };
+  UniqueFd root(::open(vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.valid()) return errno == ENOENT ? Result<void, std::string>() : Result<void, std::string>(os_error(errno));
+  // Reached without following a link: a `.velmora` that is one leads elsewhere, whose files are not the vault's.
+  auto folder = open_folder_below(root.get(), std::string(kAppFolder), false);
+  if (!folder) {
+    const int err = folder.error().value();
+    if (err == ENOENT) return {};
+    if (err == ELOOP) return std::string(kAppFolderIsLinkText) + " (path: " + (vault / kAppFolder).string() + ")";
+    return os_error(err);
+  }
   for (const SyncFile& file : kSyncFiles) {
     if (!file.removed_by_reset) continue;
-    const std::filesystem::path path = vault / file.path;
-    std::error_code code;
-    const auto status = std::filesystem::symlink_status(path, code);
-    if (code || status.type() == std::filesystem::file_type::not_found) continue;  // absent, or its metadata cannot be read: nothing to forget
-    if (!std::filesystem::remove(path, code) && code) {
-      return code.message() + " (os error " + std::to_string(code.value()) + ")";
-    }
+    const std::string name(file.name());
+    // Absent: nothing to forget. A link there is removed as a name, its target untouched; a folder only when empty.
+    // Any other failure to remove the name is reported.
+    int removed = ::unlinkat(folder->get(), name.c_str(), 0);
+    if (removed != 0 && errno == EISDIR) removed = ::unlinkat(folder->get(), name.c_str(), AT_REMOVEDIR);
+    if (removed != 0 && errno != ENOENT) return os_error(errno);
   }
   return {};
 }

@@ -65,7 +65,8 @@ Result<std::uint64_t> clear_bucket(const R2Store& store, const CancelSignal* lis
 
 // Removes the files of `kSyncFiles` that a reset removes (the sync state, the hash cache, the change journal and the
 // session queue), in the table's order; a missing one is skipped. Failure: "<OS message> (os error <code>)" for the
-// first that cannot be removed; those behind it stay. The device id, the wrapped key and the settings are never
+// first that cannot be removed; those behind it stay; kAppFolderIsLinkText " (path: …)" when the vault's `.velmora`
+// is a symbolic link (nothing is removed through it). The device id, the wrapped key and the settings are never
 // touched.
 Result<void, std::string> remove_sync_state_files(const std::filesystem::path& vault);
 

@@ -44,11 +44,10 @@ void drop_remote_entry(PassState& state, const ConflictEntry& conflict) {
 
 // The local file as it is now; none when it went away since the scan (the path is then held for this pass).
 Result<std::optional<std::string>> read_local_side(PassState& state, const ConflictEntry& conflict) {
-  auto bytes = read_local_file(state.absolute(conflict.path));
-  if (bytes) return std::optional<std::string>(std::move(*bytes));
-  if (!bytes.error().is_io_not_found()) return std::move(bytes).error();
-  state.hold_vanished(conflict.path);
-  return std::optional<std::string>();
+  auto bytes = state.read_vault_file(conflict.path);
+  if (!bytes) return std::move(bytes).error();
+  if (!bytes->has_value()) state.hold_vanished(conflict.path);
+  return bytes;
 }
 
 // Reads the local file and stores its content. The object and the entry are filed under the hash of the bytes

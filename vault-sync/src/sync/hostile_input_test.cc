@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "crypto/blob.h"
 #include "local/local_files.h"
 #include "manifest/remote_manifest.h"
 #include "paths/vault_paths.h"
@@ -25,15 +26,18 @@
 #include "scan/content_hash.h"
 #include "scan/local_scan.h"
 #include "state/sync_files.h"
+#include "store/object_requests.h"
 #include "support/fault_proxy.h"
 #include "support/moto_bucket_test.h"
 #include "support/raw_bucket.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
+#include "sync/bucket_cleanup.h"
 #include "sync/sync_engine.h"
 #include "sync/unsafe_path.h"
-#include "sync/write_spool.h"
+#include "sync/vault_pass_lock.h"
 #include "sync/vault_writer.h"
+#include "sync/write_spool.h"
 
 namespace vault_sync {
 namespace {
@@ -54,6 +58,13 @@ std::map<std::string, std::string> files_below(const fs::path& folder) {
 }
 
 unsigned mode_of(const fs::path& path) { return static_cast<unsigned>(fs::status(path).permissions()); }
+
+// "d/d/…/d/<file>" below `levels` folders.
+std::string nested_path(std::size_t levels, const std::string& file) {
+  std::string path;
+  for (std::size_t i = 0; i < levels; ++i) path += "d/";
+  return path + file;
+}
 
 class VaultGuardsOnMoto : public testing::MotoBucketTest {
  protected:
@@ -120,7 +131,8 @@ TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
   for (const std::string path : {std::string("notes/a.md/"), std::string("notes/"), std::string("notes/./b.md"),
                                  std::string("./notes/b.md"), std::string("notes/."), std::string("notes//b.md"),
                                  std::string("notes\\b.md"), std::string("escape/../../outside/victim.md"),
-                                 "notes/" + std::string(5000, 'n') + ".md"})
+                                 "notes/" + std::string(5000, 'n') + ".md", nested_path(300, "x.md"),
+                                 nested_path(2100, "x.md")})
     cases.push_back({path, "", true});
   for (const std::string path : {"escape/victim.md", "escape/new.md", "linked.md", "alias/new.md"}) {
     cases.push_back({path, "", false});  // not applied through a link, and the pass goes on
@@ -534,6 +546,138 @@ TEST_F(VaultGuardsOnMoto, TemporaryFilesOfSavesNeverTravelAndLeftoversGo) {
   EXPECT_EQ(remote_paths, (std::set<std::string>{"notes/n.md"}));
   sync_ok(*peer);
   EXPECT_EQ(peer->files(), (std::map<std::string, std::string>{{"notes/n.md", "a note"}}));
+}
+
+// A folder nested thousands of levels deep (any local program can make one) is walked no deeper than a vault path
+// may go: the pass ends well, holds that folder and tells the user where it is, every pass after it runs too, and
+// the rest of the vault syncs. Nothing below it reaches the bucket.
+TEST_F(VaultGuardsOnMoto, AFolderNestedThousandsDeepIsHeldAndToldNeverACrash) {
+  start("deep-folder");
+  auto peer = device_at(root_.root() / "peer");
+  device_->write("notes/a.md", "a");
+  testing::make_nested_folders(vault_ / "notes", 2100, "bottom.md", "two thousand folders down");
+  std::string held_folder = "notes";
+  for (std::size_t i = 1; i < kMaxVaultPathDepth; ++i) held_folder += "/d";
+  const std::vector<HeldPathRecord> told{
+      {held_folder, "io: " + std::string(kTooDeepReason) + " (path: " + held_folder + ")"}};
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 2) device_->write("notes/b.md", "b, written between passes");
+    auto [result, err] = sync_with_stderr(*device_);
+    ASSERT_TRUE(result) << "pass " << pass << ": " << result.error().display();
+    EXPECT_EQ(result->held, told) << "pass " << pass;
+    EXPECT_NE(err.find("[scan] keeping the last synced state of what cannot be synced: " + told[0].error + "\n"),
+              std::string::npos)
+        << err.substr(0, 2000);
+  }
+  std::set<std::string> remote_paths;
+  for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
+  EXPECT_EQ(remote_paths, (std::set<std::string>{"notes/a.md", "notes/b.md"}));
+  sync_ok(*peer);
+  EXPECT_EQ(peer->files(),
+            (std::map<std::string, std::string>{{"notes/a.md", "a"}, {"notes/b.md", "b, written between passes"}}));
+}
+
+// A peer's manifest naming a file nested deeper than a vault path may go (2,100 levels: too long as well; 300:
+// short enough by bytes) is refused like any unsafe path, before anything is written; the next pass runs and
+// refuses it again, and once the peer's entry is gone the vault syncs again.
+TEST_F(VaultGuardsOnMoto, AManifestEntryNestedTooDeepIsRefusedAtEveryPassAndNothingIsWritten) {
+  for (const std::size_t levels : {std::size_t{300}, std::size_t{2100}}) {
+    SCOPED_TRACE(levels);
+    start("deep-remote-" + std::to_string(levels));
+    device_->write("notes/a.md", "a");
+    sync_ok(*device_);
+    const Manifest synced = remote();
+    const std::string deep = nested_path(levels, "x.md");
+    put_remote_entry(deep, "planted by a peer", synced);
+    const auto vault_before = device_->files();
+    for (int pass = 0; pass < 2; ++pass) {
+      auto result = device_->sync();
+      ASSERT_FALSE(result) << "pass " << pass;
+      EXPECT_EQ(result.error(), unsafe_remote_path(deep));
+    }
+    EXPECT_EQ(device_->files(), vault_before);
+    EXPECT_FALSE(fs::exists(vault_ / "d"));
+    ASSERT_TRUE(testing::put_raw_manifest(store(), synced, key_));
+    sync_ok(*device_);
+  }
+}
+
+// A link in the vault to one of the program's own files in `.velmora` (this device's key, state and id, the bucket
+// settings, anything there) is never read: nothing of them reaches the bucket under another name. Each is named on
+// standard error as a file the pass cannot read, and the rest of the vault syncs.
+TEST_F(VaultGuardsOnMoto, LinksToTheProgramsOwnFilesAreNeverUploaded) {
+  start("private-links");
+  auto peer = device_at(root_.root() / "peer");
+  device_->write("notes/a.md", "a");
+  device_->write(".velmora/workspace.json", "{}");
+  sync_ok(*device_);  // the pass's own state files exist from here on
+  device_->write(".velmora/sync.key", "the wrapped vault key");
+  device_->write(".velmora/sync-config.json", R"({"secret_key":"s"})");
+  std::set<std::string> links;
+  for (const SyncFile& file : kSyncFiles) {
+    // Each one there, so that no link dangles (one that leads nowhere is passed over in silence).
+    if (!fs::exists(vault_ / file.path)) std::ofstream(vault_ / file.path) << "";
+    const std::string link = "notes/" + std::string(file.name()) + ".md";
+    fs::create_symlink("../" + std::string(file.path), vault_ / link);
+    links.insert(link);
+  }
+  fs::create_symlink("../.velmora", vault_ / "notes/app");
+  fs::create_symlink(vault_ / ".velmora/sync.key", vault_ / "notes/absolute-key.md");
+  fs::create_symlink("sync.key", vault_ / ".velmora/key-alias.json");
+  links.insert({"notes/app", "notes/absolute-key.md", ".velmora/key-alias.json"});
+
+  for (int pass = 0; pass < 2; ++pass) {
+    auto [result, err] = sync_with_stderr(*device_);
+    ASSERT_TRUE(result) << result.error().display();
+    for (const std::string& link : links)
+      EXPECT_NE(err.find("[scan] keeping the last synced state of what cannot be read: " + link + " (" +
+                         kLinkIntoAppFolderReason + ")\n"),
+                std::string::npos)
+          << link << "\n" << err;
+  }
+  std::set<std::string> remote_paths;
+  for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
+  EXPECT_EQ(remote_paths,
+            (std::set<std::string>{".velmora/sync-config.json", ".velmora/workspace.json", "notes/a.md"}));
+  for (const auto& [key, _] : testing::bucket_objects(store())) {
+    if (!key.starts_with("content/")) continue;
+    auto sealed = get_object(store(), key);
+    ASSERT_TRUE(sealed) << sealed.error().display();
+    auto plain = decrypt_blob(key_, *sealed);
+    ASSERT_TRUE(plain) << key;
+    const std::string text(plain->begin(), plain->end());
+    EXPECT_EQ(text.find("the wrapped vault key"), std::string::npos);
+    EXPECT_EQ(text.find(*device_->read(".velmora/device-id")), std::string::npos);
+  }
+  sync_ok(*peer);
+  EXPECT_FALSE(fs::exists(peer->vault() / "notes/sync.key.md"));
+  EXPECT_FALSE(fs::exists(peer->vault() / "notes/device-id.md"));
+}
+
+// A `.velmora` that is a symbolic link to a folder elsewhere: the pass takes neither its lock nor any state file
+// through it, and says what is wrong and what to do; the folder it leads to is left exactly as it was, and so is
+// the bucket. A cloud reset does not remove files through it either.
+TEST_F(VaultGuardsOnMoto, AVelmoraThatIsALinkIsRefusedForTheLockAndEveryStateFile) {
+  start("app-link");
+  fs::create_directories(vault_ / "notes");
+  std::ofstream(vault_ / "notes/a.md") << "a";
+  std::ofstream(outside_ / "sync-state.json") << "someone else's file";
+  std::ofstream(outside_ / "sync-hash-cache.json") << "someone else's file";
+  fs::create_directory_symlink(outside_, vault_ / ".velmora");
+  const auto outside_before = files_below(outside_);
+  for (int pass = 0; pass < 2; ++pass) {
+    auto result = device_->sync();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), SyncError::Io);
+    EXPECT_EQ(result.error().display(),
+              "io: " + std::string(kAppFolderIsLinkText) + " (path: " + (vault_ / ".velmora").string() + ")");
+  }
+  EXPECT_EQ(files_below(outside_), outside_before);
+  EXPECT_TRUE(testing::bucket_objects(store()).empty());
+  auto reset = remove_sync_state_files(vault_);
+  ASSERT_FALSE(reset);
+  EXPECT_EQ(reset.error(), std::string(kAppFolderIsLinkText) + " (path: " + (vault_ / ".velmora").string() + ")");
+  EXPECT_EQ(files_below(outside_), outside_before);
 }
 
 TEST_F(VaultGuardsOnMoto, ALongRemotePathIsQuotedOnlyInPartInTheError) {

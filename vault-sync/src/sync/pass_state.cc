@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "crypto/blob.h"
+#include "local/local_files.h"
 #include "manifest/shard_index.h"
 #include "records/quoted_text.h"
 #include "store/content_transfers.h"
@@ -11,6 +12,43 @@
 namespace vault_sync {
 
 void PassState::mark(const std::string& path) { changed_shards.insert(manifest_shard_index(path)); }
+
+namespace {
+
+SyncError read_failure(std::error_code code, const std::string& vault_path) {
+  return SyncError::io(code, code.message() + " (path: " + vault_path + ")");
+}
+
+}  // namespace
+
+Result<std::optional<VaultEntry>> PassState::find_vault_file(const std::string& vault_path) const {
+  if (!vault_root) return read_failure(std::make_error_code(std::errc::bad_file_descriptor), vault_path);
+  auto found = vault_root->find(vault_path);
+  if (!found) {
+    if (found.error().kind == VaultRefusal::System) return read_failure(found.error().error, vault_path);
+    return std::optional<VaultEntry>();
+  }
+  if (!S_ISREG(found->status.st_mode)) return std::optional<VaultEntry>();
+  return std::optional<VaultEntry>(std::move(*found));
+}
+
+Result<std::optional<std::string>> PassState::read_found_file(const VaultEntry& file, const std::string& vault_path) {
+  auto opened = VaultRoot::open_for_reading(file);
+  if (!opened) {
+    if (opened.error() == std::errc::no_such_file_or_directory) return std::optional<std::string>();
+    return read_failure(opened.error(), vault_path);
+  }
+  auto bytes = read_open_file(opened->get(), vault_path);
+  if (!bytes) return std::move(bytes).error();
+  return std::optional<std::string>(std::move(*bytes));
+}
+
+Result<std::optional<std::string>> PassState::read_vault_file(const std::string& vault_path) const {
+  auto found = find_vault_file(vault_path);
+  if (!found) return std::move(found).error();
+  if (!found->has_value()) return std::optional<std::string>();
+  return read_found_file(**found, vault_path);
+}
 
 ExpectedFile PassState::expected_at(const std::string& vault_path) const {
   const auto found = scanned.find(vault_path);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "local/vault_root.h"
 #include "manifest/remote_manifest.h"
 #include "records/command_results.h"
 #include "records/manifest.h"
@@ -136,10 +137,23 @@ struct PassState {
   std::unordered_map<std::string, std::string> missing_content_sources;
   // Opened on first use, to look for what stands in the way of a vault path.
   std::optional<VaultWriter> writer;
+  // The vault folder as the scan walked it (its `.velmora` folder guarded): every vault file the pass reads again
+  // after the scan is reached through it (`read_vault_file`). Set by the pass before its phases run.
+  std::optional<VaultRoot> vault_root;
   // Shared by the content transfers that run side by side.
   TransferBudget transfer_budget{kMaxTransferBytesInFlight};
 
   std::filesystem::path absolute(const std::string& vault_path) const { return engine.vault / vault_path; }
+  // The vault file `vault_path` ("/" form) as it is now, read as the scan reads: reached from the vault root without
+  // letting a link lead out of the vault or into `.velmora`, examined, and read from what was examined. None when
+  // no readable file of the vault stands there any more (gone; now a folder or something else that is not a file;
+  // now a link out of the vault or into `.velmora`): what became of it is the next pass's to find. Failure:
+  // SyncError::Io "<system text> (path: <vault_path>)" of a file that cannot be opened or read. Safe from several
+  // threads at once.
+  Result<std::optional<std::string>> read_vault_file(const std::string& vault_path) const;
+  // Its two steps: the file found (none as above), and its content (none when it went away meanwhile).
+  Result<std::optional<VaultEntry>> find_vault_file(const std::string& vault_path) const;
+  static Result<std::optional<std::string>> read_found_file(const VaultEntry& file, const std::string& vault_path);
   // What the scan found at `vault_path` ("/" form): the file, or nothing. Safe from several threads at once.
   ExpectedFile expected_at(const std::string& vault_path) const;
   // For a file new to the vault (the scan found nothing at `vault_path`): the mode a new file there gets

@@ -31,6 +31,7 @@ Result<bool> has_pending_changes(const SyncEngine& engine) {
   // What the scan cannot read is not missing: a pass keeps its last synced state (and says so; the check is quiet).
   HeldPaths unreadable;
   for (const UnreadablePath& item : scanned->unreadable) unreadable.hold(item.path);
+  for (const UnreadablePath& item : scanned->unsyncable) unreadable.hold(item.path);
   return base_path_missing_locally(unreadable.without(without_private_files(base)), local_files);
 }
 

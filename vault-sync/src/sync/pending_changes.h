@@ -16,7 +16,7 @@ namespace vault_sync {
 //     (another shard set, or another etag text for one shard);
 //  3. a scan of the vault over the saved hash cache: changed when it had to hash a file again (new or touched since
 //     the cache saw it), when a file is not recorded as it is now by the last synced manifest, or when a file that
-//     manifest lists is gone (what the scan cannot read counts as neither).
+//     manifest lists is gone (what the scan cannot read, or cannot sync for its depth, counts as neither).
 // True for changed, false for unchanged. Failure: the first SyncError of a state file, a HEAD or the scan. Nothing
 // is saved: neither the hash cache's new hashes nor the sync state. The manifest itself is not read.
 Result<bool> has_pending_changes(const SyncEngine& engine);

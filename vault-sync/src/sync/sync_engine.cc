@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "crypto/blob.h"
+#include "local/vault_root.h"
 #include "manifest/shard_index.h"
 #include "paths/vault_paths.h"
 #include "scan/local_scan.h"
@@ -92,6 +93,20 @@ HeldPaths held_unreadable(const std::vector<UnreadablePath>& unreadable) {
   return held;
 }
 
+// What can never be synced as it stands (too deep, too long) is held the same way, and the user is told where it is
+// and why (the pass's `held`): it stays so until the user moves it.
+std::vector<HeldPathRecord> hold_unsyncable(const std::vector<UnreadablePath>& unsyncable, HeldPaths& held) {
+  std::vector<HeldPathRecord> told;
+  for (const UnreadablePath& item : unsyncable) {
+    const SyncError why = SyncError::io(std::make_error_code(std::errc::filename_too_long),
+                                        item.reason + " (path: " + item.path + ")");
+    std::fprintf(stderr, "[scan] keeping the last synced state of what cannot be synced: %s\n", why.display().c_str());
+    held.hold(item.path);
+    told.push_back(HeldPathRecord{item.path, why.display()});
+  }
+  return told;
+}
+
 // The paths the plan settles on this device's side (downloads, local deletions and conflicts): where the pass
 // may write or remove a vault file, a path may be held, and a merge needs its base.
 std::unordered_set<std::string_view> settled_paths(const SyncPlan& plan) {
@@ -138,7 +153,7 @@ ScannedFiles scanned_at(const std::vector<LocalFileEntry>& files, const std::uno
 Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   const auto& vault = engine.vault;
   // Another program's pass on this vault ends first: two passes would take each other's spool files and state.
-  auto lock = VaultPassLock::acquire(vault, engine.store.cancel_signal());
+  auto lock = VaultPassLock::acquire(vault, engine.store.cancel_signal(), engine.on_lock_wait);
   if (!lock) return std::move(lock).error();
   auto device_id = load_or_create_device_id(vault);
   if (!device_id) return std::move(device_id).error();
@@ -162,10 +177,14 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
 
   auto hash_cache = load_hash_cache(vault);
   if (!hash_cache) return std::move(hash_cache).error();
-  auto scanned = scan_local_files(vault, *hash_cache);
+  // The scan and every later read of a vault file go through one open vault folder.
+  auto root = VaultRoot::open(vault, std::string(kAppFolder));
+  if (!root) return SyncError::io(root.error(), root.error().message() + " (path: " + vault.string() + ")");
+  auto scanned = scan_local_files(*root, *hash_cache, UtcTime::now);
   if (!scanned) return std::move(scanned).error();
   remove_leftover_temporaries(vault, scanned->leftover_temporaries);
   HeldPaths unreadable = held_unreadable(scanned->unreadable);
+  std::vector<HeldPathRecord> unsyncable = hold_unsyncable(scanned->unsyncable, unreadable);
   std::vector<LocalFileEntry> local_files = std::move(scanned->files);
   if (engine.sync_scope) local_files = keep_listed_entries(std::move(local_files), *engine.sync_scope);
 
@@ -231,7 +250,9 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
     if (auto saved = save_sync_state(vault, *sync_state); !saved) return std::move(saved).error();
     journal->changed.clear();
     if (auto saved = save_change_journal(*journal, vault); !saved) return std::move(saved).error();
-    return SyncResult{};
+    SyncResult result;
+    result.held = std::move(unsyncable);
+    return result;
   }
 
   std::optional<PassState> state;
@@ -256,6 +277,8 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
     state->scanned = std::move(scanned);
     state->pending_merges = load_pending_merges(vault);
     state->held = std::move(unreadable);
+    state->result.held = std::move(unsyncable);
+    state->vault_root.emplace(std::move(*root));
     state->missing_content_sources = std::move(missing_content_sources);
     if (auto going = not_cancelled(engine); !going) return std::move(going).error();
     if (auto done = run_transfers(*state, plan); !done) return std::move(done).error();

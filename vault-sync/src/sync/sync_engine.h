@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct SyncEngine {
   MasterKey master_key;
   // What the pass leaves free on the vault's file system when it spools what it downloads (see kSpoolReserveBytes).
   std::uint64_t spool_reserve_bytes = kSpoolReserveBytes;
+  // When set, told on the pass's thread when a pass begins to wait for another process's pass on this vault (true)
+  // and when it goes on after that wait (false), so that its caller can say so (`VaultPassLock::WaitObserver`).
+  std::function<void(bool waiting)> on_lock_wait{};
 };
 
 // What a pass ends with when its store's cancel signal is set (its task is stopping): SyncError::Store with this
@@ -46,10 +50,12 @@ struct SyncEngine {
 inline constexpr const char* kPassCancelledText = "sync cancelled";
 
 // Runs one pass, holding the vault's pass lock (`VaultPassLock`) from its start to its end: while another process's
-// pass runs on the same vault, it waits for that pass first (its store's cancel signal ends the wait with
-// kPassCancelledText). Success: every changed shard is written, the vault holds the pass's downloads, deletions,
-// merges and conflict copies, and `.velmora/sync-state.json` records the new base; the result counts the plain
-// transfers and lists the conflict copies. Failure: the first SyncError, unchanged. Until every changed shard is
+// pass runs on the same vault, it waits for that pass first, telling `on_lock_wait` (its store's cancel signal ends
+// the wait with kPassCancelledText). A vault whose `.velmora` folder is a symbolic link (or whose lock file is a link
+// or a folder) ends the pass there with the lock's error, before anything is read or written through it. Success:
+// every changed shard is written, the vault holds the pass's downloads, deletions, merges and conflict copies, and
+// `.velmora/sync-state.json` records the new base; the result counts the plain transfers and lists the conflict
+// copies. Failure: the first SyncError, unchanged. Until every changed shard is
 // written no vault file changes; content objects already stored stay stored. A lost shard race is
 // SyncError::ConcurrentModification. A vault file saved after the scan is never written over or removed: the commit
 // checks each file right before it changes it, leaves one that is no longer as the scan found it, keeps its base
@@ -73,7 +79,9 @@ inline constexpr const char* kPassCancelledText = "sync cancelled";
 // SyncError::Manifest "unsafe path in remote manifest: <quoted path>" before anything is written to the vault or
 // the bucket. A file or folder the scan cannot read is left as it is: nothing is planned or applied there, its base
 // entry is kept (so the next pass looks again) and one line per path goes to standard error; the pass goes on with
-// the rest.
+// the rest. Every vault file the pass reads is reached as the scan reaches it (`VaultRoot`): never through a link
+// out of the vault or into `.velmora`. A folder nested deeper than a vault path may go (or a path longer than one
+// may be) is held the same way and reported in the result's `held` too, however the pass ends otherwise.
 Result<SyncResult> run_sync_pass(const SyncEngine& engine);
 
 // Runs `run_sync_pass` until it succeeds, fails otherwise than by a lost race, or has lost five races in a row

@@ -2,9 +2,14 @@
 // seeded random model of several devices editing and syncing with failures, all against real S3 servers.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -707,6 +712,138 @@ TEST(SavesDuringAPassOnMoto, AFileGoneBeforeItIsReadIsHeldAndThePassGoesOn) {
       for (const auto& [path, text] : c.expected)
         EXPECT_EQ(devices[d].read(path), text) << "device " << d << ": " << path;
     }
+  }
+}
+
+// The plaintext of every content object in the bucket.
+std::vector<std::string> stored_plaintexts(const Devices& devices) {
+  const R2Store store = devices.direct();
+  auto listed = list_objects(store);
+  EXPECT_TRUE(listed) << listed.error().display();
+  std::vector<std::string> texts;
+  if (!listed) return texts;
+  for (const ListedObject& object : *listed) {
+    if (!object.key.starts_with("content/")) continue;
+    auto sealed = get_object(store, object.key);
+    EXPECT_TRUE(sealed) << sealed.error().display();
+    if (!sealed) continue;
+    auto plain = decrypt_blob(devices.key(), *sealed);
+    EXPECT_TRUE(plain) << plain.error().display();
+    if (plain) texts.emplace_back(plain->begin(), plain->end());
+  }
+  return texts;
+}
+
+const std::string kOutsideText = "from outside the vault, never to be uploaded";
+
+// Whether some content object in the bucket holds bytes from outside the vault.
+bool bucket_holds_outside_bytes(const Devices& devices) {
+  const auto texts = stored_plaintexts(devices);
+  return std::any_of(texts.begin(), texts.end(),
+                     [](const std::string& text) { return text.find(kOutsideText) != std::string::npos; });
+}
+
+// Exchanges the two vault names `a` and `b` (renameat2 RENAME_EXCHANGE): one is a folder or file of the vault, the
+// other a symbolic link to a folder or file outside it.
+void exchange(const std::filesystem::path& vault, const std::string& a, const std::string& b) {
+  ASSERT_EQ(::renameat2(AT_FDCWD, (vault / a).c_str(), AT_FDCWD, (vault / b).c_str(), RENAME_EXCHANGE), 0)
+      << std::strerror(errno);
+}
+
+// A folder of the vault, and a file in it, swapped again and again with a symbolic link to a folder or file outside
+// the vault while passes run (the swap a local program can make between a check and an open): whatever each pass
+// happens to meet, nothing from outside the vault is ever read, so the bucket never holds its bytes. Every pass
+// ends well.
+TEST(LinksSwappedInDuringPassesOnMoto, NothingFromOutsideTheVaultIsEverUploaded) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::string real, link;  // the vault names exchanged; `link` leads to the same name outside
+    bool folder;
+  } cases[] = {
+      {"a folder swapped with a link to a folder outside", "notes", "swapped", true},
+      {"a file swapped with a link to a file outside", "notes/n-0.md", "notes/swapped.md", false},
+  };
+  constexpr int kNotes = 200, kPasses = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Devices devices("moto", 1);
+    SyncDevice& a = devices[0];
+    testing::TempVault outside;
+    for (int i = 0; i < kNotes; ++i) {
+      const std::string name = "n-" + std::to_string(i) + ".md";
+      a.write("notes/" + name, "inside note " + std::to_string(i));
+      outside.write("folder/" + name, kOutsideText + " " + std::to_string(i) + " (longer than the note inside)");
+    }
+    if (c.folder) {
+      fs::create_directory_symlink(outside.path("folder"), a.vault() / c.link);
+    } else {
+      fs::create_symlink(outside.path("folder/n-0.md"), a.vault() / c.link);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+      while (!stop) {
+        if (::renameat2(AT_FDCWD, (a.vault() / c.real).c_str(), AT_FDCWD, (a.vault() / c.link).c_str(),
+                        RENAME_EXCHANGE) == 0)
+          ++swaps;
+      }
+    });
+    for (int pass = 0; pass < kPasses; ++pass) {
+      auto result = a.sync();
+      EXPECT_TRUE(result) << "pass " << pass << ": " << result.error().display();
+    }
+    stop = true;
+    swapper.join();
+    std::cout << "[  RACE    ] " << c.what << ": " << swaps << " swaps over " << kPasses << " passes" << std::endl;
+    EXPECT_FALSE(bucket_holds_outside_bytes(devices));
+  }
+}
+
+// The same swap at the one moment no scan can see: after the scan found a folder of the vault, before the pass reads
+// its files again (to upload a new note, to merge one changed on both sides). The pass reads nothing through the
+// link: the note is held for that pass, and once the folder is back the next passes bring everything across.
+TEST(LinksSwappedInDuringPassesOnMoto, AFolderSwappedForALinkAfterTheScanIsNeverReadThrough) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(SyncDevice& a, SyncDevice& b)> before;
+    std::map<std::string, std::string> expected;  // on both devices once the folder is back
+  };
+  const Case cases[] = {
+      {"a new note to upload", [](SyncDevice& a, SyncDevice&) { a.write("notes/new.md", "a new note"); },
+       {{"notes/new.md", "a new note"}}},
+      {"a note changed on both sides to merge",
+       [](SyncDevice& a, SyncDevice& b) {
+         a.write(kNote, "one, from a\ntwo\nthree\nfour");
+         b.write(kNote, "one\ntwo\nthree\nfour, from b");
+         ASSERT_TRUE(b.sync());
+       },
+       {{kNote, "one, from a\ntwo\nthree\nfour, from b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Devices devices("moto", 2);
+    SyncDevice& a = devices[0];
+    SyncDevice& b = devices[1];
+    a.write(kNote, kNoteText);
+    devices.converge();
+    c.before(a, b);
+    testing::TempVault outside;
+    outside.write("folder/note.md", kOutsideText);
+    outside.write("folder/new.md", kOutsideText);
+    fs::create_directory_symlink(outside.path("folder"), a.vault() / "swapped");
+
+    auto held = pass_held_at(devices, a, HoldAt::FirstShardRead, [&] { exchange(a.vault(), "notes", "swapped"); });
+    ASSERT_TRUE(held) << held.error().display();
+    exchange(a.vault(), "notes", "swapped");
+    EXPECT_FALSE(bucket_holds_outside_bytes(devices));
+
+    fs::remove(a.vault() / "swapped");
+    devices.converge();
+    EXPECT_FALSE(bucket_holds_outside_bytes(devices));
+    for (int d : {0, 1})
+      for (const auto& [path, text] : c.expected) EXPECT_EQ(devices[d].read(path), text) << "device " << d;
   }
 }
 

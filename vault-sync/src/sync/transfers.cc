@@ -68,23 +68,26 @@ class PublishedContent {
 };
 
 // Reads upload `item`'s file and makes sure its content object exists: the part of an upload that waits on the
-// disk and the store, run side by side with other uploads.
+// disk and the store, run side by side with other uploads. The bytes stored are those read here, from the file
+// reached inside the vault as the scan reached it, and only when they are the bytes the scan hashed.
 Result<Published> publish_upload(PassState& state, const UploadItem& item, std::optional<Published> earlier,
                                  const StoredContent& stored) {
-  const auto path = state.absolute(item.path);
+  auto found = state.find_vault_file(item.path);
+  if (!found) return std::move(found).error();
+  // Removed or renamed since the scan, or no longer a file of the vault (a link out, say): what became of it is
+  // the next pass's to find.
+  if (!found->has_value()) return Published::FileGone;
   TransferBudget::Share share(state.transfer_budget);
-  // The file's size as it stands now, to hold room for it and its sealed object; a file that cannot be examined
-  // fails at the read below, with the read's own error.
-  if (auto metadata = local_file_metadata(path))
-    state.transfer_budget.acquire(share, metadata->size * kHeldPerContentByte, state.engine.store.cancel_signal());
-  auto bytes = read_local_file(path);
-  // Removed or renamed since the scan: what became of it is the next pass's to find.
-  if (!bytes && bytes.error().is_io_not_found()) return Published::FileGone;
+  // The file's size as it stands now, to hold room for it and its sealed object.
+  const auto size = static_cast<std::uint64_t>((*found)->status.st_size);
+  state.transfer_budget.acquire(share, size * kHeldPerContentByte, state.engine.store.cancel_signal());
+  auto bytes = PassState::read_found_file(**found, item.path);
   if (!bytes) return std::move(bytes).error();
+  if (!bytes->has_value()) return Published::FileGone;
   // The file changed after the scan: leave it to the next pass, which hashes it again.
-  if (content_hash(*bytes) != item.local_hash) return Published::FileChanged;
+  if (content_hash(**bytes) != item.local_hash) return Published::FileChanged;
   if (earlier == Published::Stored) return Published::Stored;
-  if (auto published = publish_content(state, *bytes, item.local_hash, stored.known_absent(item.local_hash));
+  if (auto published = publish_content(state, **bytes, item.local_hash, stored.known_absent(item.local_hash));
       !published)
     return std::move(published).error();
   return Published::Stored;
@@ -161,13 +164,9 @@ Result<void> settle_download(PassState& state, const DownloadItem& item, Result<
     const auto& sealed = std::get<FetchedObject>(outcome);
     auto plaintext = state.open_in_memory(item.path, sealed);
     if (!plaintext) return std::move(plaintext).error();
-    const auto local_path = state.absolute(item.path);
-    auto exists = local_path_exists(local_path);
-    if (exists && *exists) {
-      auto local = read_local_file(local_path);
-      if (!local) return std::move(local).error();
-      if (local_day_plan_is_later(*local, *plaintext)) return {};
-    }
+    auto local = state.read_vault_file(item.path);
+    if (!local) return std::move(local).error();
+    if (local->has_value() && local_day_plan_is_later(**local, *plaintext)) return {};
     if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
   }
   state.local_changed_paths.push_back(item.path);

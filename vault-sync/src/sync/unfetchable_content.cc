@@ -48,12 +48,12 @@ Result<void> restore_missing_content(PassState& state) {
     const std::string hash = found->second.content_hash;
     if (!stored.contains(hash)) {
       const std::string& source = state.missing_content_sources.at(hash);
-      auto bytes = read_local_file(state.absolute(source));
-      if (!bytes && bytes.error().is_io_not_found()) continue;
+      auto bytes = state.read_vault_file(source);
       if (!bytes) return std::move(bytes).error();
+      if (!bytes->has_value()) continue;
       // Changed since the scan: the next pass hashes it again.
-      if (content_hash(*bytes) != hash) continue;
-      if (auto published = publish_content(state, *bytes, hash); !published) return std::move(published).error();
+      if (content_hash(**bytes) != hash) continue;
+      if (auto published = publish_content(state, **bytes, hash); !published) return std::move(published).error();
       std::fprintf(stderr, "[sync] stored again the missing content of %s from %s\n", found->second.path.c_str(),
                    source.c_str());
       stored.insert(hash);

@@ -9,6 +9,7 @@
 // Move-only; one owner at a time. Blocking calls.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "local/unique_fd.h"
@@ -17,14 +18,32 @@
 
 namespace vault_sync {
 
+// What is wrong where the lock goes, and what the user can do (each followed by " (path: <path>)").
+inline constexpr const char* kAppFolderIsLinkText =
+    "the vault's .velmora folder is a symbolic link, which sync never writes through: remove the link and put the "
+    "folder it leads to in its place";
+inline constexpr const char* kAppFolderIsFileText =
+    "a file stands where the vault's .velmora folder goes: move the file away and sync again";
+inline constexpr const char* kLockFileIsLinkText =
+    "the sync lock file is a symbolic link, which sync never writes through: remove the link and sync again";
+inline constexpr const char* kLockFileIsFolderText =
+    "a folder stands where the sync lock file goes: remove that folder and sync again";
+
 class VaultPassLock {
  public:
+  // How the caller of a pass learns that it waits for another process's pass on the vault: called with true when
+  // the wait begins, and with false once the lock is taken after a wait (never when the lock was free at once, nor
+  // when the wait ends otherwise). Called on the waiting thread.
+  using WaitObserver = std::function<void(bool waiting)>;
+
   // Takes the lock of `vault`, creating its ".velmora" folder (and the vault's) and the lock file when missing;
-  // while another pass holds it, waits (with one line on standard error) until it is free. `stop` is looked at
-  // while waiting: once it is cancelled the wait ends with SyncError::Store kPassCancelledText. Failure:
-  // SyncError::Io "<system text> (path: <path>)" of the folder or the file (the file is never opened through a
-  // symbolic link).
-  static Result<VaultPassLock> acquire(const std::filesystem::path& vault, const CancelSignal& stop);
+  // while another pass holds it, waits (with one line on standard error, and `observe` told) until it is free.
+  // `stop` is looked at while waiting: once it is cancelled the wait ends with SyncError::Store kPassCancelledText.
+  // Neither the folder nor the file is ever opened through a symbolic link. Failure, SyncError::Io naming the path:
+  // kAppFolderIsLinkText (".velmora" is a link, kind ELOOP), kAppFolderIsFileText (ENOTDIR), kLockFileIsLinkText
+  // (ELOOP), kLockFileIsFolderText (EISDIR), or "<system text> (path: <path>)".
+  static Result<VaultPassLock> acquire(const std::filesystem::path& vault, const CancelSignal& stop,
+                                       const WaitObserver& observe = {});
 
   // Takes the lock only when it is free at once: none while another pass holds it. Failures as for `acquire`.
   static Result<std::optional<VaultPassLock>> try_acquire(const std::filesystem::path& vault);

@@ -8,7 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "state/sync_files.h"
 #include "support/temp_vault.h"
@@ -89,16 +93,92 @@ TEST(VaultPassLock, GoesWithAProcessThatIsKilled) {
   EXPECT_TRUE(is_free(vault));
 }
 
-TEST(VaultPassLock, IsNeverTakenThroughASymbolicLink) {
+// Whatever stands where the lock goes that sync never writes through is refused with what is wrong and what to do,
+// and nothing is made through it.
+TEST(VaultPassLock, IsNeverTakenThroughALinkAndSaysWhatStandsInItsWay) {
+  testing::TempVault dir;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& vault, const fs::path& elsewhere)> plant;
+    std::string at;  // relative to the vault
+    const char* text;
+    std::errc kind;
+  } cases[] = {
+      {"the lock file is a link",
+       [](const fs::path& vault, const fs::path& elsewhere) {
+         fs::create_directories(vault / ".velmora");
+         std::ofstream(elsewhere / "file") << "keep me";
+         fs::create_symlink(elsewhere / "file", vault / kPassLockFile);
+       },
+       std::string(kPassLockFile), kLockFileIsLinkText, std::errc::too_many_symbolic_link_levels},
+      {"a folder stands where the lock file goes",
+       [](const fs::path& vault, const fs::path&) { fs::create_directories(vault / kPassLockFile); },
+       std::string(kPassLockFile), kLockFileIsFolderText, std::errc::is_a_directory},
+      {".velmora is a link",
+       [](const fs::path& vault, const fs::path& elsewhere) {
+         fs::create_directories(vault);
+         fs::create_directory_symlink(elsewhere, vault / ".velmora");
+       },
+       ".velmora", kAppFolderIsLinkText, std::errc::too_many_symbolic_link_levels},
+      {"a file stands where .velmora goes",
+       [](const fs::path& vault, const fs::path&) {
+         fs::create_directories(vault);
+         std::ofstream(vault / ".velmora") << "a file";
+       },
+       ".velmora", kAppFolderIsFileText, std::errc::not_a_directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path vault = dir.root() / ("vault-" + std::to_string(&c - cases));
+    const fs::path elsewhere = dir.root() / ("elsewhere-" + std::to_string(&c - cases));
+    fs::create_directories(elsewhere);
+    c.plant(vault, elsewhere);
+    const auto before = fs::directory_iterator(elsewhere) == fs::directory_iterator();
+    for (const bool waiting : {false, true}) {
+      auto refused = waiting ? VaultPassLock::acquire(vault, CancelSignal()).error()
+                             : VaultPassLock::try_acquire(vault).error();
+      EXPECT_EQ(refused.kind(), SyncError::Io);
+      EXPECT_EQ(refused.io_code(), c.kind);
+      EXPECT_EQ(refused.detail(), std::string(c.text) + " (path: " + (vault / c.at).string() + ")");
+    }
+    EXPECT_EQ(fs::directory_iterator(elsewhere) == fs::directory_iterator(), before) << "made through the link";
+  }
+}
+
+// A pass that must wait for another's lock tells its caller so when the wait begins, and again once it goes on; a
+// lock free at once tells nothing.
+TEST(VaultPassLock, TellsItsCallerWhenItWaitsAndWhenItGoesOn) {
   testing::TempVault dir;
   const fs::path vault = dir.root() / "vault";
-  fs::create_directories(vault / ".velmora");
-  std::ofstream(dir.root() / "elsewhere") << "keep me";
-  fs::create_symlink(dir.root() / "elsewhere", vault / kPassLockFile);
-  auto refused = VaultPassLock::try_acquire(vault);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind(), SyncError::Io);
-  EXPECT_EQ(refused.error().detail(), "Too many levels of symbolic links (path: " + (vault / kPassLockFile).string() + ")");
+  std::vector<bool> told;
+  std::mutex mutex;
+  const VaultPassLock::WaitObserver observe = [&](bool waiting) {
+    std::lock_guard lock(mutex);
+    told.push_back(waiting);
+  };
+  std::optional<VaultPassLock> held;
+  {
+    auto taken = VaultPassLock::acquire(vault, CancelSignal(), observe);
+    ASSERT_TRUE(taken) << taken.error().display();
+    held.emplace(std::move(*taken));
+  }
+  EXPECT_TRUE(told.empty());
+  const CancelSignal never;
+  auto waiter = std::async(std::launch::async, [&] { return VaultPassLock::acquire(vault, never, observe); });
+  for (int i = 0; i < 3000; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (!told.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(told, std::vector<bool>{true});
+  }
+  held.reset();
+  ASSERT_TRUE(waiter.get());
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

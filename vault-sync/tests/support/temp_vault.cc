@@ -23,32 +23,46 @@ TempVault::TempVault() {
 
 namespace {
 
+// How deep the removal goes before it moves a folder up to the root to be removed from there: a tree of any depth is
+// removed with few folders open at once.
+constexpr int kRemovalDepth = 64;
+
 // Removes everything in the folder open as `folder` (owned), one entry at a time relative to it, so trees deeper
-// than the longest path the system takes are removed too; permissions a test took away are given back first.
-void empty_folder(int folder) {
+// than the longest path the system takes are removed too; permissions a test took away are given back first. A
+// folder `depth` levels down is moved to `root` instead (under a new name), for a later round; true when one was.
+bool empty_folder(int folder, int root, int depth, int& moved) {
   DIR* dir = ::fdopendir(folder);
   if (dir == nullptr) {
     ::close(folder);
-    return;
+    return false;
   }
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
+  bool left = false;
   for (const std::string& name : names) {
     struct stat st;
     if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       ::fchmodat(::dirfd(dir), name.c_str(), 0700, 0);
+      if (depth >= kRemovalDepth) {
+        const std::string up = ".removing-" + std::to_string(++moved);
+        if (::renameat(::dirfd(dir), name.c_str(), root, up.c_str()) == 0) {
+          left = true;
+          continue;
+        }
+      }
       const int sub = ::openat(::dirfd(dir), name.c_str(), O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub >= 0) empty_folder(sub);
+      if (sub >= 0) left = empty_folder(sub, root, depth + 1, moved) || left;
       ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
     } else {
       ::unlinkat(::dirfd(dir), name.c_str(), 0);
     }
   }
   ::closedir(dir);
+  return left;
 }
 
 }  // namespace
@@ -56,8 +70,34 @@ void empty_folder(int folder) {
 TempVault::~TempVault() {
   ::chmod(root_.c_str(), 0700);
   const int root = ::open(root_.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
-  if (root >= 0) empty_folder(root);
+  if (root >= 0) {
+    int moved = 0;
+    for (int round = 0; round < 1000; ++round) {
+      const int folder = ::openat(root, ".", O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+      if (folder < 0 || !empty_folder(folder, root, 0, moved)) break;
+    }
+    ::close(root);
+  }
   ::rmdir(root_.c_str());
+}
+
+void make_nested_folders(const fs::path& at, std::size_t levels, std::string_view file, std::string_view content) {
+  int folder = ::open(at.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  for (std::size_t i = 0; i < levels && folder >= 0; ++i) {
+    ::mkdirat(folder, "d", 0777);
+    const int next = ::openat(folder, "d", O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(folder);
+    folder = next;
+  }
+  if (folder < 0) throw std::runtime_error("cannot nest folders below " + at.string());
+  if (!file.empty()) {
+    const int out = ::openat(folder, std::string(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool written =
+        out >= 0 && ::write(out, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    if (out >= 0) ::close(out);
+    if (!written) throw std::runtime_error("cannot write the file below the nested folders of " + at.string());
+  }
+  ::close(folder);
 }
 
 fs::path TempVault::write(std::string_view relative, std::string_view content) const {

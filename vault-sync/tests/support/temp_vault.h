@@ -25,4 +25,9 @@ class TempVault {
   std::filesystem::path root_;
 };
 
+// Makes `levels` folders named "d" nested below the existing folder `at` ("d/d/…/d"), however deep, and, when `file`
+// is given, that file with `content` in the deepest of them; throws on failure.
+void make_nested_folders(const std::filesystem::path& at, std::size_t levels, std::string_view file = {},
+                         std::string_view content = {});
+
 }  // namespace vault_sync::testing
