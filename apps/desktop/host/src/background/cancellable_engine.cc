@@ -12,8 +12,9 @@ vault_sync::R2Store store_for(const vault_sync::SyncConfig& config, const vault_
 }  // namespace
 
 CancellableEngine::CancellableEngine(const CancelToken* token, const std::string& vault_path,
-                                     const SyncInputs& inputs)
+                                     const SyncInputs& inputs, std::function<void(bool waiting)> on_lock_wait)
     : bridge_(token, cancel_),
-      engine_{store_for(inputs.config, cancel_), std::filesystem::path(vault_path), std::nullopt, inputs.key} {}
+      engine_{store_for(inputs.config, cancel_), std::filesystem::path(vault_path), std::nullopt, inputs.key,
+              vault_sync::kSpoolReserveBytes, std::move(on_lock_wait)} {}
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 // vault folder, no sync scope, and a copy of the master key that zeroes itself when the engine goes. Lives on the
 // stack of the task that uses it; not copyable or movable.
 
+#include <functional>
 #include <string>
 
 #include "background/sync_inputs.h"
@@ -15,8 +16,10 @@ namespace velmora {
 
 class CancellableEngine {
  public:
-  // `token` may be null (nothing cancels the work).
-  CancellableEngine(const CancelToken* token, const std::string& vault_path, const SyncInputs& inputs);
+  // `token` may be null (nothing cancels the work). `on_lock_wait`, when given, is told when a pass waits for
+  // another process's pass on the vault and when it goes on (`SyncEngine::on_lock_wait`).
+  CancellableEngine(const CancelToken* token, const std::string& vault_path, const SyncInputs& inputs,
+                    std::function<void(bool waiting)> on_lock_wait = {});
   CancellableEngine(const CancellableEngine&) = delete;
   CancellableEngine& operator=(const CancellableEngine&) = delete;
 

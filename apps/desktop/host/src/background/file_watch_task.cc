@@ -55,8 +55,8 @@ void watch_debounce_task(DebounceTask& task, const CancelToken& token) {
   while (wait_for_quiet_change(task, token, saves_left)) {
     const auto held = task.app.state<SyncKeyState>().sync_lock.acquire(token);
     if (!held) return;
-    const CancellableEngine pass(&token, task.vault_path, task.inputs);
     PassActivity activity(task.app);
+    const CancellableEngine pass(&token, task.vault_path, task.inputs, activity.lock_wait_observer());
     saves_left = run_reported_pass(task.app, token, pass.engine(), activity);
   }
 }

@@ -18,6 +18,21 @@ void PassActivity::syncing() {
   open_ = true;
 }
 
+void PassActivity::waiting() {
+  send("waiting");
+  open_ = true;
+}
+
+std::function<void(bool waiting)> PassActivity::lock_wait_observer() {
+  return [this](bool waiting) {
+    if (waiting) {
+      this->waiting();
+    } else {
+      syncing();
+    }
+  };
+}
+
 void PassActivity::send(const char* status) {
   // A failure to send is of no consequence to the task.
   app_.events().emit(kSyncActivityEvent, nlohmann::ordered_json{{"status", status}});

@@ -35,9 +35,9 @@ enum class Cycle { Cancelled, Done, SavesLeft };
 Cycle run_cycle(const PollerTask& task, const CancelToken& token, bool forced) {
   const auto held = task.app.state<SyncKeyState>().sync_lock.acquire(token);
   if (!held) return Cycle::Cancelled;
-  const CancellableEngine pass(&token, task.vault_path, task.inputs);
   // Told while the lock is held, and ended (unless a pass reported) before it is let go.
   PassActivity activity(task.app);
+  const CancellableEngine pass(&token, task.vault_path, task.inputs, activity.lock_wait_observer());
   // After a failure only a pass can tell that sync works again: the check would find nothing changed and leave
   // the error standing.
   bool due = forced || task.app.state<SyncPollerState>().last_pass_failed();

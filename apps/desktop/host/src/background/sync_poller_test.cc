@@ -1,6 +1,6 @@
 // The interval poller through the real commands, on moto behind a proxy, with the tasks' clock moved by hand: its
 // first pass, its ticks, its wake-ups, a pass that held a path, an interval too large for the clock, the event it
-// sends, and the commands that need the sync lock while it waits.
+// sends, a pass that waits for another program's, and the commands that need the sync lock while it waits.
 
 #include "background/sync_poller.h"
 
@@ -13,6 +13,7 @@
 #include "background/background_sync_fixture.h"
 #include "records/sync_config.h"
 #include "store/object_requests.h"
+#include "sync/vault_pass_lock.h"
 
 namespace velmora {
 namespace {
@@ -227,6 +228,22 @@ TEST_F(SyncPollerOnMoto, TellsTheWindowsWhileItChecksOrSyncsAndWhenThatEnds) {
   ASSERT_TRUE(sync_lock_free());
   EXPECT_EQ(activity().back(), "idle");
   EXPECT_EQ(statuses().size(), 2u) << "the stopped check reported a pass";
+}
+
+// A pass that finds another program's pass on the vault (a second instance of the program, say) waits for it, and
+// the windows are told so while it waits ("waiting"), then that it goes on ("syncing") and how it ended.
+TEST_F(SyncPollerOnMoto, APassThatWaitsForAnotherProgramsPassOnTheVaultSaysSo) {
+  auto other_program = vault_sync::VaultPassLock::try_acquire(vault_);
+  ASSERT_TRUE(other_program && other_program->has_value());
+  ASSERT_EQ(call("set_auto_sync", {{"vaultPath", vault_.string()}, {"intervalSecs", 5}}).value(), Json(nullptr));
+  for (int i = 0; i < 4000 && activity().size() < 2; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(activity(), (std::vector<std::string>{"syncing", "waiting"}));
+  EXPECT_TRUE(statuses().empty()) << "a pass ran beside the other program's";
+
+  other_program->reset();
+  ASSERT_TRUE(wait_for_statuses(1));
+  EXPECT_EQ(statuses(), std::vector<std::string>{uploaded(1)});
+  EXPECT_EQ(activity(), (std::vector<std::string>{"syncing", "waiting", "syncing", "reported"}));
 }
 
 TEST_F(SyncPollerOnMoto, CommandsAskedDuringAWaitRunAtOnceInTheOrderAsked) {
