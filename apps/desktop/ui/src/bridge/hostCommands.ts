@@ -125,7 +125,8 @@ export type SyncPollStatus =
  * to sync, or a stop). A pass's end is its `sync-poll-status`.
  */
 export interface SyncActivity {
-  status: "checking" | "syncing" | "idle";
+  /** "waiting": a pass waits for another sync of the vault (another program's) to end before it starts. */
+  status: "checking" | "syncing" | "waiting" | "idle";
 }
 
 /**

@@ -13,6 +13,16 @@ const GUARD = (files: number) =>
   `Remote bucket has no manifest shards but local sync state records ${files} files. This would delete all local vault files. ` +
   "If you are setting up a new bucket, reconfigure sync in Settings to reset sync state.";
 
+// The host's texts of what stands where the pass's lock goes (the path stands after each).
+const LOCK_TEXTS = {
+  folderLink:
+    "the vault's .velmora folder is a symbolic link, which sync never writes through: remove the link and put the folder it leads to in its place (path: /home/u/vault/.velmora)",
+  folderFile: "a file stands where the vault's .velmora folder goes: move the file away and sync again (path: /home/u/vault/.velmora)",
+  lockLink:
+    "the sync lock file is a symbolic link, which sync never writes through: remove the link and sync again (path: /home/u/vault/.velmora/sync-pass.lock)",
+  lockFolder: "a folder stands where the sync lock file goes: remove that folder and sync again (path: /home/u/vault/.velmora/sync-pass.lock)",
+};
+
 describe("friendlySyncError", () => {
   it.each([
     ["Sync not configured. Add R2 credentials in Settings → Sync.", "Sync not set up · open Settings"],
@@ -49,6 +59,13 @@ describe("friendlySyncError", () => {
     // The guard against an emptied bucket, whatever number of files its text names.
     [`manifest: ${GUARD(1403)}`, EMPTY_BUCKET_MESSAGE],
     ["request timeout", "Sync timed out · will retry"],
+    // A server that drips its answer past the request's deadline.
+    ["store: the request timed out after 121 seconds", "Sync timed out · will retry"],
+    // Something standing where the pass's lock goes (a link, a folder, a file).
+    [`io: ${LOCK_TEXTS.folderLink}`, "Sync is blocked in .velmora · click for details"],
+    [`io: ${LOCK_TEXTS.lockLink}`, "Sync is blocked in .velmora · click for details"],
+    [`io: ${LOCK_TEXTS.lockFolder}`, "Sync is blocked in .velmora · click for details"],
+    [`io: ${LOCK_TEXTS.folderFile}`, "Sync is blocked in .velmora · click for details"],
     ["io: Permission denied", "Sync error · click to retry"],
     ["", "Sync error · click to retry"],
   ])("%j gives %j", (error, message) => {
@@ -83,6 +100,10 @@ describe("what an error tells the user to do", () => {
     ["store: Could not resolve host: acct.r2.cloudflarestorage.com", null],
     ["concurrent modification — sync retried automatically", null],
     ["io: Permission denied", null],
+    // What stands where the lock goes: what to remove, and where.
+    [`io: ${LOCK_TEXTS.folderLink}`, "Remove the link and put the folder it leads to in its place (/home/u/vault/.velmora)."],
+    [`io: ${LOCK_TEXTS.lockLink}`, "Remove the link and sync again (/home/u/vault/.velmora/sync-pass.lock)."],
+    [`io: ${LOCK_TEXTS.lockFolder}`, "Remove that folder and sync again (/home/u/vault/.velmora/sync-pass.lock)."],
   ])("%j: %j", (error, instruction) => {
     expect(describeSyncError(error).instruction).toBe(instruction);
   });

@@ -32,7 +32,19 @@ interface Rule {
   instruction?: string | ((raw: string) => string);
 }
 
+// The sync lock's own texts when something stands where it goes: "io: <what is wrong>: <what to do> (path: …)".
+const LOCK_BLOCKED_PHRASES = ["which sync never writes through", "where the sync lock file goes", "where the vault's .velmora folder goes"];
+
+/** What to do, as the host's text says it: the part after its first ": ", before " (path: …)". */
+function lockInstruction(raw: string): string {
+  const text = raw.replace(/^io: /, "").replace(/ \(path: [\s\S]*\)$/, "");
+  const advice = text.slice(text.indexOf(": ") + 2);
+  const where = raw.match(/\(path: ([\s\S]*)\)$/)?.[1];
+  return `${advice.charAt(0).toUpperCase()}${advice.slice(1)}${where ? ` (${where})` : ""}.`;
+}
+
 const RULES: readonly Rule[] = [
+  { phrases: LOCK_BLOCKED_PHRASES, message: "Sync is blocked in .velmora · click for details", instruction: lockInstruction },
   {
     phrases: [EMPTY_BUCKET_GUARD],
     message: EMPTY_BUCKET_MESSAGE,

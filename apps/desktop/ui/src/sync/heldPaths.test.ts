@@ -7,11 +7,17 @@ const missing = {
   error: "not found: content/sha256:0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef (path: notes/b.md)",
 };
 
+const deep = {
+  path: `deep/${"d/".repeat(254)}d`,
+  error: `io: a folder nested more than 256 levels deep cannot be synced (path: deep/${"d/".repeat(254)}d)`,
+};
+
 describe("paths a pass held", () => {
   it.each([
-    ["something in the way", [folder], "1 file not synced · click for details", ["Move or rename it"], ["missing from the bucket"]],
-    ["missing content", [missing], "1 file not synced · click for details", ["missing from the bucket"], ["Move or rename it"]],
-    ["both", [folder, missing], "2 files not synced · click for details", ["Move or rename it", "missing from the bucket"], []],
+    ["something in the way", [folder], "1 file not synced · click for details", ["Move or rename it"], ["missing from the bucket", "nearer the top"]],
+    ["missing content", [missing], "1 file not synced · click for details", ["missing from the bucket"], ["Move or rename it", "nearer the top"]],
+    ["both", [folder, missing], "2 files not synced · click for details", ["Move or rename it", "missing from the bucket"], ["nearer the top"]],
+    ["a folder too deep", [deep], "1 file not synced · click for details", ["nested that deep", "nearer the top"], ["Move or rename it", "missing"]],
   ])("%s: says how many, what to do, and names each path with its reason", (_, held, message, says, saysNot) => {
     const help = describeHeldPaths(held);
     expect(help.message).toBe(message);

@@ -1,7 +1,9 @@
-// What the interface says of the paths a sync pass could not bring from the bucket (the `held` list of its result).
-// The host's text for each names the path and the reason: "io: a folder stands where a synced file goes (path:
-// notes/a.md)" and its siblings for something standing in the way on this device, "not found: content/sha256:…
-// (path: notes/a.md)" for content missing from the bucket. Each is held until a later pass can bring it.
+// What the interface says of the paths a sync pass held (the `held` list of its result). The host's text for each
+// names the path and the reason: "io: a folder stands where a synced file goes (path: notes/a.md)" and its siblings
+// for something standing in the way on this device, "not found: content/sha256:… (path: notes/a.md)" for content
+// missing from the bucket, "io: a folder nested more than 256 levels deep cannot be synced (path: …)" and "io: a
+// path longer than 4096 bytes cannot be synced (path: …)" for what lies too deep on this device to sync at all. Each
+// is held until a later pass can bring it, or the user moves it.
 
 import type { HeldPathRecord } from "../bridge/hostCommands";
 import type { SyncErrorHelp } from "./friendlySyncError";
@@ -13,6 +15,13 @@ const IN_THE_WAY =
   "Something else stands where the file goes on this device (a folder, a link or a special file). Move or rename it, then sync again.";
 const MISSING =
   "Its content is missing from the bucket. Sync the device that has the file and it is stored again; this device keeps its own copy meanwhile.";
+const TOO_DEEP =
+  "Folders nested that deep (or paths that long) are not synced. Move what they hold to a folder nearer the top of the vault, then sync again.";
+
+/** The host's text of a path too deep or too long to sync on this device. */
+function isTooDeep(error: string): boolean {
+  return error.startsWith("io: ") && error.includes("cannot be synced");
+}
 
 export interface HeldPathsHelp extends SyncErrorHelp {
   instruction: string;
@@ -23,12 +32,13 @@ export interface HeldPathsHelp extends SyncErrorHelp {
 export function describeHeldPaths(held: readonly HeldPathRecord[]): HeldPathsHelp {
   const count = held.length;
   const missing = held.some((h) => h.error.startsWith("not found:"));
-  const inTheWay = held.some((h) => !h.error.startsWith("not found:"));
+  const tooDeep = held.some((h) => isTooDeep(h.error));
+  const inTheWay = held.some((h) => !h.error.startsWith("not found:") && !isTooDeep(h.error));
   const lines = held.slice(0, LISTED_HELD_PATHS).map((h) => `${h.path}: ${h.error}`);
   if (count > LISTED_HELD_PATHS) lines.push(`… and ${count - LISTED_HELD_PATHS} more`);
   return {
     message: `${count} file${count === 1 ? "" : "s"} not synced · click for details`,
-    instruction: [inTheWay ? IN_THE_WAY : null, missing ? MISSING : null].filter((line) => line).join(" "),
+    instruction: [inTheWay ? IN_THE_WAY : null, missing ? MISSING : null, tooDeep ? TOO_DEEP : null].filter((line) => line).join(" "),
     detail: lines.join("\n"),
   };
 }

@@ -26,6 +26,11 @@ export interface SyncIndicatorState {
   lastSyncAt: number | null;
   /** A pass runs, or a change check has been waiting on the bucket for a while: the indicator says "Syncing…". */
   syncing: boolean;
+  /**
+   * A pass waits for another sync of this vault (another program's) to end: the indicator says so, whatever it
+   * showed before, until the pass goes on or ends.
+   */
+  waiting: boolean;
 }
 
 export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = {
@@ -36,6 +41,7 @@ export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = {
   lastCounts: null,
   lastSyncAt: null,
   syncing: false,
+  waiting: false,
 };
 
 /** How long a pass that changed something shows as "success" before the indicator turns idle again. */
@@ -69,6 +75,7 @@ export function afterSuccess(state: SyncIndicatorState, result: SyncResult, now:
       lastCounts,
       lastSyncAt: now,
       syncing: false,
+      waiting: false,
     };
   }
   return {
@@ -79,18 +86,32 @@ export function afterSuccess(state: SyncIndicatorState, result: SyncResult, now:
     lastCounts,
     lastSyncAt: now,
     syncing: false,
+    waiting: false,
   };
 }
 
 /** The state after a failed pass: the error's message and what to do, until a pass succeeds. */
 export function afterError(state: SyncIndicatorState, error: string): SyncIndicatorState {
   const help = describeSyncError(error);
-  return { ...state, status: "error", errorText: help.message, errorInstruction: help.instruction, errorDetail: error || null, syncing: false };
+  return {
+    ...state,
+    status: "error",
+    errorText: help.message,
+    errorInstruction: help.instruction,
+    errorDetail: error || null,
+    syncing: false,
+    waiting: false,
+  };
 }
 
 /** The state while background work runs on the bucket (`running`), or once it ended without a pass's outcome. */
 export function withSyncing(state: SyncIndicatorState, running: boolean): SyncIndicatorState {
-  return state.syncing === running ? state : { ...state, syncing: running };
+  return state.syncing === running && !state.waiting ? state : { ...state, syncing: running, waiting: false };
+}
+
+/** The state while a pass waits for another sync of this vault to end (it counts as running). */
+export function withWaiting(state: SyncIndicatorState): SyncIndicatorState {
+  return state.waiting ? state : { ...state, syncing: true, waiting: true };
 }
 
 /** The state once something other than a pass (a clean-up, a cloud reset) showed that sync works again. */

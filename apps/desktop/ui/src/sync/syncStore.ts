@@ -37,6 +37,7 @@ import {
   newConflicts,
   passChanged,
   withSyncing,
+  withWaiting,
 } from "./syncIndicator";
 
 /** How long "Unlocked from keychain" shows after an auto-unlock. */
@@ -201,6 +202,11 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
     if (indicator !== state.indicator) set({ indicator });
   }
 
+  function showWaiting() {
+    const indicator = withWaiting(state.indicator);
+    if (indicator !== state.indicator) set({ indicator });
+  }
+
   /** Sync locked: no background work runs any more, whatever was last heard of it. */
   function locked() {
     clearCheckTimer();
@@ -258,6 +264,7 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
     }
     clearCheckTimer();
     if (status === "syncing") showSyncing(true);
+    else if (status === "waiting") showWaiting();
     else if (status === "idle") showSyncing(false);
   }
 

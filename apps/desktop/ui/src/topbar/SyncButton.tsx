@@ -85,15 +85,18 @@ export function SyncButton() {
   };
 
   const badge = countsBadge(indicator, syncUnlocked);
-  const Icon = indicator.status === "error" ? CloudOff : Cloud;
+  // While a pass waits for another sync of the vault, that is what the button tells, over an old error.
+  const showsError = indicator.status === "error" && !indicator.waiting;
+  const Icon = showsError ? CloudOff : Cloud;
   return (
     <div className="topbar-sync" data-no-drag>
       <button
         type="button"
-        className={`topbar-btn topbar-sync-btn${indicator.syncing && indicator.status !== "error" ? " topbar-sync-btn--syncing" : ""}`}
+        className={`topbar-btn topbar-sync-btn${indicator.syncing && !showsError ? " topbar-sync-btn--syncing" : ""}`}
         data-testid="sync-button"
         data-status={indicator.status}
         data-syncing={indicator.syncing ? "true" : undefined}
+        data-waiting={indicator.waiting ? "true" : undefined}
         title={syncTooltip(indicator, syncUnlocked)}
         aria-label="Sync"
         style={{ color: syncColour(indicator, syncUnlocked) }}

@@ -322,7 +322,7 @@ describe("the conflict list", () => {
 });
 
 describe("trouble the indicator tells as it is", () => {
-  const activity = (status: "checking" | "syncing" | "idle") => settle(() => host.emit("sync-activity", { status }));
+  const activity = (status: "checking" | "syncing" | "waiting" | "idle") => settle(() => host.emit("sync-activity", { status }));
 
   it("says Syncing… while a pass runs or a check waits on the bucket, never Synced, until the outcome", async () => {
     await mount();
@@ -352,6 +352,32 @@ describe("trouble the indicator tells as it is", () => {
     await send(passes({}));
     expect(syncButton().dataset.status).toBe("idle");
     expect(syncButton().title).toMatch(/^↑1 ↓0 · |^Synced · /);
+  });
+
+  it.each([
+    ["after a pass that synced", passes({}), /^Synced · /],
+    ["over an old error", { status: "error", error: "store: HTTP 500: LIST" } as SyncPollStatus, /^Sync error · click to retry/],
+  ])("says a pass waits for another sync of this vault %s, until it goes on", async (_, before, shownBefore) => {
+    await mount();
+    await send(before);
+    expect(syncButton().title).toMatch(shownBefore);
+    await activity("syncing");
+    await activity("waiting");
+    expect(syncButton().title).toBe("Waiting for another sync of this vault");
+    expect(syncButton().dataset.waiting).toBe("true");
+    expect(syncButton().style.color).toBe("var(--text-2)");
+    // The other sync ended: this pass goes on, then tells its outcome.
+    await activity("syncing");
+    expect(syncButton().dataset.waiting).toBeUndefined();
+    expect(syncButton().title).not.toBe("Waiting for another sync of this vault");
+    await send(passes({ uploaded: 1 }));
+    expect(syncButton().title).toMatch(/^↑1 ↓0 · /);
+    // A wait cut short by a stop ends with "idle".
+    await activity("syncing");
+    await activity("waiting");
+    await activity("idle");
+    expect(syncButton().dataset.waiting).toBeUndefined();
+    expect(syncButton().title).not.toBe("Waiting for another sync of this vault");
   });
 
   it("a bucket holding another vault is explained on a click, and nothing asks for the passphrase", async () => {

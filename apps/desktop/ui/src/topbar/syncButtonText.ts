@@ -10,8 +10,12 @@ export function timeSuffix(at: number | null, locale?: string): string {
 
 /** What the indicator says while a pass runs or a change check waits on the bucket. */
 export const SYNCING_TEXT = "Syncing…";
+/** What the indicator says while a pass waits for another sync of this vault (another program's) to end. */
+export const WAITING_TEXT = "Waiting for another sync of this vault";
 
 export function syncTooltip(state: SyncIndicatorState, unlocked: boolean, locale?: string): string {
+  // A pass that waits says so over whatever was shown before (an old error, "Synced"): it is what happens now.
+  if (state.waiting) return WAITING_TEXT;
   // An error: its message, what to do, and the host's own text, one per line.
   if (state.status === "error" && state.errorText) {
     return [state.errorText, state.errorInstruction, state.errorDetail].filter((line) => line).join("\n");
@@ -26,6 +30,7 @@ export function syncTooltip(state: SyncIndicatorState, unlocked: boolean, locale
 }
 
 export function syncColour(state: SyncIndicatorState, unlocked: boolean): string {
+  if (state.waiting) return "var(--text-2)";
   if (state.status === "error") return "var(--coral)";
   if (state.status === "success") return "var(--green)";
   return unlocked ? "var(--text-2)" : "var(--text-3)";
