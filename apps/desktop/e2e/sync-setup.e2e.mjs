@@ -1,12 +1,14 @@
 // End-to-end checks of the Sync section and the sync button on the real program against a loopback moto server:
 // the new-bucket wizard writes sync-config.json and sync.key; the host's texts show for a missing bucket and a wrong
-// passphrase; a remembered key unlocks by itself after a restart and is forgotten again; clean-up and reset report
+// passphrase; a remembered key unlocks by itself after a restart and is forgotten again; a folder 2,100 levels deep
+// is held and named, before and after a restart, and never brings the program down; clean-up and reset report
 // their results on data that sync_now put in the bucket; a second instance joins by the pairing code the first one
 // shows. The checks that need background sync's events run once the host has them (see `hostHas` below) and say so
 // while it does not.
 //
 //   node sync-setup.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> --s3-server <moto state folder>
 //        [--screenshots <folder>]
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { KEY, Program, S3TestServer, TestRun, expectEqual, expectTrue, programOptions, sleep } from "./harness.mjs";
@@ -18,7 +20,7 @@ if (!serverDir) {
   process.exit(2);
 }
 const server = new S3TestServer(serverDir);
-const run = new TestRun({ timeoutMs: 380000 });
+const run = new TestRun({ timeoutMs: 440000 });
 const scratch = run.scratch("velmora-sync-e2e-");
 // Clean-up spares content younger than an hour (a pass may be about to commit it); this run's objects are all fresh.
 // Pairing offers bind the LAN address; the test-only setting keeps device A's offers on loopback.
@@ -74,6 +76,23 @@ function syncedFileCount(dir) {
     .map((entry) => join(entry.parentPath ?? entry.path, entry.name).slice(dir.length + 1).replaceAll("\\", "/"))
     .filter((path) => !DEVICE_FILES.includes(path)).length;
 }
+/** Makes `levels` folders named "d" nested below `folder` (deeper than a path the system takes at once), with a note at the bottom. */
+function makeNestedFolders(folder, levels) {
+  const script = [
+    "import os, sys",
+    "os.makedirs(sys.argv[1], exist_ok=True)",
+    "fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)",
+    "for _ in range(int(sys.argv[2])):",
+    "    os.mkdir('d', dir_fd=fd)",
+    "    next_fd = os.open('d', os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)",
+    "    os.close(fd)",
+    "    fd = next_fd",
+    "note = os.open('bottom.md', os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)",
+    "os.write(note, b'two thousand folders down')",
+  ].join("\n");
+  execFileSync("python3", ["-c", script, folder, String(levels)]);
+}
+
 async function unlockInSettings(passphrase, { remember = false } = {}) {
   await openSync();
   await app.replaceText(".sync-passphrase", passphrase);
@@ -198,6 +217,44 @@ try {
     await openSync();
     expectEqual(await statusLine(), `Connected — ${BUCKET}`, "Settings status");
     expectTrue((await syncNow()).value !== undefined, "the host holds the key");
+  });
+
+  await check("a folder 2,100 levels deep in the vault is a held path, never a crash, across a restart", async () => {
+    const deep = join(vaultDir, "deep");
+    // Node's own removal recurses once per level and runs out of stack there: the system's rm does not.
+    const removeDeep = () => execFileSync("rm", ["-rf", deep]);
+    makeNestedFolders(deep, 2100);
+    try {
+      const heldFolder = ["deep", ...Array(255).fill("d")].join("/");
+      const heldText = `io: a folder nested more than 256 levels deep cannot be synced (path: ${heldFolder})`;
+      const pass = await syncNow();
+      expectEqual(pass.value?.held, [{ path: heldFolder, error: heldText }], `sync_now answered ${JSON.stringify(pass).slice(0, 300)}`);
+      // The background pass tells the indicator.
+      expectEqual(await app.invoke("trigger_sync", {}), { value: null }, "trigger_sync");
+      const heldShown = async () =>
+        app.eventually(async () => {
+          const lines = ((await app.attribute("[data-testid=sync-button]", "title")) ?? "").split("\n");
+          expectEqual(lines[0], "1 file not synced · click for details", "the indicator");
+          expectTrue(lines.some((line) => line.includes("nested more than 256 levels deep")), `the reason: ${lines}`);
+        }, 30000);
+      await heldShown();
+      // The next start unlocks by itself and its first pass meets the folder again.
+      await app.quit();
+      await launch();
+      await app.eventually(
+        async () => expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice"),
+        15000,
+      );
+      await heldShown();
+      await sleep(3000);
+      expectEqual(await app.execute("return 1;"), 1, "the program still answers");
+      await app.screenshot("topbar-held-deep-folder-light");
+      removeDeep();
+      expectEqual((await syncNow()).value?.held, undefined, "nothing held once the folder is gone");
+    } finally {
+      removeDeep();
+    }
+    await openSync();
   });
 
   await check("a forgotten key is gone after the next restart", async () => {
