@@ -329,7 +329,9 @@ async function pairSecondDevice() {
   await openSync();
   await app.clickButton("Show pairing code");
   await app.find("[data-testid=pairing-offer]", 20000);
-  expectEqual(await app.textOf("[data-testid=pairing-countdown]"), "10:00", "countdown");
+  // The offer lasts ten minutes from its making; a busy machine may take a second or more to draw it.
+  const countdown = await app.textOf("[data-testid=pairing-countdown]");
+  if (!/^(10:00|9:[0-5]\d)$/.test(countdown)) throw new Error(`countdown: expected 10:00 or a little less, got "${countdown}"`);
   expectEqual(await app.execute("return document.querySelector('[data-testid=pairing-qr]').tagName.toLowerCase();"), "svg", "QR code");
   await app.screenshot("settings-pairing-offer");
   const token = await app.textOf("[data-testid=pairing-token]");
