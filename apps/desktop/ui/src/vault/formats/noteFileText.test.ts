@@ -73,9 +73,15 @@ describe("saving a note read from a file", () => {
   });
 
   it("writes a front matter it cannot take apart key by key in the program's layout", () => {
+    const text = "---\n? [a, b]\n: pair\nid: a\nbase: &b {x: 1}\nother: *b\n---\n\nBody\n";
+    const area = loaded(parseArea, text);
+    expect(formatArea({ ...area, name: "New" } as Area)).toBe("---\na,b: pair\nid: a\nbase:\n  x: 1\nother:\n  x: 1\nname: New\n---\n\nBody\n");
+  });
+
+  it("keeps the bytes of keys that name each other's values (an anchor and its alias)", () => {
     const text = "---\nid: a\nbase: &b {x: 1}\nother: *b\n---\n\nBody\n";
     const area = loaded(parseArea, text);
-    expect(formatArea({ ...area, name: "New" } as Area)).toBe("---\nid: a\nbase:\n  x: 1\nother:\n  x: 1\nname: New\n---\n\nBody\n");
+    expect(formatArea({ ...area, name: "New" } as Area)).toBe("---\nid: a\nbase: &b {x: 1}\nother: *b\nname: New\n---\n\nBody\n");
   });
 
   it("writes nothing new for a note saved unchanged", () => {
@@ -109,5 +115,34 @@ describe("the user's own front matter keys", () => {
   ])("%s: a save writes the key it changed and keeps the others byte for byte, in place", (_kind, read, write, before, change, after, body, bodyAfter = body) => {
     const text = noteWith(before, body);
     expect(write({ ...loaded(read, text), ...change } as never)).toBe(noteWith(after, bodyAfter));
+  });
+});
+
+describe("front matter whose keys are tied together", () => {
+  // An insight writes only its own keys: the user's must come through a save even where one key names another's
+  // value (an anchor "&m" and an alias "*m"), or the YAML is written in a form not split at every key.
+  const insight = (front: string) => `---\nid: a\n${front}---\n\nText\n`;
+  const retitled = (text: string, changes: Partial<Insight> = {}) =>
+    formatInsight({ ...loaded(parseInsight, text), title: "New", ...changes } as Insight);
+
+  it.each<[string, string, string]>([
+    ["an alias of the user's to a user's anchor keeps its bytes", "title: Old\nmine: &m [x, y]\nagain: *m\n", "title: New\nmine: &m [x, y]\nagain: *m\n"],
+    ["a merge key inside a key of the user's keeps its bytes", "title: Old\nbase: &b {x: 1}\nderived:\n  <<: *b\n  y: 2\n", "title: New\nbase: &b {x: 1}\nderived:\n  <<: *b\n  y: 2\n"],
+    ["an alias of the user's to the changed key's anchor keeps the value it named", "title: &t Old\nshown: *t # same\n", "title: New\nshown: Old\n"],
+    ["an explicit key beside a changed key keeps its value", "title: Old\n? complex\n: value\n", "title: New\ncomplex: value\n"],
+    ["the end-of-document line stays last", "title: Old\naliases: [x]\n...\n", "title: New\naliases: [x]\n...\n"],
+  ])("%s", (_name, front, expected) => {
+    expect(retitled(insight(front))).toBe(insight(expected));
+  });
+
+  it("a key added by the save goes before the end-of-document line", () => {
+    expect(retitled(insight("title: Old\naliases: [x]\n...\n"), { updated: "2025-03-14" })).toBe(
+      insight("title: New\naliases: [x]\nupdated: '2025-03-14'\n...\n"),
+    );
+  });
+
+  it("front matter that cannot be split at its keys is written in the program's layout with the user's keys in their place", () => {
+    const text = "---\n? [a, b]\n: pair\nid: a\ntitle: Old\naliases: [z]\n---\n\nText\n";
+    expect(retitled(text)).toBe("---\na,b: pair\nid: a\ntitle: New\naliases:\n  - z\n---\n\nText\n");
   });
 });

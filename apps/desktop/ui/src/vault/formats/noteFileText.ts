@@ -5,11 +5,13 @@
 // a key the file did not have and that the item only holds as the reader's default (or as empty text) is not added.
 // A key the kind does not write at all (the user's own `aliases` or `source` beside an insight's keys) is not the
 // program's to change: it keeps its bytes and its place. The file keeps its line breaks, the lines between front
-// matter and body, and its ending. Where the front matter holds what cannot be taken apart key by key, the whole
-// note is written in the program's layout.
+// matter and body, and its ending. Keys tied together by aliases (an anchor "&a" named by "*a" in a later key) keep
+// their bytes too, unless the anchor goes with a changed key: then the keys that named it are written with the
+// values they named. Where the front matter holds what cannot be taken apart key by key, the whole note is written
+// in the program's layout, the user's keys keeping their values and their place.
 
 import yaml from "js-yaml";
-import { stringifyFrontmatter } from "./frontmatter";
+import { readFrontmatter, stringifyFrontmatter } from "./frontmatter";
 import type { NoteLayout } from "./noteLayout";
 import { type ReadOrigin, readOrigin } from "./readOrigin";
 
@@ -44,28 +46,60 @@ function sameValue(a: unknown, b: unknown): boolean {
 interface Entry {
   /** Comments and empty lines before the key. */
   pre: string;
-  /** The key's own lines; for the entry after the last key, nothing. */
+  /** The key's own lines. */
   own: string;
-  key: string | null;
-  value?: unknown;
+  /** The top-level keys its lines hold: one, as a rule; an explicit or merge key may make it more or none. */
+  keys: string[];
+  values: Plain;
+  /** Whether its lines name an anchor of an earlier key (an alias), so they do not read alone. */
+  tied: boolean;
+}
+
+/** The front matter taken apart at its top-level keys, and what follows the last one. */
+interface Entries {
+  entries: Entry[];
+  /** Comments and empty lines after the last key. */
+  after: string;
+  /** The end-of-document line ("...") and what follows it, which stay last. */
+  end: string;
 }
 
 /** A line that starts a top-level key: at the left edge, not a comment, an item, a flow collection or a marker. */
 const KEY_START = /^[^\s#\-[\]{}?:&*!%|>@`]/;
 const BLANK_OR_COMMENT = /^(\s*#.*|\s*)$/;
+/** How many keys tied to others by aliases a front matter may hold to be taken apart (each costs a read of all before it). */
+const MOST_TIED = 32;
+
+function loadRecord(text: string): Plain | null {
+  let loaded: unknown;
+  try {
+    loaded = yaml.load(text);
+  } catch {
+    return null;
+  }
+  return loaded !== null && typeof loaded === "object" && !Array.isArray(loaded) ? (loaded as Plain) : null;
+}
 
 /**
- * The front matter as one entry per top-level key, each read alone; null when it cannot be taken apart so (a key
- * twice, an alias across keys, anything at the top that is not a key).
+ * The front matter as one entry per top-level key, each read alone where it can be; a key whose lines name an
+ * earlier key's anchor is read with all the lines before it. Null when it cannot be taken apart so (a key twice,
+ * anything at the top that is not a key, too many keys tied by aliases).
  */
-function entriesOf(yamlText: string): Entry[] | null {
+function entriesOf(yamlText: string): Entries | null {
   const lines = yamlText.match(/[^\n]*\n|[^\n]+$/g) ?? [];
   const entries: Entry[] = [];
   let pending = "";
-  for (const line of lines) {
+  let end = "";
+  for (let i = 0; i < lines.length; i++) {
+    const line = lines[i];
     const text = line.replace(/\r?\n$/, "");
-    if (KEY_START.test(text) && text !== "..." && !text.startsWith("---")) {
-      entries.push({ pre: pending, own: line, key: "" });
+    if (text === "...") {
+      // The end of the document: what stands after it is no part of the record.
+      end = lines.slice(i).join("");
+      break;
+    }
+    if (KEY_START.test(text) && !text.startsWith("---")) {
+      entries.push({ pre: pending, own: line, keys: [], values: {}, tied: false });
       pending = "";
     } else if (BLANK_OR_COMMENT.test(text)) {
       pending += line;
@@ -77,22 +111,29 @@ function entriesOf(yamlText: string): Entry[] | null {
     }
   }
   const seen = new Set<string>();
+  let before = "";
+  let tied = 0;
   for (const entry of entries) {
-    let loaded: unknown;
-    try {
-      loaded = yaml.load(entry.own);
-    } catch {
-      return null;
+    const alone = loadRecord(entry.own);
+    if (alone) {
+      entry.keys = Object.keys(alone);
+      entry.values = alone;
+    } else {
+      // An alias: the keys these lines add to all the lines before them.
+      if (++tied > MOST_TIED) return null;
+      const upTo = loadRecord(before + entry.pre + entry.own);
+      if (!upTo) return null;
+      entry.keys = Object.keys(upTo).filter((key) => !seen.has(key));
+      entry.values = upTo;
+      entry.tied = true;
     }
-    if (loaded === null || typeof loaded !== "object" || Array.isArray(loaded)) return null;
-    const keys = Object.keys(loaded);
-    if (keys.length !== 1 || seen.has(keys[0])) return null;
-    seen.add(keys[0]);
-    entry.key = keys[0];
-    entry.value = (loaded as Plain)[keys[0]];
+    for (const key of entry.keys) {
+      if (seen.has(key)) return null;
+      seen.add(key);
+    }
+    before += entry.pre + entry.own;
   }
-  if (pending !== "") entries.push({ pre: pending, own: "", key: null });
-  return entries;
+  return { entries, after: pending, end };
 }
 
 /** One key as the program writes it. */
@@ -102,57 +143,86 @@ function dumpKey(key: string, value: unknown, lineBreak: string): string {
 }
 
 /**
- * The front matter of `origin` with `data` laid into it, or null when it cannot be done key by key. `before` is the
- * record the kind made of the item as it was read: a key it held that `data` lacks was removed by the program, a key
- * in neither is one the kind never writes.
+ * The front matter taken apart as `split` with `data` laid into it, or null when that does not read back as the
+ * values it should (an alias whose anchor went with a changed key). `before` is the record the kind made of the
+ * item as it was read: a key it held that `data` lacks was removed by the program, a key in neither is one the kind
+ * never writes. With `writeTied`, keys tied to others by aliases are written out with the values they name.
  */
-function patchedFrontmatter(origin: ReadOrigin, data: Plain, before: Plain): string | null {
-  const { layout } = origin;
-  const { lineBreak } = layout;
-  const entries = layout.open ? entriesOf(layout.yaml) : [];
-  if (!entries) return null;
+function patchedFrontmatter(split: Entries, lineBreak: string, data: Plain, before: Plain, writeTied: boolean): string | null {
+  const { entries } = split;
   const unchanged = (key: string) => sameValue(data[key], before[key]);
+  const kept = (key: string) => (!has(data, key) && !has(before, key)) || (has(data, key) && unchanged(key));
   const expected: Plain = {};
-  const inFile = new Set(entries.map((entry) => entry.key));
-  // A key the file did not have is written before the first key that follows it in the record (so an id goes
-  // first), or after the others; not at all when it only holds what the reader made of its absence, or empty text.
-  const added = new Map<string, string[]>();
-  let following: string | null = null;
-  for (const key of Object.keys(data).reverse()) {
-    if (inFile.has(key)) following = key;
-    else if (!unchanged(key) && !(data[key] === "" && (before[key] === undefined || before[key] === null))) {
-      const at = following ?? "";
-      added.set(at, [dumpKey(key, data[key], lineBreak), ...(added.get(at) ?? [])]);
-      expected[key] = data[key];
-    }
-  }
+  const inFile = new Set(entries.flatMap((entry) => entry.keys));
+  const added = addedKeys(data, before, inFile, lineBreak, expected);
   let out = "";
   for (const entry of entries) {
-    if (entry.key !== null) out += (added.get(entry.key) ?? []).join("");
+    for (const key of entry.keys) out += (added.get(key) ?? []).join("");
     // Comments above a key stay, whatever becomes of the key.
     out += entry.pre;
-    if (entry.key === null) continue;
-    if (!has(data, entry.key)) {
-      if (has(before, entry.key)) continue;
-      // Not one of the kind's keys: as the file has it.
+    if (entry.keys.every(kept) && !(entry.tied && writeTied)) {
+      // Not one of the kind's keys, or not changed: as the file has it.
       out += entry.own;
-      expected[entry.key] = entry.value;
-    } else if (unchanged(entry.key)) {
-      out += entry.own;
-      expected[entry.key] = entry.value;
-    } else {
-      out += dumpKey(entry.key, data[entry.key], lineBreak);
-      expected[entry.key] = data[entry.key];
+      for (const key of entry.keys) expected[key] = entry.values[key];
+      continue;
+    }
+    for (const key of entry.keys) {
+      if (!has(data, key) && has(before, key)) continue;
+      const value = has(data, key) && !unchanged(key) ? data[key] : entry.values[key];
+      out += dumpKey(key, value, lineBreak);
+      expected[key] = value;
     }
   }
-  out += (added.get("") ?? []).join("");
+  out += split.after + (added.get("") ?? []).join("") + split.end;
   let reread: unknown;
   try {
     reread = out.trim() === "" ? {} : yaml.load(out);
   } catch {
     return null;
   }
-  return sameValue(asText(reread), asText(expected)) ? out : null;
+  return sameValue(asText(reread ?? {}), asText(expected)) ? out : null;
+}
+
+/**
+ * The keys of `data` the file did not have, each as written, by the key of the file it goes before ("" for after
+ * the others): before the first key that follows it in the record (so an id goes first). A key is not added when
+ * it only holds what the reader made of its absence, or empty text. Each added value goes into `expected`.
+ */
+function addedKeys(data: Plain, before: Plain, inFile: ReadonlySet<string>, lineBreak: string, expected: Plain): Map<string, string[]> {
+  const added = new Map<string, string[]>();
+  let following: string | null = null;
+  for (const key of Object.keys(data).reverse()) {
+    if (inFile.has(key)) following = key;
+    else if (isAdded(data, before, key)) {
+      const at = following ?? "";
+      added.set(at, [dumpKey(key, data[key], lineBreak), ...(added.get(at) ?? [])]);
+      expected[key] = data[key];
+    }
+  }
+  return added;
+}
+
+/** Whether a key of `data` the file did not have is written: not when it holds the reader's default or empty text. */
+function isAdded(data: Plain, before: Plain, key: string): boolean {
+  return !sameValue(data[key], before[key]) && !(data[key] === "" && (before[key] === undefined || before[key] === null));
+}
+
+/**
+ * The record a note that cannot be written key by key is written with in the program's layout: the file's keys in
+ * their order, with the kind's values laid over them and the keys the program removed left out, then the keys the
+ * program added. The user's keys keep their values (aliases written out); only their bytes change.
+ */
+function programLayoutRecord(origin: ReadOrigin, data: Plain, before: Plain): Plain {
+  const { layout } = origin;
+  const read = layout.open ? readFrontmatter(layout.open + layout.yaml + layout.close) : null;
+  if (!read || read.error !== undefined) return data;
+  const record: Plain = {};
+  for (const [key, value] of Object.entries(read.data)) {
+    if (has(data, key)) record[key] = data[key];
+    else if (!has(before, key)) record[key] = value;
+  }
+  for (const key of Object.keys(data)) if (!has(record, key) && isAdded(data, before, key)) record[key] = data[key];
+  return record;
 }
 
 /** Dates as the text the readers make of them, so a value reads back the same whichever way it was written. */
@@ -163,10 +233,16 @@ function asText(value: unknown): unknown {
 /** The file text of a note read from `origin`, now `data` and `body`; null when it must be written anew. */
 function patchedNote(origin: ReadOrigin, data: object, before: object, body: string): string | null {
   const layout: NoteLayout = origin.layout;
-  const front = patchedFrontmatter(origin, plainRecord(data), plainRecord(before));
+  const { lineBreak } = layout;
+  const split = layout.open ? entriesOf(layout.yaml) : { entries: [], after: "", end: "" };
+  if (!split) return null;
+  const plainData = plainRecord(data);
+  const plainBefore = plainRecord(before);
+  const front =
+    patchedFrontmatter(split, lineBreak, plainData, plainBefore, false) ??
+    (split.entries.some((entry) => entry.tied) ? patchedFrontmatter(split, lineBreak, plainData, plainBefore, true) : null);
   if (front === null) return null;
   const text = body.replace(/\s+$/, "");
-  const { lineBreak } = layout;
   let head = "";
   if (layout.open) head = layout.open + front + layout.close;
   else if (front.trim() !== "") head = `---${lineBreak}${front}---${lineBreak}`;
@@ -191,5 +267,5 @@ export function noteFileText<T extends object>(item: T, format: NoteFormat<T>): 
   if (origin.text !== undefined && body === format.body(origin.item as T) && sameValue(plainRecord(data), plainRecord(before))) {
     return origin.text;
   }
-  return patchedNote(origin, data, before, body) ?? stringifyFrontmatter(data, body);
+  return patchedNote(origin, data, before, body) ?? stringifyFrontmatter(programLayoutRecord(origin, plainRecord(data), plainRecord(before)), body);
 }
