@@ -1,7 +1,7 @@
 // Archive records: the archived item's every key, then `archivedAt`, `archiveType` and the text of the item's file
 // (`archivedFileText`), in the front matter of a file named by date, kind and id.
 
-import type { VaultFiles } from "../../io/vaultIO";
+import { LARGE_FILE_BYTES, type VaultFiles } from "../../io/vaultIO";
 import { isPlainFileName, isSafeFileComponent, vaultFile } from "../../io/paths";
 import { readFrontmatter, stringifyFrontmatter } from "../frontmatter";
 import { checkSafeId, omitKeys, requiredId } from "../fields";
@@ -38,13 +38,33 @@ export function parseArchive(text: string): ArchiveRecord | null {
   return record;
 }
 
+/** The UTF-8 size of a text in bytes. */
+function utf8Size(text: string): number {
+  let size = 0;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code < 0x80) size += 1;
+    else if (code < 0x800) size += 2;
+    else if (code >= 0xd800 && code <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+      // A pair of surrogates: one character of four bytes.
+      size += 4;
+      i++;
+    } else size += 3;
+  }
+  return size;
+}
+
+/**
+ * The record's file text. The item's file text comes last, and only when the record stays small enough for a load
+ * to read it whole: it holds the item's text fields once already, and a record read only in part is no record, so
+ * the item would drop out of the archive. Without it the item is restored in the program's layout.
+ */
 export function formatArchive(record: ArchiveRecord): string {
-  const data = {
-    ...omitKeys(record.item, RECORD_KEYS),
-    archivedAt: record.archivedAt,
-    archiveType: record.type,
-    archivedFileText: record.fileText,
-  };
+  const data = { ...omitKeys(record.item, RECORD_KEYS), archivedAt: record.archivedAt, archiveType: record.type };
+  if (record.fileText !== undefined) {
+    const text = stringifyFrontmatter({ ...data, archivedFileText: record.fileText }, "");
+    if (utf8Size(text) <= LARGE_FILE_BYTES) return text;
+  }
   return stringifyFrontmatter(data, "");
 }
 

@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fakeClockPerTest } from "../../../testing/fakeClock";
+import { LARGE_FILE_BYTES } from "../../io/vaultIO";
 import { MemoryVault } from "../../testing/memoryVault";
 import { flush, insightFile, openStore } from "../../testing/storeHarness";
 import type { VaultStore } from "../vaultStore";
@@ -137,6 +138,29 @@ describe("restoring and deleting archived items", () => {
     expect(store.getState().writeError).toBeNull();
     expect(v.text(path)).toBe(text);
     expect(v.list("archive")).toEqual([]);
+    store.stop();
+  });
+
+  it("a note whose record could not also hold its file's text is archived without the text, and stays in the archive", async () => {
+    // 1.2 MB of text: the record holds it once as the item's field, and the file's text would add it again, past
+    // what a load reads of a file whole.
+    const content = "A long reference text. ".repeat(52_000).trim();
+    const text = `---\nid: big\ntitle: Big\n---\n\n${content}\n`;
+    const vault = new MemoryVault();
+    vault.put("reference/big.md", text);
+    const { store, vault: v } = await openStore(vault);
+    store.actions.archiveReferenceItem("big");
+    await flush();
+    expect(v.has("reference/big.md")).toBe(false);
+    const [recordFile] = v.list("archive");
+    expect(v.files.get(`/vault/${recordFile}`)!.bytes.length).toBeLessThanOrEqual(LARGE_FILE_BYTES);
+    await store.reload();
+    expect(store.getState().unreadableFiles).toEqual([]);
+    expect(store.getState().vault.archived.map((r) => r.item.id)).toEqual(["big"]);
+    store.actions.restoreArchivedItem("big");
+    await flush();
+    expect(store.getState().writeError).toBeNull();
+    expect(v.text("reference/big.md")).toBe(text);
     store.stop();
   });
 
