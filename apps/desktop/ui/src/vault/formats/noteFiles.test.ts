@@ -48,6 +48,14 @@ describe("which file holds a note", () => {
     expect(() => files.pathOf("insight", "Meeting")).toThrow('it holds another note (id "Notes")');
   });
 
+  it("refuses to name for a note by its id a file the load left out", () => {
+    const leftOut = new NoteFiles("/vault/", FILED_OTHERWISE, ["insights/dropped.md"]);
+    expect(() => leftOut.fileOf("insight", "dropped")).toThrow("Refusing to change insights/dropped.md: it was not loaded, and is kept as it is");
+    expect(leftOut.fileOf("idea", "dropped")).toBe("ideas/dropped.md");
+    expect(leftOut.equals(files)).toBe(false);
+    expect(leftOut.equals(new NoteFiles("/vault/", FILED_OTHERWISE, ["insights/dropped.md"]))).toBe(true);
+  });
+
   it("is a value: the same files give an equal one", () => {
     expect(files.equals(new NoteFiles("/vault/", [...FILED_OTHERWISE].reverse()))).toBe(true);
     expect(files.equals(new NoteFiles("/vault/", FILED_OTHERWISE.slice(1)))).toBe(false);

@@ -3,7 +3,8 @@
 // and its saves, its archiving and its deletion change that file instead of starting a second one named by the id.
 // Every path to a note is built and read here, in both directions. Only what addresses a note by its kind and id
 // asks here for its file; a real path (a conflict copy's original, a listed file) is taken as it is, since it may
-// be another note's file whose name is this note's id.
+// be another note's file whose name is this note's id. A file the load left out (not UTF-8, front matter that does
+// not parse, a second file of one id) is no note's: it is never named for one, so nothing writes over it.
 
 import { baseName, isSafeFileComponent, vaultFile } from "../io/paths";
 import { idFileName } from "./fields";
@@ -89,22 +90,29 @@ const key = (kind: FiledKind, id: string) => `${kind}\u0000${id}`;
 export class NoteFiles {
   private readonly fileByNote = new Map<string, string>();
   private readonly noteByFile = new Map<string, NoteRef>();
+  private readonly notLoaded: ReadonlySet<string>;
 
-  /** `filedOtherwise`: the notes whose file is not named by their id; every other note is filed by its id. */
+  /**
+   * `filedOtherwise`: the notes whose file is not named by their id; every other note is filed by its id.
+   * `leftOut`: the vault-relative files of the note folders that the load left out.
+   */
   constructor(
     readonly vaultPath: string,
     filedOtherwise: readonly FiledOtherwise[] = [],
+    leftOut: readonly string[] = [],
   ) {
     for (const { kind, id, file } of filedOtherwise) {
       this.fileByNote.set(key(kind, id), file);
       this.noteByFile.set(file, { kind, id });
     }
+    this.notLoaded = new Set(leftOut);
   }
 
   /**
    * The file that holds the note: the one it was found in when filed under another name, else folder/id.md. Fails
    * for an id that cannot name a file, and when folder/id.md is another note's own file (a note filed under a name
-   * of its own): a note no load found there (one restored or deleted by its id) must not be written over it.
+   * of its own) or a file the load left out: a note no load found there (one restored or deleted by its id) must
+   * not be written over it.
    */
   fileOf(kind: FiledKind, id: string): string {
     const filed = this.fileByNote.get(key(kind, id));
@@ -112,6 +120,7 @@ export class NoteFiles {
     const named = fileNamedById(kind, id);
     const holder = this.noteByFile.get(named);
     if (holder) throw new Error(`Refusing to change ${named}: it holds another note (id ${JSON.stringify(holder.id)})`);
+    if (this.notLoaded.has(named)) throw new Error(`Refusing to change ${named}: it was not loaded, and is kept as it is`);
     return named;
   }
 
@@ -138,10 +147,12 @@ export class NoteFiles {
     return (filed === undefined ? null : nameWithoutExtension(filed)) ?? String(id);
   }
 
-  /** Whether the two place every note in the same file. */
+  /** Whether the two place every note in the same file and know the same files left out. */
   equals(other: NoteFiles): boolean {
     if (other.vaultPath !== this.vaultPath || other.fileByNote.size !== this.fileByNote.size) return false;
     for (const [note, file] of this.fileByNote) if (other.fileByNote.get(note) !== file) return false;
+    if (other.notLoaded.size !== this.notLoaded.size) return false;
+    for (const file of this.notLoaded) if (!other.notLoaded.has(file)) return false;
     return true;
   }
 }

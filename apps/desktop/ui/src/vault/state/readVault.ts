@@ -172,7 +172,10 @@ async function readVaultWith(
     const kind = kinds[i];
     return kind === "archive" ? [] : elsewhere.map(({ id, path }) => ({ kind, id, file: `${NOTE_FOLDERS[kind]}/${baseName(path)}` }));
   });
-  const noteFiles = new NoteFiles(vaultPath, filedOtherwise);
+  const leftOut = folderLoads.flatMap(({ unreadable }, i) =>
+    kinds[i] === "archive" ? [] : unreadable.map((file) => `${NOTE_FOLDERS[kinds[i]]}/${baseName(file.path)}`),
+  );
+  const noteFiles = new NoteFiles(vaultPath, filedOtherwise, leftOut);
   cache?.notes.keepOnly(new Set(folderLoads.flatMap((load) => load.listed)));
   const metaRecord = isRecord(meta) ? (meta as Meta) : null;
   const vault: Vault = {
