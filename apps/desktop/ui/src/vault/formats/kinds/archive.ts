@@ -94,6 +94,29 @@ export function restoredItem(record: ArchiveRecord, read: (text: string) => obje
   return markReadFromText(item, text, asRead);
 }
 
+/**
+ * `item` as a load finds it once its kind writes it as `text`: what the kind's `read` makes of that text (known by the
+ * item's id where the text names none), marked as read from it, so that writing it gives `text` again. A record
+ * written by hand may lack keys its kind's views count on (an insight's `links`), which the reader fills in as it
+ * does for any file. Null when the reader refuses the text or finds another id in it.
+ */
+export function readBack(item: ArchiveRecord["item"], text: string, read: (text: string) => object | null): ArchiveRecord["item"] | null {
+  let asRead: Record<string, unknown> | null;
+  try {
+    asRead = read(text) as Record<string, unknown> | null;
+  } catch {
+    return null;
+  }
+  if (asRead === null) return null;
+  if (asRead.id === undefined || asRead.id === null || asRead.id === "") {
+    // The id first, as a load puts the id a file's name gives.
+    asRead = { id: item.id, ...asRead };
+    asRead.id = item.id;
+  }
+  if (String(asRead.id) !== String(item.id)) return null;
+  return markReadFromText(asRead as ArchiveRecord["item"], text, asRead);
+}
+
 function archivePath(vaultPath: string, record: ArchiveRecord): string {
   const name = archiveFilename(record.archivedAt, record.type, String(record.item.id ?? ""));
   // The date and kind come from files too: the whole name must stay one component of the archive folder.

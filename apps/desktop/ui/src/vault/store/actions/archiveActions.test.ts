@@ -164,6 +164,24 @@ describe("restoring and deleting archived items", () => {
     store.stop();
   });
 
+  // A record written by hand, or by another program, may lack keys its kind's views count on (an insight's `links`).
+  it.each([
+    ["insight", "insights"],
+    ["connection", "connections"],
+    ["feed", "feed"],
+  ] as const)("a restored %s written by hand is in memory what a load makes of the file it writes", async (kind, list) => {
+    const vault = new MemoryVault();
+    vault.put(`archive/2025-03-01-${kind}-x.md`, `---\nid: x\ntitle: By hand\narchivedAt: '2025-03-01'\narchiveType: ${kind}\n---\n`);
+    const { store } = await openStore(vault);
+    store.actions.restoreArchivedItem("x");
+    await flush();
+    expect(store.getState().writeError).toBeNull();
+    const restored = JSON.stringify(store.getState().vault[list]);
+    await store.reload();
+    expect(restored).toBe(JSON.stringify(store.getState().vault[list]));
+    store.stop();
+  });
+
   it("permanent deletion tolerates an archive file that is already gone", async () => {
     const vault = new MemoryVault();
     vault.put("archive/2025-03-01-feed-f.md", record("2025-03-01"));

@@ -1,7 +1,7 @@
 // Archiving items, with the cascades that keep links pointing at archived items out of the vault, and bringing
 // archived items back or deleting them for good.
 
-import { deleteArchive, restoredItem } from "../../formats/kinds/archive";
+import { deleteArchive, readBack, restoredItem } from "../../formats/kinds/archive";
 import { NOTE_KINDS } from "../../formats/noteKinds";
 import { noteReader } from "../../formats/noteReaders";
 import type { ArchiveKind, ArchiveRecord, Area, BigIdea, Idea, Insight } from "../../formats/types";
@@ -151,7 +151,10 @@ export function createArchiveActions(k: StoreKernel) {
         console.warn(`Cannot restore an archived item of kind "${kind}"`);
         return;
       }
-      const item = restoredItem(records[0], noteReader(kind, k.now()));
+      const read = noteReader(kind, k.now());
+      const written = restoredItem(records[0], read);
+      // Memory holds what the next load will find in the file, not the record's keys as they stand.
+      const item = readBack(written, NOTE_KINDS[kind].format(written as never), read) ?? written;
       const list = NOTE_KINDS[kind].list;
       k.archivedFeedIds.delete(itemId);
       k.updateVault((vault) => ({
