@@ -1,6 +1,8 @@
 // End-to-end checks of a vault holding files the program did not write, and of the forms a user fills in: reference
 // files without an id are each their own item (on screen and on disk), dropped files that cannot be read are listed
-// with their reasons (a Latin-1 note among them, whose bytes no later work in the vault touches), the reference list scrolls at 120 items with full-height rows, date fields take typed digits,
+// with their reasons (a Latin-1 note among them, whose bytes no later work in the vault touches, a restore from the
+// archive included), notes come back from the archive byte for byte (an insight whose keys are tied by an alias, after
+// an edit that kept them, and a reference without front matter), the reference list scrolls at 120 items with full-height rows, date fields take typed digits,
 // a long title wraps, and the top bar keeps one line at the smallest window. Screenshots of the forms with check
 // boxes and date fields in both themes go to --screenshots when given.
 //
@@ -32,6 +34,14 @@ const DROPPED = 30;
 const LATIN1 = "insights/dropped-latin1.md";
 const LATIN1_BYTES = Buffer.from("---\nid: cafe\ntitle: Caf\u00e9 au lait\n---\n\nCr\u00e8me br\u00fbl\u00e9e, na\u00efve.\n", "latin1");
 
+// An insight written elsewhere whose front matter names one key's value from another (an anchor and its alias).
+const TIED = "insights/tied-keys.md";
+const tiedNote = (title, last = "") =>
+  `---\nid: tied-keys\ntitle: ${title}\ndefaults: &d\n  colour: teal   # the user's own\ntheme: *d\naliases: [tied, keys]\n${last}---\n\n` +
+  "A note whose front matter names one key's value from another.\n";
+// An archived insight whose id is the name of the Latin-1 note: restoring it must not write over that file.
+const LATIN1_RECORD = "archive/2026-02-01-insight-dropped-latin1.md";
+
 const refText = (n) => `---\nid: ref-${n}\ntitle: Reference ${n}\ncategory: tool\nurl: ''\ntags: []\ncreated: '2026-02-01'\nupdated: '2026-02-01'\n---\n\nNotes ${n}\n`;
 // The last one is filed under a name of its own, not its id.
 const refFile = (n) => (n === 19 ? "reference/Reading list.md" : `reference/ref-${n}.md`);
@@ -45,6 +55,8 @@ function writeOutsideFiles() {
   writeFileSync(file(LATIN1), LATIN1_BYTES);
   put("insights/dropped-copy.md", "---\nid: seed-insight-001\ntitle: A copy under another name\n---\n\nText\n");
   put("insights/dropped-yaml.md", "---\nid: broken\ntitle: [unclosed\n---\n\nText\n");
+  put(TIED, tiedNote("Tied keys"));
+  put(LATIN1_RECORD, "---\nid: dropped-latin1\ntitle: An older note of that name\narchivedAt: '2026-02-01'\narchiveType: insight\n---\n");
 }
 
 let app;
@@ -202,6 +214,38 @@ try {
     await app.screenshot("reference-long-title-light");
     await app.click(".reference-view .view-title");
     await app.waitUntil(() => expectTrue(read("reference/doc-002.md").includes("A very long reference title"), "saved"));
+  });
+
+  await check("notes come back from the archive as they were written; a restore onto a file not loaded is refused", async () => {
+    // An edit keeps the keys the user wrote, tied by an alias, byte for byte.
+    await app.goTo("Insights", "insights");
+    await app.click('[data-testid=note-card][data-id="tied-keys"]');
+    await app.waitUntil(async () => expectEqual(await app.attribute("[data-testid=note-editor]", "data-note-id"), "tied-keys", "opened"));
+    await app.replaceText("[aria-label=Title]", "Tied, edited");
+    await app.keys(KEY.CTRL, "s");
+    const edited = tiedNote("Tied, edited", `updated: '${TODAY}'\n`);
+    await app.waitUntil(() => expectEqual(read(TIED), edited, "saved with the user's keys"));
+    await app.answerChoice(true);
+    await app.clickButton("Archive", { within: "[data-testid=note-editor] .k-footer" });
+    await app.waitForView("insights");
+    await app.waitUntil(() => expectEqual(existsSync(file(TIED)), false, "archived"));
+
+    await openSection("Archive");
+    await app.goTo("Archived Items", "archive");
+    for (const [id, path, text] of [
+      ["tied-keys", TIED, edited],
+      ["doc-003", "reference/doc-003.md", docsBefore["doc-003"]],
+    ]) {
+      await app.clickButton("Restore", { within: `[data-archive-id="${id}"]`, inPage: true });
+      await app.waitUntil(() => expectEqual(existsSync(file(path)) ? read(path) : null, text, `${id} restored as it was`));
+    }
+    await noWriteError();
+
+    await app.clickButton("Restore", { within: '[data-archive-id="dropped-latin1"]', inPage: true });
+    await app.find("[data-testid=write-error-bar]");
+    expectEqual(readFileSync(file(LATIN1)).equals(LATIN1_BYTES), true, "the Latin-1 note's bytes");
+    expectTrue(existsSync(file(LATIN1_RECORD)), "its record stays");
+    await app.clickButton("Dismiss", { within: "[data-testid=write-error-bar]" });
   });
 
   await check("date fields take typed digits; the content forms in both themes", async () => {
