@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { MemoryVault } from "../../testing/memoryVault";
 import type { ArchiveRecord } from "../types";
+import { aliasBomb, noteWith } from "../../testing/aliasNotes";
 import { archiveFilename, deleteArchive, formatArchive, parseArchive, restoredItem, writeArchive } from "./archive";
 import { formatInsight, parseInsight } from "./insight";
 import { formatReference, parseReference } from "./reference";
@@ -79,6 +80,18 @@ describe("restoring from a record", () => {
     [
       "a file that holds another item is not taken for this one's",
       reference({ id: "r", title: "T", content: "C" }, "---\nid: other\ntitle: T\n---\nC"),
+      "---\nid: r\ntitle: T\n---\n\nC\n",
+    ],
+    // The reader reads it with an empty record (no reference needs an id), but a save of it would walk every copy
+    // its aliases stand for.
+    [
+      "a file whose front matter expands too far is not taken for the item's",
+      reference({ id: "r", title: "T", content: "C" }, noteWith(aliasBomb(4, 10, "r"), "C")),
+      "---\nid: r\ntitle: T\n---\n\nC\n",
+    ],
+    [
+      "a file whose front matter does not parse is not taken for the item's",
+      reference({ id: "r", title: "T", content: "C" }, "---\nid: r\ntitle: [unclosed\n---\nC"),
       "---\nid: r\ntitle: T\n---\n\nC\n",
     ],
   ])("%s", (_name, archived, file) => {

@@ -72,12 +72,14 @@ export function formatArchive(record: ArchiveRecord): string {
  * The item a record puts back, as read from the file it was archived from: written by its kind's writer it gives that
  * file again, byte for byte, with only what the record itself changed since (a file without front matter stays
  * without). `read` is the kind's reader. A record without its file, or whose file is not the item's, gives the item
- * as the record holds it, written in the program's layout.
+ * as the record holds it, written in the program's layout. So does a file whose front matter does not read (it does
+ * not parse, or its aliases expand too far): a reader that needs no id takes it with an empty record, and a save of
+ * the item would walk every copy its aliases stand for.
  */
 export function restoredItem(record: ArchiveRecord, read: (text: string) => object | null): ArchiveRecord["item"] {
   const item = { ...record.item };
   const text = record.fileText;
-  if (text === undefined) return item;
+  if (text === undefined || readFrontmatter(text).error !== undefined) return item;
   let asRead: Record<string, unknown> | null;
   try {
     asRead = read(text) as Record<string, unknown> | null;
