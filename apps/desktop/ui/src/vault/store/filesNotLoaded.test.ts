@@ -40,4 +40,25 @@ describe("a file the load left out", () => {
     expect(vault.list("archive")).toEqual([`archive/2025-03-01-${kind}-a.md`]);
     store.stop();
   });
+
+  it("is not written over by a save of the note that was open when its file stopped loading", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", "---\nid: a\ntitle: Cafe\n---\n\nText\n");
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { store } = await openStore(vault);
+    store.navigate("editor", store.getState().vault.insights[0] as never);
+    store.setNavGuard("You have unsaved changes in this note.");
+    // Saved meanwhile by another editor set to Latin-1.
+    const bytes = latin1("---\nid: a\ntitle: Caf\u00e9\n---\n\nText\n");
+    vault.putBytes("insights/a.md", bytes, Date.now() + 5000);
+    await store.reload();
+    expect(store.getState().unreadableFiles.map((f) => f.file)).toEqual(["a.md"]);
+
+    store.actions.saveActiveNote({ title: "Cafe, edited" });
+    await flush();
+    expect(store.getState().writeError).not.toBeNull();
+    expect(vault.files.get("/vault/insights/a.md")!.bytes).toEqual(bytes);
+    store.stop();
+  });
 });
