@@ -141,6 +141,22 @@ describe("restoring and deleting archived items", () => {
     store.stop();
   });
 
+  it("a restore before the vault is read again writes the file back as it was too", async () => {
+    // A body the program would lay out otherwise: its heading in other letters, no empty lines, CRLF.
+    const text = "---\r\nid: a\r\naliases: [x]\r\n---\r\nText\r\n## possible use\r\nLater\r\n";
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", text);
+    const { store, vault: v } = await openStore(vault);
+    store.actions.archiveInsight("a", { stay: true });
+    await flush();
+    expect(v.has("insights/a.md")).toBe(false);
+    store.actions.restoreArchivedItem("a");
+    await flush();
+    expect(store.getState().writeError).toBeNull();
+    expect(v.text("insights/a.md")).toBe(text);
+    store.stop();
+  });
+
   it("a note whose record could not also hold its file's text is archived without the text, and stays in the archive", async () => {
     // 1.2 MB of text: the record holds it once as the item's field, and the file's text would add it again, past
     // what a load reads of a file whole.

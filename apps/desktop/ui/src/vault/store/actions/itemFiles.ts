@@ -26,15 +26,15 @@ export function archiveRecordOf(kind: ArchiveKind, item: WithId, date: string): 
 /**
  * Writes the record with the text the item's file holds as it is archived, so that a restore gives back the very
  * bytes another tool wrote (its body laid out as it was too); a file that cannot be read leaves the record's own.
+ * The record in memory takes that text too: a restore before the vault is read again writes the same bytes.
  */
 export async function writeArchiveRecord(io: VaultFiles, files: NoteFiles, record: ArchiveRecord & { type: ArchiveKind }): Promise<void> {
-  let fileText = record.fileText;
   try {
-    fileText = await io.readFile(files.pathOf(record.type, record.item.id));
+    record.fileText = await io.readFile(files.pathOf(record.type, record.item.id));
   } catch {
     // Gone, or not to be read: the text a save of the item writes.
   }
-  await writeArchive(io, files.vaultPath, { ...record, fileText });
+  await writeArchive(io, files.vaultPath, record);
 }
 
 /** The list with the item replaced in place, or put at the front when it is not there. */
