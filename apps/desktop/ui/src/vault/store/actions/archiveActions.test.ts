@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fakeClockPerTest } from "../../../testing/fakeClock";
+import { advanceTime, fakeClockPerTest } from "../../../testing/fakeClock";
 import { LARGE_FILE_BYTES } from "../../io/vaultIO";
 import { MemoryVault } from "../../testing/memoryVault";
 import { flush, insightFile, openStore } from "../../testing/storeHarness";
@@ -154,6 +154,22 @@ describe("restoring and deleting archived items", () => {
     await flush();
     expect(store.getState().writeError).toBeNull();
     expect(v.text("insights/a.md")).toBe(text);
+    store.stop();
+  });
+
+  it("an item restored while its record is still being written keeps its file", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/a.md", insightFile("a", "Kept"));
+    const { store, vault: v } = await openStore(vault);
+    v.latency = 20;
+    store.actions.archiveInsight("a", { stay: true });
+    // The record's write has started and not ended.
+    await advanceTime(5);
+    store.actions.restoreArchivedItem("a");
+    for (let i = 0; i < 10; i++) await advanceTime(20);
+    expect(store.getState().writeError).toBeNull();
+    expect(v.text("insights/a.md")).toBe(insightFile("a", "Kept"));
+    expect(v.list("archive")).toEqual([]);
     store.stop();
   });
 

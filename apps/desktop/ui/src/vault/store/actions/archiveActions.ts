@@ -19,7 +19,7 @@ export interface ArchiveOptions {
 /**
  * Moves an item to the archive: the record goes to the front of `archived` and the item leaves its list at once; the
  * record is written, and only once it is written is the item's file deleted (an already missing file counts as
- * deleted). Returns the archived item, or null when there is none.
+ * deleted), unless the item was restored meanwhile. Returns the archived item, or null when there is none.
  */
 function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind, id: string, given?: T): T | null {
   const stored = listOf<T>(k.state().vault, kind).find((item) => item.id === id);
@@ -47,7 +47,8 @@ function archiveItem<T extends { id: string }>(k: StoreKernel, kind: ArchiveKind
       await removeFile();
     })
     .then((written) => {
-      if (written) void k.persist(`delete:${kind}:${id}`, `Failed to delete ${kind}`, removeFile);
+      // An item restored while its record was being written has its file again: it is not the archived one.
+      if (written && stillArchived()) void k.persist(`delete:${kind}:${id}`, `Failed to delete ${kind}`, removeFile);
     });
   return item;
 }
