@@ -11,7 +11,7 @@
 namespace vault_sync {
 
 // Writes `bytes` through `write_local_file_atomic` with mode 0600: a temporary file beside `path`, created with
-// read and write for the owner only and named ".<name>.tmp-<8 hex digits>" (so a leftover of a crash is never
+// read and write for the owner only and named by `own_temporary_name` (so a leftover of a crash is never
 // synced), is flushed to disk and renamed over `path`. Readers see the old content or the whole new one, and the
 // file ends with owner-only access whatever an earlier file had (a file system without access rights keeps its
 // own). Missing parent folders are created. Returns the operating system's error on failure, in which case `path`

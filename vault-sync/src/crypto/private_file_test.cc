@@ -9,6 +9,7 @@
 
 #include "crypto/testdata/fixtures.h"
 #include "local/local_files.h"
+#include "local/own_temporaries.h"
 
 namespace vault_sync {
 namespace {
@@ -44,7 +45,7 @@ TEST(PrivateFile, TemporaryFileHasTheFormTheScanSkipsAsALeftover) {
     EXPECT_FALSE(write_private_file(file, testdata::bytes_of(text)));
   });
   ASSERT_EQ(created.size(), 1u) << "only the temporary file is created; the rename replaces the target";
-  EXPECT_TRUE(is_atomic_write_leftover(created[0])) << created[0];
+  EXPECT_TRUE(is_own_temporary_name(created[0])) << created[0];
   EXPECT_EQ(testdata::read_text(file), text);
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }

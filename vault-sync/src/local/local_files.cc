@@ -12,7 +12,7 @@
 #include "local/unique_fd.h"
 #include "local/vault_root.h"
 #include "local/vault_walk.h"
-#include "records/uuid.h"
+#include "local/own_temporaries.h"
 
 namespace vault_sync {
 namespace {
@@ -181,7 +181,7 @@ Result<void> write_local_file_atomic(const fs::path& path, std::string_view byte
 Result<void> write_local_file_atomic(const fs::path& path, const std::function<void(const TextPieces&)>& write_text,
                                      mode_t mode) {
   if (auto parent = create_parent(path); !parent.ok()) return parent;
-  const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".tmp-" + new_uuid_v4().substr(0, 8));
+  const fs::path temp = path.parent_path() / own_temporary_name(path.filename().string());
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!fd.valid()) return io_error_with_path(last_error(), path);
   const auto fail = [&](std::error_code ec) {
@@ -213,16 +213,6 @@ Result<void> write_local_file_atomic(const fs::path& path, const std::function<v
   return {};
 }
 
-bool is_atomic_write_leftover(std::string_view name) {
-  constexpr std::string_view kMarker = ".tmp-";
-  constexpr std::size_t kSuffix = kMarker.size() + 8;
-  if (name.size() < 2 + kSuffix || name.front() != '.') return false;
-  const std::string_view tail = name.substr(name.size() - kSuffix);
-  if (!tail.starts_with(kMarker)) return false;
-  return std::all_of(tail.begin() + kMarker.size(), tail.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
 LocalFileMetadata metadata_of(const struct stat& st) {
   LocalFileMetadata m;
   m.modified = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
@@ -231,19 +221,6 @@ LocalFileMetadata metadata_of(const struct stat& st) {
                 {static_cast<std::int64_t>(st.st_ctim.tv_sec), static_cast<std::uint32_t>(st.st_ctim.tv_nsec)}};
   m.mode = st.st_mode & 07777;
   return m;
-}
-
-bool is_own_temporary_name(std::string_view name) {
-  if (is_atomic_write_leftover(name)) return true;
-  constexpr std::string_view kEnd = ".tmp";
-  constexpr std::size_t kUnique = 8;
-  // "." + at least one character of the name + "." + the unique part + ".tmp"
-  if (name.size() < 3 + kUnique + kEnd.size() || name.front() != '.' || !name.ends_with(kEnd)) return false;
-  const std::string_view unique = name.substr(name.size() - kEnd.size() - kUnique, kUnique);
-  if (name[name.size() - kEnd.size() - kUnique - 1] != '.') return false;
-  return std::all_of(unique.begin(), unique.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
 }
 
 Result<void> remove_local_file(const fs::path& path) {

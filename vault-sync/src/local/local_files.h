@@ -86,21 +86,11 @@ Result<void> write_local_file(const std::filesystem::path& path, std::string_vie
 // Like `write_local_file`, but the bytes go to a temporary file in the same folder that is flushed to disk and
 // then renamed over `path`, so a crash leaves either the old or the new content, never a truncated file. The
 // new file gets `mode` (before the umask). On failure the temporary file is removed and `path` is unchanged.
-// The temporary file is named ".<name>.tmp-<8 hex digits>"; one left behind by a crash is recognised by
-// `is_atomic_write_leftover`.
+// The temporary file is named by `own_temporary_name`, so that one left behind by a crash is known as such.
 Result<void> write_local_file_atomic(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0666);
 // The same, for a text that `write_text` hands on in pieces, each written as it comes.
 Result<void> write_local_file_atomic(const std::filesystem::path& path,
                                      const std::function<void(const TextPieces&)>& write_text, mode_t mode = 0666);
-
-// Whether `file_name` has the form of the temporary files of `write_local_file_atomic`.
-bool is_atomic_write_leftover(std::string_view file_name);
-
-// Whether `file_name` has the form of a temporary file through which the program's own saves replace a file: the
-// host's saves of the interface's files, ".<name>.<8 ASCII letters or digits>.tmp", or the sync side's
-// (`is_atomic_write_leftover`). A save seen while it runs, or cut short, leaves one beside its file; it is never a
-// file of the vault's own. Nothing else matches: other names that end in ".tmp" are ordinary files.
-bool is_own_temporary_name(std::string_view file_name);
 
 // Deletes the file. Any failure, a missing file included (kind not found), is "<system text> (path: <path>)".
 Result<void> remove_local_file(const std::filesystem::path& path);

@@ -211,33 +211,5 @@ TEST(LocalFiles, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   }
 }
 
-// The temporary files of the program's own saves, and only those: a user's file that merely looks alike is a file.
-TEST(LocalFiles, TellsTheProgramsOwnTemporaryNames) {
-  const struct {
-    const char* name;
-    bool own;
-  } cases[] = {
-      {".a.md.Xy12ab34.tmp", true},            // the host's save of "a.md"
-      {".2025-01-02.md.ABCDEFGH.tmp", true},   // ... of a dated note
-      {".today.json.00000000.tmp", true},      // ... of a file of ".velmora"
-      {".sync.key.tmp-0badf00d", true},        // write_local_file_atomic
-      {".n.md.tmp-1234abcd", true},            // the vault writer
-      {".sync-staged.tmp-0123cdef", true},     // the pass's spool
-      {"a.md.Xy12ab34.tmp", false},            // not hidden
-      {"..Xy12ab34.tmp", false},               // no name before the unique part
-      {".a.md.Xy12ab3.tmp", false},            // seven characters
-      {".a.md.Xy12ab345.tmp", false},          // nine characters
-      {".a.md-Xy12ab34.tmp", false},           // no dot before the unique part
-      {".a.md.Xy12_b34.tmp", false},           // a character no save uses
-      {".a.md.Xy12ab34.TMP", false},
-      {".a.md.Xy12ab34.tmp.md", false},
-      {"notes.tmp", false},
-      {".hidden.tmp", false},
-      {".n.md.tmp-1234ABCD", false},           // the sync side writes lower-case hexadecimal digits
-      {".n.md.tmp-1234abc", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_own_temporary_name(c.name), c.own) << c.name;
-}
-
 }  // namespace
 }  // namespace vault_sync

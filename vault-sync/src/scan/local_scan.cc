@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "local/local_files.h"
+#include "local/own_temporaries.h"
 #include "local/vault_walk.h"
 #include "paths/vault_paths.h"
 #include "records/utf8.h"
@@ -23,12 +24,7 @@ bool is_internal(std::string_view relative) {
   return name.find('/') == std::string_view::npos && is_device_private_name(name);
 }
 
-std::string_view file_name(std::string_view relative) {
-  const std::size_t slash = relative.rfind('/');
-  return slash == std::string_view::npos ? relative : relative.substr(slash + 1);
-}
-
-bool is_temporary(std::string_view relative) { return is_own_temporary_name(file_name(relative)); }
+bool is_temporary(std::string_view relative) { return is_own_temporary_path(relative); }
 
 bool is_syncable_name(std::string_view relative) {
   return relative.find('\\') == std::string_view::npos && is_valid_utf8(relative);
@@ -39,6 +35,15 @@ std::uint64_t modification_second(UtcTime modified) {
 }
 
 }  // namespace
+
+bool is_own_temporary_path(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (is_own_temporary_name(name)) return true;
+  return slash != std::string_view::npos && path.substr(0, slash) == kAppFolder && is_earlier_temporary_name(name);
+}
+
+bool is_never_scanned(std::string_view path) { return is_device_private_path(path) || is_own_temporary_path(path); }
 
 Result<LocalScan> scan_local_files(const std::filesystem::path& vault, FileHashCache& cache) {
   return scan_local_files(vault, cache, UtcTime::now);

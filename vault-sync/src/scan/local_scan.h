@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "local/vault_root.h"
@@ -38,20 +39,30 @@ inline constexpr const char* kTooLongReason = "a path longer than 4096 bytes can
 // save that was cut short: no save takes this long.
 inline constexpr std::int64_t kTemporaryLeftoverAgeSeconds = 5 * 60;
 
+// Whether the vault file `path` ("/" form) is a temporary file of the program's own: a name of
+// `own_temporary_name` anywhere, or, directly inside `.velmora` (where the program alone writes), one of the forms of
+// its earlier versions (`is_earlier_temporary_name`). Another program's or the user's file that merely looks alike
+// elsewhere is a vault file like any other.
+bool is_own_temporary_path(std::string_view path);
+
+// Whether the scan never lists the vault file `path` ("/" form, canonical): this device's private sync files and
+// the program's own temporaries. A remote entry at such a path is neither brought here nor taken as deleted here.
+bool is_never_scanned(std::string_view path);
+
 struct LocalScan {
   std::vector<LocalFileEntry> files;
   std::vector<UnreadablePath> unreadable;
   // Folders nested too deep and paths too long to sync (kTooDeepReason, kTooLongReason): like `unreadable`, their
   // last synced state is kept, and the user is to be told (they stay so until the user moves them).
   std::vector<UnreadablePath> unsyncable;
-  // Temporary files of the program's own saves (`is_own_temporary_name`) last modified at least
+  // Temporary files of the program's own saves (`is_own_temporary_path`) last modified at least
   // kTemporaryLeftoverAgeSeconds before the scan: relative to the vault, "/" form. Nothing removes them here.
   std::vector<std::string> leftover_temporaries;
 };
 
 // Lists every file below `vault` (a missing vault gives an empty list) except this device's own files in its
 // `.velmora` folder (compared by exact components: a case variant is scanned) and, in any folder, the temporary
-// files of the program's own saves (`is_own_temporary_name`), which a scan may meet while a save runs and a save cut
+// files of the program's own saves (`is_own_temporary_path`), which a scan may meet while a save runs and a save cut
 // short leaves behind; the old ones among them are listed in `leftover_temporaries`. Each file is looked up in
 // `cache` under the slash form of its relative path; on a miss it is read, hashed and inserted (which adds the
 // key to the touched list). A file whose modification second is not before the clock's second, read before its

@@ -41,7 +41,7 @@ TEST(LocalScan, SkipsTheInternalFilesOnly) {
                                ".velmora/change-journal.json", ".velmora/sync-pending-merges.json",
                                ".velmora/starter-notes.json", ".velmora/sync-pass.lock"})
     v.write(internal, "x");
-  v.write(".velmora/.sync-state.json.tmp-0a1b2c3d", "left by a crash");
+  v.write(".velmora/.sync-state.json.velmora-0a1b2c3d.tmp", "left by a crash");
   for (const char* scanned : {".velmora/sync-config.json", ".velmora/workspace.json", "sub/.velmora/sync.key",
                               ".velmora/.notes.tmp-xyz", "x.tmp-0a1b2c3d",
                               ".velmora/Device-id", ".Velmora/device-id", ".velmora/content/calendar/e.md"})
@@ -61,7 +61,8 @@ TEST(LocalScan, SkipsTheInternalFilesOnly) {
 
 // The temporary file of a save (the host's, or the sync side's own) is never a vault file, in whatever folder it
 // stands: a scan may meet one while its save runs, and a save cut short leaves one. Those old enough to be such
-// leftovers are named for the pass to remove.
+// leftovers are named for the pass to remove. A file of another program's or the user's whose name merely has the
+// form of an earlier version's temporaries is a vault file, except inside `.velmora`, where the program alone writes.
 TEST(LocalScan, SkipsTheProgramsOwnTemporaryFilesAndNamesTheOldOnes) {
   TempVault v;
   const long long now = fixed_clock().seconds;
@@ -69,11 +70,13 @@ TEST(LocalScan, SkipsTheProgramsOwnTemporaryFilesAndNamesTheOldOnes) {
     const char* path;
     long long modified;
   } temporaries[] = {
-      {"notes/.a.md.Xy12ab34.tmp", now},                                      // a save under way
-      {"notes/.b.md.AbCdEf12.tmp", now - kTemporaryLeftoverAgeSeconds + 1},  // a slow one
-      {".velmora/.today.json.00000000.tmp", now - 3600},
-      {"deep/er/.c.md.tmp-0a1b2c3d", now - kTemporaryLeftoverAgeSeconds},
-      {".n.md.ZZZZZZZZ.tmp", kLongAgo},
+      {"notes/.a.md.velmora-0a1b2c3d.tmp", now},                                      // a save under way
+      {"notes/.b.md.velmora-abcdef12.tmp", now - kTemporaryLeftoverAgeSeconds + 1},  // a slow one
+      {".velmora/.today.json.velmora-00000000.tmp", now - 3600},
+      {"deep/er/.c.md.velmora-0a1b2c3d.tmp", now - kTemporaryLeftoverAgeSeconds},
+      {".n.md.velmora-ffffffff.tmp", kLongAgo},
+      {".velmora/.today.json.Xy12ab34.tmp", kLongAgo},      // an earlier version's, in the program's own folder
+      {".velmora/.sync-state.json.tmp-0a1b2c3d", kLongAgo},
   };
   for (const auto& t : temporaries) {
     v.write(t.path, "part of a save");
@@ -81,17 +84,32 @@ TEST(LocalScan, SkipsTheProgramsOwnTemporaryFilesAndNamesTheOldOnes) {
   }
   v.write("notes/a.md", "a");
   v.write("notes/.hidden.tmp", "a file of the user's");
+  v.write("notes/.draft.md.Xy12ab34.tmp", "another program's file");
+  v.write("notes/.n.md.tmp-0a1b2c3d", "another program's file");
+  v.set_mtime("notes/.n.md.tmp-0a1b2c3d", kLongAgo);
   FileHashCache cache;
   const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
   ASSERT_TRUE(scanned.ok()) << scanned.error().display();
   std::vector<std::string> paths;
   for (const auto& [p, e] : by_path(scanned->files)) paths.push_back(p);
-  EXPECT_EQ(paths, (std::vector<std::string>{"notes/.hidden.tmp", "notes/a.md"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"notes/.draft.md.Xy12ab34.tmp", "notes/.hidden.tmp",
+                                             "notes/.n.md.tmp-0a1b2c3d", "notes/a.md"}));
   auto leftovers = scanned->leftover_temporaries;
   std::sort(leftovers.begin(), leftovers.end());
-  EXPECT_EQ(leftovers, (std::vector<std::string>{".n.md.ZZZZZZZZ.tmp", ".velmora/.today.json.00000000.tmp",
-                                                 "deep/er/.c.md.tmp-0a1b2c3d"}));
-  EXPECT_FALSE(cache.entries.contains("notes/.a.md.Xy12ab34.tmp"));
+  EXPECT_EQ(leftovers, (std::vector<std::string>{".n.md.velmora-ffffffff.tmp", ".velmora/.sync-state.json.tmp-0a1b2c3d",
+                                                 ".velmora/.today.json.Xy12ab34.tmp",
+                                                 ".velmora/.today.json.velmora-00000000.tmp",
+                                                 "deep/er/.c.md.velmora-0a1b2c3d.tmp"}));
+  EXPECT_FALSE(cache.entries.contains("notes/.a.md.velmora-0a1b2c3d.tmp"));
+}
+
+TEST(LocalScan, TellsThePathsItNeverLists) {
+  for (const char* path : {".velmora/sync-state.json", ".velmora/device-id", "notes/.a.md.velmora-0a1b2c3d.tmp",
+                           ".velmora/.today.json.Xy12ab34.tmp", ".velmora/.sync.key.tmp-0badf00d"})
+    EXPECT_TRUE(is_never_scanned(path)) << path;
+  for (const char* path : {"notes/.a.md.Xy12ab34.tmp", "notes/.a.md.tmp-0badf00d", ".velmora/sync-config.json",
+                           ".velmora/sub/.a.md.Xy12ab34.tmp", "sub/.velmora/device-id", "notes/a.md"})
+    EXPECT_FALSE(is_never_scanned(path)) << path;
 }
 
 TEST(LocalScan, DoesNotLoopThroughFolderLinks) {

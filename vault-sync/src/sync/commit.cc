@@ -10,7 +10,6 @@
 #include "records/uuid.h"
 #include "store/object_requests.h"
 #include "sync/staged_changes.h"
-#include "sync/unfetchable_content.h"
 
 namespace vault_sync {
 namespace {
@@ -57,11 +56,11 @@ Result<ShardEtagMap> write_changed_shards(const PassState& state) {
   return known;
 }
 
-// A map key of an older client may name an object of its own; such keys never lie under the prefixes of the
-// content objects and the shards, which are not the entry's to delete, nor are they the keys this system files
-// entries with missing content under.
+// A map key of an older client may name an object of its own, and the key of an entry with missing content names
+// its marker; such keys never lie under the prefixes of the content objects and the shards, which are not the
+// entry's to delete.
 bool may_hold_entry_object(const std::string& key) {
-  return !key.starts_with("content/") && !key.starts_with("manifests/") && !is_unfetchable_key(key);
+  return !key.starts_with("content/") && !key.starts_with("manifests/");
 }
 
 // The objects the pass left without use, judged against the manifest as written: replaced entries' own objects
@@ -105,11 +104,13 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
   if (!left) return std::move(left).error();
   // A file saved after the scan keeps its base entry: the next pass sees the save as a local change against what
   // this pass committed, and merges the two or keeps both.
-  for (std::string& path : *left) {
+  for (std::string& path : left->changed_since_scan) {
     std::fprintf(stderr, "[sync] leaving a file saved during the pass for the next pass: %s\n", path.c_str());
     state.held.hold(std::move(path));
   }
-  state.result.saved_during_pass = left->size();
+  state.result.saved_during_pass = left->changed_since_scan.size();
+  // A file where a written file's folder goes holds that file's path, as it would have held it before.
+  for (const BlockedWrite& blocked : left->blocked) state.report_held(blocked.path, blocked.why);
 
   for (const std::string& path : state.local_changed_paths) hash_cache_remove(hash_cache, path);
   if (auto saved = save_hash_cache(hash_cache, state.engine.vault); !saved) return saved;

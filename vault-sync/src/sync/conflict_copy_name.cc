@@ -53,4 +53,37 @@ std::string unique_conflict_copy_path(const std::string& path, const std::string
   return std::string();
 }
 
+std::optional<std::string> original_of_conflict_copy(std::string_view path) {
+  constexpr std::string_view kOpen = " (conflict, ";
+  const std::size_t name_start = path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1;
+  const std::string_view name = path.substr(name_start);
+  const std::size_t open = name.rfind(kOpen);
+  if (open == std::string_view::npos || open == 0) return std::nullopt;
+  const std::size_t close = name.find(')', open);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view after = name.substr(close + 1);
+  if (!after.empty() && (after.front() != '.' || after.size() == 1)) return std::nullopt;
+  // "label, YYYY-MM-DD" or "label, YYYY-MM-DD, n"
+  std::string_view inside = name.substr(open + kOpen.size(), close - open - kOpen.size());
+  const auto all = [](std::string_view text, auto accepts) {
+    for (const char c : text)
+      if (!accepts(static_cast<unsigned char>(c))) return false;
+    return true;
+  };
+  const auto is_digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  const std::size_t first_comma = inside.find(", ");
+  if (first_comma == std::string_view::npos || first_comma == 0 ||
+      !all(inside.substr(0, first_comma), is_label_byte))
+    return std::nullopt;
+  inside.remove_prefix(first_comma + 2);
+  const std::string_view date = inside.substr(0, 10);
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !all(date.substr(0, 4), is_digit) ||
+      !all(date.substr(5, 2), is_digit) || !all(date.substr(8, 2), is_digit))
+    return std::nullopt;
+  inside.remove_prefix(10);
+  if (!inside.empty() && (!inside.starts_with(", ") || inside.size() == 2 || !all(inside.substr(2), is_digit)))
+    return std::nullopt;
+  return std::string(path.substr(0, name_start)) + std::string(name.substr(0, open)) + std::string(after);
+}
+
 }  // namespace vault_sync

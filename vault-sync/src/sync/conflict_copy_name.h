@@ -3,7 +3,9 @@
 // name part first, and a copy never replaces a file or entry that already holds that name.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vault_sync {
 
@@ -16,5 +18,9 @@ std::string sanitize_conflict_label(const std::string& label);
 // date. The label is sanitised here. Returns the empty text when no safe name in the original's folder results.
 std::string unique_conflict_copy_path(const std::string& path, const std::string& label,
                                       const std::function<bool(const std::string&)>& taken);
+
+// The path of the file whose conflict copy `path` is, read back from its name ("stem (conflict, label, YYYY-MM-DD)"
+// with ", n" when numbered, then ".ext" when there is one): "stem.ext" in the same folder. None for any other name.
+std::optional<std::string> original_of_conflict_copy(std::string_view path);
 
 }  // namespace vault_sync

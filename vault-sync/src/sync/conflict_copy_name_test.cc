@@ -40,5 +40,21 @@ TEST(ConflictCopyName, CopyStaysBesideTheOriginalAndNeverReusesATakenName) {
   EXPECT_EQ(unique_conflict_copy_path("notes/README", "X", is_taken), "notes/README (conflict, X, " + date + ", 2)");
 }
 
+TEST(ConflictCopyName, TheOriginalIsReadBackFromACopysNameOnly) {
+  const auto none = [](const std::string&) { return false; };
+  for (const std::string original : {"img/logo.png", "notes/README", "a.tar.gz", "private/diary.bin", "x.md"}) {
+    EXPECT_EQ(original_of_conflict_copy(unique_conflict_copy_path(original, "dev-1", none)), original) << original;
+    std::set<std::string> taken;
+    const auto is_taken = [&](const std::string& p) { return taken.contains(p); };
+    taken.insert(unique_conflict_copy_path(original, "dev-1", is_taken));
+    EXPECT_EQ(original_of_conflict_copy(unique_conflict_copy_path(original, "dev-1", is_taken)), original) << original;
+  }
+  for (const std::string_view other :
+       {"notes/a.md", "notes/a (conflict).md", "notes/a (conflict, x, 2025-1-02).md", "notes/a (conflict, x y, 2025-01-02).md",
+        "notes/a (conflict, , 2025-01-02).md", "notes/a (conflict, x, 2025-01-02, ).md", "notes/a (conflict, x, 2025-01-02)x",
+        "notes/a (conflict, x, 2025-01-02).", " (conflict, x, 2025-01-02).md", "notes/a (conflict, x, 2025-01-02, 2b).md"})
+    EXPECT_EQ(original_of_conflict_copy(other), std::nullopt) << other;
+}
+
 }  // namespace
 }  // namespace vault_sync

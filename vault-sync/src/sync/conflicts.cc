@@ -160,8 +160,7 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
   if (!sealed) {
     if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
     // The local version stays as it is, and so does the remote entry, until a device stores its content again.
-    hold_unfetchable(state, conflict.remote_key, conflict.path, conflict.remote_entry.content_hash);
-    return {};
+    return settle_unfetchable(state, conflict.remote_key, conflict.path, conflict.remote_entry.content_hash);
   }
   const std::string& path = conflict.path;
   const bool in_app_folder = path.starts_with(".velmora/");
@@ -190,6 +189,17 @@ Result<void> settle_both_present(PassState& state, const ConflictEntry& conflict
   return conflict_copy(state, conflict, *sealed);
 }
 
+// A stale remote entry that moved aside (`PassState::destination_of`) arrives at `path` as a plain download would.
+Result<void> bring_aside(PassState& state, const ConflictEntry& conflict, const std::string& path) {
+  auto sealed = state.fetch_object(conflict.remote_entry.content_hash, conflict.remote_key);
+  if (!sealed) {
+    if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
+    return settle_unfetchable(state, conflict.remote_key, path, conflict.remote_entry.content_hash);
+  }
+  state.local_changed_paths.push_back(path);
+  return state.stage_sealed_write(path, *sealed);
+}
+
 }  // namespace
 
 bool is_markdown_path(const std::string& path) {
@@ -206,9 +216,13 @@ Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>
     if (!is_safe_relative_path(conflict.path)) return unsafe_remote_path(conflict.path);
     if (!conflict.remote_key.empty()) {
       // Settling may write the path: not through a symbolic link, nor where something else stands.
-      auto blocked = state.hold_if_blocked(conflict.path);
-      if (!blocked) return std::move(blocked).error();
-      if (*blocked) continue;
+      auto place = state.destination_of(conflict.remote_key, conflict.path);
+      if (!place) return std::move(place).error();
+      if (!place->has_value()) continue;
+      if (**place != conflict.path) {
+        if (auto brought = bring_aside(state, conflict, **place); !brought) return brought;
+        continue;
+      }
     }
     if (conflict.remote_key.empty()) {
       // Deleted remotely, changed here: this device's version goes back into the manifest.
@@ -221,7 +235,9 @@ Result<void> settle_conflicts(PassState& state, const std::vector<ConflictEntry>
       if (!sealed) {
         if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
         // The local deletion waits, and the remote entry stays, until a device stores its content again.
-        hold_unfetchable(state, conflict.remote_key, conflict.path, conflict.remote_entry.content_hash);
+        if (auto settled = settle_unfetchable(state, conflict.remote_key, conflict.path, conflict.remote_entry.content_hash);
+            !settled)
+          return settled;
         continue;
       }
       if (auto staged = state.stage_sealed_write(conflict.path, *sealed); !staged) return staged;

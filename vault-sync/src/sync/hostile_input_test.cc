@@ -437,7 +437,8 @@ TEST_F(VaultGuardsOnMoto, AContentAnswerPastWhatTheDiskCanSpareEndsItsTransferUn
 
 // A remote file whose way on this device is taken by something the pass cannot write over (a folder, a pipe, a
 // file where its folder goes) is held and reported, naming the path and what stands there; nothing is fetched or
-// counted for it, no quicker pass is asked for, the peer's entry stays, and the file arrives once the way is free.
+// counted for it, no quicker pass is asked for, the bucket stays as the peer left it (what stands in the way is not
+// uploaded either), and the file arrives once the way is free.
 TEST_F(VaultGuardsOnMoto, ARemoteFileWhereSomethingElseStandsIsHeldAndReportedNeverDownloaded) {
   const struct {
     const char* what;
@@ -472,8 +473,6 @@ TEST_F(VaultGuardsOnMoto, ARemoteFileWhereSomethingElseStandsIsHeldAndReportedNe
     sync_ok(*peer);
     const Manifest peer_manifest = remote();
     c.block(vault_);
-    // A file in the way is the user's: the first pass uploads it like any other (and the peer, in turn, holds it).
-    if (c.remote_path == "docs/x.md") sync_ok(*device_);
 
     for (int pass = 0; pass < 2; ++pass) {
       auto [result, err] = sync_with_stderr(*device_);
@@ -488,9 +487,9 @@ TEST_F(VaultGuardsOnMoto, ARemoteFileWhereSomethingElseStandsIsHeldAndReportedNe
       std::set<std::string> remote_paths;
       for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
       EXPECT_TRUE(remote_paths.contains(c.remote_path)) << "the peer's file left the bucket";
-      if (c.remote_path != "docs/x.md") {
-        EXPECT_EQ(remote(), peer_manifest) << "pass " << pass;
-      }
+      // What stands in the way is the user's and stays here until they move it: uploaded, it would stand in the
+      // way of the peer's file on every device.
+      EXPECT_EQ(remote(), peer_manifest) << "pass " << pass;
     }
 
     c.unblock(vault_);
@@ -522,30 +521,36 @@ TEST_F(VaultGuardsOnMoto, AConflictCopyTakesItsOriginalsMode) {
 }
 
 // The temporary file of a save in a note folder, met while the save runs or left by one cut short, is never
-// uploaded; one old enough to be a leftover goes.
+// uploaded; one old enough to be a leftover goes. A file of another program's that merely looks like an earlier
+// version's temporary is a vault file: it travels and stays.
 TEST_F(VaultGuardsOnMoto, TemporaryFilesOfSavesNeverTravelAndLeftoversGo) {
   start("temporaries");
   auto peer = device_at(root_.root() / "peer");
   device_->write("notes/n.md", "a note");
-  std::ofstream(vault_ / "notes/.n.md.Xy12ab34.tmp") << "a save under way";
-  std::ofstream(vault_ / "notes/.gone.md.AbCdEf12.tmp") << "a save cut short";
-  fs::last_write_time(vault_ / "notes/.gone.md.AbCdEf12.tmp",
+  std::ofstream(vault_ / "notes/.n.md.velmora-0a1b2c3d.tmp") << "a save under way";
+  std::ofstream(vault_ / "notes/.gone.md.velmora-abcdef12.tmp") << "a save cut short";
+  fs::last_write_time(vault_ / "notes/.gone.md.velmora-abcdef12.tmp",
                       fs::file_time_type::clock::now() - std::chrono::hours(1));
-  std::ofstream(vault_ / ".velmora/.today.json.q1w2e3r4.tmp") << "{}";
+  std::ofstream(vault_ / ".velmora/.today.json.velmora-00001111.tmp") << "{}";
+  std::ofstream(vault_ / "notes/.other.md.AbCdEf12.tmp") << "another program's file";
+  fs::last_write_time(vault_ / "notes/.other.md.AbCdEf12.tmp", fs::file_time_type::clock::now() - std::chrono::hours(1));
 
   auto [result, err] = sync_with_stderr(*device_);
   ASSERT_TRUE(result) << result.error().display();
-  EXPECT_EQ(result->uploaded, 1u);
-  EXPECT_NE(err.find("[scan] removing a temporary file that a save cut short left behind: notes/.gone.md.AbCdEf12.tmp\n"),
+  EXPECT_EQ(result->uploaded, 2u);
+  EXPECT_NE(err.find("[scan] removing a temporary file that a save cut short left behind: notes/.gone.md.velmora-abcdef12.tmp\n"),
             std::string::npos)
       << err;
-  EXPECT_FALSE(fs::exists(vault_ / "notes/.gone.md.AbCdEf12.tmp"));
-  EXPECT_TRUE(fs::exists(vault_ / "notes/.n.md.Xy12ab34.tmp")) << "a save under way lost its file";
+  EXPECT_EQ(err.find("notes/.other.md.AbCdEf12.tmp"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(vault_ / "notes/.gone.md.velmora-abcdef12.tmp"));
+  EXPECT_TRUE(fs::exists(vault_ / "notes/.n.md.velmora-0a1b2c3d.tmp")) << "a save under way lost its file";
+  EXPECT_TRUE(fs::exists(vault_ / "notes/.other.md.AbCdEf12.tmp")) << "another program's file was removed";
   std::set<std::string> remote_paths;
   for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
-  EXPECT_EQ(remote_paths, (std::set<std::string>{"notes/n.md"}));
+  EXPECT_EQ(remote_paths, (std::set<std::string>{"notes/n.md", "notes/.other.md.AbCdEf12.tmp"}));
   sync_ok(*peer);
-  EXPECT_EQ(peer->files(), (std::map<std::string, std::string>{{"notes/n.md", "a note"}}));
+  EXPECT_EQ(peer->files(), (std::map<std::string, std::string>{{"notes/n.md", "a note"},
+                                                               {"notes/.other.md.AbCdEf12.tmp", "another program's file"}}));
 }
 
 // A folder nested thousands of levels deep (any local program can make one) is walked no deeper than a vault path

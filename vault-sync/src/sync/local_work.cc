@@ -5,14 +5,14 @@
 #include <unordered_map>
 
 #include "paths/vault_paths.h"
-#include "state/sync_files.h"
+#include "scan/local_scan.h"
 
 namespace vault_sync {
 
-Manifest without_private_files(const Manifest& manifest) {
+Manifest without_unscanned_files(const Manifest& manifest) {
   Manifest kept;
   for (const auto& [key, entry] : manifest.files)
-    if (!is_device_private_path(slash_form(std::string_view(entry.path)))) kept.files.emplace(key, entry);
+    if (!is_never_scanned(slash_form(std::string_view(entry.path)))) kept.files.emplace(key, entry);
   return kept;
 }
 

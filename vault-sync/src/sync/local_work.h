@@ -11,8 +11,9 @@
 
 namespace vault_sync {
 
-// `manifest` without the entries that name one of this device's private sync files (they are never planned).
-Manifest without_private_files(const Manifest& manifest);
+// `manifest` without the entries at paths the scan never lists (this device's private sync files, the program's own
+// temporaries): they are never planned.
+Manifest without_unscanned_files(const Manifest& manifest);
 
 // Local files that the last completed pass (`base`) did not record as they are now: new under their path, or with
 // other content; their "/" paths, in scan order. They are work for a pass even when the hash cache already knew

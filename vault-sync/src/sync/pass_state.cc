@@ -6,8 +6,11 @@
 #include "crypto/blob.h"
 #include "local/local_files.h"
 #include "manifest/shard_index.h"
+#include "paths/vault_paths.h"
 #include "records/quoted_text.h"
 #include "store/content_transfers.h"
+#include "sync/conflict_copy_name.h"
+#include "sync/unfetchable_content.h"
 
 namespace vault_sync {
 
@@ -74,8 +77,10 @@ Result<void> PassState::stage_write(const std::string& vault_path, std::vector<s
   return {};
 }
 
-Result<FetchedObject> PassState::fetch_object(const std::string& content_hash, const std::string& legacy_key,
+Result<FetchedObject> PassState::fetch_object(const std::string& content_hash, const std::string& entry_key,
                                               TransferBudget::Share* share) {
+  // The key of an entry with missing content names its marker, never an older per-entry object.
+  const std::string_view legacy_key = is_unfetchable_key(entry_key) ? std::string_view() : std::string_view(entry_key);
   auto file = spool.scratch_file();
   if (!file) return std::move(file).error();
   if (!file->has_value()) {
@@ -164,46 +169,81 @@ const std::string* PassState::first_base_key_at(std::string_view path) {
   return base_paths_->first_key_at(path);
 }
 
-namespace {
-
-// What the user is told of a remote change that cannot be written because of `obstacle`.
-SyncError blocked_write(const WriteObstacle& obstacle) {
-  const auto error = [&](std::errc code, const char* what) {
-    return SyncError::io(std::make_error_code(code), std::string(what) + " (path: " + obstacle.at.generic_string() + ")");
-  };
-  switch (obstacle.kind) {
-    case WriteObstacle::Link:
-      return error(std::errc::too_many_symbolic_link_levels, "a symbolic link stands on the way to a synced file");
-    case WriteObstacle::NotAFolder:
-      return error(std::errc::not_a_directory, "a file stands where a synced file's folder goes");
-    case WriteObstacle::Folder:
-      return error(std::errc::is_a_directory, "a folder stands where a synced file goes");
-    case WriteObstacle::NotAFile:
-    case WriteObstacle::None:
-      break;
-  }
-  return error(std::errc::file_exists, "something other than a file stands where a synced file goes");
-}
-
-}  // namespace
-
-Result<bool> PassState::hold_if_blocked(const std::string& vault_path) {
+Result<VaultWriter*> PassState::vault_writer() {
   if (!writer) {
     auto opened = VaultWriter::open(engine.vault);
     if (!opened) return std::move(opened).error();
     writer.emplace(std::move(*opened));
   }
-  auto obstacle = writer->obstacle_to(vault_path);
+  return &*writer;
+}
+
+Result<bool> PassState::hold_if_blocked(const std::string& vault_path) {
+  auto opened = vault_writer();
+  if (!opened) return std::move(opened).error();
+  auto obstacle = (*opened)->obstacle_to(vault_path);
   if (!obstacle) return std::move(obstacle).error();
   if (obstacle->kind == WriteObstacle::None) return false;
   if (obstacle->kind == WriteObstacle::Link) {
     std::fprintf(stderr, "[sync] not applying a remote change through a symbolic link: %s\n",
                  quoted_value(vault_path).c_str());
-    record_held(vault_path, blocked_write(*obstacle));
+    record_held(vault_path, held_write_error(*obstacle));
   } else {
-    report_held(vault_path, blocked_write(*obstacle));
+    report_held(vault_path, held_write_error(*obstacle));
   }
   return true;
+}
+
+const std::string& PassState::aside_of(const std::string& file, const std::string& label) {
+  if (const auto found = aside_names_.find(file); found != aside_names_.end()) return found->second;
+  // Taken: a name that an entry of the manifest lies at or below, or that anything stands under here.
+  const auto taken = [&](const std::string& candidate) {
+    const std::string folder = candidate + "/";
+    for (const auto& [_, entry] : new_manifest.files)
+      if (entry.path == candidate || entry.path.starts_with(folder)) return true;
+    auto exists = local_path_exists(absolute(candidate));
+    return !exists || *exists;
+  };
+  return aside_names_.emplace(file, unique_conflict_copy_path(file, label, taken)).first->second;
+}
+
+Result<std::optional<std::string>> PassState::destination_of(const std::string& key, const std::string& vault_path) {
+  auto opened = vault_writer();
+  if (!opened) return std::move(opened).error();
+  auto obstacle = (*opened)->obstacle_to(vault_path);
+  if (!obstacle) return std::move(obstacle).error();
+  // A file above the path that the bucket lists as a file too.
+  std::string file_above;
+  if (obstacle->kind == WriteObstacle::NotAFolder && first_new_key_at(obstacle->at.generic_string()) != nullptr) {
+    file_above = obstacle->at.generic_string();
+  } else if (obstacle->kind == WriteObstacle::None) {
+    if (const auto found = below_written_files.find(vault_path); found != below_written_files.end())
+      file_above = found->second;
+  }
+  if (file_above.empty()) {
+    auto blocked = hold_if_blocked(vault_path);
+    if (!blocked) return std::move(blocked).error();
+    return *blocked ? std::nullopt : std::optional<std::string>(vault_path);
+  }
+
+  const auto entry = new_manifest.files.find(key);
+  const std::string& aside = aside_of(file_above, entry == new_manifest.files.end() ? "" : entry->second.device_id);
+  const std::string moved = aside.empty() ? std::string() : aside + vault_path.substr(file_above.size());
+  if (!is_safe_relative_path(moved)) {
+    report_held(vault_path, held_write_error({WriteObstacle::NotAFolder, file_above}));
+    return std::optional<std::string>();
+  }
+  if (const auto former = repath_entry(key, moved)) {
+    const unsigned from = manifest_shard_index(*former), to = manifest_shard_index(moved);
+    if (from != to) shard_moves.emplace_back(from, to);
+    mark(*former);
+    mark(moved);
+  }
+  std::fprintf(stderr, "[sync] a remote file below %s, which is a file here, goes aside to %s\n",
+               quoted_value(file_above).c_str(), quoted_value(moved).c_str());
+  auto blocked = hold_if_blocked(moved);
+  if (!blocked) return std::move(blocked).error();
+  return *blocked ? std::nullopt : std::optional<std::string>(moved);
 }
 
 void PassState::report_held(const std::string& vault_path, const SyncError& why) {

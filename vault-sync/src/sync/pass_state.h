@@ -135,6 +135,9 @@ struct PassState {
   // Where this device holds the bytes of contents the bucket lacks although entries name them: content hash -> a
   // vault path ("/" form) holding them (`local_sources_of_missing_content`).
   std::unordered_map<std::string, std::string> missing_content_sources;
+  // Remote paths the plan writes whose folder is a file that the plan writes too (the bucket lists both): path ->
+  // that file. Each such entry is stale and moves aside where it is written (`destination_of`).
+  std::unordered_map<std::string, std::string> below_written_files;
   // Opened on first use, to look for what stands in the way of a vault path.
   std::optional<VaultWriter> writer;
   // The vault folder as the scan walked it (its `.velmora` folder guarded): every vault file the pass reads again
@@ -168,7 +171,8 @@ struct PassState {
   // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
   // SyncError::Io.
   Result<void> stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes);
-  // Fetches the stored object of `content_hash`, else the older per-entry object `legacy_key` (fetch_blob), for
+  // Fetches the stored object of `content_hash`, else the older per-entry object under the entry's key
+  // `entry_key` (fetch_blob; the key of an entry with missing content names only its marker, and is not tried), for
   // this pass: into an unnamed spool file as it arrives, or, when the vault offers no spool folder, into memory.
   // `share`, when given, holds the fetch's working memory in the pass's transfer budget (the object's bytes too
   // when they are held in memory); the caller keeps it while it uses an object held in memory. Failures: those of
@@ -176,7 +180,7 @@ struct PassState {
   // announces more than the spool's room is SyncError::Store "the answer for content <hash> announces N bytes, more
   // than the M bytes the vault's disk can spare", and one that would take the disk below the reserve as it arrives
   // is the spool's claim error; neither is asked for again. Safe to call from several threads at once.
-  Result<FetchedObject> fetch_object(const std::string& content_hash, const std::string& legacy_key,
+  Result<FetchedObject> fetch_object(const std::string& content_hash, const std::string& entry_key,
                                      TransferBudget::Share* share = nullptr);
   // Stages a write of the plaintext of the stored object `sealed`, opened under the master key and decompressed
   // straight into the spool (never whole in memory). Failure: the opening's SyncError::Crypto or the spool's
@@ -208,6 +212,15 @@ struct PassState {
   // Failure: SyncError::Io of a folder on the way that cannot be looked into.
   Result<bool> hold_if_blocked(const std::string& vault_path);
 
+  // Where the remote entry under `key` at `vault_path` is written on this device. Usually `vault_path` itself. When
+  // one of its folders is a file here (or one this pass writes) that the bucket's manifest lists as a file too, the
+  // entry is stale (a client uploaded what lay below a path it held): the file stays, and the entry moves aside to
+  // the same place below a free name beside that file, "<stem> (conflict, <label>, <date>)[.<ext>]" as for a
+  // conflict copy (one name per file and pass), with its shards marked and one line on standard error; the pass
+  // then writes it there. None when something else stands in the way: the path is held and reported, as by
+  // `hold_if_blocked`. Failure: SyncError::Io of a folder that cannot be looked into.
+  Result<std::optional<std::string>> destination_of(const std::string& key, const std::string& vault_path);
+
   // Holds `vault_path` (its base entry kept, so the next pass tries again) and tells the user why: a record in the
   // result's `held` and one line on standard error.
   void report_held(const std::string& vault_path, const SyncError& why);
@@ -219,6 +232,14 @@ struct PassState {
  private:
   // `report_held` without the line on standard error.
   void record_held(const std::string& vault_path, const SyncError& why);
+  // The writer, opened on first use.
+  Result<VaultWriter*> vault_writer();
+  // The free name beside the file `file` that the stale entries below it move to in this pass; empty when there is
+  // none. `label` names the device whose entry moves first.
+  const std::string& aside_of(const std::string& file, const std::string& label);
+
+  // For each file above a stale entry, the name its entries move below (`aside_of`).
+  std::unordered_map<std::string, std::string> aside_names_;
 
   // Built on first use; kept in step with `new_manifest` by the edits above. `base_manifest` never changes.
   std::optional<ManifestPathIndex> new_paths_;

@@ -52,7 +52,7 @@ TEST(PassStateStagedWrites, NewFilesAreFlushedWithTheirModeAndReplacementsStayOw
 
   auto left = apply_staged_changes(vault, state.staged_writes, {}, &state.spool);
   ASSERT_TRUE(left) << left.error().display();
-  EXPECT_TRUE(left->empty());
+  EXPECT_TRUE(left->changed_since_scan.empty());
   EXPECT_EQ(mode_of(vault / "notes/new.md"), new_vault_file_mode("notes/new.md"));
   EXPECT_EQ(mode_of(vault / "notes/shared.md"), 0640u);
 

@@ -32,7 +32,7 @@ Result<bool> has_pending_changes(const SyncEngine& engine) {
   HeldPaths unreadable;
   for (const UnreadablePath& item : scanned->unreadable) unreadable.hold(item.path);
   for (const UnreadablePath& item : scanned->unsyncable) unreadable.hold(item.path);
-  return base_path_missing_locally(unreadable.without(without_private_files(base)), local_files);
+  return base_path_missing_locally(unreadable.without(without_unscanned_files(base)), local_files);
 }
 
 }  // namespace vault_sync

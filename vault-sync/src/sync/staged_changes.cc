@@ -1,6 +1,7 @@
 #include "sync/staged_changes.h"
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "sync/vault_writer.h"
@@ -29,11 +30,19 @@ Result<bool> place_spooled(const VaultWriter& writer, WriteSpool& spool, const f
                      write.spooled_mode);
 }
 
+// The write of `relative` failed with `error`: when a file stands where one of its folders goes, what to tell of it.
+std::optional<SyncError> blocked_by_a_file(const VaultWriter& writer, const fs::path& relative, const SyncError& error) {
+  if (error.kind() != SyncError::Io || error.io_code() != std::errc::not_a_directory) return std::nullopt;
+  auto obstacle = writer.obstacle_to(relative);
+  if (!obstacle || obstacle->kind != WriteObstacle::NotAFolder) return std::nullopt;
+  return held_write_error(*obstacle);
+}
+
 }  // namespace
 
-Result<std::vector<std::string>> apply_staged_changes(const fs::path& vault, const std::vector<StagedWrite>& writes,
-                                                      const std::vector<StagedRemoval>& removals, WriteSpool* spool) {
-  std::vector<std::string> left;
+Result<UnappliedChanges> apply_staged_changes(const fs::path& vault, const std::vector<StagedWrite>& writes,
+                                              const std::vector<StagedRemoval>& removals, WriteSpool* spool) {
+  UnappliedChanges left;
   if (writes.empty() && removals.empty()) return left;
   auto writer = VaultWriter::open(vault);
   if (!writer) return std::move(writer).error();
@@ -47,10 +56,15 @@ Result<std::vector<std::string>> apply_staged_changes(const fs::path& vault, con
     } else if (write.expected) {
       written = writer->write_if_unchanged(relative, write.bytes, *write.expected, write.mode_if_new);
     } else if (auto done = writer->write(relative, write.bytes); !done) {
-      return std::move(done).error();
+      written = std::move(done).error();
     }
-    if (!written) return std::move(written).error();
-    if (!*written) left.push_back(relative.generic_string());
+    if (!written) {
+      auto blocked = blocked_by_a_file(*writer, relative, written.error());
+      if (!blocked) return std::move(written).error();
+      left.blocked.push_back({relative.generic_string(), std::move(*blocked)});
+    } else if (!*written) {
+      left.changed_since_scan.push_back(relative.generic_string());
+    }
   }
   for (const StagedRemoval& removal : removals) {
     const fs::path relative = removal.path.lexically_relative(vault);
@@ -58,7 +72,7 @@ Result<std::vector<std::string>> apply_staged_changes(const fs::path& vault, con
     if (!removal.expected) {
       writer->remove(relative);
     } else if (!writer->remove_if_unchanged(relative, *removal.expected)) {
-      left.push_back(relative.generic_string());
+      left.changed_since_scan.push_back(relative.generic_string());
     }
   }
   return left;

@@ -13,16 +13,27 @@
 
 namespace vault_sync {
 
-// Writes every staged file in order, then removes every staged path in order. The first failing write ends the
-// call with SyncError::Io "<system text> (path: <path>)" (later writes and all removals are not made); a write
-// whose way holds a symbolic link fails the same way. Removal failures are ignored; a removal never follows a
-// link. Writes whose content lies in `spool` are placed from it by a rename. Precondition: every path lies below
-// `vault`.
-// Success: the vault paths ("/" form, in staging order) whose write or removal was not made because the file is no
-// longer as `expected` says.
-Result<std::vector<std::string>> apply_staged_changes(const std::filesystem::path& vault,
-                                                      const std::vector<StagedWrite>& writes,
-                                                      const std::vector<StagedRemoval>& removals,
-                                                      WriteSpool* spool = nullptr);
+// A staged write that could not be made because a file stands where one of its folders goes (made one since the
+// pass looked, or written by the pass itself): its "/" vault path and what the user is told
+// (`held_write_error`).
+struct BlockedWrite {
+  std::string path;
+  SyncError why;
+};
+
+// What applying staged changes did not do, each list in staging order.
+struct UnappliedChanges {
+  // "/" vault paths whose write or removal was not made because the file is no longer as `expected` says.
+  std::vector<std::string> changed_since_scan;
+  std::vector<BlockedWrite> blocked;
+};
+
+// Writes every staged file in order, then removes every staged path in order. A write whose folder is a file is
+// passed over (`blocked`). Any other failing write ends the call with SyncError::Io "<system text> (path: <path>)"
+// (later writes and all removals are not made); a write whose way holds a symbolic link fails the same way.
+// Removal failures are ignored; a removal never follows a link. Writes whose content lies in `spool` are placed from
+// it by a rename. Precondition: every path lies below `vault`.
+Result<UnappliedChanges> apply_staged_changes(const std::filesystem::path& vault, const std::vector<StagedWrite>& writes,
+                                              const std::vector<StagedRemoval>& removals, WriteSpool* spool = nullptr);
 
 }  // namespace vault_sync

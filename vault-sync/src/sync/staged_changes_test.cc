@@ -177,11 +177,11 @@ TEST(ApplyStagedChanges, WritesPathsLongerThanTheSystemTakesAtOnce) {
 TEST(ApplyStagedChanges, FirstFailingWriteStopsTheRest) {
   testing::TempVault dir;
   const fs::path vault = dir.root() / "vault";
-  fs::create_directories(vault);
-  std::ofstream(vault / "file") << "a plain file, not a folder";
+  fs::create_directories(vault / "inner");
+  fs::create_directory_symlink(vault / "inner", vault / "link");
   std::ofstream(vault / "remove-me.md") << "x";
   auto failed = apply_staged_changes(
-      vault, {in_memory(vault / "first.md", "1"), in_memory(vault / "file/child.md", "2"), in_memory(vault / "third.md", "3")},
+      vault, {in_memory(vault / "first.md", "1"), in_memory(vault / "link/child.md", "2"), in_memory(vault / "third.md", "3")},
       {{vault / "remove-me.md"}});
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind(), SyncError::Io);
@@ -189,6 +189,33 @@ TEST(ApplyStagedChanges, FirstFailingWriteStopsTheRest) {
   EXPECT_TRUE(fs::exists(vault / "first.md"));
   EXPECT_FALSE(fs::exists(vault / "third.md"));
   EXPECT_TRUE(fs::exists(vault / "remove-me.md"));
+}
+
+// A write whose folder is a file (made one since the pass looked, or written by the same pass just before) is
+// passed over with what stands there; the other writes and the removals go ahead.
+TEST(ApplyStagedChanges, AWriteWhoseFolderIsAFileIsPassedOverAndTheRestIsMade) {
+  testing::TempVault dir;
+  const fs::path vault = dir.root() / "vault";
+  fs::create_directories(vault / "notes");
+  std::ofstream(vault / "notes/plain") << "a plain file, not a folder";
+  std::ofstream(vault / "remove-me.md") << "x";
+  auto applied = apply_staged_changes(vault,
+                                      {in_memory(vault / "notes/plain/deep/child.md", "1"),
+                                       in_memory(vault / "notes/new.md", "a file now"),
+                                       in_memory(vault / "notes/new.md/below.txt", "2"),
+                                       in_memory(vault / "third.md", "3")},
+                                      {{vault / "remove-me.md"}});
+  ASSERT_TRUE(applied) << applied.error().display();
+  ASSERT_EQ(applied->blocked.size(), 2u);
+  EXPECT_EQ(applied->blocked[0].path, "notes/plain/deep/child.md");
+  EXPECT_EQ(applied->blocked[0].why.display(), "io: a file stands where a synced file's folder goes (path: notes/plain)");
+  EXPECT_EQ(applied->blocked[1].path, "notes/new.md/below.txt");
+  EXPECT_EQ(applied->blocked[1].why.display(), "io: a file stands where a synced file's folder goes (path: notes/new.md)");
+  EXPECT_TRUE(applied->changed_since_scan.empty());
+  EXPECT_EQ(read_text(vault / "notes/plain"), "a plain file, not a folder");
+  EXPECT_EQ(read_text(vault / "notes/new.md"), "a file now");
+  EXPECT_EQ(read_text(vault / "third.md"), "3");
+  EXPECT_FALSE(fs::exists(vault / "remove-me.md"));
 }
 
 TEST(ApplyStagedChanges, SpooledContentIsPlacedByRenameAndUnplacedSpoolFilesGo) {
@@ -289,7 +316,7 @@ TEST(ApplyStagedChanges, LeavesAFileThatIsNoLongerAsTheScanFoundIt) {
         const bool folder_before = fs::exists(file.parent_path());
         const std::string before = exists_before ? read_text(file) : "";
 
-        Result<std::vector<std::string>> left = std::vector<std::string>();
+        Result<UnappliedChanges> left = UnappliedChanges{};
         {
           const VaultPassLock lock = pass_lock(vault);
           WriteSpool spool(vault, lock);
@@ -305,14 +332,14 @@ TEST(ApplyStagedChanges, LeavesAFileThatIsNoLongerAsTheScanFoundIt) {
         }
         ASSERT_TRUE(left) << left.error().display();
         if (c.made) {
-          EXPECT_TRUE(left->empty());
+          EXPECT_TRUE(left->changed_since_scan.empty());
           if (removal) {
             EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
           } else {
             EXPECT_EQ(read_text(file), "from the pass");
           }
         } else {
-          EXPECT_EQ(*left, std::vector<std::string>{"notes/n.md"});
+          EXPECT_EQ(left->changed_since_scan, std::vector<std::string>{"notes/n.md"});
           EXPECT_EQ(fs::exists(fs::symlink_status(file)), exists_before);
           if (exists_before && !fs::is_symlink(file)) EXPECT_EQ(read_text(file), before);
           EXPECT_EQ(fs::exists(file.parent_path()), folder_before) << "a folder was made for nothing";

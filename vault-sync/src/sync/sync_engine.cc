@@ -21,6 +21,7 @@
 #include "sync/diff.h"
 #include "sync/local_work.h"
 #include "sync/pass_state.h"
+#include "sync/path_clashes.h"
 #include "sync/session_queue.h"
 #include "sync/transfers.h"
 #include "sync/unfetchable_content.h"
@@ -117,14 +118,14 @@ std::unordered_set<std::string_view> settled_paths(const SyncPlan& plan) {
   return paths;
 }
 
-// The base entries the phases after the plan can still ask for: those at the settled paths and those held because
-// they could not be read. The rest of the base is not needed again, and at many files it is a large share of
+// The base entries the phases after the plan can still ask for: those at the settled paths and those held (what
+// could not be read, what stands in the way of a remote file). The rest of the base is not needed again, and at many files it is a large share of
 // memory. `base` is left as it was when `keep_base` is set (the phases edit it as the bucket's manifest), and
 // is emptied of what is not needed otherwise.
 Manifest base_for_settling(Manifest& base, bool keep_base, const std::unordered_set<std::string_view>& settled,
-                           const HeldPaths& unreadable) {
+                           const HeldPaths& held) {
   const auto needed = [&](const ManifestEntry& entry) {
-    return settled.contains(entry.path) || unreadable.holds(entry.path);
+    return settled.contains(entry.path) || held.holds(entry.path);
   };
   if (!keep_base) {
     std::erase_if(base.files, [&](const auto& item) { return !needed(item.second); });
@@ -183,8 +184,8 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   auto scanned = scan_local_files(*root, *hash_cache, UtcTime::now);
   if (!scanned) return std::move(scanned).error();
   remove_leftover_temporaries(vault, scanned->leftover_temporaries);
-  HeldPaths unreadable = held_unreadable(scanned->unreadable);
-  std::vector<HeldPathRecord> unsyncable = hold_unsyncable(scanned->unsyncable, unreadable);
+  HeldPaths held = held_unreadable(scanned->unreadable);
+  std::vector<HeldPathRecord> unsyncable = hold_unsyncable(scanned->unsyncable, held);
   std::vector<LocalFileEntry> local_files = std::move(scanned->files);
   if (engine.sync_scope) local_files = keep_listed_entries(std::move(local_files), *engine.sync_scope);
 
@@ -228,10 +229,11 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
         return is_in_sync_scope(entry.path, *engine.sync_scope);
       }, scoped_remote) : remote_read;
 
-  // The planner sees neither this device's private files nor what cannot be read: what cannot be read is neither
-  // uploaded, nor deleted, nor overwritten.
+  // The planner sees neither what the scan never lists (this device's private files, the program's own
+  // temporaries: a remote entry there is neither brought nor taken as deleted here) nor what is held: what cannot
+  // be read, or stands in the way of a remote file, is neither uploaded, nor deleted, nor overwritten.
   const auto plannable = [&](const ManifestEntry& entry) {
-    return !is_device_private_path(slash_form(std::string_view(entry.path))) && !unreadable.holds(entry.path);
+    return !is_never_scanned(slash_form(std::string_view(entry.path))) && !held.holds(entry.path);
   };
   std::optional<Manifest> base_kept, remote_kept;
   const Manifest& base_view = kept_entries(base, plannable, base_kept);
@@ -257,10 +259,19 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
 
   std::optional<PassState> state;
   {
-    local_files = unreadable.without(std::move(local_files));
-    const SyncPlan plan = plan_sync(local_files, base_view,
-                                    remote_is_base ? base_view : kept_entries(remote, plannable, remote_kept),
-                                    journal->changed);
+    local_files = held.without(std::move(local_files));
+    const Manifest& remote_view = remote_is_base ? base_view : kept_entries(remote, plannable, remote_kept);
+    SyncPlan plan = plan_sync(local_files, base_view, remote_view, journal->changed);
+    // Where a remote file and the local files disagree on a path being a file or a folder, the obstacle is held
+    // and the plan made again without it (rare, so the second plan costs nothing in the usual pass).
+    const std::vector<PathClash> clashes = path_clashes(plan, local_files, remote_view);
+    if (!clashes.empty()) {
+      for (const PathClash& clash : clashes) held.hold(clash.held);
+      local_files = held.without(std::move(local_files));
+      std::optional<Manifest> base_clear, remote_clear;
+      plan = plan_sync(local_files, kept_entries(base_view, plannable, base_clear),
+                       kept_entries(remote_view, plannable, remote_clear), journal->changed);
+    }
     base_kept.reset();
     remote_kept.reset();
     scoped_base.reset();
@@ -269,16 +280,18 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
     ScannedFiles scanned = scanned_at(local_files, settled);
     auto missing_content_sources = local_sources_of_missing_content(remote_read, local_files);
     local_files = std::vector<LocalFileEntry>();
-    Manifest settling = base_for_settling(base_full, remote_is_base, settled, unreadable);
+    Manifest settling = base_for_settling(base_full, remote_is_base, settled, held);
     // The phases edit the bucket's manifest: the base itself where the two are one.
     if (remote_is_base) remote_full = std::move(base_full);
     base_full = Manifest{};
     state.emplace(engine, *lock, *device_id, std::move(settling), std::move(*opening_etags), std::move(remote_full));
     state->scanned = std::move(scanned);
     state->pending_merges = load_pending_merges(vault);
-    state->held = std::move(unreadable);
+    state->below_written_files = incoming_below_incoming(plan);
+    state->held = std::move(held);
     state->result.held = std::move(unsyncable);
     state->vault_root.emplace(std::move(*root));
+    for (const PathClash& clash : clashes) state->report_held(clash.remote_path, held_write_error(clash.obstacle));
     state->missing_content_sources = std::move(missing_content_sources);
     if (auto going = not_cancelled(engine); !going) return std::move(going).error();
     if (auto done = run_transfers(*state, plan); !done) return std::move(done).error();

@@ -70,10 +70,15 @@ inline constexpr const char* kPassCancelledText = "sync cancelled";
 // A remote change that cannot be brought is held (its base entry kept, so the next pass looks again) and reported
 // in the result's `held`, naming the path and why, with one line on standard error; the pass goes on with the rest
 // and asks for no sooner pass: where something stands in its local way (a symbolic link, a folder, a special file, a
-// file where its folder goes), and where its content is missing from the bucket (`hold_unfetchable`: the entry stays,
-// never taken for a deletion, and the device that holds the bytes stores them again). Stored content the pass finds
-// is named as it stands only while young enough that no garbage collection can take it before the commit; older, it
-// is written again. The temporary files of saves are never synced, and one a save cut short left is removed.
+// file where its folder goes), and where its content is missing from the bucket (`settle_unfetchable`: the entry
+// stays, never taken for a deletion, and the device that holds the bytes stores them again; once lost, a file here
+// at that path takes its place). What stands in a remote file's way is held with it (`path_clashes`): the files of
+// a folder there, or a file where its folder goes, are not uploaded until the user moves them. Where the bucket lists
+// a file and files below its path, those go aside beside it (`PassState::destination_of`), and a write whose folder
+// is a file by the commit is held, never a failure. Stored content the pass finds is named as it stands only while
+// young enough that no garbage collection can take it before the commit; older, it is written again. The
+// temporary files of the program's own saves are never synced, and one a save cut short left is removed; a name the
+// scan never lists is neither brought here nor taken as deleted here.
 //
 // Hostile input: a remote manifest with any path not in its canonical spelling ends the pass with
 // SyncError::Manifest "unsafe path in remote manifest: <quoted path>" before anything is written to the vault or

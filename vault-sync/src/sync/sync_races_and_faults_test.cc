@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -36,6 +37,7 @@
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
 #include "sync/bucket_cleanup.h"
+#include "sync/conflict_copy_name.h"
 
 namespace vault_sync {
 namespace {
@@ -497,8 +499,141 @@ TEST_P(MissingContent, IsNeverTakenForADeletionAndTheDeviceWithTheBytesStoresItA
   }
 }
 
+// Content missing from the bucket that no device holds any more: the device that made the file is gone. Once the
+// content has been missing for as long as any device that held it would have taken to store it again, it is lost.
+// A device with a file at that path, its own copy kept meanwhile or one the user writes there, uploads it in the
+// entry's place; one without says the content is lost (and nothing else). Then every device has the file, the
+// entry's marker is gone and nothing is held.
+TEST_P(MissingContent, LostForGoodIsToldAsSuchAndAFileHereTakesItsPlace) {
+  constexpr int kLostAfter = 3;
+  const GcMinimumAge minimum_age(kLostAfter);
+  struct Case {
+    const char* what;
+    std::function<void(SyncDevice& gone, SyncDevice& b)> before;  // `gone` has committed kNote's content that goes
+    std::optional<std::string> kept;                              // b's own copy while the content is missing
+  };
+  const Case cases[] = {
+      {"a device that never had the note", [](SyncDevice& gone, SyncDevice&) { gone.write(kNote, kNoteText); },
+       std::nullopt},
+      {"a device that kept its own copy",
+       [](SyncDevice& gone, SyncDevice& b) {
+         gone.write(kNote, kNoteText);
+         ASSERT_TRUE(gone.sync());
+         ASSERT_TRUE(b.sync());
+         gone.write(kNote, "one, from the gone device\ntwo\nthree\nfour");
+         b.write(kNote, "one\ntwo\nthree\nfour, from b");
+       },
+       "one\ntwo\nthree\nfour, from b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Devices devices(GetParam(), 3);
+    SyncDevice& gone = devices[0];
+    SyncDevice& b = devices[1];
+    SyncDevice& fresh = devices[2];
+    gone.write("notes/other.md", "other");
+    devices.converge();
+    c.before(gone, b);
+    auto committed = gone.sync();
+    ASSERT_TRUE(committed) << committed.error().display();
+    const std::string hash = content_hash(*gone.read(kNote));
+    ASSERT_TRUE(delete_object(devices.direct(), content_object_key(hash)));
+    const std::string missing = content_object_key(hash) + " (path: " + kNote + ")";
+
+    auto held = b.sync();
+    ASSERT_TRUE(held) << held.error().display();
+    EXPECT_EQ(held->held, (std::vector<HeldPathRecord>{{kNote, "not found: " + missing}}));
+    auto remote = load_manifest(devices.direct(), devices.key());
+    ASSERT_TRUE(remote && remote->has_value());
+    std::string flagged;
+    for (const auto& [key, entry] : (*remote)->files)
+      if (entry.path == kNote) flagged = key;
+    ASSERT_TRUE(flagged.starts_with("unfetchable/")) << flagged;
+    wait_until_aged(devices.direct(), flagged, std::chrono::seconds(kLostAfter));
+
+    std::string text;
+    if (c.kept) {
+      text = *c.kept;
+    } else {
+      auto lost = b.sync();
+      ASSERT_TRUE(lost) << lost.error().display();
+      EXPECT_EQ(lost->held, (std::vector<HeldPathRecord>{
+                                {kNote, "not found: the content of this file is lost from the bucket: " + missing}}));
+      EXPECT_FALSE(b.read(kNote).has_value());
+      text = "written anew on b";
+      b.write(kNote, text);
+    }
+    auto replaced = b.sync();
+    ASSERT_TRUE(replaced) << replaced.error().display();
+    EXPECT_TRUE(replaced->held.empty());
+    EXPECT_EQ(b.read(kNote), text);
+    remote = load_manifest(devices.direct(), devices.key());
+    ASSERT_TRUE(remote && remote->has_value());
+    std::vector<std::pair<std::string, std::string>> at_note;
+    for (const auto& [key, entry] : (*remote)->files)
+      if (entry.path == kNote) at_note.emplace_back(key, entry.content_hash);
+    ASSERT_EQ(at_note.size(), 1u);
+    EXPECT_FALSE(at_note[0].first.starts_with("unfetchable/")) << at_note[0].first;
+    EXPECT_EQ(at_note[0].second, content_hash(text));
+    auto marker = head_object(devices.direct(), flagged);
+    ASSERT_TRUE(marker);
+    EXPECT_FALSE(marker->has_value()) << "the marker of the lost content outlived its entry";
+
+    for (SyncDevice* device : {&fresh, &b}) {
+      auto settled = device->sync();
+      ASSERT_TRUE(settled) << settled.error().display();
+      EXPECT_TRUE(settled->held.empty());
+      EXPECT_EQ(device->read(kNote), text);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, MissingContent, ::testing::Values("moto", "radosgw"),
                          [](const auto& info) { return info.param; });
+
+// A pass that makes a conflict copy of a private file is cut short inside its commit: the copy's shard is written,
+// the original's is not, and nothing of the vault has changed. The next pass finishes the work, writing the copy
+// as a download, and the copy is as private as its original, as it would have been.
+TEST(CommitCutShortOnMoto, APrivateFilesConflictCopyKeepsItsModeWhenTheNextPassWritesIt) {
+  Devices devices("moto", 2);
+  SyncDevice& mine = devices[0];  // its requests go through the proxy
+  SyncDevice& peer = devices[1];
+  // The peer's id labels the copy. An original whose copy's shard has the higher number: the commit writes that
+  // shard first, and where two shards list one entry, the higher-numbered one's stands.
+  std::filesystem::create_directories(peer.vault() / ".velmora");
+  std::ofstream(peer.vault() / ".velmora/device-id") << "peer-device";
+  const auto none = [](const std::string&) { return false; };
+  std::string original, copy;
+  for (int i = 0; original.empty(); ++i) {
+    const std::string candidate = "private/diary-" + std::to_string(i) + ".bin";
+    const std::string its_copy = unique_conflict_copy_path(candidate, "peer-device", none);
+    if (manifest_shard_index(its_copy) > manifest_shard_index(candidate)) {
+      original = candidate;
+      copy = its_copy;
+    }
+  }
+  mine.write(original, "first");
+  devices.converge();
+  mine.write(original, "this device's");
+  std::filesystem::permissions(mine.vault() / original, std::filesystem::perms(0600));
+  peer.write(original, "the peer's");
+  ASSERT_TRUE(peer.sync());
+
+  devices.proxy().answer_next_put(manifest_shard_key(manifest_shard_index(original)), 500);
+  EXPECT_FALSE(mine.sync()) << "the commit was to be cut short";
+  EXPECT_FALSE(std::filesystem::exists(mine.vault() / copy));
+  auto healed = mine.sync();
+  ASSERT_TRUE(healed) << healed.error().display();
+  EXPECT_EQ(mine.read(copy), "the peer's");
+  EXPECT_EQ(mine.read(original), "this device's");
+  const auto mode = [&](const std::string& path) {
+    return static_cast<unsigned>(std::filesystem::status(mine.vault() / path).permissions());
+  };
+  EXPECT_EQ(mode(copy), 0600u);
+  EXPECT_EQ(mode(original), 0600u);
+  devices.converge();
+  devices.expect_converged();
+}
 
 // A second pass on the same vault (a second instance of the program) while the first waits at its shard write with
 // downloads in its spool: the second waits for the first to end, rather than take its spool files, and both end

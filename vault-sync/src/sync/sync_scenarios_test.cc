@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "crypto/random.h"
 #include "manifest/remote_manifest.h"
 #include "records/utc_time.h"
+#include "scan/content_hash.h"
+#include "support/raw_bucket.h"
 #include "support/s3_test_server.h"
 #include "support/sync_device.h"
 #include "support/temp_vault.h"
@@ -212,6 +216,151 @@ TEST_P(SyncScenario, ThreeDevicesConverge) {
   const auto files = b.files();
   EXPECT_EQ(files, (std::map<std::string, std::string>{{"notes/two.md", "two, edited on a"},
                                                        {"daily-logs/2025-01-03.md", "log"}}));
+}
+
+// The paths of the bucket's manifest.
+std::set<std::string> remote_paths(const Manifest& manifest) {
+  std::set<std::string> paths;
+  for (const auto& [_, entry] : manifest.files) paths.insert(entry.path);
+  return paths;
+}
+
+// A folder of the user's stands where another device's note goes. The note is held, and so is the folder with
+// everything in it: none of its files travels while it stands there. Once the user moves the folder away, as they
+// are told, the next pass brings the note and uploads the moved files as new ones; every device, a new one too,
+// ends with both and nothing held.
+TEST_P(SyncScenario, AFolderWhereASyncedFileGoesIsHeldWholeUntilTheUserMovesIt) {
+  SyncDevice& peer = add_device("peer");
+  SyncDevice& mine = add_device("mine");
+  peer.write("notes/new.md", "the peer's note");
+  mine.write("notes/new.md/blocker/keep.txt", "the user's file");
+  mine.write("notes/new.md/top.txt", "another of the user's files");
+  mine.write("notes/other.md", "other");
+  sync_ok(peer);
+
+  const std::string held = "io: a folder stands where a synced file goes (path: notes/new.md)";
+  for (int pass = 0; pass < 2; ++pass) {
+    auto result = mine.sync();
+    ASSERT_TRUE(result) << result.error().display();
+    EXPECT_EQ(result->held, (std::vector<HeldPathRecord>{{"notes/new.md", held}})) << "pass " << pass;
+    EXPECT_EQ(result->uploaded, pass == 0 ? 1u : 0u) << "pass " << pass;
+    EXPECT_EQ(result->downloaded, 0u);
+    auto remote = load_manifest(store(), key_);
+    ASSERT_TRUE(remote && remote->has_value());
+    EXPECT_EQ(remote_paths(**remote), (std::set<std::string>{"notes/new.md", "notes/other.md"})) << "pass " << pass;
+    EXPECT_EQ(mine.read("notes/new.md/blocker/keep.txt"), "the user's file");
+  }
+  sync_ok(peer);
+  EXPECT_EQ(peer.files(), (std::map<std::string, std::string>{{"notes/new.md", "the peer's note"},
+                                                              {"notes/other.md", "other"}}));
+
+  std::filesystem::rename(mine.vault() / "notes/new.md", mine.vault() / "notes/moved");
+  auto freed = mine.sync();
+  ASSERT_TRUE(freed) << freed.error().display();
+  EXPECT_TRUE(freed->held.empty());
+  EXPECT_EQ(freed->downloaded, 1u);
+  EXPECT_EQ(freed->uploaded, 2u);
+  EXPECT_EQ(freed->deleted_remote, 0u);
+
+  add_device("new");
+  converge();
+  expect_converged();
+  const std::map<std::string, std::string> expected{{"notes/new.md", "the peer's note"},
+                                                    {"notes/moved/blocker/keep.txt", "the user's file"},
+                                                    {"notes/moved/top.txt", "another of the user's files"},
+                                                    {"notes/other.md", "other"}};
+  for (const auto& device : devices_) {
+    EXPECT_EQ(device->files(), expected) << device->vault();
+    auto quiet = device->sync();
+    ASSERT_TRUE(quiet) << quiet.error().display();
+    EXPECT_TRUE(quiet->held.empty()) << device->vault();
+  }
+}
+
+// A bucket that lists a file and files below its path (as a client left it that uploaded what lay below a path it
+// held, or two devices that made the path a file and a folder at once): every device keeps the file where it is and
+// brings the files below it to a free name beside it, a new device on its first pass too. No pass fails, nothing is
+// held for good, and the bucket lists each file once.
+TEST_P(SyncScenario, AFileAndFilesBelowItsPathInTheBucketSettleBesideIt) {
+  SyncDevice& peer = add_device("peer");
+  peer.write("notes/new.md", "the peer's note");
+  peer.write("notes/other.md", "other");
+  sync_ok(peer);
+  // Adds an entry at `path` holding `text` to the bucket's manifest, from a device that is gone.
+  const auto plant = [&](const std::string& path, const std::string& text) {
+    auto remote = load_manifest(store(), key_);
+    ASSERT_TRUE(remote && remote->has_value());
+    Manifest manifest = **remote;
+    manifest.files["stale-" + path] = ManifestEntry{path, Zone::Mutable, content_hash(text), UtcTime::now(), "gone-device", 1};
+    auto put = testing::put_raw_manifest(store(), manifest, key_, {{content_hash(text), text}});
+    ASSERT_TRUE(put) << put.error().display();
+  };
+  const auto sync_without_hold = [](const SyncDevice& device) {
+    auto result = device.sync();
+    ASSERT_TRUE(result) << device.vault() << ": " << result.error().display();
+    EXPECT_TRUE(result->held.empty()) << device.vault();
+    EXPECT_EQ(device.read("notes/new.md"), "the peer's note");
+  };
+
+  // The device that holds the note as a file meets an entry below it; then a new device meets one in its first pass.
+  plant("notes/new.md/blocker/keep.txt", "the user's file");
+  sync_without_hold(peer);
+  plant("notes/new.md/more.txt", "more of it");
+  sync_without_hold(add_device("fresh"));
+  converge();
+  expect_converged();
+
+  const auto files = peer.files();
+  std::map<std::string, std::string> aside;
+  for (const auto& [path, text] : files)
+    if (path.starts_with("notes/new (conflict, gone-device, ")) aside[text] = path;
+  EXPECT_EQ(files.size(), 4u);
+  ASSERT_EQ(aside.size(), 2u);
+  EXPECT_EQ(aside["the user's file"],
+            "notes/new (conflict, gone-device, " + format_utc_date(UtcTime::now()) + ").md/blocker/keep.txt");
+  EXPECT_TRUE(aside["more of it"].ends_with(").md/more.txt")) << aside["more of it"];
+  auto settled = load_manifest(store(), key_);
+  ASSERT_TRUE(settled && settled->has_value());
+  std::set<std::string> paths;
+  for (const auto& [path, _] : files) paths.insert(path);
+  EXPECT_EQ(remote_paths(**settled), paths);
+}
+
+// Names that look like temporary files, from a peer: those of the forms that other programs and earlier clients
+// use are vault files like any other, and one of the program's own form (which its scan never lists) is neither
+// brought here nor taken as deleted here. Every pass after keeps them all in the bucket and on the peer.
+TEST_P(SyncScenario, ATemporaryLookingNameFromAPeerStaysInTheBucketAndOnThePeer) {
+  SyncDevice& peer = add_device("peer");
+  SyncDevice& mine = add_device("mine");
+  const std::map<std::string, std::string> peer_files{{"notes/a.md", "a note"},
+                                                      {"notes/.draft.md.Xy12ab34.tmp", "a peer's hidden draft"},
+                                                      {"notes/.n.md.tmp-0a1b2c3d", "an old client's file"}};
+  for (const auto& [path, text] : peer_files) peer.write(path, text);
+  sync_ok(peer);
+  // An entry of the program's own temporary form, as a client that never skipped such names could put it there.
+  const std::string own_form = "notes/.plan.md.velmora-0badf00d.tmp";
+  auto remote = load_manifest(store(), key_);
+  ASSERT_TRUE(remote && remote->has_value());
+  Manifest manifest = **remote;
+  manifest.files["another-client"] =
+      ManifestEntry{own_form, Zone::Mutable, content_hash("another client's file"), UtcTime::now(), "another", 1};
+  auto put = testing::put_raw_manifest(store(), manifest, key_, {{content_hash("another client's file"), "another client's file"}});
+  ASSERT_TRUE(put) << put.error().display();
+
+  std::set<std::string> everything{own_form};
+  for (const auto& [path, _] : peer_files) everything.insert(path);
+  for (int round = 0; round < 3; ++round) {
+    for (SyncDevice* device : {&mine, &peer}) {
+      sync_ok(*device);
+      auto now = load_manifest(store(), key_);
+      ASSERT_TRUE(now && now->has_value());
+      EXPECT_EQ(remote_paths(**now), everything) << device->vault() << ", round " << round;
+    }
+  }
+  EXPECT_EQ(mine.files(), peer_files);
+  EXPECT_EQ(peer.files(), peer_files);
+  EXPECT_FALSE(std::filesystem::exists(mine.vault() / own_form));
+  expect_converged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncScenario, ::testing::Values("moto", "radosgw"),

@@ -12,6 +12,7 @@
 #include "records/uuid.h"
 #include "store/concurrent_requests.h"
 #include "store/content_transfers.h"
+#include "sync/conflict_copy_name.h"
 #include "sync/content_publish.h"
 #include "sync/stored_content.h"
 #include "sync/unfetchable_content.h"
@@ -147,29 +148,41 @@ using Fetched = std::variant<Missing, Held,
                              StagedWrite,     // the content, ready to be staged
                              FetchedObject>;  // the stored object, for the day plan's rule
 
-// Settles one download's fetched outcome, in plan order: its write is staged, an entry whose object is gone is held
-// (`hold_unfetchable`), the day plan follows its own rule.
-Result<void> settle_download(PassState& state, const DownloadItem& item, Result<Fetched>& result) {
+// The mode a conflict copy that arrives as a download gets when it is new here: its original's (the copy of a
+// private file is as private), whoever made it, and also when a pass of this device made it and was cut short before
+// its commit wrote the copy. None for any other file, or when the original is not here.
+std::optional<mode_t> conflict_copy_mode(const PassState& state, const std::string& path) {
+  const auto original = original_of_conflict_copy(path);
+  if (!original) return std::nullopt;
+  auto found = state.find_vault_file(*original);
+  if (!found || !found->has_value()) return std::nullopt;
+  return (*found)->status.st_mode & 0777;
+}
+
+// Settles one download's fetched outcome, in plan order: its write to `path` (the item's own path, or where a stale
+// entry moved aside) is staged, an entry whose object is gone is held (`settle_unfetchable`), the day plan follows
+// its own rule.
+Result<void> settle_download(PassState& state, const DownloadItem& item, const std::string& path,
+                             Result<Fetched>& result) {
   if (!result) return std::move(result).error();
   Fetched& outcome = *result;
   if (std::holds_alternative<Held>(outcome)) return {};
   if (std::holds_alternative<Missing>(outcome)) {
     // Neither object exists: nothing arrives, and the entry stays for a device that holds the bytes.
-    hold_unfetchable(state, item.remote_key, item.path, item.content_hash);
-    return {};
+    return settle_unfetchable(state, item.remote_key, path, item.content_hash);
   }
   if (auto* write = std::get_if<StagedWrite>(&outcome)) {
     state.staged_writes.push_back(std::move(*write));
   } else {
     const auto& sealed = std::get<FetchedObject>(outcome);
-    auto plaintext = state.open_in_memory(item.path, sealed);
+    auto plaintext = state.open_in_memory(path, sealed);
     if (!plaintext) return std::move(plaintext).error();
-    auto local = state.read_vault_file(item.path);
+    auto local = state.read_vault_file(path);
     if (!local) return std::move(local).error();
     if (local->has_value() && local_day_plan_is_later(**local, *plaintext)) return {};
-    if (auto staged = state.stage_write(item.path, std::move(*plaintext)); !staged) return staged;
+    if (auto staged = state.stage_write(path, std::move(*plaintext)); !staged) return staged;
   }
-  state.local_changed_paths.push_back(item.path);
+  state.local_changed_paths.push_back(path);
   ++state.result.downloaded;
   return {};
 }
@@ -178,20 +191,27 @@ Result<void> settle_download(PassState& state, const DownloadItem& item, Result<
 // then, in plan order, each outcome is settled. A step's failure ends the phase with the failure the plan-ordered
 // pass would have met first.
 Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& downloads) {
-  // Where something stands in the way (a symbolic link, a folder), nothing is fetched; looking costs no request.
-  // The first failure to look ends the downloads there, after the downloads before it have run.
-  std::vector<bool> held(downloads.size(), false);
+  // Where something stands in the way (a symbolic link, a folder), nothing is fetched; looking costs no request. A
+  // stale entry below a file goes aside (`PassState::destination_of`). The first failure to look ends the downloads
+  // there, after the downloads before it have run.
+  std::vector<std::optional<std::string>> destination(downloads.size());
   std::size_t count = downloads.size();
   std::optional<SyncError> look_failure;
   for (std::size_t i = 0; i < downloads.size(); ++i) {
-    auto blocked = state.hold_if_blocked(downloads[i].path);
-    if (!blocked) {
+    auto place = state.destination_of(downloads[i].remote_key, downloads[i].path);
+    if (!place) {
       count = i;
-      look_failure = std::move(blocked).error();
+      look_failure = std::move(place).error();
       break;
     }
-    held[i] = *blocked;
+    // Held: an empty path. Written where the plan says (the usual case): no copy of the path is kept.
+    if (!place->has_value()) destination[i] = std::string();
+    else if (**place != downloads[i].path) destination[i] = std::move(**place);
   }
+  // The path download `i` is written to; empty when it is held.
+  const auto path_of = [&](std::size_t i) -> const std::string& {
+    return destination[i] ? *destination[i] : downloads[i].path;
+  };
 
   // The downloads go in batches: a batch is fetched several at a time, then its outcomes are settled in plan
   // order. Each outcome, a failure included, has a slot of its own: a failure stops further fetches, and the
@@ -206,7 +226,7 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
   const std::size_t requests = std::max<std::size_t>(state.engine.store.requests_in_flight(), 1);
   TransferBudget request_slots(requests);
   const std::size_t workers = requests == 1 ? 1 : requests + kOpeningWorkers;
-  const auto fetch = [&](const DownloadItem& item) -> Result<Fetched> {
+  const auto fetch = [&](const DownloadItem& item, const std::string& path) -> Result<Fetched> {
     TransferBudget::Share share(state.transfer_budget);
     TransferBudget::Share slot(request_slots);
     // Not given a slot only when the pass is cancelled: the store then refuses the request before sending it.
@@ -219,8 +239,8 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
     }
     // An object received into a spool file holds no memory: the request's share goes to the next one.
     if (!sealed->in_memory()) share.release();
-    if (is_today_plan(item.path)) return Fetched(std::move(*sealed));
-    auto write = state.sealed_write(item.path, *sealed);
+    if (is_today_plan(path)) return Fetched(std::move(*sealed));
+    auto write = state.sealed_write(path, *sealed, conflict_copy_mode(state, path));
     if (!write) return std::move(write).error();
     return Fetched(std::move(*write));
   };
@@ -230,12 +250,12 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
     fetched.resize(end - start);
     (void)run_concurrently(end - start, workers, [&](std::size_t n) -> Result<void> {
       const std::size_t i = start + n;
-      auto& slot = fetched[n].emplace(held[i] ? Result<Fetched>(Fetched(Held{})) : fetch(downloads[i]));
+      auto& slot = fetched[n].emplace(path_of(i).empty() ? Result<Fetched>(Fetched(Held{})) : fetch(downloads[i], path_of(i)));
       if (!slot) return slot.error();
       return {};
     });
     for (std::size_t i = start; i < end; ++i)
-      if (auto settled = settle_download(state, downloads[i], *fetched[i - start]); !settled) return settled;
+      if (auto settled = settle_download(state, downloads[i], path_of(i), *fetched[i - start]); !settled) return settled;
   }
   if (look_failure) return std::move(*look_failure);
   return {};

@@ -19,7 +19,7 @@ namespace vault_sync {
 // (SyncError::Manifest "unsafe path in remote manifest: <quoted path>", checked for every download before the
 // first one). Not failures: a file changed since the scan (its upload is skipped), a file gone since the scan
 // (removed or renamed: its upload is skipped and its path held, with one line on standard error), a download whose
-// content is gone from the bucket (`hold_unfetchable`), a download or local deletion where something stands in the
+// content is gone from the bucket (`settle_unfetchable`), a download or local deletion where something stands in the
 // way (`PassState::hold_if_blocked`).
 Result<void> run_transfers(PassState& state, const SyncPlan& plan);
 

@@ -1,6 +1,7 @@
 #include "sync/unfetchable_content.h"
 
 #include <cstdio>
+#include <limits>
 #include <unordered_set>
 
 #include "local/local_files.h"
@@ -8,6 +9,8 @@
 #include "records/uuid.h"
 #include "scan/content_hash.h"
 #include "store/content_transfers.h"
+#include "store/object_requests.h"
+#include "sync/bucket_cleanup.h"
 #include "sync/content_publish.h"
 
 namespace vault_sync {
@@ -26,14 +29,73 @@ std::unordered_map<std::string, std::string> local_sources_of_missing_content(
   return sources;
 }
 
-void hold_unfetchable(PassState& state, const std::string& key, const std::string& vault_path,
-                      const std::string& content_hash) {
-  state.report_held(vault_path, SyncError::not_found(content_object_key(content_hash) + " (path: " + vault_path + ")"));
-  if (is_unfetchable_key(key)) return;
-  if (auto entry = state.drop_entry(key)) {
-    state.mark(entry->path);
-    state.file_entry(std::string(kUnfetchableKeyPrefix) + new_uuid_v4(), std::move(*entry));
+std::chrono::seconds lost_content_age(const R2Store& store) { return gc_minimum_content_age(store); }
+
+namespace {
+
+std::uint32_t next_version(std::uint32_t version) {
+  return version == std::numeric_limits<std::uint32_t>::max() ? version : version + 1;
+}
+
+// Whether the flagged entry under `key` has been missing long enough to count as lost, by the age of its marker.
+// A flag without a marker (made before markers were, or by another client) gets one now, and its time starts.
+Result<bool> has_been_missing_long(const PassState& state, const std::string& key) {
+  auto marker = head_object_with_age(state.engine.store, key);
+  if (!marker) return std::move(marker).error();
+  if (!marker->has_value()) {
+    if (auto made = put_object(state.engine.store, key, {}); !made) return std::move(made).error();
+    return false;
   }
+  return (*marker)->age && *(*marker)->age >= lost_content_age(state.engine.store);
+}
+
+// The file at `vault_path` here goes into the bucket in place of the lost entry under `key`. False when there is no
+// file there (nothing is done).
+Result<bool> replace_with_local_file(PassState& state, const std::string& key, const std::string& vault_path) {
+  auto read = state.read_vault_file(vault_path);
+  if (!read) return std::move(read).error();
+  if (!read->has_value()) return false;
+  const std::string& bytes = **read;
+  const std::string hash = content_hash(bytes);
+  if (auto published = publish_content(state, bytes, hash); !published) return std::move(published).error();
+  // The scan's cache entry may not match what was read: the next scan hashes the file again.
+  state.local_changed_paths.push_back(vault_path);
+  auto lost = state.drop_entry(key);
+  state.replaced_entry_objects.push_back(key);
+  state.mark(vault_path);
+  if (lost) state.mark(lost->path);
+  state.file_entry(new_uuid_v4(), ManifestEntry{vault_path, lost ? lost->zone : zone_for_path(vault_path), hash,
+                                                UtcTime::now(), state.device_id, lost ? next_version(lost->version) : 1});
+  std::fprintf(stderr, "[sync] the content of %s is lost from the bucket: this device's file goes in its place\n",
+               vault_path.c_str());
+  return true;
+}
+
+}  // namespace
+
+Result<void> settle_unfetchable(PassState& state, const std::string& key, const std::string& vault_path,
+                                const std::string& content_hash) {
+  const std::string object = content_object_key(content_hash) + " (path: " + vault_path + ")";
+  if (!is_unfetchable_key(key)) {
+    const std::string flagged = std::string(kUnfetchableKeyPrefix) + new_uuid_v4();
+    if (auto made = put_object(state.engine.store, flagged, {}); !made) return std::move(made).error();
+    if (auto entry = state.drop_entry(key)) {
+      state.mark(entry->path);
+      state.file_entry(flagged, std::move(*entry));
+    }
+    state.report_held(vault_path, SyncError::not_found(object));
+    return {};
+  }
+  auto lost = has_been_missing_long(state, key);
+  if (!lost) return std::move(lost).error();
+  if (!*lost) {
+    state.report_held(vault_path, SyncError::not_found(object));
+    return {};
+  }
+  auto replaced = replace_with_local_file(state, key, vault_path);
+  if (!replaced) return std::move(replaced).error();
+  if (!*replaced) state.report_held(vault_path, SyncError::not_found(std::string(kLostContentText) + ": " + object));
+  return {};
 }
 
 Result<void> restore_missing_content(PassState& state) {
@@ -59,6 +121,7 @@ Result<void> restore_missing_content(PassState& state) {
       stored.insert(hash);
     }
     auto entry = state.drop_entry(key);
+    state.replaced_entry_objects.push_back(key);
     state.mark(entry->path);
     state.file_entry(new_uuid_v4(), std::move(*entry));
   }

@@ -5,9 +5,10 @@
 
 #include <cerrno>
 #include <fstream>
+#include <system_error>
 
 #include "local/folder_below.h"
-#include "records/uuid.h"
+#include "local/own_temporaries.h"
 #include "state/sync_files.h"
 
 namespace vault_sync {
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFolderFlags = O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
 constexpr mode_t kOwnerOnly = 0600;
-// The name part of a temporary file is cut so that ".<name>.tmp-<8 hex>" stays within one file-name's length.
-constexpr std::size_t kTemporaryNameStem = 200;
 
 SyncError io_error(int err, const fs::path& path) {
   const std::error_code code(err, std::generic_category());
@@ -46,10 +45,6 @@ mode_t new_file_mode() {
   return mode;
 }
 
-std::string temporary_name(const std::string& name) {
-  return "." + name.substr(0, kTemporaryNameStem) + ".tmp-" + new_uuid_v4().substr(0, 8);
-}
-
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -63,6 +58,24 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
+
+SyncError held_write_error(const WriteObstacle& obstacle) {
+  const auto error = [&](std::errc code, const char* what) {
+    return SyncError::io(std::make_error_code(code), std::string(what) + " (path: " + obstacle.at.generic_string() + ")");
+  };
+  switch (obstacle.kind) {
+    case WriteObstacle::Link:
+      return error(std::errc::too_many_symbolic_link_levels, "a symbolic link stands on the way to a synced file");
+    case WriteObstacle::NotAFolder:
+      return error(std::errc::not_a_directory, "a file stands where a synced file's folder goes");
+    case WriteObstacle::Folder:
+      return error(std::errc::is_a_directory, "a folder stands where a synced file goes");
+    case WriteObstacle::NotAFile:
+    case WriteObstacle::None:
+      break;
+  }
+  return error(std::errc::file_exists, "something other than a file stands where a synced file goes");
+}
 
 bool is_owner_only_vault_file(const fs::path& relative) { return relative.generic_string() == kSyncConfigFile; }
 
@@ -122,7 +135,7 @@ Result<bool> VaultWriter::write_unless_changed(const fs::path& relative, std::sp
     return std::move(target).error();
   }
   const int folder = target->folder.get();
-  const std::string temp = temporary_name(target->name);
+  const std::string temp = own_temporary_name(target->name);
   UniqueFd out(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly));
   if (!out.valid()) return io_error(errno, shown(relative));
   const auto fail = [&](int err) {

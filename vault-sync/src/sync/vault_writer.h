@@ -41,6 +41,12 @@ struct WriteObstacle {
   std::filesystem::path at;  // what stands in the way, relative to the vault (empty for None)
 };
 
+// What the user is told of a remote change that `obstacle` keeps from being written (SyncError::Io naming what
+// stands where, relative to the vault): "a symbolic link stands on the way to a synced file", "a file stands where a
+// synced file's folder goes", "a folder stands where a synced file goes", "something other than a file stands where
+// a synced file goes", each followed by " (path: <what stands there>)".
+SyncError held_write_error(const WriteObstacle& obstacle);
+
 class VaultWriter {
  public:
   // Opens the vault folder. Failure: SyncError::Io "<system text> (path: <vault>)".

@@ -10,12 +10,23 @@
 #include <cerrno>
 #include <system_error>
 
-#include "records/uuid.h"
+#include "local/own_temporaries.h"
 
 namespace vault_sync {
 namespace {
 
-constexpr std::string_view kPrefix = ".sync-staged.tmp-";
+// Spool files are temporaries of the program's own (`own_temporary_name`) named after this target.
+constexpr std::string_view kSpoolName = "sync-staged";
+// The form of the spool files of earlier versions.
+constexpr std::string_view kEarlierPrefix = ".sync-staged.tmp-";
+
+std::string spool_file_name() { return own_temporary_name(kSpoolName); }
+
+// Whether `name` is a spool file's, of this version or an earlier one.
+bool is_spool_file_name(std::string_view name) {
+  return name.starts_with(kEarlierPrefix) ||
+         (is_own_temporary_name(name) && name.starts_with("." + std::string(kSpoolName) + ".velmora-"));
+}
 
 SyncError io_error(int err, const std::filesystem::path& path) {
   const std::error_code code(err, std::generic_category());
@@ -35,7 +46,7 @@ WriteSpool::WriteSpool(std::filesystem::path vault, const VaultPassLock&, std::u
   if (DIR* dir = ::fdopendir(listing)) {
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
-      if (name.starts_with(kPrefix)) ::unlinkat(folder_, entry->d_name, 0);
+      if (is_spool_file_name(name)) ::unlinkat(folder_, entry->d_name, 0);
     }
     ::closedir(dir);
   } else {
@@ -93,7 +104,7 @@ Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Resu
   std::string name;
   UniqueFd out;
   for (int attempt = 0; attempt < 8 && !out.valid(); ++attempt) {
-    name = std::string(kPrefix) + new_uuid_v4().substr(0, 8);
+    name = spool_file_name();
     out = UniqueFd(::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid() && errno != EEXIST) break;
   }
@@ -136,7 +147,7 @@ Result<std::optional<UniqueFd>> WriteSpool::scratch_file() {
   // A file system without unnamed files: a named one, its name removed at once (a crash in between leaves a
   // spool file, which the next spool removes).
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string name = std::string(kPrefix) + new_uuid_v4().substr(0, 8);
+    const std::string name = spool_file_name();
     file = UniqueFd(::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.valid()) {
       ::unlinkat(folder_, name.c_str(), 0);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,6 +16,7 @@
 #include "files/os_error.h"
 #include "files/utf8_text.h"
 #include "local/folder_below.h"
+#include "local/own_temporaries.h"
 
 namespace velmora::files {
 namespace {
@@ -59,15 +59,6 @@ std::string parent_of(const std::string& path) {
 
 std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-std::string random_suffix() {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 2);
-  std::string out(8, 'x');
-  for (char& c : out) c = kAlphabet[pick(generator)];
-  return out;
-}
-
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -81,10 +72,6 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
-
-std::string temporary_name_for(std::string_view target_name, std::string_view unique) {
-  return "." + std::string(target_name) + "." + std::string(unique) + ".tmp";
-}
 
 FileResult<FileService::ParentFolder> FileService::open_parent(const std::string& resolved, bool create_folders) const {
   const std::optional<std::string> root = scope_.walk_root(resolved);
@@ -196,7 +183,7 @@ FileResult<void> replace_file(int folder, const std::string& name, const std::fu
   std::string temporary;
   int raw = -1;
   for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temporary = temporary_name_for(name, random_suffix());
+    temporary = vault_sync::own_temporary_name(name);
     raw = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (raw < 0 && errno != EEXIST) return last_error();
   }

@@ -137,7 +137,4 @@ class FileService {
   const FileScope& scope_;
 };
 
-// The name of the temporary file that write_text uses for `target_name`: hidden, and never ending in ".md".
-std::string temporary_name_for(std::string_view target_name, std::string_view unique);
-
 }  // namespace velmora::files

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -20,6 +21,7 @@
 
 #include "files/temp_dir_for_test.h"
 #include "local/local_files.h"
+#include "local/own_temporaries.h"
 
 namespace velmora::files {
 namespace {
@@ -292,13 +294,39 @@ TEST_F(FileServiceTest, WriteThroughAnInnerLinkReplacesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(tmp / "v/link.md"));
 }
 
-// Sync never takes a save's temporary file for a vault file: its name is one the sync side knows as such.
-TEST(TemporaryName, IsHiddenNeverANoteAndNeverSynced) {
-  const std::string name = temporary_name_for("a.md", "Xy12ab34");
-  EXPECT_EQ(name, ".a.md.Xy12ab34.tmp");
-  EXPECT_FALSE(name.ends_with(".md"));
-  EXPECT_TRUE(vault_sync::is_own_temporary_name(name));
-  EXPECT_TRUE(vault_sync::is_own_temporary_name(temporary_name_for("today.json", "09AZaz19")));
+// Names of the files created in `folder` while `action` runs, from the kernel's own notifications.
+template <class Action>
+std::vector<std::string> files_created_in(const fs::path& folder, Action action) {
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(::inotify_add_watch(fd, folder.c_str(), IN_CREATE), 0);
+  action();
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[8192];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    for (char* p = buffer; p < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->len > 0) names.emplace_back(event->name);
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(fd);
+  return names;
+}
+
+// Sync never takes a save's temporary file for a vault file, nor a file of another program's for a temporary of the
+// saves: a save goes through a temporary of the program's own name, hidden and never a note.
+TEST_F(FileServiceTest, ASaveGoesThroughATemporaryOfTheProgramsOwnName) {
+  tmp.write("v/notes/a.md", "before");
+  for (const std::string name : {"a.md", "today.json"}) {
+    const auto created = files_created_in(tmp / "v/notes", [&] { ASSERT_TRUE(service.write_text(v("notes/" + name), "after").ok()); });
+    ASSERT_EQ(created.size(), 1u) << name;
+    EXPECT_TRUE(vault_sync::is_own_temporary_name(created[0])) << created[0];
+    EXPECT_TRUE(created[0].starts_with("." + name)) << created[0];
+    EXPECT_FALSE(created[0].ends_with(".md")) << created[0];
+    EXPECT_EQ(tmp.read("v/notes/" + name), "after");
+  }
 }
 
 TEST_F(FileServiceTest, ListsEntriesWithFolderAndLinkFlags) {
