@@ -17,4 +17,10 @@ bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vau
   return outcome && outcome->saved_during_pass > 0;
 }
 
+void report_failure_before_pass(const AppHandle& app, const vault_sync::SyncError& error, PassActivity& activity) {
+  app.state<SyncPollerState>().set_last_pass_failed(true);
+  app.events().emit("sync-poll-status", nlohmann::ordered_json(vault_sync::sync_poll_status_error(error)));
+  activity.reported();
+}
+
 }  // namespace velmora

@@ -23,6 +23,11 @@ namespace velmora {
 bool run_reported_pass(const AppHandle& app, const CancelToken& token, const vault_sync::SyncEngine& engine,
                        PassActivity& activity);
 
+// Reports `error`, met on the bucket before any pass ran (the poller's change check), as a failed pass is reported:
+// the windows hear it at once, and the poller's next cycle runs a pass. A pass now would only wait on the same
+// bucket as long again before it told them.
+void report_failure_before_pass(const AppHandle& app, const vault_sync::SyncError& error, PassActivity& activity);
+
 // How soon the next pass of a background task comes after one that left files saved while it ran, unless the
 // task's own period is shorter.
 inline constexpr std::uint64_t kSecondsToPassAfterSavesDuringAPass = 1;

@@ -43,8 +43,14 @@ Cycle run_cycle(const PollerTask& task, const CancelToken& token, bool forced) {
   bool due = forced || task.app.state<SyncPollerState>().last_pass_failed();
   if (!due) {
     activity.checking();
-    // A failed check runs the pass, which reports its own outcome.
     const auto pending = vault_sync::has_pending_changes(pass.engine());
+    if (token.cancelled()) return Cycle::Cancelled;
+    // A bucket that failed the check (refused it, or did not answer in time) is told at once; the next cycle's pass
+    // tells when it answers again. Any other failed check runs the pass, which reports its own outcome.
+    if (!pending && pending.error().kind() == vault_sync::SyncError::Store) {
+      report_failure_before_pass(task.app, pending.error(), activity);
+      return Cycle::Done;
+    }
     due = !pending || *pending;
   }
   const bool saves_left = due && !token.cancelled() && run_reported_pass(task.app, token, pass.engine(), activity);

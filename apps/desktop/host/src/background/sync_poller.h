@@ -1,13 +1,14 @@
 #pragma once
 // The interval poller: a background task that keeps an unlocked vault in sync. It runs a pass as soon as it
 // starts, then every `interval` seconds asks the cheap change check whether the bucket or the vault changed and
-// runs a pass only when one did (or the check failed); `trigger_sync` wakes it for a pass at once, without the
-// check. A pass that left vault files saved while it ran is followed by another within a second (or the
+// runs a pass only when one did (or the check failed on this device's side); a bucket that fails the check (an
+// HTTP error, no answer in time) is reported at once as a failed pass is, and the next cycle runs a pass whatever
+// it finds. `trigger_sync` wakes it for a pass at once, without the check. A pass that left vault files saved while it ran is followed by another within a second (or the
 // interval, when shorter), without the check. Each cycle takes the sync lock, holds it through its check, pass and
 // event, and lets it go before it waits, so `sync_now`, the clean-ups and the debounce task never wait a whole
 // interval; waiters keep their order.
-// Every pass is reported in `sync-poll-status`; a cycle without a pass reports nothing, and neither does a pass
-// cut short by a stop. The task keeps the vault path, the settings and a copy of the key of its start; the copy is
+// Every pass, and every bucket failure of a check, is reported in `sync-poll-status`; a cycle without either reports
+// nothing, and neither does work cut short by a stop. The task keeps the vault path, the settings and a copy of the key of its start; the copy is
 // zeroed when the task ends.
 
 #include <cstdint>

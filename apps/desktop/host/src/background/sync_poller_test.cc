@@ -205,6 +205,29 @@ TEST_F(SyncPollerOnMoto, TheCycleAfterAFailedPassReportsTheRecoveryThoughNothing
   EXPECT_EQ(statuses().size(), 3u) << "after a success the ticks check again";
 }
 
+// A bucket that fails the change check (here with an error; a hung one when the request's time runs out) is told at
+// once, as a failed pass is: no pass follows to wait on the same bucket as long again. The next cycle runs a pass
+// whatever the check would find, and its success clears the error.
+TEST_F(SyncPollerOnMoto, ABucketThatFailsTheCheckIsToldAtOnceAndNoPassWaitsOnItAgain) {
+  start(5);
+  proxy_->reset_count();
+  proxy_->fail_from(1);
+  tick(5);
+  ASSERT_TRUE(wait_for_statuses(2));
+  EXPECT_EQ(statuses()[1], R"({"error":"store: HTTP 500: HEAD /manifests/m0","status":"error"})");
+  EXPECT_EQ(activity(), (std::vector<std::string>{"syncing", "reported", "checking", "reported"}));
+  // The check's shard HEADs, and no request of a pass after them.
+  for (const auto& request : proxy_->seen())
+    EXPECT_TRUE(request.method == "HEAD" && request.target.find("/manifests/m") != std::string::npos)
+        << request.method << " " << request.target;
+
+  proxy_->fail_from(0);
+  tick(5);
+  ASSERT_EQ(statuses().size(), 3u);
+  EXPECT_EQ(statuses()[2], kNothingDone);
+  EXPECT_EQ(activity(), (std::vector<std::string>{"syncing", "reported", "checking", "reported", "syncing", "reported"}));
+}
+
 // While the poller asks the bucket, the windows are told: "checking" before a change check, "syncing" before a pass,
 // and "idle" when the check found nothing to sync or a stop cut the work short; a pass ends with its own event.
 TEST_F(SyncPollerOnMoto, TellsTheWindowsWhileItChecksOrSyncsAndWhenThatEnds) {
