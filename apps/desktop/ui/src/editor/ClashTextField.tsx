@@ -1,7 +1,7 @@
 // A field whose text holds a clash block (both devices changed the same lines and sync kept both versions) is
 // edited as plain text: the markers and both versions show line by line, as they stand in the note, instead of
-// being drawn as headings, rules and nested quotes. It stays plain while it has focus, so settling the last block
-// does not swap the field under the caret; it turns rich again once left.
+// being drawn as headings, rules and nested quotes. Once the last block is settled the field is no longer this one
+// (`RichTextarea` turns it rich at once and hands it the focus).
 
 import { useEffect, useLayoutEffect, useRef } from "react";
 import { handleFieldKey } from "./fieldKeys";

@@ -44,9 +44,14 @@ function plainCounts(editor: Editor): TextCounts {
 
 export function RichTextarea(props: RichTextareaProps) {
   const clash = hasClashBlock(props.value);
-  const [keepPlain, setKeepPlain] = useState(false);
-  if (clash || keepPlain) return <ClashTextField {...props} onFocusChange={setKeepPlain} />;
-  return <RichTextEditor {...props} />;
+  // Once the user has settled the last clash block, the field is rich again at once; when they were typing in the
+  // plain field, the rich one takes the focus over (at the end of the text), so they type on.
+  const [plainFocused, setPlainFocused] = useState(false);
+  useEffect(() => {
+    if (!clash) setPlainFocused(false);
+  }, [clash]);
+  if (clash) return <ClashTextField {...props} onFocusChange={setPlainFocused} />;
+  return <RichTextEditor {...props} autoFocus={props.autoFocus || plainFocused} />;
 }
 
 function RichTextEditor(props: RichTextareaProps) {
@@ -163,6 +168,15 @@ function RichTextEditor(props: RichTextareaProps) {
   useEffect(() => {
     if (editor && editor.isEditable === readOnly) editor.setEditable(!readOnly, false);
   }, [editor, readOnly]);
+
+  // The focus asked for at creation can come before the editor's view is in the page, and is then lost: it is
+  // asked again once the view is there (the content's own effect, which puts it there, runs first).
+  const focusedOnMount = useRef(false);
+  useEffect(() => {
+    if (!autoFocus || !editor || focusedOnMount.current) return;
+    focusedOnMount.current = true;
+    editor.commands.focus("end");
+  }, [editor, autoFocus]);
 
   // A link never navigates the window. An http, https or mailto address opens with the system on a click in a
   // read-only field, or on Ctrl/Cmd+click while editing (a plain click there places the caret).

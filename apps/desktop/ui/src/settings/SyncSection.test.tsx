@@ -343,22 +343,29 @@ describe("the configured Sync section", () => {
     expect(q("[data-testid=sync-status-failure]")).toBeNull();
   });
 
-  it("a pass that held paths tells which and why, as the indicator does, until a pass holds none", async () => {
+  it("a pass that held paths tells that it completed, which paths it held and why, one per line, until a pass holds none", async () => {
     await openSync(true);
     const held = [
       {
         path: "notes/403-plan.md",
         error: "not found: content/sha256:4030000000000000000000000000000000000000000000000000000000000000 (path: notes/403-plan.md)",
       },
+      { path: "notes/new.md", error: "io: a folder stands where a synced file goes (path: notes/new.md)" },
     ];
     await settle(() =>
       host.emit("sync-poll-status", { status: "success", result: { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0, held } }),
     );
     const status = q("[data-testid=sync-status]")!.textContent!;
-    expect(status).toContain("Last sync failed · 1 file not synced · click for details");
+    expect(status).toContain("Last sync completed · 2 files not synced");
+    expect(status).not.toContain("failed");
+    expect(status).not.toContain("click");
     expect(status).toContain("Its content is missing from the bucket.");
+    expect(status).toContain("Move or rename it");
     expect(status).not.toContain("Wrong credentials");
-    expect(q(".sync-status-detail")?.textContent).toBe(`notes/403-plan.md: ${held[0].error}`);
+    expect(q(".sync-status-dot--held")).not.toBeNull();
+    expect([...document.querySelectorAll(".sync-status-detail-line")].map((line) => line.textContent)).toEqual(
+      held.map((h) => `${h.path}: ${h.error}`),
+    );
     await settle(() =>
       host.emit("sync-poll-status", { status: "success", result: { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 } }),
     );

@@ -1,6 +1,7 @@
 // The Sync section of Settings: the setup wizard while nothing is configured (or while reconfiguring), otherwise the
 // configured view with its status, passphrase, saved key, pairing offer, storage clean-up and cloud reset.
 
+import { DetailLines } from "../sync/DetailLines";
 import { ExplainedError } from "../sync/ExplainedError";
 import { PairingQrCode } from "../sync/PairingQrCode";
 import { RESET_CONFIRMATION, cleanupDoneText, formatCountdown, resetDoneText } from "../sync/syncForms";
@@ -34,10 +35,12 @@ export function SyncSection({ vaultPath, sync }: SyncSectionProps) {
 
 function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
   const { config, unlocked } = sync;
-  // While passes fail, the status tells the last one's outcome and what to do instead of "Live sync active".
+  // While passes fail, or the last one held paths, the status tells the last one's outcome and what to do instead of
+  // "Live sync active".
   const failure = unlocked ? sync.lastFailure : null;
   const help = failure === null ? null : sync.lastFailureHelp;
-  const dot = help ? " sync-status-dot--failed" : unlocked ? " sync-status-dot--on" : "";
+  const held = help !== null && sync.lastPassHeldPaths;
+  const dot = held ? " sync-status-dot--held" : help ? " sync-status-dot--failed" : unlocked ? " sync-status-dot--on" : "";
   return (
     <div className="sync-configured">
       <Group title="Status">
@@ -47,9 +50,9 @@ function ConfiguredSync({ sync }: { sync: SyncSectionState }) {
             <div className="sync-status-line">{unlocked ? `Connected — ${config.bucket}` : `Locked — ${config.bucket}`}</div>
             {help ? (
               <div className="sync-status-failure" data-testid="sync-status-failure">
-                <div className="sync-status-failed-line">{`Last sync failed · ${help.message}`}</div>
+                <div className="sync-status-failed-line">{`${held ? "Last sync completed" : "Last sync failed"} · ${help.message}`}</div>
                 {help.instruction && <div className="sync-status-instruction">{help.instruction}</div>}
-                <div className="sync-status-detail">{failure}</div>
+                <DetailLines text={failure ?? ""} className="sync-status-detail" lineClassName="sync-status-detail-line" />
               </div>
             ) : (
               <div className="settings-hint">{unlocked ? "Live sync active · changes sync within seconds" : "Enter passphrase to unlock"}</div>

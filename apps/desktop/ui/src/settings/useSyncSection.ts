@@ -15,7 +15,7 @@ import {
 } from "../bridge/hostBridge";
 import { readSyncConfigForm } from "../sync/syncConfigFile";
 import { useSync } from "../sync/SyncProvider";
-import { lastFailure, lastFailureHelp } from "../sync/syncStore";
+import { lastFailure, lastFailureHelp, lastPassHeldPaths } from "../sync/syncStore";
 
 /** Seconds a pairing offer stays open. */
 export const OFFER_SECONDS = 600;
@@ -192,6 +192,8 @@ export function useSyncSection(vaultPath: string) {
     lastFailure: lastFailure(sync),
     /** What the indicator says of it (the same message and instruction), while passes fail. */
     lastFailureHelp: lastFailureHelp(sync),
+    /** What the last pass left is the paths it held (it completed), not a failure. */
+    lastPassHeldPaths: lastPassHeldPaths(sync),
     reconfiguring,
     setReconfiguring,
     unlocked: sync.unlocked,

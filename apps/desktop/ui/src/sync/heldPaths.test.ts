@@ -2,10 +2,12 @@ import { describe, expect, it } from "vitest";
 import { LISTED_HELD_PATHS, describeHeldPaths } from "./heldPaths";
 
 const folder = { path: "notes/a.md", error: "io: a folder stands where a synced file goes (path: notes/a.md)" };
-const missing = {
-  path: "notes/b.md",
-  error: "not found: content/sha256:0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef (path: notes/b.md)",
-};
+const HASH = "sha256:0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+const missing = { path: "notes/b.md", error: `not found: content/${HASH} (path: notes/b.md)` };
+const lost = { path: "notes/c.md", error: `not found: the content of this file is lost from the bucket: content/${HASH} (path: notes/c.md)` };
+
+// What no instruction may say: a device that may not exist, a copy this device may not have.
+const UNTRUE = ["Sync the device that has the file", "keeps its own copy"];
 
 const deep = {
   path: `deep/${"d/".repeat(254)}d`,
@@ -14,15 +16,34 @@ const deep = {
 
 describe("paths a pass held", () => {
   it.each([
-    ["something in the way", [folder], "1 file not synced · click for details", ["Move or rename it"], ["missing from the bucket", "nearer the top"]],
-    ["missing content", [missing], "1 file not synced · click for details", ["missing from the bucket"], ["Move or rename it", "nearer the top"]],
-    ["both", [folder, missing], "2 files not synced · click for details", ["Move or rename it", "missing from the bucket"], ["nearer the top"]],
-    ["a folder too deep", [deep], "1 file not synced · click for details", ["nested that deep", "nearer the top"], ["Move or rename it", "missing"]],
+    ["something in the way", [folder], "1 file not synced", ["Move or rename it"], ["missing from the bucket", "lost", "nearer the top"]],
+    [
+      "missing content",
+      [missing],
+      "1 file not synced",
+      ["missing from the bucket", "A device that still has the file"],
+      ["Move or rename it", "is lost", "nearer the top"],
+    ],
+    [
+      "content lost for good",
+      [lost],
+      "1 file not synced",
+      ["The content of this file is lost from the bucket", "this device has no copy of it", "Save a file at this path on this device"],
+      ["Move or rename it", "missing from the bucket", "nearer the top"],
+    ],
+    ["a folder too deep", [deep], "1 file not synced", ["nested that deep", "nearer the top"], ["Move or rename it", "missing", "lost"]],
+    [
+      "all four",
+      [folder, missing, lost, deep],
+      "4 files not synced",
+      ["Move or rename it", "missing from the bucket", "is lost from the bucket", "nearer the top"],
+      [],
+    ],
   ])("%s: says how many, what to do, and names each path with its reason", (_, held, message, says, saysNot) => {
     const help = describeHeldPaths(held);
     expect(help.message).toBe(message);
     for (const text of says) expect(help.instruction).toContain(text);
-    for (const text of saysNot) expect(help.instruction).not.toContain(text);
+    for (const text of [...saysNot, ...UNTRUE]) expect(help.instruction).not.toContain(text);
     expect(help.detail.split("\n")).toEqual(held.map((h) => `${h.path}: ${h.error}`));
   });
 
@@ -32,6 +53,6 @@ describe("paths a pass held", () => {
     expect(lines).toHaveLength(LISTED_HELD_PATHS + 1);
     expect(lines[0]).toBe(`notes/0.md: ${folder.error}`);
     expect(lines.at(-1)).toBe("… and 3 more");
-    expect(describeHeldPaths(held).message).toBe(`${LISTED_HELD_PATHS + 3} files not synced · click for details`);
+    expect(describeHeldPaths(held).message).toBe(`${LISTED_HELD_PATHS + 3} files not synced`);
   });
 });

@@ -18,13 +18,18 @@ export interface SyncIndicatorState {
   errorText: string | null;
   /** What to do about the last error, when retrying alone cannot help. */
   errorInstruction: string | null;
-  /** The last error as the host sent it. */
+  /** The last error as the host sent it (for held paths, one line per path). */
   errorDetail: string | null;
+  /**
+   * The error is the paths a pass held, not a failure: the pass itself completed, and only those paths wait for
+   * a later one.
+   */
+  held: boolean;
   /** The counts of the last pass that moved a file up or down. */
   lastCounts: SyncCounts | null;
   /** When the last sync event came (ms since 1970), null before the first. */
   lastSyncAt: number | null;
-  /** A pass runs, or a change check has been waiting on the bucket for a while: the indicator says "Syncing…". */
+  /** A pass or a change check is under way on the bucket: the indicator says "Syncing…". */
   syncing: boolean;
   /**
    * A pass waits for another sync of this vault (another program's) to end: the indicator says so, whatever it
@@ -38,6 +43,7 @@ export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = {
   errorText: null,
   errorInstruction: null,
   errorDetail: null,
+  held: false,
   lastCounts: null,
   lastSyncAt: null,
   syncing: false,
@@ -46,12 +52,6 @@ export const INITIAL_SYNC_INDICATOR: SyncIndicatorState = {
 
 /** How long a pass that changed something shows as "success" before the indicator turns idle again. */
 export const SUCCESS_SHOW_MS = 2_000;
-
-/**
- * How long a change check may wait on the bucket before the indicator says "Syncing…": a check that the bucket
- * answers at once (every few seconds) does not make it flicker, one that hangs shows.
- */
-export const CHECK_SHOWN_AFTER_MS = 1_500;
 
 /** Whether a pass moved, deleted or conflicted anything (then "success" shows for a while). */
 export function passChanged(result: SyncResult): boolean {
@@ -72,6 +72,7 @@ export function afterSuccess(state: SyncIndicatorState, result: SyncResult, now:
       errorText: help.message,
       errorInstruction: help.instruction,
       errorDetail: help.detail,
+      held: true,
       lastCounts,
       lastSyncAt: now,
       syncing: false,
@@ -83,6 +84,7 @@ export function afterSuccess(state: SyncIndicatorState, result: SyncResult, now:
     errorText: null,
     errorInstruction: null,
     errorDetail: null,
+    held: false,
     lastCounts,
     lastSyncAt: now,
     syncing: false,
@@ -99,6 +101,7 @@ export function afterError(state: SyncIndicatorState, error: string): SyncIndica
     errorText: help.message,
     errorInstruction: help.instruction,
     errorDetail: error || null,
+    held: false,
     syncing: false,
     waiting: false,
   };
@@ -117,7 +120,7 @@ export function withWaiting(state: SyncIndicatorState): SyncIndicatorState {
 /** The state once something other than a pass (a clean-up, a cloud reset) showed that sync works again. */
 export function afterRecovery(state: SyncIndicatorState): SyncIndicatorState {
   if (state.status !== "error") return state;
-  return { ...state, status: "idle", errorText: null, errorInstruction: null, errorDetail: null };
+  return { ...state, status: "idle", errorText: null, errorInstruction: null, errorDetail: null, held: false };
 }
 
 /**

@@ -10,8 +10,7 @@ import { FolderVault } from "../vault/testing/folderVault";
 import { MemoryVault } from "../vault/testing/memoryVault";
 import { flush, insightFile, openStore } from "../vault/testing/storeHarness";
 import { syncedVault } from "./SyncProvider";
-import { CHECK_SHOWN_AFTER_MS } from "./syncIndicator";
-import { type SyncStore, createSyncStore, lastFailure } from "./syncStore";
+import { type SyncStore, createSyncStore, lastFailure, lastPassHeldPaths } from "./syncStore";
 
 const T0 = Date.parse("2026-03-02T09:05:00Z");
 fakeClockPerTest(T0);
@@ -115,7 +114,7 @@ describe("the host's sync events", () => {
     expect(lastFailure(sync.getState())).toBeNull();
   });
 
-  it("while a pass runs it shows at once; a check only once it waited on the bucket; the outcome ends either", async () => {
+  it("a pass or a check shows as running from the moment it starts; the outcome, or its end, ends either", async () => {
     const { host, sync } = await open();
     const activity = async (status: "checking" | "syncing" | "idle") => {
       host.emit("sync-activity", { status });
@@ -126,17 +125,16 @@ describe("the host's sync events", () => {
     await send(host, passes({}));
     expect(sync.getState().indicator).toMatchObject({ syncing: false, status: "idle", lastSyncAt: T0 });
 
-    // A check the bucket answers at once never shows.
+    // A check shows at once, and ends with nothing to sync.
     await activity("checking");
-    await vi.advanceTimersByTimeAsync(CHECK_SHOWN_AFTER_MS - 1);
-    await activity("idle");
-    await vi.advanceTimersByTimeAsync(CHECK_SHOWN_AFTER_MS);
-    expect(sync.getState().indicator.syncing).toBe(false);
-    // One that hangs does, until its pass fails at the transport's own time limit.
-    await activity("checking");
-    await vi.advanceTimersByTimeAsync(CHECK_SHOWN_AFTER_MS);
     expect(sync.getState().indicator.syncing).toBe(true);
-    await activity("syncing");
+    await activity("idle");
+    expect(sync.getState().indicator.syncing).toBe(false);
+    // One that hangs shows until the bucket's failure is reported at the transport's own time limit.
+    await activity("checking");
+    expect(sync.getState().indicator.syncing).toBe(true);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(sync.getState().indicator.syncing).toBe(true);
     await send(host, { status: "error", error: "store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds" });
     expect(sync.getState().indicator).toMatchObject({ syncing: false, status: "error", errorText: "Sync timed out · will retry" });
     // Work cut short by a stop ends with "idle"; locking ends whatever was heard.
@@ -157,19 +155,28 @@ describe("the host's sync events", () => {
     expect(sync.getState()).toMatchObject({ unlocked: false, indicator: { syncing: false } });
   });
 
-  it("a pass that held paths shows an error naming them, which stays until a pass holds none", async () => {
+  it("a pass that held paths shows an error naming them, one per line, which stays until a pass holds none", async () => {
     const { host, sync, store } = await open();
     const reload = vi.spyOn(store, "reload");
-    const held = [{ path: "notes/a.md", error: "io: a folder stands where a synced file goes (path: notes/a.md)" }];
+    const held = [
+      { path: "notes/a.md", error: "io: a folder stands where a synced file goes (path: notes/a.md)" },
+      { path: "docs/b.md", error: "io: a file stands where a synced file's folder goes (path: docs)" },
+    ];
     await send(host, passes({ uploaded: 1, held }));
     expect(sync.getState().indicator).toMatchObject({
       status: "error",
-      errorText: "1 file not synced · click for details",
-      errorDetail: `notes/a.md: ${held[0].error}`,
+      held: true,
+      errorText: "2 files not synced",
+      errorDetail: `notes/a.md: ${held[0].error}\ndocs/b.md: ${held[1].error}`,
       lastCounts: { uploaded: 1, downloaded: 0 },
     });
     expect(sync.getState().indicator.errorInstruction).toContain("Move or rename it");
-    expect(lastFailure(sync.getState())).toBe(`notes/a.md: ${held[0].error}`);
+    expect(lastFailure(sync.getState())).toBe(`notes/a.md: ${held[0].error}\ndocs/b.md: ${held[1].error}`);
+    expect(lastPassHeldPaths(sync.getState())).toBe(true);
+    // A failed pass after it is a failure again.
+    await send(host, { status: "error", error: "store: HTTP 500: HEAD /manifests/m0" });
+    expect(lastPassHeldPaths(sync.getState())).toBe(false);
+    await send(host, passes({ held }));
     // Nothing came down: nothing to read again.
     expect(reload).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(5_000);

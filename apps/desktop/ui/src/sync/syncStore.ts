@@ -27,7 +27,6 @@ import type { ConflictRecord, VaultHost } from "../vault/io/vaultIO";
 import { type SyncErrorHelp, locksSync, meansNotConfigured } from "./friendlySyncError";
 import { createMergedNoteScan } from "./mergedNotes";
 import {
-  CHECK_SHOWN_AFTER_MS,
   INITIAL_SYNC_INDICATOR,
   SUCCESS_SHOW_MS,
   type SyncIndicatorState,
@@ -131,6 +130,11 @@ export function lastFailureHelp(state: SyncState): SyncErrorHelp | null {
   return status === "error" && errorText !== null ? { message: errorText, instruction: errorInstruction } : null;
 }
 
+/** Whether what `lastFailure` tells is the paths a pass held (the pass itself completed), not a failed pass. */
+export function lastPassHeldPaths(state: SyncState): boolean {
+  return state.indicator.status === "error" && state.indicator.held;
+}
+
 const EMPTY_RESULT: SyncResult = { uploaded: 0, downloaded: 0, conflicts: [], deleted_local: 0, deleted_remote: 0 };
 
 /** Whether a pass changed files of the vault, so that memory must be read again. */
@@ -176,8 +180,6 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
   let stops: (() => void)[] = [];
   let successTimer: ReturnType<typeof setTimeout> | null = null;
   let noticeTimer: ReturnType<typeof setTimeout> | null = null;
-  // Runs while a change check is under way; once it fires, the check has waited on the bucket long enough to show.
-  let checkTimer: ReturnType<typeof setTimeout> | null = null;
 
   function set(patch: Partial<SyncState>) {
     const next = { ...state, ...patch };
@@ -192,11 +194,6 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
     successTimer = null;
   }
 
-  function clearCheckTimer() {
-    if (checkTimer !== null) clearTimeout(checkTimer);
-    checkTimer = null;
-  }
-
   function showSyncing(running: boolean) {
     const indicator = withSyncing(state.indicator, running);
     if (indicator !== state.indicator) set({ indicator });
@@ -209,7 +206,6 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
 
   /** Sync locked: no background work runs any more, whatever was last heard of it. */
   function locked() {
-    clearCheckTimer();
     set({ unlocked: false, indicator: withSyncing(state.indicator, false) });
   }
 
@@ -222,7 +218,6 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
     lookForMergedNotes();
     void dropGoneConflicts();
     clearSuccessTimer();
-    clearCheckTimer();
     if (event.status === "success") {
       const result = { ...EMPTY_RESULT, ...event.result, conflicts: event.result?.conflicts ?? [] };
       const patch: Partial<SyncState> = { indicator: afterSuccess(state.indicator, result, clock.now()) };
@@ -249,21 +244,11 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
     if (locksSync(error)) locked();
   }
 
-  // A pass shows as running at once; a change check only once it has waited on the bucket a while, so that the
-  // checks of every few seconds do not make the indicator flicker.
+  // A check or a pass shows as running from the moment it starts, never "Synced" while the bucket is being asked;
+  // the indicator's own look keeps the quick checks of every few seconds from flickering.
   function onActivity(event: SyncActivity | null) {
     const status = event?.status;
-    if (status === "checking") {
-      if (checkTimer === null) {
-        checkTimer = setTimeout(() => {
-          checkTimer = null;
-          showSyncing(true);
-        }, CHECK_SHOWN_AFTER_MS);
-      }
-      return;
-    }
-    clearCheckTimer();
-    if (status === "syncing") showSyncing(true);
+    if (status === "checking" || status === "syncing") showSyncing(true);
     else if (status === "waiting") showWaiting();
     else if (status === "idle") showSyncing(false);
   }
@@ -473,7 +458,6 @@ export function createSyncStore({ vaultPath, vault }: SyncStoreOptions): SyncSto
       for (const stopOne of stops) stopOne();
       stops = [];
       clearSuccessTimer();
-      clearCheckTimer();
       if (noticeTimer !== null) clearTimeout(noticeTimer);
       noticeTimer = null;
     },

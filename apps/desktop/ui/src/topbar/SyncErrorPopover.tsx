@@ -1,5 +1,7 @@
-// The panel under the sync button for an error that retrying alone cannot mend: what went wrong, what to do, and
-// the host's own text.
+// The panel under the sync button for an error that retrying alone cannot mend (or paths a pass held): what went
+// wrong, what to do, and the host's own text, line by line.
+
+import { DetailLines } from "../sync/DetailLines";
 
 export interface SyncErrorPopoverProps {
   message: string;
@@ -17,7 +19,7 @@ export function SyncErrorPopover({ message, instruction, detail, onRetry, onOpen
       <div className="topbar-sync-error-instruction" data-testid="sync-error-instruction">
         {instruction}
       </div>
-      {detail && <div className="topbar-sync-error-detail">{detail}</div>}
+      {detail && <DetailLines text={detail} className="topbar-sync-error-detail" lineClassName="topbar-sync-error-detail-line" />}
       <div className="topbar-popover-buttons">
         <button type="button" className="topbar-popover-btn" onClick={onClose}>
           Close

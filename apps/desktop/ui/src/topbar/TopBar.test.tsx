@@ -324,7 +324,7 @@ describe("the conflict list", () => {
 describe("trouble the indicator tells as it is", () => {
   const activity = (status: "checking" | "syncing" | "waiting" | "idle") => settle(() => host.emit("sync-activity", { status }));
 
-  it("says Syncing… while a pass runs or a check waits on the bucket, never Synced, until the outcome", async () => {
+  it("says Syncing… from the moment a pass or a check starts, never Synced, until the outcome", async () => {
     await mount();
     await send(passes({}));
     expect(syncButton().title).toMatch(/^Synced · /);
@@ -335,12 +335,14 @@ describe("trouble the indicator tells as it is", () => {
     await send(passes({ uploaded: 1 }));
     expect(syncButton().dataset.syncing).toBeUndefined();
     await advanceTime(2_000);
-    // A check of a hung server: Syncing… after a moment, then the time-out at the pass's own limit.
+    // A check that ends with nothing to sync shows Syncing… only while it runs.
     await activity("checking");
-    expect(syncButton().title).toMatch(/^↑1 ↓0 · |^Synced/);
-    await advanceTime(2_000);
     expect(syncButton().title).toBe("Syncing…");
-    await activity("syncing");
+    await activity("idle");
+    expect(syncButton().title).toMatch(/^↑1 ↓0 · |^Synced/);
+    // A check of a hung server: Syncing… at once, then the time-out at the request's own limit.
+    await activity("checking");
+    expect(syncButton().title).toBe("Syncing…");
     await advanceTime(30_000);
     expect(syncButton().title).toBe("Syncing…");
     await send({ status: "error", error: "store: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds" });
@@ -390,6 +392,22 @@ describe("trouble the indicator tells as it is", () => {
     );
     expect(q("[data-testid=sync-error-instruction]")?.textContent).toContain(
       "This bucket holds another vault — pair with that device or choose another bucket",
+    );
+    expect(host.callsOf("trigger_sync")).toHaveLength(0);
+  });
+
+  it("paths a pass held are explained on a click, one line per path, and the panel asks for no click", async () => {
+    await mount();
+    const held = [
+      { path: "notes/new.md", error: "io: a folder stands where a synced file goes (path: notes/new.md)" },
+      { path: "docs/x.md", error: "io: a file stands where a synced file's folder goes (path: docs)" },
+    ];
+    await send(passes({ held }));
+    expect(syncButton().title.split("\n")[0]).toBe("2 files not synced · click for details");
+    await settle(() => syncButton().click());
+    expect(q("[data-testid=sync-error-popover] .topbar-popover-title")?.textContent).toBe("2 files not synced");
+    expect([...document.body.querySelectorAll(".topbar-sync-error-detail-line")].map((line) => line.textContent)).toEqual(
+      held.map((h) => `${h.path}: ${h.error}`),
     );
     expect(host.callsOf("trigger_sync")).toHaveLength(0);
   });

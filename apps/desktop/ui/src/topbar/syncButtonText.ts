@@ -8,7 +8,7 @@ export function timeSuffix(at: number | null, locale?: string): string {
   return ` · ${new Date(at).toLocaleTimeString(locale, { hour: "2-digit", minute: "2-digit" })}`;
 }
 
-/** What the indicator says while a pass runs or a change check waits on the bucket. */
+/** What the indicator says while a pass or a change check is under way. */
 export const SYNCING_TEXT = "Syncing…";
 /** What the indicator says while a pass waits for another sync of this vault (another program's) to end. */
 export const WAITING_TEXT = "Waiting for another sync of this vault";
@@ -16,9 +16,11 @@ export const WAITING_TEXT = "Waiting for another sync of this vault";
 export function syncTooltip(state: SyncIndicatorState, unlocked: boolean, locale?: string): string {
   // A pass that waits says so over whatever was shown before (an old error, "Synced"): it is what happens now.
   if (state.waiting) return WAITING_TEXT;
-  // An error: its message, what to do, and the host's own text, one per line.
+  // An error: its message, what to do, and the host's own text, one per line. Held paths are listed in the panel a
+  // click opens.
   if (state.status === "error" && state.errorText) {
-    return [state.errorText, state.errorInstruction, state.errorDetail].filter((line) => line).join("\n");
+    const message = state.held ? `${state.errorText} · click for details` : state.errorText;
+    return [message, state.errorInstruction, state.errorDetail].filter((line) => line).join("\n");
   }
   // Never "Synced" while the bucket is being asked: a pass runs, or a check waits on it.
   if (state.syncing) return SYNCING_TEXT;
