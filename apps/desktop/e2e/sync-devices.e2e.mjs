@@ -176,7 +176,15 @@ try {
     const field = await b.eventually(() => b.execute("return document.querySelector('.clash-text-area').value;"), 20000);
     const kept = field.replace(/<<<<<<< local\n([^\n]*)\n=======\n[\s\S]*?>>>>>>> remote/, "$1");
     expectTrue(!kept.includes("<<<<<<<") && kept.includes("Edited on device B"), `the text as settled: ${kept}`);
+    // Typed in the field, as the user does.
+    await b.click(".clash-text-area");
     await b.setValue(".clash-text-area", kept);
+    // The merged view goes at once: the banner and the plain field give way to the rich field, which keeps the focus.
+    await b.eventually(async () => {
+      expectEqual(await b.exists(".clash-text-notice"), false, "the merged banner is gone");
+      expectEqual(await b.exists(".clash-text-area"), false, "the plain field is gone");
+      expectTrue(await b.execute("return !!document.activeElement?.closest('.rich-textarea-inner');"), "the rich field holds the focus");
+    }, 5000);
     await b.eventually(async () => {
       const onDisk = read(vaultB, NOTE);
       expectTrue(!onDisk.includes("<<<<<<<") && onDisk.includes("Edited on device B"), "the note on disk");

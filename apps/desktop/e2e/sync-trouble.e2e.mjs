@@ -1,13 +1,15 @@
 // End-to-end checks of sync going wrong, as a user meets it, with two real program instances on a loopback moto
 // server reached through a proxy that the test switches to refuse or hang: a conflict settled on one device leaves
 // the other's list at its next pass, and an action on one whose copy is gone says so; a short outage and a hung
-// server show as what they are and the error goes with the first pass that succeeds, though nothing changed; a
+// server show as what they are (a hung one as Syncing… from the check's start, then its time-out within one
+// request's time) and the error goes with the first pass that succeeds, though nothing changed; files held by a folder
+// in their way are listed one per line and clear once it is moved; a
 // bucket holding another vault is named so and never asks for the passphrase; a bucket that is gone reads "Bucket
 // not found", in the top bar and for a cloud reset alike. The error panel at the smallest window, in both themes.
 //
 //   node sync-trouble.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> --s3-server <moto state folder>
 //        [--screenshots <folder>]
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   Program,
@@ -245,6 +247,55 @@ try {
     expectEqual(notesOf(vaultA), notes, "nothing changed in the vault meanwhile");
   });
 
+  await check("files held by a folder in their way are listed one per line, Settings says the pass completed, and moving the folder clears them", async () => {
+    const held = ["files/held-one.txt", "files/held-two.txt"];
+    await b.setBackgroundSync(vaultB, false);
+    mkdirSync(join(vaultA, "files"), { recursive: true });
+    for (const path of held) writeFileSync(join(vaultA, path), `${path} from A\n`);
+    await syncNow(a, vaultA);
+    // On B, a folder of the user's files stands where each goes.
+    for (const path of held) {
+      mkdirSync(join(vaultB, path), { recursive: true });
+      writeFileSync(join(vaultB, path, "inside.txt"), `B's file inside ${path}\n`);
+    }
+    await b.setBackgroundSync(vaultB, true);
+    await b.eventually(async () => expectEqual((await tooltip(b))[0], "2 files not synced · click for details", "B's tooltip"), SLOW);
+    await b.click("[data-testid=sync-button]");
+    await b.find("[data-testid=sync-error-popover]");
+    const lines = await b.execute(`
+      return [...document.querySelectorAll("[data-testid=sync-error-popover] .topbar-sync-error-detail-line")]
+        .map((line) => ({ text: line.textContent, top: line.getBoundingClientRect().top }));`);
+    expectEqual(
+      lines.map((line) => line.text),
+      held.map((path) => `${path}: io: a folder stands where a synced file goes (path: ${path})`),
+      "one line per held path",
+    );
+    expectTrue(lines[1].top > lines[0].top, `the second path stands below the first: ${JSON.stringify(lines)}`);
+    expectEqual(await b.textOf("[data-testid=sync-error-popover] .topbar-popover-title"), "2 files not synced", "the panel's title");
+    await b.screenshot("sync-error-held-paths-light");
+    await b.click("[data-testid=sync-button]");
+    await b.openSyncSettings();
+    await b.eventually(async () => {
+      const shown = await b.textOf("[data-testid=sync-status]");
+      expectTrue(shown.includes("Last sync completed · 2 files not synced"), `status ${shown}`);
+      expectTrue(!shown.includes("failed") && !shown.includes("click"), `status ${shown}`);
+    });
+    await b.screenshot("settings-held-paths-light");
+    // Nothing of the folders travelled meanwhile.
+    expectTrue(!vaultFiles(vaultA).some((path) => path.includes("inside.txt")), "no file of B's folders reached A");
+
+    // The user moves the folders away, as they are told.
+    for (const [i, path] of held.entries()) renameSync(join(vaultB, path), join(vaultB, `files/moved-${i}`));
+    await b.eventually(async () => {
+      expectTrue((await status(b)) !== "error", "B's error went");
+      for (const path of held) expectEqual(read(vaultB, path), `${path} from A\n`, `${path} on B`);
+    }, SLOW);
+    await a.eventually(() => {
+      for (const i of [0, 1]) expectEqual(read(vaultA, `files/moved-${i}/inside.txt`), `B's file inside ${held[i]}\n`, "the moved files on A");
+    }, SLOW);
+    expectTrue((await status(a)) !== "error", "A holds nothing");
+  });
+
   await check("a hung server shows Syncing… (never Synced) until the pass times out, then the time-out", async () => {
     // From a quiet moment: the poller's next change check is the first to meet the hung server.
     await a.eventually(async () => {
@@ -253,15 +304,20 @@ try {
     }, SLOW);
     proxy.switchTo("hang");
     const hung = Date.now();
+    // The poller's next check shows at once as Syncing…, and its time-out is told without a pass that waits as long
+    // again: within one request's time after the check began, well short of two.
     await a.eventually(async () => expectEqual(await a.attribute("[data-testid=sync-button]", "data-syncing"), "true", "syncing shown"), 30000);
-    console.log(`     Syncing… shown ${((Date.now() - hung) / 1000).toFixed(1)} s after the server stopped answering`);
+    const checking = Date.now();
+    console.log(`     Syncing… shown ${((checking - hung) / 1000).toFixed(1)} s after the server stopped answering`);
     const seen = new Set();
     await a.eventually(async () => {
       const [first] = await tooltip(a);
       seen.add(first);
       expectEqual(first, TIMED_OUT, "the tooltip");
     }, 150000);
-    console.log(`     "${TIMED_OUT}" ${((Date.now() - hung) / 1000).toFixed(1)} s after; the tooltip read ${JSON.stringify([...seen])}`);
+    const told = (Date.now() - checking) / 1000;
+    console.log(`     "${TIMED_OUT}" ${((Date.now() - hung) / 1000).toFixed(1)} s after, ${told.toFixed(1)} s after the check began; the tooltip read ${JSON.stringify([...seen])}`);
+    expectTrue(told < 55, `the time-out was told after one request's time, not after a check's and a pass's: ${told.toFixed(1)} s`);
     expectTrue(![...seen].some((text) => text.startsWith("Synced") || text.startsWith("↑")), `never Synced while hung: ${[...seen]}`);
     expectTrue([...seen].every((text) => text === "Syncing…" || text === TIMED_OUT), `only Syncing… and the time-out: ${[...seen]}`);
     await a.screenshot("topbar-hung-server-light");

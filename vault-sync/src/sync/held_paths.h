@@ -1,8 +1,9 @@
 #pragma once
 // Vault paths whose last synced state a pass leaves as it was: files and folders the scan could not read (their
-// state is unknown, so they are neither uploaded nor taken as deleted), and paths whose remote change could not be
-// applied because a symbolic link stands on their local way. The pass plans nothing for them and keeps their base
-// entries, so the next pass looks at them again. Internal to one pass; not thread-safe.
+// state is unknown, so they are neither uploaded nor taken as deleted), paths whose remote change could not be
+// applied because something stands on their local way (a symbolic link, a folder, a file where a folder goes), and
+// what stands there, with everything below it. The pass plans nothing for them and keeps their base entries, so the
+// next pass looks at them again. Internal to one pass; not thread-safe.
 
 #include <string>
 #include <string_view>
