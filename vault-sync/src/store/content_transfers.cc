@@ -60,14 +60,14 @@ Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std
 Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
                                const BodyBudget* within, std::size_t max_bytes) {
   auto content = get_with_retry(store, content_object_key(content_hash), within, max_bytes);
-  if (content.ok() || content.error().kind() != SyncError::NotFound || legacy_key.empty()) return content;
+  if (content.ok() || content.error().kind() != SyncError::NotFound) return content;
   return get_with_retry(store, legacy_key, within, max_bytes);
 }
 
 Result<void> fetch_blob_into(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
                              const BodyDestination& to) {
   auto content = get_into_with_retry(store, content_object_key(content_hash), to);
-  if (content.ok() || content.error().kind() != SyncError::NotFound || legacy_key.empty()) return content;
+  if (content.ok() || content.error().kind() != SyncError::NotFound) return content;
   return get_into_with_retry(store, legacy_key, to);
 }
 

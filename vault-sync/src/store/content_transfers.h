@@ -60,7 +60,6 @@ Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std
 // The stored (still encrypted) bytes of the content with `content_hash`: the content object if it exists, else the
 // older per-entry object under `legacy_key`. Any error of the content read other than NotFound is returned as it is
 // and the legacy key is not tried; when both are missing the result is SyncError::NotFound carrying `legacy_key`.
-// An empty `legacy_key` names no older object: the content read's NotFound is the result.
 // The caller decrypts. With `within`, each body is held within that budget; each is at most `max_bytes` long.
 Result<ObjectBytes> fetch_blob(const R2Store& store, std::string_view content_hash, std::string_view legacy_key,
                                const BodyBudget* within = nullptr, std::size_t max_bytes = kNoBodyLimit);

@@ -9,6 +9,7 @@
 #include "manifest/shard_index.h"
 #include "records/uuid.h"
 #include "store/object_requests.h"
+#include "sync/missing_content_keys.h"
 #include "sync/staged_changes.h"
 
 namespace vault_sync {
@@ -56,11 +57,11 @@ Result<ShardEtagMap> write_changed_shards(const PassState& state) {
   return known;
 }
 
-// A map key of an older client may name an object of its own, and the key of an entry with missing content names
-// its marker; such keys never lie under the prefixes of the content objects and the shards, which are not the
-// entry's to delete.
+// A map key of an older client may name an object of its own; such keys never lie under the prefixes of the
+// content objects and the shards, which are not the entry's to delete, nor are they the keys this system files
+// entries with missing content under.
 bool may_hold_entry_object(const std::string& key) {
-  return !key.starts_with("content/") && !key.starts_with("manifests/");
+  return !key.starts_with("content/") && !key.starts_with("manifests/") && !is_unfetchable_key(key);
 }
 
 // The objects the pass left without use, judged against the manifest as written: replaced entries' own objects
@@ -70,7 +71,7 @@ std::vector<std::string> unneeded_objects(const PassState& state) {
   for (const std::string& key : state.replaced_entry_objects)
     if (may_hold_entry_object(key)) candidate_keys.insert(key);
   for (const std::string& hash : state.released_content_hashes) candidate_hashes.insert(hash);
-  if (candidate_keys.empty() && candidate_hashes.empty()) return {};
+  if (candidate_keys.empty() && candidate_hashes.empty() && state.flags_dropped.empty()) return {};
   for (const auto& [key, entry] : state.new_manifest.files) {
     candidate_keys.erase(key);
     candidate_hashes.erase(entry.content_hash);
@@ -81,7 +82,25 @@ std::vector<std::string> unneeded_objects(const PassState& state) {
     if (candidate_keys.contains(key) && listed.insert(key).second) objects.push_back(key);
   for (const std::string& hash : state.released_content_hashes)
     if (candidate_hashes.contains(hash) && listed.insert("content/" + hash).second) objects.push_back("content/" + hash);
+  // The markers of entries with missing content that left the manifest.
+  for (const std::string& key : state.flags_dropped)
+    if (!state.new_manifest.files.contains(key)) objects.push_back(missing_marker_key(key));
   return objects;
+}
+
+// The markers of the entries this pass flagged that the manifest as written names: from when they are stored, their
+// age tells how long the content has been missing.
+std::vector<std::string> markers_to_store(const PassState& state) {
+  std::vector<std::string> markers;
+  for (const std::string& key : state.flags_made)
+    if (state.new_manifest.files.contains(key)) markers.push_back(missing_marker_key(key));
+  return markers;
+}
+
+Result<void> store_markers(const PassState& state, const std::vector<std::string>& markers) {
+  for (const std::string& key : markers)
+    if (auto made = put_object(state.engine.store, key, {}); !made) return made;
+  return {};
 }
 
 Result<void> delete_objects(const PassState& state, const std::vector<std::string>& objects) {
@@ -129,8 +148,10 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
     if (from.stored && !kept_texts.contains(from.entry.content_hash))
       state.released_content_hashes.push_back(from.entry.content_hash);
 
-  // The manifest as written becomes the new base (moved, not copied); what it made unneeded is noted first.
+  // The manifest as written becomes the new base (moved, not copied); what it made unneeded, and the markers it
+  // needs, are settled first.
   const std::vector<std::string> unneeded = unneeded_objects(state);
+  const std::vector<std::string> markers = markers_to_store(state);
   sync_state.last_synced_manifest = state.held.keep_base(std::move(state.new_manifest), state.base_manifest);
   state.base_manifest = Manifest{};
   sync_state.shard_etags = std::move(*shard_etags);
@@ -144,6 +165,8 @@ Result<void> commit_pass(PassState& state, FileHashCache& hash_cache, SyncState&
   // matches only a remote note that is this device's own merge) and goes with the next completed pass.
   if (!state.pending_merges.merges.empty()) (void)clear_pending_merges(state.engine.vault);
 
+  // A marker that could not be stored is made by the next pass that finds it missing.
+  if (auto stored = store_markers(state, markers); !stored) return stored;
   return delete_objects(state, unneeded);
 }
 

@@ -2,7 +2,8 @@
 // The commit of a pass: records the pass's note merges (when it made any), writes the changed manifest shards by
 // compare-and-swap, then applies the staged vault changes, saves the hash cache, the sync state (new base, the
 // shard etags the pass read at its opening with those its own writes were answered, time) and the emptied change
-// journal, drops the merge record, and finally deletes the objects the pass left without use. No etag is taken
+// journal, drops the merge record, and finally stores the markers of the entries it flagged as missing their content
+// and deletes the objects the pass left without use. No etag is taken
 // from the bucket after the writes: one read then could name another device's commit that this pass never read.
 
 #include "records/result.h"

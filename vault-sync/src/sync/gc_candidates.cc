@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "sync/missing_content_keys.h"
+
 namespace vault_sync {
 
 void referenced_content_keys(const std::unordered_map<std::string, ManifestEntry>& files,
@@ -17,7 +19,9 @@ std::vector<ListedObject> select_gc_candidates(std::vector<ListedObject> listing
   for (ListedObject& object : listing) {
     const std::string_view key = object.key;
     bool keep = false;
-    if (key.starts_with("manifests/")) {
+    if (key.starts_with(kMissingMarkerPrefix)) {
+      keep = legacy_keys.contains(std::string(flagged_key_of_marker(key)));
+    } else if (key.starts_with("manifests/")) {
       keep = true;
     } else if (key.starts_with("content/")) {
       keep = content_keys.contains(object.key);
@@ -37,7 +41,8 @@ bool may_reuse_stored_content(std::optional<std::chrono::seconds> age, std::chro
 std::vector<ListedObject> without_fresh_content(std::vector<ListedObject> candidates,
                                                 std::chrono::seconds minimum_age) {
   std::erase_if(candidates, [minimum_age](const ListedObject& object) {
-    return object.key.starts_with("content/") && (!object.age || *object.age < minimum_age);
+    return (object.key.starts_with("content/") || object.key.starts_with(kMissingMarkerPrefix)) &&
+           (!object.age || *object.age < minimum_age);
   });
   return candidates;
 }

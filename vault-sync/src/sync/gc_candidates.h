@@ -18,9 +18,10 @@ namespace vault_sync {
 void referenced_content_keys(const std::unordered_map<std::string, ManifestEntry>& files,
                              std::unordered_set<std::string>& keys);
 
-// The objects of `listing` garbage collection deletes, in listing order, judged by key alone (bytewise):
-// a key under "manifests/" is never selected; a key under "content/" is selected unless `content_keys` holds it;
-// any other key is selected unless `legacy_keys` (the manifest's map keys) holds it. Never fails.
+// The objects of `listing` garbage collection deletes, in listing order, judged by key alone (bytewise): the marker
+// of an entry with missing content ("manifests/unfetchable/…") is selected unless `legacy_keys` (the manifest's map
+// keys) holds its entry's key; any other key under "manifests/" is never selected; a key under "content/" is
+// selected unless `content_keys` holds it; any other key is selected unless `legacy_keys` holds it. Never fails.
 std::vector<ListedObject> select_gc_candidates(std::vector<ListedObject> listing,
                                                const std::unordered_set<std::string>& content_keys,
                                                const std::unordered_set<std::string>& legacy_keys);
@@ -35,8 +36,10 @@ inline constexpr std::chrono::seconds kGcMinimumContentAge = std::chrono::hours(
 // object, or one of unknown age, is written again, which makes it new. Never fails.
 bool may_reuse_stored_content(std::optional<std::chrono::seconds> age, std::chrono::seconds minimum_age);
 
-// `candidates` without the content objects (keys under "content/") that were younger than `minimum_age` when
-// listed, or whose age the listing could not tell. Other objects stay candidates; the order is kept. Never fails.
+// `candidates` without the content objects (keys under "content/") and the markers of entries with missing content
+// that were younger than `minimum_age` when listed, or whose age the listing could not tell: a pass may have stored
+// them and not yet written the shards that name them. Other objects stay candidates; the order is kept. Never
+// fails.
 std::vector<ListedObject> without_fresh_content(std::vector<ListedObject> candidates,
                                                 std::chrono::seconds minimum_age);
 

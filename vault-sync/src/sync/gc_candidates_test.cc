@@ -20,7 +20,7 @@ TEST(ReferencedContentKeys, OneKeyPerDistinctHashWithItsPrefixKept) {
 
 TEST(SelectGcCandidates, JudgesEachKeyByItsPrefixAndKeepsListingOrder) {
   const std::unordered_set<std::string> content{"content/" + kHashA};
-  const std::unordered_set<std::string> legacy{"legacy-entry", "content/" + kHashB, "short"};
+  const std::unordered_set<std::string> legacy{"legacy-entry", "content/" + kHashB, "short", "unfetchable/flagged"};
   struct Case {
     std::string key;
     bool selected;
@@ -28,6 +28,9 @@ TEST(SelectGcCandidates, JudgesEachKeyByItsPrefixAndKeepsListingOrder) {
   const std::vector<Case> cases{
       {"manifests/m0", false},                          // shards are never touched
       {"manifests/anything", false},                    // nor anything else under the shard prefix
+      {"manifests/unfetchable/flagged", false},         // but the marker of an entry with missing content...
+      {"manifests/unfetchable/gone", true},             // ...goes once its entry is gone
+      {"unfetchable/flagged", false},                   // an entry's key names no object; left alone if one is there
       {"manifests", true},                              // no slash: an ordinary key
       {"content/" + kHashA, false},                     // referenced content
       {"content/" + kHashB, true},                      // a map key under content/ is still judged as content
@@ -68,8 +71,11 @@ TEST(WithoutFreshContent, SparesContentYoungerThanTheMinimumOrOfUnknownAge) {
       {"content/just-stored", seconds(3599), kGcMinimumContentAge, false},
       {"content/from-the-future", seconds(-5), kGcMinimumContentAge, false},  // a clock ahead of the bucket's
       {"content/undatable", std::nullopt, kGcMinimumContentAge, false},
-      {"legacy-entry", seconds(1), kGcMinimumContentAge, true},  // only content objects are spared
+      {"legacy-entry", seconds(1), kGcMinimumContentAge, true},  // only content objects and markers are spared
       {"legacy-undatable", std::nullopt, kGcMinimumContentAge, true},
+      {"manifests/unfetchable/just-stored", seconds(10), kGcMinimumContentAge, false},  // a pass may not have
+      {"manifests/unfetchable/undatable", std::nullopt, kGcMinimumContentAge, false},   // written its shards yet
+      {"manifests/unfetchable/old", seconds(7200), kGcMinimumContentAge, true},
       {"content/fresh-without-minimum", seconds(0), seconds(0), true},
       {"content/undatable-without-minimum", std::nullopt, seconds(0), false},
   };

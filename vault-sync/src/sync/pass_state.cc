@@ -10,7 +10,6 @@
 #include "records/quoted_text.h"
 #include "store/content_transfers.h"
 #include "sync/conflict_copy_name.h"
-#include "sync/unfetchable_content.h"
 
 namespace vault_sync {
 
@@ -77,10 +76,8 @@ Result<void> PassState::stage_write(const std::string& vault_path, std::vector<s
   return {};
 }
 
-Result<FetchedObject> PassState::fetch_object(const std::string& content_hash, const std::string& entry_key,
+Result<FetchedObject> PassState::fetch_object(const std::string& content_hash, const std::string& legacy_key,
                                               TransferBudget::Share* share) {
-  // The key of an entry with missing content names its marker, never an older per-entry object.
-  const std::string_view legacy_key = is_unfetchable_key(entry_key) ? std::string_view() : std::string_view(entry_key);
   auto file = spool.scratch_file();
   if (!file) return std::move(file).error();
   if (!file->has_value()) {

@@ -120,6 +120,10 @@ struct PassState {
   // the bucket's manifest still names.
   std::vector<std::string> replaced_entry_objects;
   std::vector<std::string> released_content_hashes;
+  // Keys of entries with missing content that this pass made (their markers are stored once the shards naming them
+  // are written), and that it took out of the manifest (their markers go then, as unneeded objects do).
+  std::vector<std::string> flags_made;
+  std::vector<std::string> flags_dropped;
   // Note merges of earlier passes of this device whose commit did not complete, and this pass's own; the commit
   // saves them before its first shard write when this pass merged a note (`merged_notes`).
   PendingMerges pending_merges;
@@ -171,8 +175,7 @@ struct PassState {
   // Stages a write of `bytes` to the vault file `vault_path` ("/" form) for the commit. Failure: the spool's
   // SyncError::Io.
   Result<void> stage_write(const std::string& vault_path, std::vector<std::uint8_t> bytes);
-  // Fetches the stored object of `content_hash`, else the older per-entry object under the entry's key
-  // `entry_key` (fetch_blob; the key of an entry with missing content names only its marker, and is not tried), for
+  // Fetches the stored object of `content_hash`, else the older per-entry object `legacy_key` (fetch_blob), for
   // this pass: into an unnamed spool file as it arrives, or, when the vault offers no spool folder, into memory.
   // `share`, when given, holds the fetch's working memory in the pass's transfer budget (the object's bytes too
   // when they are held in memory); the caller keeps it while it uses an object held in memory. Failures: those of
@@ -180,7 +183,7 @@ struct PassState {
   // announces more than the spool's room is SyncError::Store "the answer for content <hash> announces N bytes, more
   // than the M bytes the vault's disk can spare", and one that would take the disk below the reserve as it arrives
   // is the spool's claim error; neither is asked for again. Safe to call from several threads at once.
-  Result<FetchedObject> fetch_object(const std::string& content_hash, const std::string& entry_key,
+  Result<FetchedObject> fetch_object(const std::string& content_hash, const std::string& legacy_key,
                                      TransferBudget::Share* share = nullptr);
   // Stages a write of the plaintext of the stored object `sealed`, opened under the master key and decompressed
   // straight into the spool (never whole in memory). Failure: the opening's SyncError::Crypto or the spool's

@@ -481,10 +481,16 @@ TEST_P(MissingContent, IsNeverTakenForADeletionAndTheDeviceWithTheBytesStoresItA
       if (entry.path == kNote) keys_at_note.push_back(key);
     ASSERT_EQ(keys_at_note.size(), 1u);
     EXPECT_TRUE(keys_at_note[0].starts_with("unfetchable/")) << keys_at_note[0];
+    // Its marker tells since when.
+    const auto marker = [&] { return head_object(devices.direct(), "manifests/" + keys_at_note[0]); };
+    ASSERT_TRUE(marker());
+    EXPECT_TRUE(marker()->has_value()) << "no marker tells since when the content is missing";
 
-    // The device that made the note keeps it and stores its content again.
+    // The device that made the note keeps it and stores its content again; the marker goes.
     auto restored = a.sync();
     ASSERT_TRUE(restored) << restored.error().display();
+    ASSERT_TRUE(marker());
+    EXPECT_FALSE(marker()->has_value()) << "the marker outlived the missing content";
     EXPECT_EQ(restored->deleted_local, 0u);
     EXPECT_EQ(content_hash(*a.read(kNote)), hash);
     auto stored = head_object(devices.direct(), content_object_key(hash));
@@ -549,7 +555,8 @@ TEST_P(MissingContent, LostForGoodIsToldAsSuchAndAFileHereTakesItsPlace) {
     for (const auto& [key, entry] : (*remote)->files)
       if (entry.path == kNote) flagged = key;
     ASSERT_TRUE(flagged.starts_with("unfetchable/")) << flagged;
-    wait_until_aged(devices.direct(), flagged, std::chrono::seconds(kLostAfter));
+    const std::string marker = "manifests/" + flagged;
+    wait_until_aged(devices.direct(), marker, std::chrono::seconds(kLostAfter));
 
     std::string text;
     if (c.kept) {
@@ -575,9 +582,9 @@ TEST_P(MissingContent, LostForGoodIsToldAsSuchAndAFileHereTakesItsPlace) {
     ASSERT_EQ(at_note.size(), 1u);
     EXPECT_FALSE(at_note[0].first.starts_with("unfetchable/")) << at_note[0].first;
     EXPECT_EQ(at_note[0].second, content_hash(text));
-    auto marker = head_object(devices.direct(), flagged);
-    ASSERT_TRUE(marker);
-    EXPECT_FALSE(marker->has_value()) << "the marker of the lost content outlived its entry";
+    auto marker_left = head_object(devices.direct(), marker);
+    ASSERT_TRUE(marker_left);
+    EXPECT_FALSE(marker_left->has_value()) << "the marker of the lost content outlived its entry";
 
     for (SyncDevice* device : {&fresh, &b}) {
       auto settled = device->sync();

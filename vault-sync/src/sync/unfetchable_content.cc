@@ -15,8 +15,6 @@
 
 namespace vault_sync {
 
-bool is_unfetchable_key(std::string_view key) { return key.starts_with(kUnfetchableKeyPrefix); }
-
 std::unordered_map<std::string, std::string> local_sources_of_missing_content(
     const Manifest& remote, const std::vector<LocalFileEntry>& local_files) {
   std::unordered_map<std::string, std::string> sources;
@@ -40,10 +38,11 @@ std::uint32_t next_version(std::uint32_t version) {
 // Whether the flagged entry under `key` has been missing long enough to count as lost, by the age of its marker.
 // A flag without a marker (made before markers were, or by another client) gets one now, and its time starts.
 Result<bool> has_been_missing_long(const PassState& state, const std::string& key) {
-  auto marker = head_object_with_age(state.engine.store, key);
+  const std::string marker_key = missing_marker_key(key);
+  auto marker = head_object_with_age(state.engine.store, marker_key);
   if (!marker) return std::move(marker).error();
   if (!marker->has_value()) {
-    if (auto made = put_object(state.engine.store, key, {}); !made) return std::move(made).error();
+    if (auto made = put_object(state.engine.store, marker_key, {}); !made) return std::move(made).error();
     return false;
   }
   return (*marker)->age && *(*marker)->age >= lost_content_age(state.engine.store);
@@ -61,7 +60,7 @@ Result<bool> replace_with_local_file(PassState& state, const std::string& key, c
   // The scan's cache entry may not match what was read: the next scan hashes the file again.
   state.local_changed_paths.push_back(vault_path);
   auto lost = state.drop_entry(key);
-  state.replaced_entry_objects.push_back(key);
+  state.flags_dropped.push_back(key);
   state.mark(vault_path);
   if (lost) state.mark(lost->path);
   state.file_entry(new_uuid_v4(), ManifestEntry{vault_path, lost ? lost->zone : zone_for_path(vault_path), hash,
@@ -77,11 +76,11 @@ Result<void> settle_unfetchable(PassState& state, const std::string& key, const 
                                 const std::string& content_hash) {
   const std::string object = content_object_key(content_hash) + " (path: " + vault_path + ")";
   if (!is_unfetchable_key(key)) {
-    const std::string flagged = std::string(kUnfetchableKeyPrefix) + new_uuid_v4();
-    if (auto made = put_object(state.engine.store, flagged, {}); !made) return std::move(made).error();
     if (auto entry = state.drop_entry(key)) {
+      const std::string flagged = std::string(kUnfetchableKeyPrefix) + new_uuid_v4();
       state.mark(entry->path);
       state.file_entry(flagged, std::move(*entry));
+      state.flags_made.push_back(flagged);
     }
     state.report_held(vault_path, SyncError::not_found(object));
     return {};
@@ -121,7 +120,7 @@ Result<void> restore_missing_content(PassState& state) {
       stored.insert(hash);
     }
     auto entry = state.drop_entry(key);
-    state.replaced_entry_objects.push_back(key);
+    state.flags_dropped.push_back(key);
     state.mark(entry->path);
     state.file_entry(new_uuid_v4(), std::move(*entry));
   }

@@ -4,9 +4,11 @@
 // entry naming it, racing a pass that named it anew). Such an entry is never dropped for that: to every other
 // device a dropped entry reads as the file's deletion, and the device that made the file would delete it. The
 // device that cannot fetch it tells the user, leaves its own file alone, and files the entry under a key that says
-// the content is missing ("unfetchable/<uuid>"), with an empty marker object under that key whose age, by the
-// bucket's clock, tells how long it has been missing; a device holding those bytes stores them again and files the
-// entry under a fresh key once more (which ends the matter for every device). The entry's fields stay as they were.
+// the content is missing ("unfetchable/<uuid>"); an empty marker object, "manifests/" followed by that key, tells
+// by its age on the bucket's clock how long the content has been missing (under "manifests/", which no clean-up of
+// a client that knows nothing of markers ever deletes, and which no older client's fetch asks for). A device
+// holding those bytes stores them again and files the entry under a fresh key once more (which ends the matter for
+// every device). The entry's fields stay as they were.
 //
 // Once it has been missing for `lost_content_age` and no device has stored it again, the content is lost: a device
 // that has a file at that path (its own copy, kept meanwhile, or one the user wrote since) uploads it in its place,
@@ -21,14 +23,10 @@
 #include "records/local_file_entry.h"
 #include "records/manifest.h"
 #include "records/result.h"
+#include "sync/missing_content_keys.h"
 #include "sync/pass_state.h"
 
 namespace vault_sync {
-
-// The prefix of the map keys of entries whose content is missing from the bucket.
-inline constexpr std::string_view kUnfetchableKeyPrefix = "unfetchable/";
-
-bool is_unfetchable_key(std::string_view key);
 
 // Where this device holds the bytes of the missing contents `remote` names: content hash -> a vault path of
 // `local_files` (as the scan hashed it) holding that content. Empty, at the cost of one walk over `remote`, when
@@ -46,8 +44,8 @@ inline constexpr std::string_view kLostContentText = "the content of this file i
 
 // The entry under `key` at `vault_path` names content that is missing from the bucket (a fetch found neither of its
 // objects). Not yet lost: the path is held and reported ("not found: content/<hash> (path: <vault_path>)"), and the
-// entry is filed under an unfetchable key with its marker unless it is already (then the marker is looked at, and
-// made when it is missing). Lost: the file at `vault_path` here, if there is one, is uploaded in the entry's place
+// entry is filed under an unfetchable key unless it is already (its marker is stored at the commit, once the
+// shards that name it are written); an entry flagged before has its marker looked at, and made when it is missing. Lost: the file at `vault_path` here, if there is one, is uploaded in the entry's place
 // (a fresh entry of this device's, the next version); without one the path is held and reported ("not found: the
 // content of this file is lost from the bucket: content/<hash> (path: <vault_path>)"). The local file is never
 // changed. Failures: the marker's HEAD or PUT (SyncError::Store), the local file's read other than not-found
