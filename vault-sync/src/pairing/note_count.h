@@ -14,7 +14,8 @@ bool is_note_name(std::string_view name);
 
 // Adds to `counter` the entries below `folder` with a note name that are not folders (links followed: a link to a
 // folder is walked, a dangling link named a.md counts, a folder named x.md is walked and not counted). Each folder
-// is walked once, so link cycles end. A folder that cannot be listed adds nothing; nothing is reported.
+// is walked once, so link cycles end; no folder deeper than a vault path may go is entered (folder_walk.h). A
+// folder that cannot be listed adds nothing; nothing is reported.
 void count_notes(const std::string& folder, std::uint64_t& counter);
 
 }  // namespace vault_sync

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "paths/vault_paths.h"
 #include "support/temp_vault.h"
 
 namespace vault_sync {
@@ -41,6 +42,20 @@ TEST(NoteCount, EndsOnFolderLinkCyclesAndWalksEachFolderOnce) {
   std::uint64_t counter = 0;
   count_notes(vault.root().string(), counter);
   EXPECT_EQ(counter, 1u);
+}
+
+TEST(NoteCount, AFolderNestedFarPastThePathLimitIsPassedOverAndTheRestCounted) {
+  testing::TempVault vault;
+  vault.write("a.md", "x");
+  // The note at the bottom of the first chain lies as deep as a vault path goes; the second chain runs 2,100
+  // levels down, deeper than any path the system takes whole.
+  fs::create_directories(vault.path("near"));
+  fs::create_directories(vault.path("far"));
+  testing::make_nested_folders(vault.path("near"), kMaxVaultPathDepth - 2, "n.md");
+  testing::make_nested_folders(vault.path("far"), 2100, "f.md");
+  std::uint64_t counter = 0;
+  count_notes(vault.root().string(), counter);
+  EXPECT_EQ(counter, 2u);
 }
 
 TEST(NoteCount, AFolderThatCannotBeListedAddsNothing) {

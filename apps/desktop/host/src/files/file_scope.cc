@@ -50,6 +50,9 @@ ScopeResult resolve_path(std::string_view path, LastComponent last) {
   if (path.empty()) return refuse("empty path");
   if (path.find('\0') != std::string_view::npos) return refuse("path contains a NUL byte");
   if (path.front() != '/') return refuse("path is not absolute: " + std::string(path));
+  // The system resolves no path this long, and trying each shorter part in turn (below) would cost a walk of
+  // thousands of folders per try: refused at once.
+  if (path.size() >= PATH_MAX) return refuse(kPathTooLong);
   std::vector<std::string_view> parts;
   if (!split_components(path, parts)) return refuse("path contains a \"..\" component: " + std::string(path));
   if (parts.empty()) return std::string("/");

@@ -39,9 +39,9 @@ class FileScope {
   // Admits the one file at `path` (the same refusals). The grant does not reach anything beside or below it.
   GrantResult grant_file(std::string_view path);
 
-  // The canonical path to operate on when `path` lies in the scope; otherwise the refusal text. Refused: empty or
-  // relative paths, NUL bytes, ".." components, and anything that does not resolve into a granted folder or onto a
-  // granted file. A missing final part is fine (it is kept as written below its resolved parent).
+  // The canonical path to operate on when `path` lies in the scope; otherwise the refusal text. Refused: empty,
+  // relative or too long paths (kPathTooLong), NUL bytes, ".." components, and anything that does not resolve into
+  // a granted folder or onto a granted file. A missing final part is fine (it is kept as written below its resolved parent).
   ScopeResult check(std::string_view path, LastComponent last = LastComponent::Follow) const;
 
   // Where a walk to the canonical path `resolved` (as check() answers it) begins: the granted folder that holds it
@@ -59,9 +59,12 @@ class FileScope {
   std::vector<Grant> grants_;
 };
 
+// The refusal of a path of PATH_MAX (4,096) bytes or more, which the system cannot resolve.
+inline constexpr const char* kPathTooLong = "path is too long: 4,096 bytes or more";
+
 // The path with every existing part resolved (links followed) and a missing tail appended as written, or the
-// refusal text for an empty or relative path, a NUL byte or a ".." component. With NoFollow the last component is
-// appended unresolved. Exposed for tests.
+// refusal text for an empty, relative or too long path, a NUL byte or a ".." component. With NoFollow the last
+// component is appended unresolved. Exposed for tests.
 ScopeResult resolve_path(std::string_view path, LastComponent last = LastComponent::Follow);
 
 // Whether `inner` equals `outer` or lies below it, comparing whole components. Both must be canonical.

@@ -78,6 +78,9 @@ TEST_F(FileScopeTest, RefusalsNameTheReason) {
   EXPECT_EQ(scope.check("notes/a.md").error().message, "path is not absolute: notes/a.md");
   EXPECT_EQ(scope.check(std::string("/a\0b", 4)).error().message, "path contains a NUL byte");
   EXPECT_EQ(scope.check("/a/../b").error().message, "path contains a \"..\" component: /a/../b");
+  std::string deep = tmp / "Vault/notes";
+  while (deep.size() < 4096) deep += "/d";
+  EXPECT_EQ(scope.check(deep).error().message, "path is too long: 4,096 bytes or more");
   EXPECT_EQ(scope.check(tmp / "Vault2/secret.md").error().message,
             "path not allowed by the file scope: " + (tmp / "Vault2/secret.md"));
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/nested_folders_for_test.h"
 #include "files/temp_dir_for_test.h"
 #include "local/local_files.h"
 #include "local/own_temporaries.h"
@@ -459,6 +460,31 @@ TEST_F(FileServiceTest, FindingFilesWalksEveryFolderButFollowsNoLink) {
   EXPECT_EQ(service.find_files(v(""), " (conflict,", 2)->size(), 2u);
   EXPECT_EQ(service.find_files(tmp / "outside", "c", 10).error().message,
             "path not allowed by the file scope: " + (tmp / "outside"));
+}
+
+TEST_F(FileServiceTest, AFolderNestedFarPastThePathLimitIsSkippedAndEverythingElseListed) {
+  // 2,100 levels: deeper than any path the system takes whole, and than a walk by recursion would survive.
+  tmp.write("v/top (conflict, d, 2025-01-02).md", "");
+  fs::create_directories(tmp / "v/near");
+  fs::create_directories(tmp / "v/far");
+  vault_sync::testing::make_nested_folders(tmp / "v/near", kMaxFindDepth - 1, "n (conflict, d, 2025-01-02).md");
+  vault_sync::testing::make_nested_folders(tmp / "v/far", 2100, "f (conflict, d, 2025-01-02).md");
+  const std::string bottom = nested_folder_path(tmp / "v/far", 2100);
+
+  auto found = service.find_files(v(""), " (conflict,", 100);
+  ASSERT_TRUE(found.ok()) << found.error().message;
+  std::sort(found->begin(), found->end());
+  const std::string near = nested_folder_path("near", kMaxFindDepth - 1);
+  EXPECT_EQ(*found, (std::vector<std::string>{near + "/n (conflict, d, 2025-01-02).md", "top (conflict, d, 2025-01-02).md"}));
+
+  auto top = service.read_dir(v(""));
+  ASSERT_TRUE(top.ok()) << top.error().message;
+  EXPECT_EQ(top->size(), 3u);
+  EXPECT_EQ(service.list_files(v(""), ".md")->size(), 1u);
+  // The deepest folder's own path is longer than the system takes: refused at once with the reason.
+  EXPECT_EQ(service.read_dir(bottom).error().message, kPathTooLong);
+  EXPECT_EQ(service.list_files(bottom, ".md").error().message, kPathTooLong);
+  EXPECT_EQ(service.read_text(bottom + "/f (conflict, d, 2025-01-02).md").error().message, kPathTooLong);
 }
 
 TEST_F(FileServiceTest, CreatesRemovesAndDescribes) {

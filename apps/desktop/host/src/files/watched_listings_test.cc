@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "files/nested_folders_for_test.h"
 #include "files/temp_dir_for_test.h"
 #include "files/watched_listings_for_test.h"
 #include "platform/fake/scripted_folder_changes.h"
@@ -176,6 +177,18 @@ TEST_F(WatchedListingsTest, KeepsAtMostItsBoundOfFoldersForgettingTheLeastRecent
   EXPECT_EQ(changes_.watched().count(tmp_ / "v/many/0"), 0u) << "the least recently used went";
   EXPECT_EQ(changes_.watched().count(tmp_ / ("v/many/" + std::to_string(kMaxWatchedFolders))), 1u);
   expect_walked("a forgotten folder is walked again");
+}
+
+TEST_F(WatchedListingsTest, AFolderNestedFarPastThePathLimitAnswersAsAWalkDoes) {
+  // Listings of the folders of a chain 2,100 levels deep, at depths the system takes whole and past them: each
+  // answers what a walk answers (the files, or the reason it cannot be listed), and the notes folder beside it is
+  // listed as before.
+  vault_sync::testing::make_nested_folders(tmp_ / "v", 2100, "bottom.md", "b");
+  for (const int depth : {1, 200, 1000, 2100}) {
+    expect_as_walked(watched_, service_, nested_folder_path(tmp_ / "v", depth), ".md", "depth " + std::to_string(depth));
+  }
+  EXPECT_FALSE(watched_.listing(nested_folder_path(tmp_ / "v", 2100), ".md").ok());
+  expect_walked("the notes beside the chain");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Watching a folder tree for changes: the operating system's own notifications, reported on a thread of the
 // watcher's own. Used by the background sync's debounce task, which owns the watch: dropping it ends the watching.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "paths/vault_paths.h"
 #include "records/result.h"
 
 namespace velmora::platform {
@@ -38,14 +40,21 @@ class FileWatch {
   virtual ~FileWatch() = default;
 };
 
+// How many levels of folders below the watched root get a watch of their own: as deep as a vault path may go (a
+// file deeper is not synced), far deeper than any vault is organised, and a bound on what one walk of the tree may
+// cost, however deep a tree someone makes.
+inline constexpr std::size_t kMaxWatchDepth = vault_sync::kMaxVaultPathDepth;
+
 class FileWatcher {
  public:
   virtual ~FileWatcher() = default;
 
   // Watches `root` and every folder below it, also folders created or moved in later (their files are reported
-  // when they appear). Symbolic links below `root` are not followed (`root` itself may be one). `on_report` runs
-  // on the watcher's own thread, one report at a time, and must not wait. Failure: the watcher's text, naming the
-  // folder it could not watch; nothing is then watched. Thread-safe.
+  // when they appear). Symbolic links below `root` are not followed (`root` itself may be one). A folder more than
+  // kMaxWatchDepth levels below `root` is not watched, nor anything below it: a walk that meets one reports it as a
+  // WatchError naming it, and the rest of the tree is watched. `on_report` runs on the watcher's own thread, one
+  // report at a time, and must not wait. Failure: the watcher's text, naming the folder it could not watch; nothing
+  // is then watched. Thread-safe.
   virtual vault_sync::Result<std::unique_ptr<FileWatch>, std::string> watch(const std::filesystem::path& root,
                                                                            WatchCallback on_report) = 0;
 };

@@ -32,8 +32,9 @@ bool check_vault(std::string_view path);
 bool open_vault_scope(files::FileScope& scope, std::string_view path);
 
 // The number and total size of the files below `path`, links followed. A folder reached twice (through a link,
-// or a link cycle) is walked once. Unreadable folders and entries count nothing; a dangling link counts as one
-// file of 0 bytes. Zero for an empty, relative or missing path.
+// or a link cycle) is walked once, and no folder deeper than a vault path may go (vault_sync::kMaxVaultPathDepth)
+// is entered, so no tree, however deep or looped, can stop the walk. Unreadable folders and entries count nothing; a dangling
+// link counts as one file of 0 bytes. Zero for an empty, relative or missing path.
 VaultSize vault_size(std::string_view path);
 
 }  // namespace velmora::vault

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "files/temp_dir_for_test.h"
+#include "paths/vault_paths.h"
+#include "support/temp_vault.h"
 #include "vault/vault_layout.h"
 
 namespace velmora::vault {
@@ -138,6 +140,20 @@ TEST(VaultSize, EndsOnAFolderLinkCycleAndCountsEachFolderOnce) {
   fs::create_directory_symlink(tmp / "v/b/loop", tmp / "v/b/loop-self");  // dangling self-reference
   const VaultSize size = vault_size(tmp / "v");
   EXPECT_EQ(size.files, 3u);  // x.md, y.md and the dangling link
+  EXPECT_EQ(size.bytes, 5u);
+}
+
+TEST(VaultSize, AFolderNestedFarPastThePathLimitIsPassedOverAndTheRestCounted) {
+  TempDir tmp;
+  tmp.write("v/a.md", "12");
+  // The bottom of the first chain lies as deep as the walk goes; the second runs 2,100 levels down, deeper than any
+  // path the system takes whole.
+  fs::create_directories(tmp / "v/near");
+  fs::create_directories(tmp / "v/far");
+  vault_sync::testing::make_nested_folders(tmp / "v/near", vault_sync::kMaxVaultPathDepth - 2, "n.md", "345");
+  vault_sync::testing::make_nested_folders(tmp / "v/far", 2100, "f.md", "6789");
+  const VaultSize size = vault_size(tmp / "v");
+  EXPECT_EQ(size.files, 2u);
   EXPECT_EQ(size.bytes, 5u);
 }
 

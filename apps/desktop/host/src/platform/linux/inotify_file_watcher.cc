@@ -10,8 +10,11 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "files/os_error.h"
 #include "local/unique_fd.h"
@@ -39,6 +42,18 @@ UniqueFd open_below(int parent, const char* name) {
 
 std::string watch_error(int error, const fs::path& folder) {
   return files::os_error_text(error) + ": " + folder.string();
+}
+
+std::string too_deep(const fs::path& folder) {
+  return "not watched, more than " + std::to_string(kMaxWatchDepth) + " folders deep: " + folder.string();
+}
+
+// How many folders below `root` the folder `folder` lies (0 for the root itself).
+std::size_t depth_below(const fs::path& folder, const fs::path& root) {
+  std::size_t depth = 0;
+  for (const fs::path& name : folder.lexically_relative(root))
+    if (!name.empty() && name != ".") ++depth;
+  return depth;
 }
 
 // A folder that went away, or became something else (a link, a file), between its report and our look needs no
@@ -76,7 +91,7 @@ class InotifyWatch final : public FileWatch {
     root_fd_ = UniqueFd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root_fd_.valid()) return watch_error(errno, root_);
     std::vector<std::string> errors;
-    add_tree(root_, nullptr, errors);
+    add_tree(root_, nullptr, errors, &passed_over_);
     if (!errors.empty()) return errors.front();
     thread_ = std::thread([this] { run(); });
     return std::nullopt;
@@ -106,12 +121,19 @@ class InotifyWatch final : public FileWatch {
 
   // Adds a watch to `top` and every folder below it, depth first, without following links below the root; the
   // files found go to `found` when given. Failures go to `errors` and the walk goes on with the rest; a folder gone
-  // meanwhile needs no watch, but a root that cannot be watched is always a failure.
-  void add_tree(const fs::path& top, std::vector<fs::path>* found, std::vector<std::string>& errors) {
-    std::vector<fs::path> folders{top};
+  // meanwhile needs no watch, but a root that cannot be watched is always a failure. A folder too deep to watch is
+  // passed over with everything in it and named in `passed_over` (in `errors` when none is given).
+  void add_tree(const fs::path& top, std::vector<fs::path>* found, std::vector<std::string>& errors,
+                std::vector<std::string>* passed_over = nullptr) {
+    // The folders still to watch, each with its depth below the root; one open folder at a time.
+    std::vector<std::pair<fs::path, std::size_t>> folders{{top, depth_below(top, root_)}};
     while (!folders.empty()) {
-      const fs::path folder = std::move(folders.back());
+      const auto [folder, depth] = std::move(folders.back());
       folders.pop_back();
+      if (depth > kMaxWatchDepth) {
+        (passed_over ? *passed_over : errors).push_back(too_deep(folder));
+        continue;
+      }
       const bool is_root = folder == root_;
       const UniqueFd opened = open_folder(folder);
       if (!opened.valid()) {
@@ -124,7 +146,9 @@ class InotifyWatch final : public FileWatch {
         continue;
       }
       folders_[wd] = folder;
-      list_folder(opened.get(), folder, found, folders, errors);
+      std::vector<fs::path> subfolders;
+      list_folder(opened.get(), folder, found, subfolders, errors);
+      for (fs::path& subfolder : subfolders) folders.emplace_back(std::move(subfolder), depth + 1);
     }
   }
 
@@ -223,6 +247,8 @@ class InotifyWatch final : public FileWatch {
   }
 
   void run() {
+    for (std::string& text : passed_over_) on_report_(WatchError{std::move(text)});
+    passed_over_.clear();
     pollfd waits[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
@@ -256,6 +282,8 @@ class InotifyWatch final : public FileWatch {
   // Only the watch's thread touches these once it runs.
   std::unordered_map<int, fs::path> folders_;
   std::optional<PendingMove> pending_;
+  // Folders the first walk passed over as too deep: reported once the watch's thread runs.
+  std::vector<std::string> passed_over_;
   std::thread thread_;
 };
 

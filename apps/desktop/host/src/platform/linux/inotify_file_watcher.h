@@ -7,9 +7,12 @@
 // the tree is walked again for folders that lack a watch. Files are reported when written and closed, created,
 // removed or renamed (saving by rename shows as a rename onto the file). Symbolic links below the root are never
 // followed: each folder is opened from its parent without following a link and watched through that descriptor,
-// so a folder swapped for a link while the tree is walked is passed over, not followed out of the tree.
+// so a folder swapped for a link while the tree is walked is passed over, not followed out of the tree. The walk
+// keeps the folders still to watch on a list of its own and opens one folder at a time, so no depth of tree can
+// exhaust the thread's stack or the open files; folders more than kMaxWatchDepth deep are passed over.
 //
-// Texts of a folder that cannot be watched: "<system message> (os error N): <folder>".
+// Texts of a folder that cannot be watched: "<system message> (os error N): <folder>"; of one too deep to watch:
+// "not watched, more than 256 folders deep: <folder>".
 
 #include <cstdint>
 #include <filesystem>

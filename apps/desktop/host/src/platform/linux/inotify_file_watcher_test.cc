@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "files/nested_folders_for_test.h"
 #include "support/temp_vault.h"
 
 namespace velmora::platform {
@@ -205,6 +206,20 @@ TEST_F(InotifyWatcher, ARootReachedThroughALinkIsWatchedButLinksBelowItAreNot) {
   write_file(outside_.path("kept/notes/a.md"), "in the vault");
   EXPECT_TRUE(reports_.wait_for_path(at("vault/notes/a.md")));
   EXPECT_FALSE(reports_.wait_for_path(at("vault/notes/linked/beyond.md"), 300ms));
+}
+
+TEST_F(InotifyWatcher, AFolderNestedFarPastThePathLimitIsReportedAndTheRestWatched) {
+  const std::string root = root_.root().string();
+  vault_sync::testing::make_nested_folders(root_.root(), 2100);
+  const auto running = watch(watcher_);
+  ASSERT_TRUE(running);
+  EXPECT_TRUE(reports_.wait_for_error("not watched, more than 256 folders deep: " +
+                                      files::nested_folder_path(root, kMaxWatchDepth + 1)));
+  write_file(at("notes/a.md"), "beside the deep folder");
+  EXPECT_TRUE(reports_.wait_for_path(at("notes/a.md")));
+  const fs::path deepest_watched = files::nested_folder_path(root, kMaxWatchDepth) + "/n.md";
+  write_file(deepest_watched, "as deep as the watch goes");
+  EXPECT_TRUE(reports_.wait_for_path(deepest_watched));
 }
 
 TEST_F(InotifyWatcher, NothingIsReportedOnceTheWatchIsGone) {
