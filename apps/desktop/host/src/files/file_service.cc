@@ -147,28 +147,14 @@ FileResult<std::string> read_up_to(int fd, std::uint64_t limit) {
   return bytes;
 }
 
-// Opens `path` for reading when it is a regular file, without waiting: non-blocking, so that opening a pipe
-// someone left in the vault does not wait for a writer. `info` gets its metadata.
-FileResult<Fd> open_regular(const std::string& path, struct stat& info) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return last_error();
-  if (::fstat(fd.get(), &info) != 0) return last_error();
-  if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
-  if (!S_ISREG(info.st_mode)) return os_failure(EINVAL);
-  return FileResult<Fd>(std::move(fd));
-}
-
-// The whole of a regular file of at most kMaxWholeReadBytes.
-FileResult<std::string> read_bytes(const std::string& path) {
-  struct stat info;
-  auto fd = open_regular(path, info);
-  if (!fd.ok()) return fd.error();
+// The whole of the open regular file `fd`, described by `info`, when it holds at most kMaxWholeReadBytes.
+FileResult<std::string> read_bytes(int fd, const struct stat& info) {
   const auto too_large = [](std::uint64_t size) {
     return FileError{std::string(kTooLargeToReadWhole) + std::to_string(size) + " bytes)"};
   };
   if (static_cast<std::uint64_t>(info.st_size) > kMaxWholeReadBytes) return too_large(info.st_size);
   // One byte more than the limit tells a file that grew meanwhile.
-  auto bytes = read_up_to(fd->get(), kMaxWholeReadBytes + 1);
+  auto bytes = read_up_to(fd, kMaxWholeReadBytes + 1);
   if (bytes.ok() && bytes->size() > kMaxWholeReadBytes) return too_large(bytes->size());
   return bytes;
 }
@@ -204,10 +190,26 @@ FileResult<void> replace_file(int folder, const std::string& name, const std::fu
 
 }  // namespace
 
-FileResult<std::string> FileService::read_text(std::string_view path) const {
+FileResult<vault_sync::UniqueFd> FileService::open_checked_file(std::string_view path, struct stat& info) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
-  auto bytes = read_bytes(*resolved);
+  auto parent = open_parent(*resolved, false);
+  if (!parent.ok()) return parent.error();
+  // Non-blocking, so that opening a pipe someone left in the vault does not wait for a writer.
+  vault_sync::UniqueFd fd(
+      ::openat(parent->folder.get(), parent->name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  if (!fd.valid()) return last_error();
+  if (::fstat(fd.get(), &info) != 0) return last_error();
+  if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
+  if (!S_ISREG(info.st_mode)) return os_failure(EINVAL);
+  return fd;
+}
+
+FileResult<std::string> FileService::read_text(std::string_view path) const {
+  struct stat info;
+  auto fd = open_checked_file(path, info);
+  if (!fd.ok()) return fd.error();
+  auto bytes = read_bytes(fd->get(), info);
   if (!bytes.ok()) return bytes.error();
   return decode_utf8_lossy(*bytes);
 }
@@ -260,10 +262,8 @@ std::optional<std::pair<std::string_view, std::string_view>> plain_folder_and_na
 
 FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, std::uint64_t whole_limit,
                                                        std::uint64_t head_limit) const {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
   struct stat info;
-  auto fd = open_regular(*resolved, info);
+  auto fd = open_checked_file(path, info);
   if (!fd.ok()) return fd.error();
   return bounded_text_of(fd->get(), info, whole_limit, head_limit);
 }
@@ -312,12 +312,11 @@ FileResult<void> FileService::write_text(std::string_view path, std::string_view
 }
 
 FileResult<void> FileService::copy_file(std::string_view from, std::string_view to) const {
-  auto source = scope_.check(from);
-  if (!source.ok()) return source.error();
+  if (auto source = scope_.check(from); !source.ok()) return source.error();
   auto target = scope_.check(to);
   if (!target.ok()) return target.error();
   struct stat info;
-  auto in = open_regular(*source, info);
+  auto in = open_checked_file(from, info);
   if (!in.ok()) return in.error();
   auto parent = open_parent(*target, false);
   if (!parent.ok()) return parent.error();

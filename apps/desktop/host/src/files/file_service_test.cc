@@ -250,6 +250,61 @@ TEST_F(FileServiceTest, AFolderSwappedForALinkDuringSavesIsNeverWrittenThrough) 
   std::printf("saves written %d, refused %d\n", saved, refused);
 }
 
+TEST_F(FileServiceTest, AFolderOrFileSwappedForALinkOutOfTheVaultIsNeverReadFrom) {
+  // Two threads keep exchanging, in one step each, a folder of the vault with a link to a folder outside it and a
+  // file of the vault with a link to a file outside it, while every read of bytes goes on: each answer holds the
+  // vault's bytes or is refused, and no copy ever holds the outside's.
+  tmp.write("v/notes/n.md", "inside note");
+  tmp.write("v/file.md", "inside file");
+  tmp.write("outside/notes/n.md", "OUTSIDE");
+  tmp.write("outside/secret.md", "OUTSIDE");
+  fs::create_directory_symlink(tmp / "outside/notes", tmp / "v/notes-link");
+  fs::create_symlink(tmp / "outside/secret.md", tmp / "v/file-link.md");
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  const auto swapper = [&](const std::string& a, const std::string& b) {
+    return std::thread([&, a, b] {
+      while (!done.load()) {
+        if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+      }
+    });
+  };
+  std::thread folders = swapper(tmp / "v/notes", tmp / "v/notes-link");
+  std::thread files = swapper(tmp / "v/file.md", tmp / "v/file-link.md");
+
+  struct Source {
+    std::string path;
+    std::string bytes;
+  };
+  const Source sources[] = {{v("notes/n.md"), "inside note"}, {v("file.md"), "inside file"}};
+  int read = 0, refused = 0;
+  const auto expect_inside = [&](const FileResult<std::string>& text, const Source& source, const char* how) {
+    if (!text.ok()) return void(++refused);
+    ++read;
+    EXPECT_EQ(*text, source.bytes) << how << " of " << source.path;
+  };
+  for (int i = 0; i < 1000; ++i) {
+    for (const Source& source : sources) {
+      const auto copied = service.copy_file(source.path, v("copy.md"));
+      expect_inside(copied.ok() ? FileResult<std::string>(tmp.read("v/copy.md")) : copied.error(), source, "copy");
+      expect_inside(service.read_text(source.path), source, "read_text");
+      const auto bounded = service.read_text_bounded(source.path, 1024, 1024);
+      expect_inside(bounded.ok() ? FileResult<std::string>(bounded->text) : bounded.error(), source, "bounded read");
+    }
+    int at = 0;
+    service.read_texts_bounded({sources[0].path, sources[1].path}, 1024, 1024, [&](const std::string&, auto text) {
+      expect_inside(text.ok() ? FileResult<std::string>(text->text) : text.error(), sources[at++], "batched read");
+      return true;
+    });
+  }
+  done = true;
+  folders.join();
+  files.join();
+  EXPECT_GT(swaps.load(), 0);
+  EXPECT_GT(read + refused, 0);
+  std::printf("swaps %d; reads of the vault's bytes %d, refused %d\n", swaps.load(), read, refused);
+}
+
 TEST_F(FileServiceTest, WriteReplacesThroughATemporaryFileAndKeepsPermissions) {
   tmp.write("v/note.md", "old content that is longer");
   ASSERT_EQ(::chmod((tmp / "v/note.md").c_str(), 0640), 0);
