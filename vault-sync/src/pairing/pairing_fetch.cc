@@ -79,9 +79,10 @@ Result<PairingPayload, std::string> fetch_pairing_payload(std::string_view ip, s
                                                           std::string_view token, const PairingFetchOptions& options) {
   const std::optional<std::string> host = pairing_url_host(ip);
   if (!host) return std::string(kUnreachable) + "invalid address";
+  // The deadline alone ends a slow exchange: a steady drip keeps above any minimum speed.
   const HttpClient client({.connect_timeout = options.connect_timeout,
-                           .low_speed_bytes = 1,
-                           .low_speed_time = std::chrono::duration_cast<std::chrono::seconds>(options.total_timeout),
+                           .low_speed_bytes = 0,
+                           .low_speed_time = std::chrono::seconds(0),
                            .allow_plain_http = true,
                            .ca_file = {},
                            .no_proxy = true,
@@ -107,6 +108,9 @@ Result<PairingPayload, std::string> fetch_pairing_payload(std::string_view ip, s
   } else if (!response->transfer_error) {
     auto payload = pairing_payload_from_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
     if (payload) outcome = std::move(payload).value();
+  } else if (!response->body_too_large) {
+    // The body broke off: the deadline passed while it dripped in, or the connection failed. The client says which.
+    outcome = std::string(kUndecodable) + ": " + *response->transfer_error;
   }
   body.resize(body.capacity());  // the bytes past the body may hold a part of it too
   secure_zero(body.data(), body.size());

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -105,9 +110,79 @@ TEST_F(PairingFetchTest, AnOversizedOrStalledBodyIsUnreadable) {
   PairingFetchOptions quick;
   quick.total_timeout = 1s;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(fetch("ABC234", quick).error(), "error decoding response body");
+  const std::string error = fetch("ABC234", quick).error();
+  EXPECT_TRUE(error.starts_with("error decoding response body: ") && error.find("timed out") != std::string::npos)
+      << error;
   EXPECT_TRUE(
       testing::took_less_than("a 1 s time limit on a stalled body", std::chrono::steady_clock::now() - start, 10s));
+}
+
+// An offering device that answers a byte a second, for as long as the joining device keeps listening: `opening`
+// at once, then the bytes of `drip` one each second (over and over), over a connection of its own on 127.0.0.1.
+class DrippingServer {
+ public:
+  DrippingServer(std::string opening, std::string drip) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("cannot listen");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, opening = std::move(opening), drip = std::move(drip)] {
+      const int connection = ::accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      char request[4096];
+      (void)::recv(connection, request, sizeof request, 0);
+      bool open = ::send(connection, opening.data(), opening.size(), MSG_NOSIGNAL) >= 0;
+      for (std::size_t at = 0; open && !done_; at = (at + 1) % drip.size()) {
+        std::this_thread::sleep_for(1s);
+        open = ::send(connection, &drip[at], 1, MSG_NOSIGNAL) == 1;
+      }
+      ::close(connection);
+    });
+  }
+  ~DrippingServer() {
+    done_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST(PairingFetch, ADeviceThatAnswersAByteASecondMeetsTheDeadline) {
+  const struct {
+    const char* what;
+    std::string opening;
+    std::string drip;
+    const char* error_start;
+  } cases[] = {
+      {"its status line", "", "HTTP/1.1 200 OK\r\n", "Could not reach pairing server: "},
+      {"its body", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{", " ",
+       "error decoding response body: "},
+  };
+  for (const auto& c : cases) {
+    DrippingServer server(c.opening, c.drip);
+    PairingFetchOptions options;
+    options.total_timeout = 3s;
+    const auto start = std::chrono::steady_clock::now();
+    const auto fetched = fetch_pairing_payload("127.0.0.1", server.port(), "ABC234", options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(fetched.ok()) << c.what;
+    EXPECT_TRUE(fetched.error().starts_with(c.error_start)) << fetched.error();
+    EXPECT_NE(fetched.error().find("timed out"), std::string::npos) << fetched.error();
+    EXPECT_TRUE(testing::took_less_than(std::string("a 3 s deadline on a device dripping ") + c.what, took, 30s));
+  }
 }
 
 TEST_F(PairingFetchTest, TheTokenTravelsAsOneQueryValue) {
