@@ -19,6 +19,14 @@ void secure_zero(void* data, std::size_t size);
 // hexadecimal copies of keys, once they have been used.
 void secure_zero(std::string& text);
 
+// Zeroes what the calling thread may still hold of a secret it has just handled, besides the buffers it zeroes
+// itself: `stack_bytes` of its stack below the caller's frame (the locals of the functions the caller called, which
+// are gone but not overwritten) and the processor's vector registers. The C library's string functions copy
+// through those registers, and whatever next saves them all to memory (the first call of a shared library's
+// function binds it and saves them on the stack, as does a signal) would leave the pieces they hold in memory that
+// nothing wipes. Call it at the end of the work that copied the secret, on the thread that did it.
+void wipe_thread_traces(std::size_t stack_bytes = 16 * 1024);
+
 template <std::size_t N>
 class SecretBytes {
  public:

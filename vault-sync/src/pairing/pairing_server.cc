@@ -213,7 +213,11 @@ Result<std::shared_ptr<PairingServer>, std::string> start_pairing_server(Pairing
   PairingServer::HttpServer* http = server->http_.get();
   server->listener_ = std::make_unique<HeadListener>(
       std::move(bound->first), listening,
-      [http](int connection, const std::string& head) { http->answer(connection, head); },
+      [http](int connection, const std::string& head) {
+        http->answer(connection, head);
+        // A payload served went through this thread's stack and registers on its way out.
+        wipe_thread_traces();
+      },
       [state = server->endpoint_] { state->expire_if_due(); });
   server->address_ = std::move(*address);
   server->port_ = bound->second;

@@ -6,7 +6,11 @@ namespace vault_sync::json {
 
 void append_string(std::string& out, std::string_view raw) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const std::string valid = to_valid_utf8(raw);
+  // Written straight from `raw` when it is valid UTF-8 already, as nearly every text is: no copy of it is left
+  // behind in freed memory (the secrets of a pairing payload among them).
+  std::string repaired;
+  if (!is_valid_utf8(raw)) repaired = to_valid_utf8(raw);
+  const std::string_view valid = repaired.empty() ? raw : std::string_view(repaired);
   out.push_back('"');
   for (const char ch : valid) {
     const auto c = static_cast<unsigned char>(ch);

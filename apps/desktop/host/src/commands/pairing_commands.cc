@@ -74,9 +74,16 @@ vault_sync::Result<MasterKey, std::string> decode_received_key(const std::string
   return std::move(*key);
 }
 
+// At the end of a pairing command, whatever the outcome: its thread's traces of the secrets it copied (the key,
+// the bucket settings, the payload, the QR text) go with it.
+struct ThreadTracesWipe {
+  ~ThreadTracesWipe() { vault_sync::wipe_thread_traces(); }
+};
+
 }  // namespace
 
 CommandResult generate_pairing_payload(const CommandContext& context, const std::string& vault_path) {
+  const ThreadTracesWipe traces;
   // The copy zeroes itself when the command ends, whatever the outcome.
   const std::optional<MasterKey> key = context.app.state<SyncKeyState>().copy_master_key();
   if (!key) return command_error(kUnlockFirst);
@@ -113,6 +120,9 @@ CommandResult generate_pairing_payload(const CommandContext& context, const std:
   (void)pairing.replace_server_stop(StopSender([server] { server->stop(); }));
 
   Json offer = Json::object();
+  // Room for every member at once: a growing object copies its members (their keys are constant), and the copy
+  // left behind would hold the QR text.
+  offer.get_ref<Json::object_t&>().reserve(4);
   offer["qr_data"] = std::move(qr_data);
   offer["token"] = std::move(code);
   offer["ip"] = server->address();
@@ -129,6 +139,7 @@ CommandResult cancel_pairing(const CommandContext& context) {
 
 CommandResult receive_pairing(const CommandContext& context, const std::string& vault_path, const std::string& ip,
                               std::uint16_t port, const std::string& token, std::string passphrase) {
+  const ThreadTracesWipe traces;
   struct PassphraseWipe {
     std::string& text;
     ~PassphraseWipe() { vault_sync::secure_zero(text); }

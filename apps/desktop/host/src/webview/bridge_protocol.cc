@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include <sodium.h>
-
 #include "crypto/random.h"
 #include "crypto/secret_bytes.h"
 #include "platform/secret_arguments.h"
@@ -180,8 +178,10 @@ std::size_t dumped_size_bound(const Json& value) {
   return 32;
 }
 
-// Writes the compact text of `value` into `text` without it ever growing past what was reserved.
-void dump_in_place(const Json& value, std::string& text) {
+// Writes the compact text of `value` into `text` without it ever growing past what was reserved. Never inlined:
+// the writer keeps the last stretch of escaped text in a buffer of its own on the stack, which only a frame of its
+// own lets the caller zero once it has returned.
+[[gnu::noinline]] void dump_in_place(const Json& value, std::string& text) {
   text.reserve(dumped_size_bound(value));
   nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
                                             Json::error_handler_t::replace);
@@ -202,8 +202,8 @@ std::string secret_bridge_reply(CommandResult& result) {
   std::string text;
   dump_in_place(reply, text);
   scrub_text_values(reply);
-  // The writer's own buffer of escaped text lay on this stack.
-  sodium_stackzero(16 * 1024);
+  // The writer's own buffer of escaped text lay on this stack, and the copies went through the vector registers.
+  vault_sync::wipe_thread_traces();
   return text;
 }
 
