@@ -23,10 +23,13 @@ TEST(SyncFiles, NamesWhatStaysOnThisDeviceAndWhatAResetRemoves) {
       {".velmora/Device-id", false},          {".Velmora/device-id", false},
       {"./.velmora/device-id", false},        {"sub/.velmora/device-id", false},
       {"device-id", false},
+      // Nothing can lie below a file: a path that treats one as a folder is the file's as well.
+      {".velmora/sync.key/x.md", true},       {".velmora/session-queue.json/a/b", true},
+      {".velmora/sync.keys", false},          {".velmora/sync-config.json/x.md", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_device_private_path(c.path), c.device_private) << c.path;
-    if (c.path.starts_with(".velmora/")) {
+    if (c.path.starts_with(".velmora/") && c.path.find('/', 9) == std::string::npos) {
       EXPECT_EQ(is_device_private_name(c.path.substr(9)), c.device_private) << c.path;
     }
   }

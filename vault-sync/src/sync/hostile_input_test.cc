@@ -127,6 +127,9 @@ TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
     for (const std::string spelling : {".velmora//", ".velmora/./", "././.velmora/", "./.velmora/"})
       cases.push_back({spelling + std::string(file.name()), "", true});
     cases.push_back({std::string(file.path), "", false});  // canonical: never travels, silently left alone
+    // Below its name, as if it were a folder: made one, it would stand where this device's own file goes (and its
+    // pass would fail on it at every start), so it is left alone too.
+    cases.push_back({std::string(file.path) + "/x.md", "", false});
   }
   for (const std::string path : {std::string("notes/a.md/"), std::string("notes/"), std::string("notes/./b.md"),
                                  std::string("./notes/b.md"), std::string("notes/."), std::string("notes//b.md"),
@@ -211,6 +214,8 @@ TEST_F(VaultGuardsOnMoto, HostileManifestsAndQueuesChangeNothingTheyShouldNot) {
     EXPECT_EQ(device_->read(".velmora/device-id"), device_id);
     EXPECT_EQ(device_->read(".velmora/sync.key"), "this device's key file");
     EXPECT_EQ(device_->read(".velmora/session-queue.json"), queue_before);
+    for (const SyncFile& file : kSyncFiles)
+      EXPECT_FALSE(fs::is_directory(fs::symlink_status(vault_ / file.path))) << file.path << " became a folder";
     EXPECT_EQ(files_below(outside_), (std::map<std::string, std::string>{{"victim.md", "keep me"}}));
     EXPECT_FALSE(fs::exists(vault_ / "inner/new.md"));
     EXPECT_TRUE(fs::is_symlink(vault_ / "linked.md"));
