@@ -16,13 +16,8 @@ namespace {
 
 static_assert(kMaxVaultPathDepth == 256 && kMaxVaultPathBytes == 4096, "the reasons name the bounds");
 
-// This device's own files in `.velmora` ("/" joined relative path).
-bool is_internal(std::string_view relative) {
-  if (!relative.starts_with(kAppFolder) || relative.size() <= kAppFolder.size() || relative[kAppFolder.size()] != '/')
-    return false;
-  const std::string_view name = relative.substr(kAppFolder.size() + 1);
-  return name.find('/') == std::string_view::npos && is_device_private_name(name);
-}
+// This device's own files in `.velmora`, and anything below their names ("/" joined relative path).
+bool is_internal(std::string_view relative) { return is_device_private_path(relative); }
 
 bool is_temporary(std::string_view relative) { return is_own_temporary_path(relative); }
 

@@ -61,8 +61,9 @@ struct LocalScan {
 };
 
 // Lists every file below `vault` (a missing vault gives an empty list) except this device's own files in its
-// `.velmora` folder (compared by exact components: a case variant is scanned) and, in any folder, the temporary
-// files of the program's own saves (`is_own_temporary_path`), which a scan may meet while a save runs and a save cut
+// `.velmora` folder and whatever lies below their names (`is_device_private_path`: compared by exact components, a
+// case variant is scanned) and, in any folder, the temporary files of the program's own saves
+// (`is_own_temporary_path`), which a scan may meet while a save runs and a save cut
 // short leaves behind; the old ones among them are listed in `leftover_temporaries`. Each file is looked up in
 // `cache` under the slash form of its relative path; on a miss it is read, hashed and inserted (which adds the
 // key to the touched list). A file whose modification second is not before the clock's second, read before its

@@ -3,8 +3,10 @@
 namespace vault_sync {
 
 bool is_device_private_path(std::string_view path) {
-  for (const SyncFile& file : kSyncFiles)
-    if (file.scope == SyncFileScope::DevicePrivate && file.path == path) return true;
+  for (const SyncFile& file : kSyncFiles) {
+    if (file.scope != SyncFileScope::DevicePrivate || !path.starts_with(file.path)) continue;
+    if (path.size() == file.path.size() || path[file.path.size()] == '/') return true;
+  }
   return false;
 }
 

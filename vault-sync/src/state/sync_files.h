@@ -54,8 +54,10 @@ inline constexpr std::array<SyncFile, 10> kSyncFiles = {{
     {kPassLockFile, SyncFileScope::DevicePrivate, false},
 }};
 
-// Is `path` a device-private file of the table? Compared byte for byte: a remote path is used only in its canonical
-// spelling (`is_safe_relative_path`), so no other text can name these files.
+// Is `path` a device-private file of the table, or a path below one's name ("/" and more)? Nothing can lie below a
+// file: a peer's entry there would make a folder where this device's own file goes, so it is as private as the
+// file. Compared byte for byte: a remote path is used only in its canonical spelling (`is_safe_relative_path`), so
+// no other text can name these files.
 bool is_device_private_path(std::string_view path);
 
 // Is `name`, the name of a file directly inside `.velmora`, a device-private file of the table? Byte for byte: a
