@@ -284,5 +284,34 @@ TEST(LocalScan, LinksIntoVelmoraAreNeverReadAndWhatLiesTooDeepIsReportedApart) {
   EXPECT_EQ(scanned->unsyncable[0].reason, kTooDeepReason);
 }
 
+// A hard link is the very file under a second name: one to a file of the program's own in `.velmora` (this
+// device's key, id and state, the bucket settings) is no note, and is left out like a link into that folder; the
+// file under its own name is scanned as ever.
+TEST(LocalScan, HardLinksToTheProgramsOwnFilesAreLeftOut) {
+  TempVault v;
+  v.write("notes/a.md", "a");
+  std::vector<std::string> links;
+  for (const SyncFile& file : kSyncFiles) {
+    v.write(std::string(file.path), "this device's own " + std::string(file.name()));
+    const std::string link = "notes/" + std::string(file.name()) + ".md";
+    fs::create_hard_link(v.path(file.path), v.path(link));
+    links.push_back(link);
+  }
+  fs::create_hard_link(v.path(kSyncKeyFile), v.path(".velmora/key-copy.json"));
+  links.push_back(".velmora/key-copy.json");
+  FileHashCache cache;
+  const auto scanned = scan_local_files(v.root(), cache, fixed_clock);
+  ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+  std::vector<std::string> paths;
+  for (const auto& file : scanned->files) paths.push_back(file.path);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{".velmora/sync-config.json", "notes/a.md"}));
+  std::vector<std::string> unreadable;
+  for (const auto& item : scanned->unreadable) unreadable.push_back(item.path);
+  std::sort(unreadable.begin(), unreadable.end());
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(unreadable, links);
+}
+
 }  // namespace
 }  // namespace vault_sync

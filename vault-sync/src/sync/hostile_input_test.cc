@@ -664,6 +664,39 @@ TEST_F(VaultGuardsOnMoto, LinksToTheProgramsOwnFilesAreNeverUploaded) {
   EXPECT_FALSE(fs::exists(peer->vault() / "notes/device-id.md"));
 }
 
+// A hard link in the vault to one of the program's own files (the same file under a second name: this device's key
+// and id, the bucket settings) is never uploaded under that name, at any pass while it is that file; nothing of
+// them reaches the bucket, nor a peer as a plain note, and the rest of the vault syncs.
+TEST_F(VaultGuardsOnMoto, HardLinksToTheProgramsOwnFilesAreNeverUploaded) {
+  start("private-hard-links");
+  auto peer = device_at(root_.root() / "peer");
+  device_->write("notes/a.md", "a");
+  sync_ok(*device_);
+  device_->write(".velmora/sync.key", "the wrapped vault key");
+  device_->write(".velmora/sync-config.json", R"({"secret_key":"s"})");
+  for (const std::string name : {"sync.key", "device-id", "sync-config.json"})
+    fs::create_hard_link(vault_ / ".velmora" / name, vault_ / "notes" / (name + ".md"));
+  for (int pass = 0; pass < 2; ++pass) {
+    auto [result, err] = sync_with_stderr(*device_);
+    ASSERT_TRUE(result) << result.error().display();
+  }
+  std::set<std::string> remote_paths;
+  for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
+  EXPECT_EQ(remote_paths, (std::set<std::string>{".velmora/sync-config.json", "notes/a.md"}));
+  for (const auto& [key, _] : testing::bucket_objects(store())) {
+    if (!key.starts_with("content/")) continue;
+    auto sealed = get_object(store(), key);
+    ASSERT_TRUE(sealed) << sealed.error().display();
+    auto plain = decrypt_blob(key_, *sealed);
+    ASSERT_TRUE(plain) << key;
+    const std::string text(plain->begin(), plain->end());
+    EXPECT_EQ(text.find("the wrapped vault key"), std::string::npos);
+    EXPECT_EQ(text.find(*device_->read(".velmora/device-id")), std::string::npos);
+  }
+  sync_ok(*peer);
+  EXPECT_FALSE(fs::exists(peer->vault() / "notes/sync-config.json.md"));
+}
+
 // A `.velmora` that is a symbolic link to a folder elsewhere: the pass takes neither its lock nor any state file
 // through it, and says what is wrong and what to do; the folder it leads to is left exactly as it was, and so is
 // the bucket. A cloud reset does not remove files through it either.
