@@ -30,6 +30,9 @@ inline constexpr const char* kLinkOutsideVaultReason = "a symbolic link that lea
 // Why a link into `.velmora` is left alone: the program's files there travel under their own names or not at all
 // (this device's key, settings and state never).
 inline constexpr const char* kLinkIntoAppFolderReason = "a symbolic link that leads into the vault's .velmora folder";
+// Why a second name of one of the program's own files in `.velmora` (a hard link: the very same file) is left alone.
+inline constexpr const char* kHardLinkToAppFileReason =
+    "a hard link to one of the program's own files in the vault's .velmora folder";
 // Why what lies below a folder nested deeper than a vault path may go, or at a path longer than one may be, is
 // never synced (no other device would accept it).
 inline constexpr const char* kTooDeepReason = "a folder nested more than 256 levels deep cannot be synced";
@@ -74,8 +77,10 @@ struct LocalScan {
 // while the scan runs is never read through. A symbolic link is followed only inside the vault: one whose target
 // lies outside it (kLinkOutsideVaultReason) or in its `.velmora` folder (kLinkIntoAppFolderReason) is neither read
 // nor entered, and is reported in `unreadable`, as is a file or folder that cannot be listed, examined or read; the
-// scan goes on. Links that stay inside the vault elsewhere are scanned like the files they name. What lies deeper
-// or longer than a vault path may is reported in `unsyncable`.
+// scan goes on. Links that stay inside the vault elsewhere are scanned like the files they name. A file that is one
+// of the sync files of `.velmora` (`kSyncFiles`, as they stand when the scan starts) under another name, a hard link
+// to it, is not read either (kHardLinkToAppFileReason, in `unreadable`). What lies deeper or longer than a vault path
+// may is reported in `unsyncable`.
 //
 // A file whose relative path holds "\" or bytes that are not UTF-8 cannot be named the same way on every
 // device: it is skipped with one line on standard error naming it.

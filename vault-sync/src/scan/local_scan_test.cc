@@ -307,7 +307,10 @@ TEST(LocalScan, HardLinksToTheProgramsOwnFilesAreLeftOut) {
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{".velmora/sync-config.json", "notes/a.md"}));
   std::vector<std::string> unreadable;
-  for (const auto& item : scanned->unreadable) unreadable.push_back(item.path);
+  for (const auto& item : scanned->unreadable) {
+    EXPECT_EQ(item.reason, kHardLinkToAppFileReason) << item.path;
+    unreadable.push_back(item.path);
+  }
   std::sort(unreadable.begin(), unreadable.end());
   std::sort(links.begin(), links.end());
   EXPECT_EQ(unreadable, links);

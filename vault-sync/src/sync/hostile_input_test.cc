@@ -679,6 +679,11 @@ TEST_F(VaultGuardsOnMoto, HardLinksToTheProgramsOwnFilesAreNeverUploaded) {
   for (int pass = 0; pass < 2; ++pass) {
     auto [result, err] = sync_with_stderr(*device_);
     ASSERT_TRUE(result) << result.error().display();
+    for (const std::string name : {"sync.key", "device-id", "sync-config.json"})
+      EXPECT_NE(err.find("[scan] keeping the last synced state of what cannot be read: notes/" + name + ".md (" +
+                         kHardLinkToAppFileReason + ")\n"),
+                std::string::npos)
+          << name << "\n" << err;
   }
   std::set<std::string> remote_paths;
   for (const auto& [_, entry] : remote().files) remote_paths.insert(entry.path);
