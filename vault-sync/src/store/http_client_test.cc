@@ -1,12 +1,18 @@
 #include "store/http_client.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "support/connection_cutting_proxy.h"
@@ -172,6 +178,85 @@ TEST_F(HttpClientTest, ARequestWhoseReusedConnectionClosesUnansweredIsNotSentAga
     EXPECT_EQ(std::count_if(received.begin(), received.end(), [](const auto& r) { return r.method == "PUT"; }), 1);
     EXPECT_EQ(received.size(), 2u);
   }
+}
+
+// A server on loopback that takes a request's head at once and then its body a KiB at a time, fifty times a second,
+// however much the client sends, and never answers.
+class SlowBodyReader {
+ public:
+  SlowBodyReader() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("no loopback listener");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SlowBodyReader() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  // Whether `fd` has something to read within a tenth of a second.
+  static bool readable(int fd) {
+    pollfd look{fd, POLLIN, 0};
+    return ::poll(&look, 1, 100) > 0;
+  }
+  void serve() {
+    int connection = -1;
+    while (!stop_ && connection < 0)
+      if (readable(listener_)) connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    char buffer[1024];
+    while (!stop_ && connection >= 0) {
+      if (!readable(connection)) continue;
+      if (::recv(connection, buffer, sizeof buffer, 0) <= 0) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    if (connection >= 0) ::close(connection);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A server that takes an upload far slower than the deadline's pace (but never slowly enough for the stall rule)
+// holds it no longer than that pace allows for what it took, however large the body: the request ends at its
+// deadline, long before the watchdog's cancel.
+TEST(HttpClientDeadline, AnUploadTheServerTakesSlowlyEndsAtTheDeadlineWhateverItsSize) {
+  SlowBodyReader server;
+  HttpClient client({.connect_timeout = 2000ms,
+                     .low_speed_bytes = 1,
+                     .low_speed_time = 600s,
+                     .allow_plain_http = true,
+                     .ca_file = {},
+                     .no_proxy = true,
+                     .total_timeout = 0ms,
+                     .deadline_floor = 1s,
+                     .deadline_bytes_per_second = 4 * 1024 * 1024});
+  // Taken whole at the deadline's pace it would be given 33 seconds; the server takes 50 KiB a second of it.
+  const std::vector<std::uint8_t> body(128 << 20, 'x');
+  // The watchdog: what the deadline has not ended after 25 seconds, its cancel does.
+  CancelSignal watchdog;
+  std::atomic<bool> done{false};
+  std::thread stopper([&] {
+    for (int i = 0; i < 250 && !done; ++i) std::this_thread::sleep_for(100ms);
+    watchdog.cancel();
+  });
+  auto response = client.send({"PUT", server.endpoint() + "/bkt/k", {}, body}, watchdog);
+  done = true;
+  stopper.join();
+  ASSERT_FALSE(response.ok());
+  EXPECT_TRUE(response.error().display().starts_with("store: the request timed out after "))
+      << response.error().display();
 }
 
 // HTTPS against a loopback server whose self-signed certificate names only "localhost".
