@@ -150,12 +150,15 @@ int on_prerequest(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-// Called about once a second, and whenever bytes move: a cancelled request, or one past its deadline, ends.
-int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+// Called about once a second, and whenever bytes move: a cancelled request, or one past its deadline, ends. The
+// deadline grows with the bytes sent so far, not with the body's whole size: a server that takes a large upload
+// a byte at a time would otherwise hold it for as long as the body would take at the pace.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto& exchange = *static_cast<Exchange*>(user);
   if (exchange.cancel->cancelled()) return 1;
   if (exchange.deadline_floor.count() > 0) {
-    const std::uint64_t moved = exchange.upload.size() + static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0));
+    const std::uint64_t moved = static_cast<std::uint64_t>(std::max<curl_off_t>(sent, 0)) +
+                                static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0));
     const auto allowed = exchange.deadline_floor + std::chrono::milliseconds(moved / exchange.deadline_pace * 1000 +
                                                                              moved % exchange.deadline_pace * 1000 /
                                                                                  exchange.deadline_pace);

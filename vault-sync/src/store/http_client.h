@@ -101,7 +101,7 @@ struct HttpClientOptions {
   // once the status line has arrived). 0: no limit beyond the stall rule above.
   std::chrono::milliseconds total_timeout{0};
   // A deadline that grows with what the exchange moves: it ends `deadline_floor` after its start plus one second for
-  // every `deadline_bytes_per_second` bytes of its request body and of the answer's body received so far, with a
+  // every `deadline_bytes_per_second` bytes of its request body sent and of the answer's body received so far, with a
   // transport failure (or `transfer_error`) whose text is kDeadlineText. An exchange that keeps moving at that pace
   // on average meets it however large its body; one that drips fails after about the floor. 0: no deadline.
   std::chrono::milliseconds deadline_floor{0};

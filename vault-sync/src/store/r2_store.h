@@ -34,7 +34,7 @@ struct StoreOptions {
   // A request slower than one byte per second for this long fails with a transport failure.
   std::chrono::seconds stall_timeout{30};
   // Every request has a deadline, however its server paces its bytes: `deadline_floor` from its start, plus a second
-  // for every `deadline_bytes_per_second` bytes it sends or has received (so an upload or download of any size that
+  // for every `deadline_bytes_per_second` bytes it has sent or received (so an upload or download of any size that
   // moves at least that fast on average, 32 kbit/s, always meets it). Past it the request fails with SyncError::Store
   // "the request timed out after <n> seconds" (`kDeadlineText`).
   std::chrono::milliseconds deadline_floor{120'000};
