@@ -989,6 +989,45 @@ TEST(LinksSwappedInDuringPassesOnMoto, AFolderSwappedForALinkAfterTheScanIsNever
   }
 }
 
+// A file the pass settles a conflict of (a note it merges, a file it keeps both versions of) is replaced after the
+// scan by a second name of this device's key file (a hard link moved over it): the pass reads nothing of the key.
+// The path is held for that pass, and nothing of the key reaches the bucket or the other device.
+TEST(LinksSwappedInDuringPassesOnMoto, AFileReplacedAfterTheScanByAHardLinkToTheKeyIsNeverRead) {
+  namespace fs = std::filesystem;
+  const std::string kKeyText = "the wrapped vault key, never to be uploaded";
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"a note changed on both sides to merge", kNote},
+      {"a file changed on both sides to keep both of", "files/picture.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Devices devices("moto", 2);
+    SyncDevice& a = devices[0];
+    SyncDevice& b = devices[1];
+    a.write(c.path, kNoteText);
+    devices.converge();
+    a.write(c.path, "one, from a\ntwo\nthree\nfour");
+    b.write(c.path, "one\ntwo\nthree\nfour, from b");
+    ASSERT_TRUE(b.sync());
+    a.write(".velmora/sync.key", kKeyText);
+
+    auto held = pass_held_at(devices, a, HoldAt::FirstShardRead, [&] {
+      const fs::path second_name = a.vault() / "files/.key-link";
+      fs::create_directories(second_name.parent_path());
+      fs::create_hard_link(a.vault() / ".velmora/sync.key", second_name);
+      fs::rename(second_name, a.vault() / c.path);
+    });
+    ASSERT_TRUE(held) << held.error().display();
+    for (const std::string& text : stored_plaintexts(devices))
+      EXPECT_EQ(text.find(kKeyText), std::string::npos) << "the key reached the bucket";
+    ASSERT_TRUE(b.sync());
+    EXPECT_FALSE(holds_text(b, kKeyText));
+  }
+}
+
 // The connection that carries a shard's compare-and-swap write closes before any answer: the write is not sent
 // again on another connection (a copy could be answered as a lost race although the first was written); the pass
 // ends with a connection failure the interface recognises, changes no vault file, and the next pass converges.
