@@ -1,8 +1,5 @@
 #include "scan/local_scan.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -12,6 +9,7 @@
 #include "paths/vault_paths.h"
 #include "records/utf8.h"
 #include "scan/content_hash.h"
+#include "scan/sync_file_links.h"
 #include "state/sync_files.h"
 
 namespace vault_sync {
@@ -26,32 +24,6 @@ bool is_temporary(std::string_view relative) { return is_own_temporary_path(rela
 
 bool is_syncable_name(std::string_view relative) {
   return relative.find('\\') == std::string_view::npos && is_valid_utf8(relative);
-}
-
-// The sync files of `.velmora` that stand there as files of their own (not reached through a link), each with its
-// device and inode: a file of the vault with the same identity under another path is that file under a second name.
-struct OwnFile {
-  std::string_view path;
-  dev_t device;
-  ino_t inode;
-};
-
-std::vector<OwnFile> own_files_of(const VaultRoot& vault) {
-  std::vector<OwnFile> own;
-  for (const SyncFile& file : kSyncFiles) {
-    auto found = vault.find(file.path);
-    if (found && !found->through_link && S_ISREG(found->status.st_mode))
-      own.push_back({file.path, found->status.st_dev, found->status.st_ino});
-  }
-  return own;
-}
-
-bool is_second_name_of_own_file(const std::vector<OwnFile>& own, std::string_view relative,
-                                const struct stat& status) {
-  if (status.st_nlink < 2) return false;
-  return std::any_of(own.begin(), own.end(), [&](const OwnFile& file) {
-    return file.device == status.st_dev && file.inode == status.st_ino && file.path != relative;
-  });
 }
 
 std::uint64_t modification_second(UtcTime modified) {
@@ -87,7 +59,6 @@ Result<LocalScan> scan_local_files(const VaultRoot& vault, FileHashCache& cache,
   LocalScan out;
   // The files of the last scan, as the cache knows them: room for all of them at once, in the usual case.
   out.files.reserve(cache.entries.size());
-  const std::vector<OwnFile> own_files = own_files_of(vault);
   // Each file is looked at as the walk finds it, so a vault of many files never holds a list of every path beside
   // the scan's own entries.
   const auto scan_file = [&](const WalkedFile& file) {
@@ -104,7 +75,7 @@ Result<LocalScan> scan_local_files(const VaultRoot& vault, FileHashCache& cache,
                    to_valid_utf8(relative).c_str());
       return;
     }
-    if (is_second_name_of_own_file(own_files, relative, file.status)) {
+    if (is_hard_link_to_sync_file(vault, relative, file.status)) {
       out.unreadable.push_back({relative, kHardLinkToAppFileReason});
       return;
     }

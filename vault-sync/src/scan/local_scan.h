@@ -78,9 +78,9 @@ struct LocalScan {
 // lies outside it (kLinkOutsideVaultReason) or in its `.velmora` folder (kLinkIntoAppFolderReason) is neither read
 // nor entered, and is reported in `unreadable`, as is a file or folder that cannot be listed, examined or read; the
 // scan goes on. Links that stay inside the vault elsewhere are scanned like the files they name. A file that is one
-// of the sync files of `.velmora` (`kSyncFiles`, as they stand when the scan starts) under another name, a hard link
-// to it, is not read either (kHardLinkToAppFileReason, in `unreadable`). What lies deeper or longer than a vault path
-// may is reported in `unsyncable`.
+// of the sync files of `.velmora` under another name (`is_hard_link_to_sync_file`) is not read either
+// (kHardLinkToAppFileReason, in `unreadable`). What lies deeper or longer than a vault path may is reported in
+// `unsyncable`.
 //
 // A file whose relative path holds "\" or bytes that are not UTF-8 cannot be named the same way on every
 // device: it is skipped with one line on standard error naming it.

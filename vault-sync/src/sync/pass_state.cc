@@ -8,6 +8,7 @@
 #include "manifest/shard_index.h"
 #include "paths/vault_paths.h"
 #include "records/quoted_text.h"
+#include "scan/sync_file_links.h"
 #include "store/content_transfers.h"
 #include "sync/conflict_copy_name.h"
 
@@ -31,6 +32,7 @@ Result<std::optional<VaultEntry>> PassState::find_vault_file(const std::string& 
     return std::optional<VaultEntry>();
   }
   if (!S_ISREG(found->status.st_mode)) return std::optional<VaultEntry>();
+  if (is_hard_link_to_sync_file(*vault_root, found->place, found->status)) return std::optional<VaultEntry>();
   return std::optional<VaultEntry>(std::move(*found));
 }
 

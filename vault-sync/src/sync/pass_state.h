@@ -154,7 +154,8 @@ struct PassState {
   // The vault file `vault_path` ("/" form) as it is now, read as the scan reads: reached from the vault root without
   // letting a link lead out of the vault or into `.velmora`, examined, and read from what was examined. None when
   // no readable file of the vault stands there any more (gone; now a folder or something else that is not a file;
-  // now a link out of the vault or into `.velmora`): what became of it is the next pass's to find. Failure:
+  // now a link out of the vault or into `.velmora`, or a hard link to one of its sync files,
+  // `is_hard_link_to_sync_file`): what became of it is the next pass's to find. Failure:
   // SyncError::Io "<system text> (path: <vault_path>)" of a file that cannot be opened or read. Safe from several
   // threads at once.
   Result<std::optional<std::string>> read_vault_file(const std::string& vault_path) const;
