@@ -1028,6 +1028,35 @@ TEST(LinksSwappedInDuringPassesOnMoto, AFileReplacedAfterTheScanByAHardLinkToThe
   }
 }
 
+// The vault's `.velmora` folder is swapped for a link to a folder outside the vault while a pass runs (after the
+// lock and the scan): the pass writes none of its state files through the link, so the folder outside stays as it
+// was. Once the folder is back, the next passes converge.
+TEST(LinksSwappedInDuringPassesOnMoto, AVelmoraSwappedForALinkDuringAPassIsNeverWrittenThrough) {
+  namespace fs = std::filesystem;
+  Devices devices("moto", 2);
+  SyncDevice& a = devices[0];
+  a.write(kNote, kNoteText);
+  devices.converge();
+  a.write("notes/new.md", "a new note");
+  testing::TempVault outside;
+  outside.write("folder/keep.txt", "someone else's file");
+
+  auto held = pass_held_at(devices, a, HoldAt::FirstShardRead, [&] {
+    fs::rename(a.vault() / ".velmora", a.vault() / "moved-away");
+    fs::create_directory_symlink(outside.path("folder"), a.vault() / ".velmora");
+  });
+  std::set<std::string> outside_files;
+  for (const auto& item : fs::recursive_directory_iterator(outside.path("folder")))
+    outside_files.insert(item.path().filename().string());
+  EXPECT_EQ(outside_files, (std::set<std::string>{"keep.txt"}))
+      << (held ? std::string("the pass ended well") : held.error().display());
+
+  fs::remove(a.vault() / ".velmora");
+  fs::rename(a.vault() / "moved-away", a.vault() / ".velmora");
+  devices.converge();
+  EXPECT_EQ(devices[1].read("notes/new.md"), "a new note");
+}
+
 // The connection that carries a shard's compare-and-swap write closes before any answer: the write is not sent
 // again on another connection (a copy could be answered as a lost race although the first was written); the pass
 // ends with a connection failure the interface recognises, changes no vault file, and the next pass converges.
