@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "local/folder_below.h"
 #include "local/unique_fd.h"
 #include "local/vault_root.h"
 #include "local/vault_walk.h"
@@ -91,6 +92,40 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// Writes the file `name` in the open folder `folder` through a temporary file beside it that is flushed and renamed
+// over it (`write_local_file_atomic`); `shown` is the path its errors name.
+Result<void> write_atomic_in(int folder, const std::string& name, const fs::path& shown,
+                             const std::function<void(const TextPieces&)>& write_text, mode_t mode) {
+  const std::string temp = own_temporary_name(name);
+  UniqueFd fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!fd.valid()) return io_error_with_path(last_error(), shown);
+  const auto fail = [&](std::error_code ec) {
+    fd.reset();
+    ::unlinkat(folder, temp.c_str(), 0);
+    return Result<void>(io_error_with_path(ec, shown));
+  };
+  // The first failed piece is remembered and the rest of the text is passed over.
+  std::error_code write_error;
+  write_text([&](std::string_view piece) {
+    if (!write_error && !write_all(fd.get(), piece)) write_error = last_error();
+  });
+  if (write_error) return fail(write_error);
+  if (::fsync(fd.get()) != 0) return fail(last_error());
+  if (fd.reset() != 0) {
+    const std::error_code ec = last_error();
+    ::unlinkat(folder, temp.c_str(), 0);
+    return io_error_with_path(ec, shown);
+  }
+  if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+    const std::error_code ec = last_error();
+    ::unlinkat(folder, temp.c_str(), 0);
+    return io_error_with_path(ec, shown);
+  }
+  // Make the rename itself durable; a failure here leaves the new content in place, so it is not reported.
+  ::fsync(folder);
+  return {};
 }
 
 }  // namespace
@@ -181,35 +216,37 @@ Result<void> write_local_file_atomic(const fs::path& path, std::string_view byte
 Result<void> write_local_file_atomic(const fs::path& path, const std::function<void(const TextPieces&)>& write_text,
                                      mode_t mode) {
   if (auto parent = create_parent(path); !parent.ok()) return parent;
-  const fs::path temp = path.parent_path() / own_temporary_name(path.filename().string());
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (!fd.valid()) return io_error_with_path(last_error(), path);
-  const auto fail = [&](std::error_code ec) {
-    fd.reset();
-    ::unlink(temp.c_str());
-    return Result<void>(io_error_with_path(ec, path));
-  };
-  // The first failed piece is remembered and the rest of the text is passed over.
-  std::error_code write_error;
-  write_text([&](std::string_view piece) {
-    if (!write_error && !write_all(fd.get(), piece)) write_error = last_error();
-  });
-  if (write_error) return fail(write_error);
-  if (::fsync(fd.get()) != 0) return fail(last_error());
-  if (fd.reset() != 0) {
-    const std::error_code ec = last_error();
-    ::unlink(temp.c_str());
-    return io_error_with_path(ec, path);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::error_code ec = last_error();
-    ::unlink(temp.c_str());
-    return io_error_with_path(ec, path);
-  }
-  // Make the rename itself durable; a failure here leaves the new content in place, so it is not reported.
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
+  const fs::path folder_path = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  UniqueFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return io_error_with_path(last_error(), path);
+  return write_atomic_in(folder.get(), path.filename().string(), path, write_text, mode);
+}
+
+Result<void> write_file_below_atomic(const fs::path& folder, const fs::path& relative, std::string_view bytes,
+                                     mode_t mode) {
+  return write_file_below_atomic(folder, relative, [&](const TextPieces& emit) { emit(bytes); }, mode);
+}
+
+Result<void> write_file_below_atomic(const fs::path& folder, const fs::path& relative,
+                                     const std::function<void(const TextPieces&)>& write_text, mode_t mode) {
+  const fs::path shown = folder / relative;
+  std::error_code made;
+  fs::create_directories(folder, made);
+  if (made) return io_error_with_path(made, folder);
+  UniqueFd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.valid()) return io_error_with_path(last_error(), shown);
+  auto parent = open_folder_below(root.get(), relative.parent_path(), true);
+  if (!parent) return io_error_with_path(parent.error(), shown);
+  return write_atomic_in(parent->get(), relative.filename().string(), shown, write_text, mode);
+}
+
+Result<void> remove_file_below(const fs::path& folder, const fs::path& relative) {
+  const fs::path shown = folder / relative;
+  UniqueFd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.valid()) return io_error_with_path(last_error(), shown);
+  auto parent = open_folder_below(root.get(), relative.parent_path(), false);
+  if (!parent) return io_error_with_path(parent.error(), shown);
+  if (::unlinkat(parent->get(), relative.filename().c_str(), 0) != 0) return io_error_with_path(last_error(), shown);
   return {};
 }
 

@@ -92,6 +92,19 @@ Result<void> write_local_file_atomic(const std::filesystem::path& path, std::str
 Result<void> write_local_file_atomic(const std::filesystem::path& path,
                                      const std::function<void(const TextPieces&)>& write_text, mode_t mode = 0666);
 
+// The same for the file `relative` (plain names, "/" separated) below the folder `folder` (made when missing; its own
+// path is followed as given): each folder below it is opened without following a link (missing ones made), so a
+// folder on the way that is, or was swapped for, a symbolic link is refused, never written through (ELOOP, "Too many
+// levels of symbolic links (path: <folder>/<relative>)"). The way the sync side writes its own files in `.velmora`.
+Result<void> write_file_below_atomic(const std::filesystem::path& folder, const std::filesystem::path& relative,
+                                     std::string_view bytes, mode_t mode = 0666);
+Result<void> write_file_below_atomic(const std::filesystem::path& folder, const std::filesystem::path& relative,
+                                     const std::function<void(const TextPieces&)>& write_text, mode_t mode = 0666);
+
+// Deletes the file `relative` below `folder`, reaching its folder in the same way (a link on the way is ELOOP).
+// Failures as for `remove_local_file`.
+Result<void> remove_file_below(const std::filesystem::path& folder, const std::filesystem::path& relative);
+
 // Deletes the file. Any failure, a missing file included (kind not found), is "<system text> (path: <path>)".
 Result<void> remove_local_file(const std::filesystem::path& path);
 

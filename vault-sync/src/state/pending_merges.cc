@@ -81,11 +81,11 @@ PendingMerges load_pending_merges(const std::filesystem::path& vault) {
 }
 
 Result<void> save_pending_merges(const PendingMerges& pending, const std::filesystem::path& vault) {
-  return write_local_file_atomic(vault / kPendingMergesFile, serialize_pending_merges(pending));
+  return write_file_below_atomic(vault, kPendingMergesFile, serialize_pending_merges(pending));
 }
 
 Result<void> clear_pending_merges(const std::filesystem::path& vault) {
-  auto removed = remove_local_file(vault / kPendingMergesFile);
+  auto removed = remove_file_below(vault, kPendingMergesFile);
   if (!removed && removed.error().is_io_not_found()) return {};
   return removed;
 }

@@ -51,6 +51,7 @@ Result<PendingMerges, std::string> pending_merges_from_json(std::string_view tex
 PendingMerges load_pending_merges(const std::filesystem::path& vault);
 // Replaces the file through a temporary file that is flushed to disk before it is renamed into place, so the record
 // survives a crash right after this returns. Failure: SyncError::Io naming the file; the earlier file is unchanged.
+// Like the removal below, it never goes through a `.velmora` that is a link (`write_file_below_atomic`).
 Result<void> save_pending_merges(const PendingMerges& pending, const std::filesystem::path& vault);
 // Removes the file; a missing file is no error. Failure: SyncError::Io naming the file.
 Result<void> clear_pending_merges(const std::filesystem::path& vault);

@@ -38,7 +38,7 @@ Result<std::string> load_or_create_device_id(const fs::path& vault) {
     return std::string(trim_unicode_space(text));
   }
   std::string id = new_uuid_v4();
-  if (auto written = write_local_file_atomic(path, id); !written.ok()) return std::move(written).error();
+  if (auto written = write_file_below_atomic(vault, kDeviceIdFile, id); !written.ok()) return std::move(written).error();
   return id;
 }
 
@@ -50,7 +50,7 @@ Result<SyncState> load_sync_state(const fs::path& vault) {
 }
 
 Result<void> save_sync_state(const fs::path& vault, const SyncState& state) {
-  return write_local_file_atomic(vault / kSyncStateFile,
+  return write_file_below_atomic(vault, kSyncStateFile,
                                  [&](const TextPieces& emit) { write_sync_state(state, emit); });
 }
 
@@ -61,7 +61,7 @@ Result<FileHashCache> load_hash_cache(const fs::path& vault) {
 }
 
 Result<void> save_hash_cache(const FileHashCache& cache, const fs::path& vault) {
-  return write_local_file_atomic(vault / kHashCacheFile,
+  return write_file_below_atomic(vault, kHashCacheFile,
                                  [&](const TextPieces& emit) { write_file_hash_cache(cache, emit); });
 }
 
@@ -72,7 +72,7 @@ Result<ChangeJournal> load_change_journal(const fs::path& vault) {
 }
 
 Result<void> save_change_journal(const ChangeJournal& journal, const fs::path& vault) {
-  return write_local_file_atomic(vault / kChangeJournalFile, serialize_change_journal(journal));
+  return write_file_below_atomic(vault, kChangeJournalFile, serialize_change_journal(journal));
 }
 
 Result<SessionQueue> load_session_queue(const fs::path& vault) {
@@ -86,7 +86,7 @@ Result<SessionQueue> load_session_queue(const fs::path& vault) {
 }
 
 Result<void> save_session_queue(const SessionQueue& queue, const fs::path& vault) {
-  return write_local_file_atomic(vault / kSessionQueueFile, serialize_session_queue(queue));
+  return write_file_below_atomic(vault, kSessionQueueFile, serialize_session_queue(queue));
 }
 
 }  // namespace vault_sync

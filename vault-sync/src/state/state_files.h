@@ -1,8 +1,10 @@
 #pragma once
 // The sync state files in the vault's `.velmora` folder: loading (with the rules for missing, empty and broken
 // files) and saving. Saves go through a temporary file renamed over the target, so a crash leaves the old or
-// the new file, never a truncated one. Blocking calls on the caller's thread; callers serialise access to one
-// vault (a sync pass runs under the sync lock).
+// the new file, never a truncated one; they reach `.velmora` from the vault without following a link
+// (`write_file_below_atomic`), so a `.velmora` swapped for a link to a folder elsewhere is refused, never written
+// through ("Too many levels of symbolic links (path: …)"). Blocking calls on the caller's thread; callers
+// serialise access to one vault (a sync pass runs under the sync lock).
 
 #include <filesystem>
 #include <string>
