@@ -5,6 +5,7 @@
 #include <set>
 
 #include "records/utc_time.h"
+#include "records/utf8.h"
 
 namespace vault_sync {
 namespace {
@@ -54,6 +55,41 @@ TEST(ConflictCopyName, TheOriginalIsReadBackFromACopysNameOnly) {
         "notes/a (conflict, , 2025-01-02).md", "notes/a (conflict, x, 2025-01-02, ).md", "notes/a (conflict, x, 2025-01-02)x",
         "notes/a (conflict, x, 2025-01-02).", " (conflict, x, 2025-01-02).md", "notes/a (conflict, x, 2025-01-02, 2b).md"})
     EXPECT_EQ(original_of_conflict_copy(other), std::nullopt) << other;
+}
+
+// A file name near the longest one a folder takes (long in bytes, as a name of 64 CJK characters is) gets a copy
+// whose stem is cut, at a character boundary, so that the copy's name fits too, numbered or not; the label, the
+// date and the extension stay whole.
+TEST(ConflictCopyName, TheCopyOfALongNameIsCutToFitAFileName) {
+  std::string cjk;
+  for (int i = 0; i < 64; ++i) cjk += "\xe6\x96\x87";  // 192 bytes
+  const std::string uuid = "3f2b8c1e-9d4a-4b7e-8f00-0123456789ab";
+  const struct {
+    std::string path, label;
+  } cases[] = {
+      {"files/" + cjk + ".bin", uuid},
+      {"files/" + std::string(250, 'n') + ".pdf", uuid},
+      {"files/" + std::string(180, 'n') + ".pdf", std::string(64, 'x')},
+      {std::string(255, 'r'), uuid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 40));
+    const std::string folder = c.path.substr(0, c.path.rfind('/') + 1);
+    const std::string stem_start = c.path.substr(folder.size(), 12);
+    const std::string label_part = " (conflict, " + c.label + ", " + format_utc_date(UtcTime::now());
+    std::set<std::string> taken;
+    for (int round = 0; round < 3; ++round) {
+      const std::string copy =
+          unique_conflict_copy_path(c.path, c.label, [&](const std::string& p) { return taken.contains(p); });
+      ASSERT_FALSE(copy.empty()) << "round " << round;
+      const std::string name = copy.substr(folder.size());
+      EXPECT_TRUE(copy.starts_with(folder + stem_start)) << copy;
+      EXPECT_LE(name.size(), 255u) << copy;
+      EXPECT_NE(name.find(label_part), std::string::npos) << copy;
+      EXPECT_TRUE(is_valid_utf8(copy)) << copy;
+      EXPECT_TRUE(taken.insert(copy).second) << "a taken name again: " << copy;
+    }
+  }
 }
 
 }  // namespace

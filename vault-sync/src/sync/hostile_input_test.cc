@@ -505,6 +505,31 @@ TEST_F(VaultGuardsOnMoto, ARemoteFileWhereSomethingElseStandsIsHeldAndReportedNe
   }
 }
 
+// A file whose name is long in bytes (64 CJK characters), changed on two devices: the pass keeps both versions, the
+// other device's in a copy whose name is cut to fit a file name, and every device ends with both.
+TEST_F(VaultGuardsOnMoto, AFileWithALongNameChangedOnTwoDevicesGetsACopyThatFits) {
+  start("long-name-conflict");
+  auto peer = device_at(root_.root() / "peer");
+  std::string name;
+  for (int i = 0; i < 64; ++i) name += "\xe6\x96\x87";
+  const std::string path = "files/" + name + ".bin";
+  device_->write(path, "first");
+  sync_ok(*device_);
+  sync_ok(*peer);
+  device_->write(path, "this device's");
+  peer->write(path, "the peer's");
+  sync_ok(*peer);
+  auto result = device_->sync();
+  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_EQ(result->conflicts.size(), 1u);
+  const std::string copy = result->conflicts[0].copy;
+  EXPECT_LE(fs::path(copy).filename().string().size(), kMaxPathComponentBytes) << copy;
+  EXPECT_EQ(device_->read(path), "this device's");
+  EXPECT_EQ(device_->read(copy), "the peer's");
+  sync_ok(*peer);
+  EXPECT_EQ(peer->files(), device_->files());
+}
+
 // A conflict copy holds another device's version of a file: it is as private as the file it stands beside.
 TEST_F(VaultGuardsOnMoto, AConflictCopyTakesItsOriginalsMode) {
   start("copy-mode");
