@@ -29,6 +29,26 @@ std::string numbered(const std::string& copy_path, unsigned n) {
   return copy_path.substr(0, close) + ", " + std::to_string(n) + copy_path.substr(close);
 }
 
+// The copy path of `path` for the sanitised `label`, its stem cut at a character boundary as far as needed for the
+// copy's file name to leave `room` bytes free within the longest file name: a name near that length (in bytes, as
+// a name of CJK characters soon is) would otherwise have no copy at all. Empty when even the stem's first character
+// is too much.
+std::string copy_path_leaving(const std::string& path, const std::string& label, std::size_t room) {
+  std::string copy = slash_form(std::string_view(conflict_copy_path(path, label)));
+  const std::size_t name_size = copy.size() - folder_of(copy).size();
+  if (name_size + room <= kMaxPathComponentBytes) return copy;
+  const std::size_t excess = name_size + room - kMaxPathComponentBytes;
+  const std::string folder = folder_of(path);
+  const std::string name = path.substr(folder.size());
+  const std::size_t dot = name.rfind('.');
+  const std::size_t stem_end = dot != std::string::npos && dot != 0 ? dot : name.size();
+  if (excess >= stem_end) return std::string();
+  std::size_t keep = stem_end - excess;
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  if (keep == 0) return std::string();
+  return slash_form(std::string_view(conflict_copy_path(folder + name.substr(0, keep) + name.substr(stem_end), label)));
+}
+
 }  // namespace
 
 std::string sanitize_conflict_label(const std::string& label) {
@@ -42,12 +62,17 @@ std::string sanitize_conflict_label(const std::string& label) {
 
 std::string unique_conflict_copy_path(const std::string& path, const std::string& label,
                                       const std::function<bool(const std::string&)>& taken) {
-  const std::string first = slash_form(std::string_view(conflict_copy_path(path, sanitize_conflict_label(label))));
-  if (!is_safe_relative_path(first) || folder_of(first) != folder_of(path)) return std::string();
+  const std::string clean = sanitize_conflict_label(label);
+  const auto safe = [&](const std::string& candidate) {
+    return is_safe_relative_path(candidate) && folder_of(candidate) == folder_of(path);
+  };
+  const std::string first = copy_path_leaving(path, clean, 0);
+  if (!safe(first)) return std::string();
   if (!taken(first)) return first;
   for (unsigned n = 2; n < 100000; ++n) {
-    const std::string candidate = numbered(first, n);
-    if (candidate.empty()) return candidate;
+    const std::string suffix = ", " + std::to_string(n);
+    const std::string candidate = numbered(copy_path_leaving(path, clean, suffix.size()), n);
+    if (!safe(candidate)) return std::string();
     if (!taken(candidate)) return candidate;
   }
   return std::string();
