@@ -64,6 +64,8 @@ TEST(ConflictCopyName, TheCopyOfALongNameIsCutToFitAFileName) {
   std::string cjk;
   for (int i = 0; i < 64; ++i) cjk += "\xe6\x96\x87";  // 192 bytes
   const std::string uuid = "3f2b8c1e-9d4a-4b7e-8f00-0123456789ab";
+  std::string deep_folder;  // 3936 bytes
+  for (int i = 0; i < 16; ++i) deep_folder += std::string(245, static_cast<char>('a' + i)) + "/";
   const struct {
     std::string path, label;
   } cases[] = {
@@ -71,6 +73,8 @@ TEST(ConflictCopyName, TheCopyOfALongNameIsCutToFitAFileName) {
       {"files/" + std::string(250, 'n') + ".pdf", uuid},
       {"files/" + std::string(180, 'n') + ".pdf", std::string(64, 'x')},
       {std::string(255, 'r'), uuid},
+      // A path near the longest a vault path may be: the copy's path must fit as well.
+      {deep_folder + std::string(150, 'n') + ".md", uuid},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 40));
@@ -85,6 +89,7 @@ TEST(ConflictCopyName, TheCopyOfALongNameIsCutToFitAFileName) {
       const std::string name = copy.substr(folder.size());
       EXPECT_TRUE(copy.starts_with(folder + stem_start)) << copy;
       EXPECT_LE(name.size(), 255u) << copy;
+      EXPECT_LE(copy.size(), 4096u) << copy;
       EXPECT_NE(name.find(label_part), std::string::npos) << copy;
       EXPECT_TRUE(is_valid_utf8(copy)) << copy;
       EXPECT_TRUE(taken.insert(copy).second) << "a taken name again: " << copy;
