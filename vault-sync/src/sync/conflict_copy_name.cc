@@ -1,5 +1,7 @@
 #include "sync/conflict_copy_name.h"
 
+#include <algorithm>
+
 #include "paths/conflict_copy_path.h"
 #include "paths/vault_paths.h"
 
@@ -30,14 +32,16 @@ std::string numbered(const std::string& copy_path, unsigned n) {
 }
 
 // The copy path of `path` for the sanitised `label`, its stem cut at a character boundary as far as needed for the
-// copy's file name to leave `room` bytes free within the longest file name: a name near that length (in bytes, as
-// a name of CJK characters soon is) would otherwise have no copy at all. Empty when even the stem's first character
-// is too much.
+// copy's file name, and its whole path, to leave `room` bytes free within the longest file name and vault path: a
+// name or path near that length (in bytes, as a name of CJK characters soon is) would otherwise have no copy at
+// all. Empty when even the stem's first character is too much.
 std::string copy_path_leaving(const std::string& path, const std::string& label, std::size_t room) {
   std::string copy = slash_form(std::string_view(conflict_copy_path(path, label)));
   const std::size_t name_size = copy.size() - folder_of(copy).size();
-  if (name_size + room <= kMaxPathComponentBytes) return copy;
-  const std::size_t excess = name_size + room - kMaxPathComponentBytes;
+  std::size_t excess = 0;
+  if (name_size + room > kMaxPathComponentBytes) excess = name_size + room - kMaxPathComponentBytes;
+  if (copy.size() + room > kMaxVaultPathBytes) excess = std::max(excess, copy.size() + room - kMaxVaultPathBytes);
+  if (excess == 0) return copy;
   const std::string folder = folder_of(path);
   const std::string name = path.substr(folder.size());
   const std::size_t dot = name.rfind('.');

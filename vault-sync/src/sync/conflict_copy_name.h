@@ -15,7 +15,7 @@ std::string sanitize_conflict_label(const std::string& label);
 
 // The copy path of `path` for the remote device `label`: "stem (conflict, label, YYYY-MM-DD).ext" in the same
 // folder; while `taken` answers yes for a candidate, ", 2", ", 3", ... is added inside the parentheses after the
-// date. The label is sanitised here. Where the copy's file name would be longer than a file name may be, the stem
+// date. The label is sanitised here. Where the copy's file name or path would be longer than one may be, the stem
 // is cut (at a character boundary) so that it fits. Returns the empty text when no safe name in the original's
 // folder results (a path near the longest a vault path may be, an extension that leaves no room for the rest).
 std::string unique_conflict_copy_path(const std::string& path, const std::string& label,
