@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "local/local_files.h"
 #include "support/temp_vault.h"
+#include "support/time_bound.h"
 
 namespace vault_sync {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // What a vault path leads to: the place it names after every link ("" for the root), or why it leads nowhere.
 TEST(VaultRoot, FollowsLinksOnlyInsideTheVaultAndNeverIntoItsGuardedFolder) {
@@ -88,6 +91,34 @@ TEST(VaultRoot, FollowsLinksOnlyInsideTheVaultAndNeverIntoItsGuardedFolder) {
     EXPECT_FALSE(S_ISLNK(found->status.st_mode));
     EXPECT_EQ(found->through_link, std::string(c.path) != c.place);
   }
+}
+
+// Links whose targets go deep into the vault and all the way back ("d/d/…/../../…", as long as a target may be),
+// chained as far as links may be: each ".." costs one step, not a walk from the root again, so resolving them takes
+// a moment, not minutes (and a vault of such links never holds a scan for hours).
+TEST(VaultRoot, AChainOfLinksThatGoDeepAndBackResolvesInAMoment) {
+  testing::TempVault dir;
+  const fs::path vault = dir.root() / "vault";
+  dir.write("vault/end.md", "the end of the chain");
+  constexpr int kLevels = 800;
+  testing::make_nested_folders(vault, kLevels);
+  std::string there_and_back;
+  for (int i = 0; i < kLevels; ++i) there_and_back += "d/";
+  for (int i = 0; i < kLevels; ++i) there_and_back += "../";
+  constexpr int kLinks = 39;
+  for (int i = 0; i < kLinks; ++i) {
+    const std::string next = i + 1 < kLinks ? "l" + std::to_string(i + 1) : "end.md";
+    fs::create_symlink(there_and_back + next, vault / ("l" + std::to_string(i)));
+  }
+  auto root = VaultRoot::open(vault, ".velmora");
+  ASSERT_TRUE(root);
+  const auto start = std::chrono::steady_clock::now();
+  auto found = root->find("l0");
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(found) << found.error().kind << " " << found.error().error.message();
+  EXPECT_EQ(found->place, "end.md");
+  // About 60,000 steps: a small fraction of a second on a quiet machine.
+  EXPECT_TRUE(testing::took_less_than("a chain of 39 links 800 folders deep and back", took, 5s));
 }
 
 TEST(VaultRoot, ReadsOnlyTheRegularFileItFoundNeverWaitingOnAPipe) {
