@@ -78,9 +78,10 @@ Result<VaultRoot, std::error_code> VaultRoot::open(const fs::path& vault, std::s
 Result<VaultEntry, VaultRefusal> VaultRoot::find(std::string_view relative) const {
   std::deque<std::string> pending;
   for (std::string& part : components_of(relative)) pending.push_back(std::move(part));
-  // Where the way stands: the names below the root (never links), and what the last of them is, open O_PATH
-  // (none at the root itself). Only this one descriptor is held, however deep the way.
+  // Where the way stands: the names below the root (never links), the device and inode of each, and what the last
+  // of them is, open O_PATH (none at the root itself). Only this one descriptor is held, however deep the way.
   std::vector<std::string> place;
+  std::vector<std::pair<dev_t, ino_t>> identities;
   UniqueFd here;
   bool at_folder = true;
   // While a link's target runs outside the root: where it is, as absolute components. Nothing is opened there: it
@@ -94,14 +95,25 @@ Result<VaultEntry, VaultRefusal> VaultRoot::find(std::string_view relative) cons
       if (*outside != spelling) continue;
       outside.reset();
       place.clear();
+      identities.clear();
       here.reset();
       at_folder = true;
       return;
     }
   };
-  // After "..": the folder above, opened again from the root along the names of the way (each a folder, not
-  // followed if it became a link meanwhile).
+  // After "..": the folder above. Its ".." is taken when that is still the folder the way came through (the same
+  // device and inode): one step, however deep the way. Else it is opened again from the root along the names of
+  // the way (each a folder, not followed if it became a link meanwhile).
   const auto reopen_place = [&]() -> std::optional<VaultRefusal> {
+    if (!place.empty() && here.valid()) {
+      UniqueFd above(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      struct stat status;
+      if (above.valid() && ::fstat(above.get(), &status) == 0 && status.st_dev == identities.back().first &&
+          status.st_ino == identities.back().second) {
+        here = std::move(above);
+        return std::nullopt;
+      }
+    }
     here.reset();
     for (const std::string& name : place) {
       UniqueFd next(::openat(here.valid() ? here.get() : fd_.get(), name.c_str(),
@@ -131,6 +143,7 @@ Result<VaultEntry, VaultRefusal> VaultRoot::find(std::string_view relative) cons
     if (name == "..") {
       if (!place.empty()) {
         place.pop_back();
+        identities.pop_back();
         if (auto refused = reopen_place()) return *refused;
       } else if (!spellings_.front().empty()) {
         outside.emplace(spellings_.front().begin(), spellings_.front().end() - 1);
@@ -163,6 +176,7 @@ Result<VaultEntry, VaultRefusal> VaultRoot::find(std::string_view relative) cons
     at_folder = S_ISDIR(status.st_mode);
     here = std::move(next);
     place.push_back(std::move(name));
+    identities.emplace_back(status.st_dev, status.st_ino);
   }
   if (outside) return refusal(VaultRefusal::Outside, EXDEV);
   if (through_link && !guarded_.empty() && !place.empty() && place.front() == guarded_)
