@@ -23,6 +23,7 @@ std::string unique_conflict_copy_path(const std::string& path, const std::string
 
 // The path of the file whose conflict copy `path` is, read back from its name ("stem (conflict, label, YYYY-MM-DD)"
 // with ", n" when numbered, then ".ext" when there is one): "stem.ext" in the same folder. None for any other name.
+// For a copy whose stem was cut to fit, that is the cut stem's name, which names no file.
 std::optional<std::string> original_of_conflict_copy(std::string_view path);
 
 }  // namespace vault_sync
