@@ -277,6 +277,43 @@ TEST_P(SyncScenario, AFolderWhereASyncedFileGoesIsHeldWholeUntilTheUserMovesIt) 
   }
 }
 
+// A peer turns a synced folder into a file of the same name, or a synced file into a folder: a plain remote change
+// of files that hold nothing of this device's own. Every other device takes it in one pass, with nothing held: the
+// files the peer removed go, and the new file or folder takes their place.
+TEST_P(SyncScenario, APathAPeerTurnedFromFolderToFileOrBackTravelsInOnePass) {
+  struct Case {
+    const char* what;
+    std::string path;  // the path that changes from one kind to the other
+    std::map<std::string, std::string> before, after;
+  };
+  const Case cases[] = {
+      {"a folder becomes a file", "notes/x.md",
+       {{"notes/x.md/y.txt", "synced inside"}, {"notes/x.md/deep/z.txt", "synced deeper"}},
+       {{"notes/x.md", "now a file"}}},
+      {"a file becomes a folder", "ideas/x.md", {{"ideas/x.md", "a file"}},
+       {{"ideas/x.md/y.txt", "now inside a folder"}}},
+  };
+  SyncDevice& peer = add_device("peer");
+  SyncDevice& mine = add_device("mine");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [path, text] : c.before) peer.write(path, text);
+    converge();
+    std::filesystem::remove_all(peer.vault() / c.path);
+    for (const auto& [path, text] : c.after) peer.write(path, text);
+    sync_ok(peer);
+
+    auto result = mine.sync();
+    ASSERT_TRUE(result) << result.error().display();
+    for (const HeldPathRecord& held : result->held) ADD_FAILURE() << "held " << held.path << ": " << held.error;
+    EXPECT_EQ(result->downloaded, 1u);
+    EXPECT_EQ(result->deleted_local, c.before.size());
+    EXPECT_EQ(mine.files(), peer.files());
+    for (const auto& [path, text] : c.after) EXPECT_EQ(mine.read(path), text);
+    expect_converged();
+  }
+}
+
 // A bucket that lists a file and files below its path (as a client left it that uploaded what lay below a path it
 // held, or two devices that made the path a file and a folder at once): every device keeps the file where it is and
 // brings the files below it to a free name beside it, a new device on its first pass too. No pass fails, nothing is
