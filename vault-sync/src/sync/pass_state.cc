@@ -211,6 +211,10 @@ Result<std::optional<std::string>> PassState::destination_of(const std::string& 
   if (!opened) return std::move(opened).error();
   auto obstacle = (*opened)->obstacle_to(vault_path);
   if (!obstacle) return std::move(obstacle).error();
+  // What the plan removes here goes before the file is written.
+  if ((obstacle->kind == WriteObstacle::Folder || obstacle->kind == WriteObstacle::NotAFolder) &&
+      cleared_ways.contains(obstacle->at.generic_string()))
+    return std::optional<std::string>(vault_path);
   // A file above the path that the bucket lists as a file too.
   std::string file_above;
   if (obstacle->kind == WriteObstacle::NotAFolder && first_new_key_at(obstacle->at.generic_string()) != nullptr) {

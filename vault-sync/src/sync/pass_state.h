@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,9 @@ struct PassState {
   // Remote paths the plan writes whose folder is a file that the plan writes too (the bucket lists both): path ->
   // that file. Each such entry is stale and moves aside where it is written (`destination_of`).
   std::unordered_map<std::string, std::string> below_written_files;
+  // What stands in the way of a remote file that the plan removes here (`ways_the_plan_clears`): the file is written
+  // there all the same, after the removals.
+  std::unordered_set<std::string> cleared_ways;
   // Opened on first use, to look for what stands in the way of a vault path.
   std::optional<VaultWriter> writer;
   // The vault folder as the scan walked it (its `.velmora` folder guarded): every vault file the pass reads again

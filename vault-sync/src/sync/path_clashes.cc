@@ -44,12 +44,14 @@ std::vector<PathClash> path_clashes(const SyncPlan& plan, const std::vector<Loca
     });
 
   // One walk over the local files finds both kinds: a local file below an incoming file, and a local file at a
-  // folder of one.
+  // folder of one. A file that the plan removes here is in nobody's way: it goes first (`clearing_removals`).
+  const std::unordered_set<std::string_view> removed(plan.local_deletes.begin(), plan.local_deletes.end());
   std::deque<std::string> copies;
   std::unordered_set<std::string_view> folder_in_the_way;
   std::unordered_set<std::string_view> file_in_the_way;
   for (const LocalFileEntry& file : local_files) {
     const std::string_view path = slash_form_view(file.path, copies);
+    if (removed.contains(path)) continue;
     if (folders_above.contains(path)) file_in_the_way.insert(path);
     for_each_folder_above(path, [&](std::string_view folder) {
       if (!incoming.contains(folder)) return false;
@@ -59,9 +61,8 @@ std::vector<PathClash> path_clashes(const SyncPlan& plan, const std::vector<Loca
   }
   if (folder_in_the_way.empty() && file_in_the_way.empty()) return {};
 
-  // A file in the way that the bucket lists too, or that the plan removes here, is no clash of this kind.
+  // A file in the way that the bucket lists too is no clash of this kind.
   for (const auto& [_, entry] : remote.files) file_in_the_way.erase(entry.path);
-  for (const std::string& path : plan.local_deletes) file_in_the_way.erase(path);
 
   std::vector<PathClash> clashes;
   for (std::string_view path : incoming) {
@@ -78,6 +79,35 @@ std::vector<PathClash> path_clashes(const SyncPlan& plan, const std::vector<Loca
   std::sort(clashes.begin(), clashes.end(),
             [](const PathClash& a, const PathClash& b) { return a.remote_path < b.remote_path; });
   return clashes;
+}
+
+std::unordered_set<std::string> ways_the_plan_clears(const SyncPlan& plan,
+                                                    const std::vector<LocalFileEntry>& local_files) {
+  std::unordered_set<std::string> cleared;
+  if (plan.local_deletes.empty()) return cleared;
+  const std::unordered_set<std::string_view> incoming = incoming_files(plan);
+  if (incoming.empty()) return cleared;
+  const std::unordered_set<std::string_view> removed(plan.local_deletes.begin(), plan.local_deletes.end());
+  // A file the plan removes where an incoming file's folder goes.
+  for (std::string_view path : incoming)
+    for_each_folder_above(path, [&](std::string_view folder) {
+      if (removed.contains(folder)) cleared.emplace(folder);
+      return false;
+    });
+  // A folder where an incoming file goes, with at least one file that the plan removes and none that stays.
+  std::deque<std::string> copies;
+  std::unordered_set<std::string_view> emptied, kept;
+  for (const LocalFileEntry& file : local_files) {
+    const std::string_view path = slash_form_view(file.path, copies);
+    for_each_folder_above(path, [&](std::string_view folder) {
+      if (!incoming.contains(folder)) return false;
+      (removed.contains(path) ? emptied : kept).insert(folder);
+      return true;
+    });
+  }
+  for (std::string_view folder : emptied)
+    if (!kept.contains(folder)) cleared.emplace(folder);
+  return cleared;
 }
 
 std::unordered_map<std::string, std::string> incoming_below_incoming(const SyncPlan& plan) {

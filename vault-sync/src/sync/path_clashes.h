@@ -9,6 +9,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "records/local_file_entry.h"
@@ -26,13 +27,21 @@ struct PathClash {
 
 // The clashes among the remote changes that `plan` writes into the vault (downloads, and conflicts with a remote
 // entry), against the scanned `local_files`, sorted by the remote file's path:
-// - a folder: some local file lies below the remote file's path;
+// - a folder: some local file that the plan does not remove here lies below the remote file's path;
 // - a file where its folder goes: a local file stands at one of its folders, which the `remote` manifest does not
 //   list as a file (when it does, the bucket holds both, and the entry below is stale: the pass moves it aside where
-//   it writes it, `PassState::destination_of`) and which the plan does not remove here (a file of this device's
-//   that the other side deleted goes first, and the remote file follows at the next pass).
+//   it writes it, `PassState::destination_of`) and which the plan does not remove here.
+// What the plan removes here is in nobody's way (`ways_the_plan_clears`).
 std::vector<PathClash> path_clashes(const SyncPlan& plan, const std::vector<LocalFileEntry>& local_files,
                                     const Manifest& remote);
+
+// What stands in the way of a remote file that `plan` writes here and that the plan itself takes away, as when a
+// peer turned a synced folder into a file of the same name or back: a file that the plan removes where the remote
+// file's folder goes, or a folder at the remote file's path whose scanned files (`local_files`) the plan all
+// removes, at least one. "/" paths; usually empty. The removals go before the writes at the commit
+// (`apply_staged_changes`), and the folders they leave empty give way to the file.
+std::unordered_set<std::string> ways_the_plan_clears(const SyncPlan& plan,
+                                                    const std::vector<LocalFileEntry>& local_files);
 
 // The remote files that `plan` writes into the vault (downloads, and conflicts with a remote entry) whose folder is
 // one of those files too, as a bucket that lists a file and files below it has them: path -> that file (the

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "sync/vault_writer.h"
 
@@ -38,6 +41,55 @@ std::optional<SyncError> blocked_by_a_file(const VaultWriter& writer, const fs::
   return held_write_error(*obstacle);
 }
 
+// The removals that clear a staged write's way, and the folders they empty.
+struct ClearedWays {
+  std::vector<std::size_t> removals;  // indexes into the staged removals, in staging order
+  std::vector<fs::path> folders;      // written paths (vault-relative) that the removals empty
+};
+
+// The removals that clear a staged write's way: a file where a written file's folder goes, or a file inside a
+// folder where a written file goes (as when a peer turned a synced folder into a file, or back). They go before the
+// writes, and a folder they leave holding nothing goes with them; cut short between, nothing is lost, since the
+// bucket holds what is written.
+ClearedWays removals_in_the_way(const fs::path& vault, const std::vector<StagedWrite>& writes,
+                                const std::vector<StagedRemoval>& removals) {
+  ClearedWays cleared;
+  if (writes.empty() || removals.empty()) return cleared;
+  std::unordered_set<std::string> written, folders_of_written;
+  for (const StagedWrite& write : writes) {
+    const std::string relative = fs::path(write.path).lexically_relative(vault).generic_string();
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+      folders_of_written.insert(relative.substr(0, slash));
+    written.insert(relative);
+  }
+  std::unordered_set<std::string> emptied;
+  for (std::size_t i = 0; i < removals.size(); ++i) {
+    const std::string relative = removals[i].path.lexically_relative(vault).generic_string();
+    bool in_the_way = folders_of_written.contains(relative);
+    for (std::size_t slash = relative.find('/'); !in_the_way && slash != std::string::npos;
+         slash = relative.find('/', slash + 1)) {
+      std::string folder = relative.substr(0, slash);
+      if (!written.contains(folder)) continue;
+      in_the_way = true;
+      if (emptied.insert(folder).second) cleared.folders.emplace_back(std::move(folder));
+    }
+    if (in_the_way) cleared.removals.push_back(i);
+  }
+  return cleared;
+}
+
+// Removes the staged `removal`; a file no longer as the scan found it is left and told in `left`.
+void apply_removal(const VaultWriter& writer, const fs::path& vault, const StagedRemoval& removal,
+                   UnappliedChanges& left) {
+  const fs::path relative = removal.path.lexically_relative(vault);
+  if (relative.empty()) return;
+  if (!removal.expected) {
+    writer.remove(relative);
+  } else if (!writer.remove_if_unchanged(relative, *removal.expected)) {
+    left.changed_since_scan.push_back(relative.generic_string());
+  }
+}
+
 }  // namespace
 
 Result<UnappliedChanges> apply_staged_changes(const fs::path& vault, const std::vector<StagedWrite>& writes,
@@ -46,6 +98,10 @@ Result<UnappliedChanges> apply_staged_changes(const fs::path& vault, const std::
   if (writes.empty() && removals.empty()) return left;
   auto writer = VaultWriter::open(vault);
   if (!writer) return std::move(writer).error();
+  const ClearedWays cleared = removals_in_the_way(vault, writes, removals);
+  const std::vector<std::size_t>& first = cleared.removals;
+  for (std::size_t i : first) apply_removal(*writer, vault, removals[i], left);
+  for (const fs::path& folder : cleared.folders) writer->remove_empty_folder(folder);
   for (const StagedWrite& write : writes) {
     const fs::path relative = fs::path(write.path).lexically_relative(vault);
     if (relative.empty()) return invalid_target(write.path);
@@ -66,14 +122,12 @@ Result<UnappliedChanges> apply_staged_changes(const fs::path& vault, const std::
       left.changed_since_scan.push_back(relative.generic_string());
     }
   }
-  for (const StagedRemoval& removal : removals) {
-    const fs::path relative = removal.path.lexically_relative(vault);
-    if (relative.empty()) continue;
-    if (!removal.expected) {
-      writer->remove(relative);
-    } else if (!writer->remove_if_unchanged(relative, *removal.expected)) {
-      left.changed_since_scan.push_back(relative.generic_string());
+  for (std::size_t i = 0, next_first = 0; i < removals.size(); ++i) {
+    if (next_first < first.size() && first[next_first] == i) {
+      ++next_first;
+      continue;
     }
+    apply_removal(*writer, vault, removals[i], left);
   }
   return left;
 }

@@ -28,7 +28,9 @@ struct UnappliedChanges {
   std::vector<BlockedWrite> blocked;
 };
 
-// Writes every staged file in order, then removes every staged path in order. A write whose folder is a file is
+// Writes every staged file in order, then removes every staged path in order; only the removals that clear a write's
+// way (a file where its folder goes, or a file in a folder where it goes) are made first, and a folder they leave
+// holding nothing but empty folders goes with them. A write whose folder is a file is
 // passed over (`blocked`). Any other failing write ends the call with SyncError::Io "<system text> (path: <path>)"
 // (later writes and all removals are not made); a write whose way holds a symbolic link fails the same way.
 // Removal failures are ignored; a removal never follows a link. Writes whose content lies in `spool` are placed from

@@ -56,6 +56,28 @@ TEST(ApplyStagedChanges, WritesThroughTemporaryFilesAndRemovesAfterwards) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// A file written where the removals of the same pass take a folder or a file away (a peer turned a folder into a
+// file, or a file into a folder): those removals go first, and the folder they leave holding nothing gives way.
+TEST(ApplyStagedChanges, RemovalsInAWritesWayGoFirstAndTheFolderTheyEmptyGivesWay) {
+  testing::TempVault dir;
+  const fs::path vault = dir.root() / "vault";
+  fs::create_directories(vault / "notes/x.md/deep");
+  std::ofstream(vault / "notes/x.md/y.txt") << "synced inside";
+  std::ofstream(vault / "notes/x.md/deep/z.txt") << "synced deeper";
+  std::ofstream(vault / "ideas") << "a file";
+  std::ofstream(vault / "other.md") << "removed last";
+
+  auto left = apply_staged_changes(
+      vault, {in_memory(vault / "notes/x.md", "now a file"), in_memory(vault / "ideas/y.txt", "now in a folder")},
+      {{vault / "other.md"}, {vault / "notes/x.md/y.txt"}, {vault / "notes/x.md/deep/z.txt"}, {vault / "ideas"}});
+  ASSERT_TRUE(left) << left.error().display();
+  EXPECT_TRUE(left->blocked.empty());
+  EXPECT_TRUE(left->changed_since_scan.empty());
+  EXPECT_EQ(read_text(vault / "notes/x.md"), "now a file");
+  EXPECT_EQ(read_text(vault / "ideas/y.txt"), "now in a folder");
+  EXPECT_FALSE(fs::exists(vault / "other.md"));
+}
+
 TEST(ApplyStagedChanges, NeverWritesOrRemovesThroughALink) {
   testing::TempVault dir;
   const fs::path vault = dir.root() / "vault", outside = dir.root() / "outside";

@@ -279,6 +279,7 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
     const auto settled = settled_paths(plan);
     ScannedFiles scanned = scanned_at(local_files, settled);
     auto missing_content_sources = local_sources_of_missing_content(remote_read, local_files);
+    std::unordered_set<std::string> cleared_ways = ways_the_plan_clears(plan, local_files);
     local_files = std::vector<LocalFileEntry>();
     Manifest settling = base_for_settling(base_full, remote_is_base, settled, held);
     // The phases edit the bucket's manifest: the base itself where the two are one.
@@ -288,6 +289,7 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
     state->scanned = std::move(scanned);
     state->pending_merges = load_pending_merges(vault);
     state->below_written_files = incoming_below_incoming(plan);
+    state->cleared_ways = std::move(cleared_ways);
     state->held = std::move(held);
     state->result.held = std::move(unsyncable);
     state->vault_root.emplace(std::move(*root));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "local/empty_folder_tree.h"
 #include "local/folder_below.h"
 #include "local/own_temporaries.h"
 #include "state/sync_files.h"
@@ -160,6 +161,12 @@ void VaultWriter::remove(const fs::path& relative) const {
   auto folder = open_folder_of(relative, false);
   if (!folder) return;
   ::unlinkat(folder->get(), relative.filename().c_str(), 0);
+}
+
+void VaultWriter::remove_empty_folder(const fs::path& relative) const {
+  auto folder = open_folder_of(relative, false);
+  if (!folder) return;
+  (void)remove_empty_folder_tree(folder->get(), relative.filename().string());
 }
 
 bool VaultWriter::remove_if_unchanged(const fs::path& relative, const ExpectedFile& expected) const {

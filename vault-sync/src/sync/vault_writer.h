@@ -74,7 +74,11 @@ class VaultWriter {
   // they are, silently. A link at `relative` itself is removed as a name (its target is untouched).
   void remove(const std::filesystem::path& relative) const;
 
-  // The same, but only while the file is as `expected` says, checked right before the removal. False when the file
+  // Removes the folder `relative` when it holds nothing but folders as empty (`remove_empty_folder_tree`), so that a
+  // file can take its name; anything else, a link on the way or any failure leaves things as they are, silently.
+  void remove_empty_folder(const std::filesystem::path& relative) const;
+
+  // `remove`, but only while the file is as `expected` says, checked right before the removal. False when the file
   // was left because it changed; other failures are silent, as for `remove`.
   bool remove_if_unchanged(const std::filesystem::path& relative, const ExpectedFile& expected) const;
 
