@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { act } from "react";
+import { act, useLayoutEffect, useRef } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { render } from "../testing/render";
+import { render, settle } from "../testing/render";
 import { WindowedList } from "./WindowedList";
 
 const items = (count: number) => Array.from({ length: count }, (_, i) => ({ id: `n${i}`, title: `Note ${i}` }));
@@ -21,6 +21,30 @@ function List({ count, windowedFrom }: { count: number; windowedFrom?: number })
       />
     </div>
   );
+}
+
+/** A scrolling area put back at `top` when it is drawn, as the shell does on the way back to a view. */
+function PutBack({ top, count }: { top: number; count: number }) {
+  const area = useRef<HTMLDivElement>(null);
+  // The area's own effect runs after the list's: the list meets an area already scrolled.
+  useLayoutEffect(() => {
+    area.current!.scrollTop = top;
+  }, [top]);
+  return (
+    <div ref={area} className="scroller" style={{ overflowY: "auto", height: "600px" }}>
+      <WindowedList items={items(count)} itemKey={(item) => item.id} renderItem={(item) => <div className="row">{item.title}</div>} estimatedHeight={50} gap={10} testId="list" />
+    </div>
+  );
+}
+
+/** jsdom lays nothing out: the scrolling area is 600 pixels high and every row 50. */
+function layOut() {
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains("scroller") ? 600 : 0;
+  });
+  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.classList.contains("windowed-row") ? 50 : 0;
+  });
 }
 
 afterEach(() => vi.restoreAllMocks());
@@ -87,6 +111,23 @@ describe("WindowedList", () => {
     });
     const drawn = [...view.container.querySelectorAll(".row")].map((row) => row.textContent);
     expect(drawn).toContain("Note 99999");
+    view.unmount();
+  });
+
+  it.each([
+    ["a long list", 300, "Note 180"],
+    ["a very long list", 100_000, "Note 60000"],
+  ])("%s drawn in an area put back part-way down stays there and draws the rows there", async (_what, count, row) => {
+    layOut();
+    // 60 % of the way down: each row takes 50 pixels and 10 of gap.
+    const top = Math.round(count * 0.6) * 60;
+    const view = await render(<PutBack top={top} count={count} />);
+    await settle();
+    const scroller = view.container.querySelector<HTMLElement>(".scroller")!;
+    expect(scroller.scrollTop).toBe(top);
+    const drawn = [...view.container.querySelectorAll(".row")].map((r) => r.textContent);
+    expect(drawn).toContain(row);
+    expect(drawn).not.toContain("Note 0");
     view.unmount();
   });
 });

@@ -90,18 +90,24 @@ function Windowed<T>({ items, itemKey, renderItem, estimatedHeight, gap = 0, cla
     return () => observer?.disconnect();
   }, []);
 
+  // The rows are placed from where the area stands when the list attaches to it: the shell puts a view's area back
+  // where the user left it before the list knows its area, and a list that started from its top would scroll the
+  // area back there. Until then the list only keeps the height of all its rows, so that place can be reached.
   const virtualizer = useVirtualizer({
     count: items.length,
     getScrollElement: () => scroller,
+    enabled: scroller !== null,
+    initialOffset: () => scroller?.scrollTop ?? 0,
     estimateSize: () => estimatedHeight,
     getItemKey: (index) => itemKey(items[index]),
     overscan: 6,
     gap,
     scrollMargin: offset,
   });
+  const height = scroller ? virtualizer.getTotalSize() : items.length * (estimatedHeight + gap) - gap;
 
   return (
-    <div ref={listRef} className={className} data-testid={testId} role={role} data-windowed="true" style={{ display: "block", position: "relative", height: virtualizer.getTotalSize() }}>
+    <div ref={listRef} className={className} data-testid={testId} role={role} data-windowed="true" style={{ display: "block", position: "relative", height }}>
       {virtualizer.getVirtualItems().map((row) => (
         <div
           key={row.key}
