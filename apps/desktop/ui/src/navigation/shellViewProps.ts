@@ -3,10 +3,13 @@
 import type { Theme } from "../theme/theme";
 import type { Profile } from "../profile/profile";
 import type { ActiveNote } from "../vault/store/storeTypes";
+import type { KeptPlace } from "./keptPlace";
 
 export interface ShellViewProps {
   view: string;
   vaultPath: string;
+  /** Where the user was inside this view, kept while the vault is open. */
+  place: KeptPlace;
   /** editor: open the link modal. */
   onLinkAdd: () => void;
   /** project: open the sprint review. */

@@ -1,5 +1,6 @@
 // The list of visible references: title, category, a preview, the URL's host and the first tags.
 
+import { useLayoutEffect, useRef } from "react";
 import type { ReferenceItem } from "../vault/formats/types";
 import { categoryEntry } from "./referenceCategories";
 import { rowPreview, rowTags, urlOf } from "./referenceItems";
@@ -10,13 +11,23 @@ interface ReferenceListProps {
   items: readonly ReferenceItem[];
   selectedId: string | null;
   onSelect: (item: ReferenceItem) => void;
+  /** Where the list's own scroll box stands when it is drawn. */
+  scrollTop?: number;
+  /** The scroll box moved (the user scrolled it). */
+  onScrolled?: (top: number) => void;
 }
 
-export function ReferenceList({ items, selectedId, onSelect }: ReferenceListProps) {
+export function ReferenceList({ items, selectedId, onSelect, scrollTop = 0, onScrolled }: ReferenceListProps) {
   const label = useNoteLabel();
+  const box = useRef<HTMLDivElement>(null);
+  // Put back before the list is first painted; later only the user's own scrolling moves it.
+  const startTop = useRef(scrollTop);
+  useLayoutEffect(() => {
+    if (box.current) box.current.scrollTop = startTop.current;
+  }, []);
   if (items.length === 0) return <div className="reference-list reference-list--empty">Nothing here.</div>;
   return (
-    <div className="reference-list" role="list">
+    <div ref={box} className="reference-list" role="list" onScroll={(e) => onScrolled?.(e.currentTarget.scrollTop)}>
       {items.map((item, i) => {
         const category = categoryEntry(item.category);
         const Icon = category.icon;

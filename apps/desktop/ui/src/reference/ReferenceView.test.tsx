@@ -8,6 +8,8 @@ import type { ReferenceItem } from "../vault/formats/types";
 import type { MemoryVault } from "../vault/testing/memoryVault";
 import { AUTOSAVE_DELAY_MS } from "./referenceDraft";
 import { ReferenceView } from "./ReferenceView";
+import { KeptPlaces, type KeptPlace } from "../navigation/keptPlace";
+import { useVault } from "../vault/store/VaultProvider";
 
 const TODAY = "2026-03-02";
 let view: Rendered;
@@ -172,6 +174,52 @@ describe("ReferenceView", () => {
     expect(parseArchive(vault.text(archived[0])!)?.item.title).toBe("Last words");
     expect(titleInput().value).toBe("Ref a");
     expect(rowTitles()).toEqual(["Ref a", "Ref c"]);
+  });
+
+  it("comes back as the user left it: the same filter, the same item selected and the list where it was scrolled", async () => {
+    // The view is drawn while the store shows "reference", as the shell does, with the place the shell keeps for it.
+    const place = new KeptPlaces().of("reference");
+    function Shown({ place }: { place: KeptPlace }) {
+      return useVault().activeView === "reference" ? <ReferenceView place={place} /> : null;
+    }
+    const items = Array.from({ length: 40 }, (_, i) => ref(`r${String(i).padStart(2, "0")}`, { category: i % 2 ? "tool" : "framework" }));
+    const mounted = await mountView(<Shown place={place} />, (v) => {
+      for (const item of items) v.put(`reference/${item.id}.md`, formatReference(item));
+    });
+    ({ view, vault } = mounted);
+    await mounted.open("reference", { id: "" });
+    await click(button("Tool 20"));
+    await click(all(".reference-row")[13] as HTMLElement);
+    const list = q(".reference-list")!;
+    await settle(() => {
+      list.scrollTop = 700;
+      list.dispatchEvent(new Event("scroll"));
+    });
+
+    await mounted.open("command", { id: "" });
+    expect(q(".reference-list")).toBeNull();
+    await mounted.store.actions.navBack();
+    await settleAll();
+    expect(q(".reference-filter--active, .filter-chip--active")?.textContent).toBe("Tool 20");
+    expect(titleInput().value).toBe("Ref r27");
+    expect(q(".reference-row--selected .reference-row-title")?.textContent).toBe("Ref r27");
+    expect(q(".reference-list")!.scrollTop).toBe(700);
+  });
+
+  it("opens an item that goes by its file's name with that name in the title field, and writes it only once changed", async () => {
+    const note = "---\ncategory: bookmark\nurl: https://example.com\n---\nSome notes\n";
+    ({ view, vault } = await mountView(<ReferenceView />, (v) => v.put("reference/Reading list.md", note)));
+    expect(rowTitles()).toEqual(["Reading list"]);
+    expect(titleInput().value).toBe("Reading list");
+    await leave(titleInput());
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
+    await settleAll();
+    expect(vault.text("reference/Reading list.md")).toBe(note);
+
+    await typeInto(titleInput(), "Reading list 2026");
+    await leave(titleInput());
+    await settleAll();
+    expect(parseReference(vault.text("reference/Reading list.md")!)?.title).toBe("Reading list 2026");
   });
 
   it("shows the empty editor with nothing selected", async () => {

@@ -1,26 +1,32 @@
 // The reference library: frameworks, templates, bookmarks, checklists, tools and definitions, with category and tag
 // filters, a search, and an editor that saves as the user types.
 
-import { useMemo, useState } from "react";
+import { useMemo } from "react";
+import { useKeptState } from "../navigation/keptPlace";
+import type { ShellViewProps } from "../navigation/shellViewProps";
 import type { ReferenceItem } from "../vault/formats/types";
 import { randomId } from "../vault/io/ids";
 import { todayIso } from "../vault/state/dates";
 import { useVault } from "../vault/store/VaultProvider";
 import { ReferenceEditor } from "./ReferenceEditor";
 import { ReferenceFilterBar } from "./ReferenceFilterBar";
-import { NO_FILTERS, type ReferenceFilters, newReferenceItem, referenceCountLine, sameReference, searchSuggestions, visibleReferences } from "./referenceItems";
+import { NO_FILTERS, type ReferenceFilters, listedName, newReferenceItem, referenceCountLine, sameReference, searchSuggestions, visibleReferences } from "./referenceItems";
 import { ReferenceList } from "./ReferenceList";
 import { ReferenceSearch } from "./ReferenceSearch";
 import { useReferenceDraft } from "./useReferenceDraft";
 import "./reference.css";
 
-export function ReferenceView() {
+// The user comes back to the library as they left it: the same filters, the same item selected (the first one
+// when it is gone) and the list scrolled where it was.
+export function ReferenceView({ place }: Partial<Pick<ShellViewProps, "place">>) {
   const { vault, noteFiles, saveReferenceItem, archiveReferenceItem } = useVault();
   const items = vault.reference;
-  const [selectedId, setSelectedId] = useState<string | null>(() => items[0]?.id ?? null);
-  const [filters, setFilters] = useState<ReferenceFilters>(NO_FILTERS);
+  const [selectedId, setSelectedId] = useKeptState<string | null>(place, "selected", (kept) =>
+    kept != null && items.some((item) => item.id === kept) ? kept : (items[0]?.id ?? null),
+  );
+  const [filters, setFilters] = useKeptState<ReferenceFilters>(place, "filters", (kept) => kept ?? NO_FILTERS);
   const selected = selectedId === null ? null : (items.find((item) => item.id === selectedId) ?? null);
-  const { draft, state } = useReferenceDraft(selected, saveReferenceItem);
+  const { draft, state } = useReferenceDraft(selected, saveReferenceItem, (item) => listedName(item, noteFiles));
   const visible = useMemo(() => visibleReferences(items, filters), [items, filters]);
   const suggestions = searchSuggestions(filters.search, visible, noteFiles);
 
@@ -74,7 +80,13 @@ export function ReferenceView() {
         onTag={(tag) => setFilters((f) => ({ ...f, tag }))}
       />
       <div className="reference-body">
-        <ReferenceList items={visible} selectedId={selected ? selected.id : null} onSelect={select} />
+        <ReferenceList
+          items={visible}
+          selectedId={selected ? selected.id : null}
+          onSelect={select}
+          scrollTop={place?.get<number>("listTop") ?? 0}
+          onScrolled={(top) => place?.set("listTop", top)}
+        />
         <ReferenceEditor draft={draft} state={state} onArchive={archive} />
       </div>
     </div>

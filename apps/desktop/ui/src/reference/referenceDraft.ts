@@ -2,7 +2,8 @@
 // one autosave timer. A keystroke restarts the 500 ms timer, whose expiry saves the drafts that changed; leaving a
 // field, Ctrl/Cmd+S, a category button and a tag change save at once; moving to another item or closing the editor
 // saves a dirty draft onto the item it was typed in. A store update of the item is taken while the draft is clean
-// and left aside while it is dirty.
+// and left aside while it is dirty. An item without a title shows the name it is listed by (its file's name) in the
+// title field; that name is written only once the user changes it.
 
 import type { ReferenceItem } from "../vault/formats/types";
 import { sameReference } from "./referenceItems";
@@ -24,10 +25,16 @@ const WATCHED = ["updated", "title", "content", "url", "category"] as const;
 
 const text = (value: unknown): string => (typeof value === "string" ? value : value == null ? "" : String(value));
 
-function draftsOf(item: ReferenceItem | null): ReferenceDrafts {
+/** The name an item without a title is listed by, or "" when it is listed as untitled. */
+export type ListedName = (item: ReferenceItem) => string;
+
+const NO_LISTED_NAME: ListedName = () => "";
+
+function draftsOf(item: ReferenceItem | null, listedName: ListedName): ReferenceDrafts {
   if (!item) return EMPTY_DRAFTS;
+  const title = text(item.title);
   return {
-    title: text(item.title),
+    title: title.trim() === "" ? listedName(item) : title,
     content: text(item.content),
     url: text(item.url),
     category: typeof item.category === "string" ? item.category : "other",
@@ -48,10 +55,14 @@ export class ReferenceDraft {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private readonly listeners = new Set<() => void>();
 
-  /** `save` stores an item (the store's `saveReferenceItem`); `today` gives the date for `updated`. */
+  /**
+   * `save` stores an item (the store's `saveReferenceItem`); `today` gives the date for `updated`; `listedName` the
+   * name the list shows for an item without a title.
+   */
   constructor(
     private readonly save: (item: ReferenceItem) => void,
     private readonly today: () => string,
+    private readonly listedName: ListedName = NO_LISTED_NAME,
   ) {}
 
   readonly subscribe = (listener: () => void): (() => void) => {
@@ -72,11 +83,11 @@ export class ReferenceDraft {
     if (!item || !previous || !sameReference(item, previous)) {
       this.flush();
       this.cancelTimer();
-      this.set({ item, drafts: draftsOf(item), dirty: false, tagInput: "" });
+      this.set({ item, drafts: draftsOf(item, this.listedName), dirty: false, tagInput: "" });
       return;
     }
     const changed = WATCHED.some((key) => item[key] !== previous[key]);
-    if (changed && !this.state.dirty) this.set({ item, drafts: draftsOf(item), dirty: false, tagInput: "" });
+    if (changed && !this.state.dirty) this.set({ item, drafts: draftsOf(item, this.listedName), dirty: false, tagInput: "" });
     else this.state = { ...this.state, item };
   }
 
@@ -131,9 +142,10 @@ export class ReferenceDraft {
     const base = this.state.item;
     if (!base) return;
     this.cancelTimer();
-    // A draft still showing what the item holds (or the empty text and "other" shown for what it lacks) is not a
-    // change: a note written elsewhere without a URL or a category does not get them as empty defaults.
-    const shown = draftsOf(base);
+    // A draft still showing what the item holds (or what is shown for what it lacks: the name it is listed by, the
+    // empty text, "other") is not a change: a note written elsewhere without a title, a URL or a category does not
+    // get them as defaults.
+    const shown = draftsOf(base, this.listedName);
     const changed = Object.fromEntries(
       Object.entries(changes).filter(([key, value]) => !(key in shown) || value !== shown[key as DraftField]),
     ) as Partial<ReferenceItem>;

@@ -2,7 +2,7 @@
 // search, the tag chips, the list and drop-down previews, and new items and tags.
 
 import { FILED_BY_ID, type NoteFiles } from "../vault/formats/noteFiles";
-import { noteLabel } from "../vault/formats/noteKinds";
+import { UNTITLED, noteLabel, titleOrFileName } from "../vault/formats/noteKinds";
 import type { ReferenceItem } from "../vault/formats/types";
 import { compareText, firstChars } from "../vault/io/paths";
 import { categoryEntry } from "./referenceCategories";
@@ -72,6 +72,12 @@ export function searchSuggestions(search: string, matches: readonly ReferenceIte
     title: noteLabel("reference", item, files),
     preview: firstChars(stripTags(contentOf(item)), 80),
   }));
+}
+
+/** The name an item without a title is listed by: its file's name, or "" for a file named by a random id. */
+export function listedName(item: ReferenceItem, files: NoteFiles = FILED_BY_ID): string {
+  const name = titleOrFileName("", files.nameOf("reference", String(item.id)));
+  return name === UNTITLED ? "" : name;
 }
 
 /** The list row's preview: the first 70 characters of the content without markup. */

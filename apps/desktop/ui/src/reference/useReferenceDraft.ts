@@ -4,16 +4,23 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { ReferenceItem } from "../vault/formats/types";
 import { todayIso } from "../vault/state/dates";
-import { ReferenceDraft, type ReferenceDraftState } from "./referenceDraft";
+import { type ListedName, ReferenceDraft, type ReferenceDraftState } from "./referenceDraft";
 
 export function useReferenceDraft(
   selected: ReferenceItem | null,
   save: (item: ReferenceItem) => void,
+  listedName: ListedName,
 ): { draft: ReferenceDraft; state: ReferenceDraftState } {
   const saveRef = useRef(save);
   saveRef.current = save;
+  const nameRef = useRef(listedName);
+  nameRef.current = listedName;
   const [draft] = useState(() => {
-    const created = new ReferenceDraft((item) => saveRef.current(item), () => todayIso());
+    const created = new ReferenceDraft(
+      (item) => saveRef.current(item),
+      () => todayIso(),
+      (item) => nameRef.current(item),
+    );
     created.load(selected);
     return created;
   });

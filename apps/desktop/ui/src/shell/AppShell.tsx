@@ -19,6 +19,7 @@ import { UnsavedChangesDialog } from "./UnsavedChangesDialog";
 import { FirstViewDrawnMark } from "./FirstViewDrawnMark";
 import { useShellTheme } from "./useShellTheme";
 import { useViewScroll } from "./useViewScroll";
+import { KeptPlaces } from "../navigation/keptPlace";
 import { VIEW_COMPONENTS } from "./viewRegistry";
 import { VIEW_LABELS, isValidView } from "../navigation/views";
 import { WriteErrorBar } from "./WriteErrorBar";
@@ -59,6 +60,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
 
   const viewArea = useRef<HTMLElement>(null);
   const rememberScroll = useViewScroll(viewArea, activeView, activeNote?.id ?? null);
+  const [places] = useState(() => new KeptPlaces());
 
   const openNewInsightGate = useCallback(() => setModal("gate"), [setModal]);
 
@@ -115,6 +117,7 @@ export function AppShell({ vaultPath }: { vaultPath: string }) {
   const viewProps: ShellViewProps = {
     view: activeView,
     vaultPath,
+    place: places.of(activeView),
     onLinkAdd: () => setModal("link"),
     onSprintReview: () => setModal("sprint-review"),
     onComplete: (fields) =>
