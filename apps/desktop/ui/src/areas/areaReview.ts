@@ -4,6 +4,7 @@ import { healthColour } from "../theme/healthColours";
 import type { Area } from "../vault/formats/types";
 import { AREA_REVIEW_DAYS, daysSinceAreaReview } from "../vault/state/areaReview";
 import { addDaysIso, todayIso } from "../vault/state/dates";
+import { shownDate } from "../widgets/shownDate";
 
 /** Whole days since the last review; an area without a readable review date counts from UTC today (0 days). */
 export function daysSinceReview(area: Pick<Area, "lastReviewed">, now: number): number {
@@ -31,7 +32,5 @@ export function healthStatusLine(status: unknown, lastReviewed: unknown, locale?
   if (status === "amber") return "Marked for attention at last review — some standards need work.";
   const date = reviewedDate(lastReviewed);
   if (!date) return "No review recorded yet.";
-  const due = new Date(`${addDaysIso(date, AREA_REVIEW_DAYS)}T00:00:00.000Z`);
-  const shown = due.toLocaleDateString(locale, { timeZone: "UTC", month: "short", day: "numeric", year: "numeric" });
-  return `Marked healthy at last review. Next review due ${shown}.`;
+  return `Marked healthy at last review. Next review due ${shownDate(addDaysIso(date, AREA_REVIEW_DAYS), locale)}.`;
 }

@@ -8,6 +8,7 @@ import type { VaultStore } from "../vault/store/vaultStore";
 import type { MemoryVault } from "../vault/testing/memoryVault";
 import { insightFile } from "../vault/testing/storeHarness";
 import { CommandCenter } from "./CommandCenter";
+import { inLocaleForBlock } from "../testing/locale";
 
 // Saturday 7 March 2026, 17:00 in the zone the tests run in.
 const NOW = Date.parse("2026-03-07T17:00:00.000Z");
@@ -200,5 +201,18 @@ describe("CommandCenter", () => {
     expect(rows).toContain("Reading");
     expect(rows).toContain("Meeting notes");
     expect(rows).not.toContain("");
+  });
+});
+
+describe.each([
+  ["en-US", { date: "Saturday, March 7", nudge: "Hook is still drafting — scheduled for Mar 8, 2026." }],
+  ["de-DE", { date: "Samstag, 7. März", nudge: "Hook is still drafting — scheduled for 8. März 2026." }],
+])("the command center's days in %s", (locale, shown) => {
+  inLocaleForBlock(locale);
+
+  it("are written as its users write them: the date line and a draft's nudge", async () => {
+    await open((v) => v.put(".velmora/content/calendar/d.md", "---\nid: d\ndate: '2026-03-08'\nstatus: drafting\nlinkedNotes: []\n---\n\nHook\n"));
+    expect(textOf(".cc-date")).toBe(shown.date);
+    expect(textOf("[data-nudge='draft:d']")).toContain(shown.nudge);
   });
 });

@@ -1,14 +1,10 @@
 // The daily KPI table: its rows and how an actual's text becomes a number.
 
 import type { KpiTargets } from "../prefs/localPrefs";
+import { KPI_LABELS } from "../vault/state/kpiLabels";
 import type { Kpi } from "../vault/state/stateFiles";
 
-export const KPI_ROWS: readonly { key: keyof Kpi & keyof KpiTargets; label: string }[] = [
-  { key: "tasks", label: "Tasks" },
-  { key: "focusMin", label: "Focus min" },
-  { key: "notesProcessed", label: "Notes proc." },
-  { key: "insights", label: "Insights" },
-];
+export const KPI_ROWS: readonly { key: keyof Kpi & keyof KpiTargets; label: string }[] = KPI_LABELS;
 
 /** The whole number an actual's text starts with; 0 when it reads none or a negative one. */
 export function parseKpiActual(text: string): number {

@@ -14,8 +14,8 @@ const DAY = 86_400_000;
 
 const none: NudgeDismissals = { weeklyReviewDismissed: false, revisitDismissed: false, sprintDismissed: new Set(), calNudgeDismissed: new Set() };
 
-function texts(vault: Vault, now: number, dismissals: Partial<NudgeDismissals> = {}, zone = "UTC") {
-  return inTimeZone(zone, () => commandNudges(vault, { ...none, ...dismissals }, now).map((n) => n.text));
+function texts(vault: Vault, now: number, dismissals: Partial<NudgeDismissals> = {}, zone = "UTC", locale = "en-US") {
+  return inTimeZone(zone, () => commandNudges(vault, { ...none, ...dismissals }, now, undefined, locale).map((n) => n.text));
 }
 
 const reviewedAt = (now: number, daysAgo: number) =>
@@ -92,8 +92,13 @@ describe("command center nudges", () => {
     ];
     const vault = vaultWith({ content: { ...emptyContent(), calendar }, weeklyReview: { ...defaultWeeklyReview(), completedAt: new Date(now).toISOString() } });
     expect(texts(vault, now, { calNudgeDismissed: new Set(["dismissed"]) })).toEqual([
-      "Hook today is still drafting — scheduled for 2026-03-07.",
-      "Untitled draft is still drafting — scheduled for 2026-03-10.",
+      "Hook today is still drafting — scheduled for Mar 7, 2026.",
+      "Untitled draft is still drafting — scheduled for Mar 10, 2026.",
+    ]);
+    // The day as users of another locale write it.
+    expect(texts(vault, now, { calNudgeDismissed: new Set(["dismissed"]) }, "UTC", "de-DE")).toEqual([
+      "Hook today is still drafting — scheduled for 7. März 2026.",
+      "Untitled draft is still drafting — scheduled for 10. März 2026.",
     ]);
   });
 

@@ -9,6 +9,7 @@ import type { MocCandidate } from "../vault/state/stateFiles";
 import type { Vault } from "../vault/state/vaultModel";
 import type { VaultStoreState } from "../vault/store/storeTypes";
 import { weeklyReviewDue } from "../vault/state/weeklyReviewDue";
+import { shownDate } from "../widgets/shownDate";
 
 /** How far ahead a draft still being written is nudged. */
 export const DRAFT_NUDGE_HOURS = 72;
@@ -43,7 +44,8 @@ export function revisitsDue(projects: readonly Project[], today: string): Projec
   });
 }
 
-export function commandNudges(vault: Vault, dismissals: NudgeDismissals, now: number, files: NoteFiles = FILED_BY_ID): Nudge[] {
+/** The nudges of the moment `now`; dates are written in `locale` (the user's own when not given). */
+export function commandNudges(vault: Vault, dismissals: NudgeDismissals, now: number, files: NoteFiles = FILED_BY_ID, locale?: string): Nudge[] {
   const today = todayIso(now);
   const projectName = (project: Project) => noteLabel("project", project, files);
   const nudges: Nudge[] = [];
@@ -77,7 +79,7 @@ export function commandNudges(vault: Vault, dismissals: NudgeDismissals, now: nu
     const date = dateOf(entry.date);
     if (entry.status !== "drafting" || date < today || date > horizon || dismissals.calNudgeDismissed.has(entry.id)) continue;
     const hook = typeof entry.hook === "string" && entry.hook !== "" ? entry.hook : "Untitled draft";
-    nudges.push({ kind: "draft", key: `draft:${entry.id}`, text: `${hook} is still drafting — scheduled for ${date}.`, entry });
+    nudges.push({ kind: "draft", key: `draft:${entry.id}`, text: `${hook} is still drafting — scheduled for ${shownDate(date, locale)}.`, entry });
   }
 
   if (!dismissals.revisitDismissed) {

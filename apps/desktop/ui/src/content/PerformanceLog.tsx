@@ -21,6 +21,7 @@ import {
 } from "./performanceLog";
 import { LabelledInput } from "./FormFields";
 import { SectionHeading } from "./SectionHeading";
+import { shownDate } from "../widgets/shownDate";
 
 export function PerformanceLog() {
   const { vault, saveContent, addFeedItem, deletePerformanceEntry } = useVault();
@@ -110,7 +111,7 @@ export function PerformanceLog() {
               <div className="content-card-row">
                 <span className="content-card-title">{entry.title}</span>
                 <span className="content-log-tools">
-                  <span className="content-meta content-mono">{entry.date}</span>
+                  <span className="content-meta">{shownDate(entry.date)}</span>
                   {!edit && (
                     <button
                       type="button"

@@ -8,6 +8,7 @@ import { CONTENT_STATUSES, longTypeBadge, statusStyle } from "./statuses";
 import { StatusButton, StatusLegend } from "./StatusButton";
 import { TypeBadge } from "./TypeBadge";
 import { useCalendarActions } from "./useCalendarActions";
+import { shownDate } from "../widgets/shownDate";
 
 export function ThisWeekSection() {
   const { vault, navigate } = useVault();
@@ -31,7 +32,7 @@ export function ThisWeekSection() {
                   <TypeBadge text={longTypeBadge(entry)} stream={entry.stream} />
                 </span>
                 <span className="content-meta">
-                  {entry.format} · {entry.channel} · {entry.date}
+                  {entry.format} · {entry.channel} · {shownDate(entry.date)}
                 </span>
               </button>
               <StatusButton status={entry.status} title="Click to advance status" onAdvance={() => actions.advance(entry)} />

@@ -30,6 +30,7 @@ import {
 } from "./reviewState";
 import { SectionHeading } from "./SectionHeading";
 import { statusStyle } from "./statuses";
+import { shownDate } from "../widgets/shownDate";
 
 const QUESTIONS: Record<ReviewCheck, string> = {
   logged: "Logged every piece published this week in the Performance Log?",
@@ -149,7 +150,7 @@ function CalendarHelp() {
           <li key={entry.id}>
             <span style={{ color: status.colour }}>{status.icon}</span> <span>{entry.hook}</span>{" "}
             <span className="content-meta">
-              {entry.date} · {entry.channel}
+              {shownDate(entry.date)} · {entry.channel}
             </span>
           </li>
         );

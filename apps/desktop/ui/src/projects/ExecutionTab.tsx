@@ -8,6 +8,7 @@ import type { Sprint, SprintTask } from "../vault/formats/types";
 import { useVault } from "../vault/store/VaultProvider";
 import { PastSprints } from "./PastSprints";
 import { dateField } from "./projectDates";
+import { shownDate } from "../widgets/shownDate";
 import { MAX_NEXT_ACTIONS, MAX_SPRINT_TASKS, kpiAfterTick, progressOf, withNextAction, withSprintTask } from "./projectRules";
 import { BufferedTextarea } from "./BufferedTextarea";
 import type { ProjectEditing } from "./useProjectEditing";
@@ -105,8 +106,8 @@ function CurrentSprint({ editing, sprint }: { editing: ProjectEditing; sprint: S
   const tasks = asList<SprintTask>(sprint.tasks);
   const progress = progressOf(tasks);
   const full = tasks.length >= MAX_SPRINT_TASKS;
-  const start = dateField(sprint.startDate);
-  const end = dateField(sprint.endDate);
+  const start = shownDate(dateField(sprint.startDate));
+  const end = shownDate(dateField(sprint.endDate));
 
   const saveTasks = (next: SprintTask[]) => editing.saveSprint({ tasks: next, progress: progressOf(next).percent });
   const tick = (task: SprintTask) => {
@@ -120,7 +121,7 @@ function CurrentSprint({ editing, sprint }: { editing: ProjectEditing; sprint: S
       <div>
         <div className="pj-section-title">Current Sprint — {asText(sprint.title)}</div>
         {(start || end) && (
-          <div className="pj-muted pj-mono">
+          <div className="pj-muted pj-mono" data-testid="sprint-dates">
             {start || "?"} → {end || "?"}
           </div>
         )}

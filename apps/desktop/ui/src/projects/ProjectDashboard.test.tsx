@@ -6,6 +6,7 @@ import { type MountedView, mountView, putItems } from "../testing/vaultView";
 import { parseProject } from "../vault/formats";
 import type { Project } from "../vault/formats/types";
 import { ProjectDashboard } from "./ProjectDashboard";
+import { inLocaleForBlock } from "../testing/locale";
 
 let mounted: MountedView | null = null;
 fakeClockPerTest(Date.parse("2025-03-13T10:00:00Z"), "date");
@@ -180,5 +181,26 @@ describe("ProjectDashboard", () => {
     expect(calendar()[0].status).toBe("ready");
     await click("✓ ready");
     expect(calendar()[0].status).toBe("drafting");
+  });
+});
+
+describe.each([
+  ["en-US", { log: "▶ Wed, Mar 12", buildLog: "Mar 11, 2025", sprint: "Mar 10, 2025 → Mar 16, 2025" }],
+  ["de-DE", { log: "▶ Mi., 12. März", buildLog: "11. März 2025", sprint: "10. März 2025 → 16. März 2025" }],
+])("a project's days in %s", (locale, shown) => {
+  inLocaleForBlock(locale);
+
+  it("are written as its users write them: the sprint, the dated logs and the build log's rows", async () => {
+    const sprint = { title: "W2", outcome: "", progress: 0, tasks: [], drops: [], reviewDone: false, startDate: "2025-03-10", endDate: "2025-03-16", status: "active" };
+    await openProject([
+      base("A", { sprint, researchLog: [{ date: "2025-03-12", body: "found" }], buildLog: [{ date: "2025-03-11", title: "Week one", structure: "storyline", ready: false }] }),
+    ]);
+    await click("Execution");
+    expect(q("[data-testid=sprint-dates]")!.textContent).toBe(shown.sprint);
+    await click("Support & Review");
+    expect(q("[data-testid=researchLog] .pj-log-toggle")!.textContent).toBe(shown.log);
+    await click("Outputs");
+    expect(q("[data-testid=build-log-entry] .pj-output-date")!.textContent).toBe(shown.buildLog);
+    expect(stored("A").buildLog[0].date).toBe("2025-03-11");
   });
 });

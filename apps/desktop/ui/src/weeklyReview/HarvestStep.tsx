@@ -1,12 +1,10 @@
 // Harvest: the week's outcome verdicts, its friction log and its KPI totals from the daily logs.
 
 import type { WeeklyAggregate } from "../vault/state/dailyLogs";
+import { KPI_LABELS } from "../vault/state/kpiLabels";
 import type { Kpi } from "../vault/state/stateFiles";
+import { shownDate } from "../widgets/shownDate";
 
-const METRICS: readonly (keyof Kpi)[] = ["tasks", "focusMin", "notesProcessed", "insights"];
-
-/** A KPI key as a label: a blank before every capital ("focusMin" reads "focus Min"). */
-export const metricLabel = (key: string) => key.replace(/([A-Z])/g, " $1");
 
 /** Fewer logged days than this and the totals carry a warning. */
 const FULL_WEEK_DAYS = 5;
@@ -45,7 +43,7 @@ export function HarvestStep({ goal, aggregate, totals, onTotalChange }: HarvestP
               <ul>
                 {friction.map((entry) => (
                   <li key={entry.date}>
-                    <span className="wr-friction-date">{entry.date}</span> {entry.improve}
+                    <span className="wr-friction-date">{shownDate(entry.date)}</span> {entry.improve}
                   </li>
                 ))}
               </ul>
@@ -61,11 +59,11 @@ export function HarvestStep({ goal, aggregate, totals, onTotalChange }: HarvestP
           </tr>
         </thead>
         <tbody>
-          {METRICS.map((key) => (
+          {KPI_LABELS.map(({ key, label }) => (
             <tr key={key} data-metric={key}>
-              <td>{metricLabel(key)}</td>
+              <td>{label}</td>
               <td>
-                <input aria-label={metricLabel(key)} value={totals[key]} onChange={(e) => onTotalChange(key, e.target.value)} />
+                <input aria-label={label} value={totals[key]} onChange={(e) => onTotalChange(key, e.target.value)} />
               </td>
             </tr>
           ))}

@@ -4,6 +4,7 @@
 import type { Project } from "../vault/formats/types";
 import { ProgressBar } from "../command/CommandCard";
 import { healthColour } from "../theme/healthColours";
+import { shownDate } from "../widgets/shownDate";
 import { countText } from "../widgets/countText";
 
 const HEALTH_CHOICES = [
@@ -85,7 +86,7 @@ export function ProjectReviewStep({ active, revisits, warnings, onHealth, onReac
                 {typeof project.pauseReason === "string" && project.pauseReason !== "" && (
                   <span className="wr-reaction">{project.pauseReason}</span>
                 )}
-                <span className="wr-age">Revisit was {String(project.pauseRevisit)}</span>
+                <span className="wr-age">Revisit was {shownDate(project.pauseRevisit)}</span>
               </div>
               <div className="wr-item-actions">
                 <button type="button" className="cc-nudge-primary" onClick={() => onReactivate(project)}>

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeHost } from "../bridge/testing/fakeHost";
 import { fakeClockPerTest } from "../testing/fakeClock";
 import type { Rendered } from "../testing/render";
+import { inLocaleForBlock } from "../testing/locale";
 import { inTimeZoneForBlock } from "../testing/timeZone";
 import { button, keyDown, typeInto } from "../testing/userInput";
 import { type MountedView, mountView } from "../testing/vaultView";
@@ -62,9 +63,11 @@ describe("WeeklyReview", () => {
     expect(q("[data-testid=review-banner]")).toBeNull();
     expect(textOf("[data-testid=harvest-warning]")).toBe("Only 2 of 7 days had a logged check-in. KPI totals may be incomplete.");
     expect(textOf("[data-testid=harvest-outcomes]")).toBe("Outcome: 1 hit / 0 partial / 1 miss across 2 days logged");
-    expect(textOf(".wr-friction li")).toBe("2026-03-02 sleep earlier");
+    expect(textOf(".wr-friction li")).toBe("Mar 2, 2026 sleep earlier");
+    // The totals are named as the command center names the day's figures.
     const totals = [...view.container.querySelectorAll<HTMLInputElement>(".wr-metrics input")].map((i) => [i.getAttribute("aria-label"), i.value]);
-    expect(totals).toEqual([["tasks", "3"], ["focus Min", "60"], ["notes Processed", "2"], ["insights", "0"]]);
+    expect(totals).toEqual([["Tasks", "3"], ["Focus min", "60"], ["Notes proc.", "2"], ["Insights", "0"]]);
+    expect([...view.container.querySelectorAll(".wr-metrics tbody td:first-child")].map((c) => c.textContent)).toEqual(["Tasks", "Focus min", "Notes proc.", "Insights"]);
     expect(textOf("[data-testid=review-progress]")).toBe("Step 1 of 5 — all steps required");
   });
 
@@ -161,7 +164,7 @@ describe("WeeklyReview", () => {
     expect(textOf("[data-project=a] .wr-project-line")).toBe("0% · 0 actions · sprint review pending");
     await change(() => button("Stalled / at risk", "[data-project=a]").click());
     expect(vault.text("projects/a.md")).toContain("health: red");
-    expect(textOf("[data-revisit=p]")).toContain("Revisit was 2026-03-05");
+    expect(textOf("[data-revisit=p]")).toContain("Revisit was Mar 5, 2026");
     await change(() => button("Reactivate", "[data-revisit=p]").click());
     await change(() => button("Snooze 1w", "[data-revisit=q]").click());
     const text = vault.text("projects/p.md")!;
@@ -204,5 +207,24 @@ describe("WeeklyReview", () => {
     await change(() => button("Cancel").click());
     await change(() => button("Close review").click());
     expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe.each([
+  ["en-US", { kicker: "Weekly Review — Mar 2, 2026", friction: "Mar 2, 2026 sleep earlier", revisit: "Revisit was Mar 5, 2026" }],
+  ["de-DE", { kicker: "Weekly Review — 2. März 2026", friction: "2. März 2026 sleep earlier", revisit: "Revisit was 5. März 2026" }],
+])("the review's days in %s", (locale, shown) => {
+  inLocaleForBlock(locale);
+
+  it("are written as its users write them: the week, the friction log and a revisit date", async () => {
+    await open((v, host) => {
+      host.fs.mkdirp("/vault/.velmora/daily-logs");
+      host.fs.put("/vault/.velmora/daily-logs/2026-03-02.json", log("2026-03-02", "hit", 2, "sleep earlier"));
+      v.put("projects/p.md", "---\nid: p\ntitle: Paused one\nstatus: paused\npauseRevisit: '2026-03-05'\nsprint: {}\nbuildLog: []\n---\n");
+    });
+    expect(textOf(".wr-kicker")).toBe(shown.kicker);
+    expect(textOf(".wr-friction li")).toBe(shown.friction);
+    await goTo("Project Review");
+    expect(textOf("[data-revisit=p] .wr-age")).toBe(shown.revisit);
   });
 });

@@ -17,3 +17,19 @@ describe("a stored date as the user reads it", () => {
     expect(shownDate(stored, locale)).toBe(shown);
   });
 });
+
+describe("a day in the form a place asks for", () => {
+  inTimeZoneForBlock("America/Los_Angeles");
+  const evening = new Date(Date.parse("2026-03-08T03:00:00.000Z"));
+  it.each([
+    ["with its weekday", "2026-03-07", "weekday", "en-US", "Saturday, March 7"],
+    ["with its weekday", "2026-03-07", "weekday", "de-DE", "Samstag, 7. März"],
+    ["with a short weekday", "2026-03-07", "short weekday", "en-US", "Sat, Mar 7"],
+    ["with a short weekday", "2026-03-07", "short weekday", "de-DE", "Sa., 7. März"],
+    ["with its year", "2026-12-22", "day", "de-DE", "22. Dez. 2026"],
+    ["an instant as its local day", evening, "weekday", "en-US", "Saturday, March 7"],
+    ["an instant as its local day", evening, "day", "de-DE", "7. März 2026"],
+  ] as const)("%s (%s, %s in %s)", (_what, stored, form, locale, shown) => {
+    expect(shownDate(stored, locale, form)).toBe(shown);
+  });
+});

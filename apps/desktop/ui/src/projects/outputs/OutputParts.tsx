@@ -4,6 +4,7 @@
 import type { ReactNode } from "react";
 import { ChipChoice } from "../ChipChoice";
 import type { TemplateKind } from "./outputTemplates";
+import { shownDate } from "../../widgets/shownDate";
 
 export function OutputHead({ title, counts, addLabel, onAdd }: { title: string; counts: { ready: number; draft: number }; addLabel: string; onAdd: () => void }) {
   return (
@@ -68,7 +69,7 @@ export function OutputRow(props: {
     <div className="pj-output" data-testid={props.testId}>
       <div className="pj-output-row">
         <button type="button" className="pj-output-main" aria-expanded={props.open} onClick={props.onToggleOpen}>
-          <span className="pj-mono pj-muted">{props.date}</span>
+          <span className="pj-muted pj-output-date">{shownDate(props.date)}</span>
           {props.kind && (
             <span className="pj-badge" style={{ color: props.kind.color, borderColor: props.kind.color }}>
               {props.kind.label}

@@ -34,8 +34,11 @@ describe("dated logs", () => {
 
   describe.each(DATE_LINE_TIME_ZONES)("log dates in %s", (zone) => {
     inTimeZoneForBlock(zone);
-    it("read a date as that calendar day", () => {
-      expect(["2025-01-06", "2025-03-09", "2025-12-31"].map(logDateLabel)).toEqual(["Mon, Jan 6", "Sun, Mar 9", "Wed, Dec 31"]);
+    it.each([
+      ["en-US", ["Mon, Jan 6", "Sun, Mar 9", "Wed, Dec 31"]],
+      ["de-DE", ["Mo., 6. Jan.", "So., 9. März", "Mi., 31. Dez."]],
+    ])("read a date as that calendar day, in %s as its users write it", (locale, shown) => {
+      expect(["2025-01-06", "2025-03-09", "2025-12-31"].map((date) => logDateLabel(date, locale))).toEqual(shown);
     });
   });
 });

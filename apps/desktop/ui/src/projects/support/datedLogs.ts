@@ -2,6 +2,7 @@
 
 import { asText } from "../../vault/formats/fields";
 import type { LogEntry } from "../../vault/formats/types";
+import { shownDate } from "../../widgets/shownDate";
 
 /** How many older entries show before the "Show … older entries" button. */
 export const OLDER_SHOWN = 5;
@@ -41,10 +42,7 @@ export function olderButtonLabel(hidden: number, showing: boolean): string {
   return showing ? "Hide older entries" : `Show ${hidden} older entr${hidden === 1 ? "y" : "ies"}`;
 }
 
-/** A log date as a short US English weekday, month and day (Mon, Jan 6), read on the local calendar. */
-export function logDateLabel(date: string): string {
-  const [year, month, day] = date.split("-").map(Number);
-  const at = new Date(year, month - 1, day, 12);
-  if (Number.isNaN(at.getTime())) return date;
-  return at.toLocaleDateString("en-US", { weekday: "short", month: "short", day: "numeric" });
+/** A log date as a short weekday, month and day in the user's locale ("Mon, Jan 6"); a text that is no date as written. */
+export function logDateLabel(date: string, locale?: string): string {
+  return shownDate(date, locale, "short weekday");
 }
