@@ -10,11 +10,13 @@ export interface CalendarAddFormProps {
   form: CalendarForm;
   onChange: (form: CalendarForm) => void;
   activeProjects: readonly Project[];
+  /** What the form still needs, shown beside "Add" once the user tried to add without it. */
+  missing: string | null;
   onAdd: () => void;
   onCancel: () => void;
 }
 
-export function CalendarAddForm({ form, onChange, activeProjects, onAdd, onCancel }: CalendarAddFormProps) {
+export function CalendarAddForm({ form, onChange, activeProjects, missing, onAdd, onCancel }: CalendarAddFormProps) {
   const set = (patch: Partial<CalendarForm>) => onChange({ ...form, ...patch });
   return (
     <div className="content-add-form velmora-slide-down" data-testid="calendar-add-form">
@@ -87,6 +89,11 @@ export function CalendarAddForm({ form, onChange, activeProjects, onAdd, onCance
         <button type="button" className="content-secondary" onClick={onCancel}>
           Cancel
         </button>
+        {missing && (
+          <span className="content-form-missing" role="alert" data-testid="calendar-add-missing">
+            {missing}
+          </span>
+        )}
       </div>
     </div>
   );

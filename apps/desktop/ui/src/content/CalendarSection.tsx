@@ -9,6 +9,7 @@ import {
   EMPTY_CALENDAR_FORM,
   copySource,
   filterCalendar,
+  missingForAdd,
   newCalendarEntry,
   rowTint,
   weekSpan,
@@ -22,6 +23,7 @@ import { StatusButton } from "./StatusButton";
 import { TypeBadge } from "./TypeBadge";
 import { useCalendarActions } from "./useCalendarActions";
 import { useCopyFlash } from "./useCopyFlash";
+import { shownDate } from "../widgets/shownDate";
 
 export interface CalendarSectionProps {
   /** Changes whenever the stored audience or promise changes: the add form then closes. */
@@ -37,6 +39,11 @@ export function CalendarSection({ formsReset }: CalendarSectionProps) {
   const [form, setForm] = useState<CalendarForm>(EMPTY_CALENDAR_FORM);
 
   useEffect(() => setFormOpen(false), [formsReset]);
+  // An "Add" that cannot add says what is missing, until the form has it or closes.
+  const [addTried, setAddTried] = useState(false);
+  useEffect(() => {
+    if (!formOpen) setAddTried(false);
+  }, [formOpen]);
 
   const calendar = vault.content.calendar;
   const span = weekSpan();
@@ -45,7 +52,10 @@ export function CalendarSection({ formsReset }: CalendarSectionProps) {
 
   const add = () => {
     const entry = newCalendarEntry(form, randomId());
-    if (!entry) return;
+    if (!entry) {
+      setAddTried(true);
+      return;
+    }
     actions.add(entry);
     setForm(EMPTY_CALENDAR_FORM);
     setFormOpen(false);
@@ -70,7 +80,14 @@ export function CalendarSection({ formsReset }: CalendarSectionProps) {
         </button>
       </SectionHeading>
       {formOpen && (
-        <CalendarAddForm form={form} onChange={setForm} activeProjects={activeProjects} onAdd={add} onCancel={() => setFormOpen(false)} />
+        <CalendarAddForm
+          form={form}
+          onChange={setForm}
+          activeProjects={activeProjects}
+          missing={addTried ? missingForAdd(form) : null}
+          onAdd={add}
+          onCancel={() => setFormOpen(false)}
+        />
       )}
       {calendar.length === 0 && !formOpen ? (
         <p className="content-empty">Calendar empty — add entries above.</p>
@@ -98,7 +115,7 @@ export function CalendarSection({ formsReset }: CalendarSectionProps) {
                   data-entry-id={entry.id}
                   onClick={() => navigate("content-editor", entry)}
                 >
-                  <td className="content-mono">{entry.date}</td>
+                  <td className="content-date">{shownDate(entry.date)}</td>
                   <td>{entry.channel}</td>
                   <td>
                     {entry.format} <TypeBadge text={shortTypeBadge(entry)} stream={entry.stream} />

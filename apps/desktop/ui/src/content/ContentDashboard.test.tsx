@@ -5,7 +5,8 @@ import { button, click, find, leave, typeInto } from "../testing/userInput";
 import { type MountedView, mountView } from "../testing/vaultView";
 import type { MemoryVault } from "../vault/testing/memoryVault";
 import { ContentDashboard } from "./ContentDashboard";
-import { calendarFile } from "./testing/fixtures";
+import { calendarEntry, calendarFile, performanceEntry } from "./testing/fixtures";
+import { inLocaleForBlock } from "../testing/locale";
 
 let mounted: MountedView | null = null;
 const writeText = vi.fn(async (_text: string) => {});
@@ -135,6 +136,21 @@ describe("the content calendar", () => {
     expect(files(".velmora/content/performance")).toEqual([]);
   });
 
+  it("an Add without a date adds nothing and says what is missing, until the form has it", async () => {
+    await openDashboard();
+    await click(button("+ Add entry"));
+    const form = section("calendar-add-form");
+    expect(form.querySelector("[data-testid=calendar-add-missing]")).toBeNull();
+    await typeInto(field(form, "hook"), "No day yet");
+    await click(button("Add"));
+    expect(content().calendar).toEqual([]);
+    expect(section("calendar-add-missing").textContent).toBe("Add a date to add this entry.");
+    await typeInto(field(form, "date"), "2026-03-05");
+    expect(form.querySelector("[data-testid=calendar-add-missing]")).toBeNull();
+    await click(button("Add"));
+    expect(content().calendar.map((e) => e.hook)).toEqual(["No day yet"]);
+  });
+
   it("copies the draft when there is one, else the hook, and advances a status with a click", async () => {
     await openDashboard((v) => {
       v.put(...calendarFile("a", { date: "2026-03-05", status: "stuck", stream: "knowledge", entryType: "long-form", draft: '"Line\\\\\\n \\nEnd "' }, "Hook A"));
@@ -152,6 +168,25 @@ describe("the content calendar", () => {
     await click(rows[1].querySelector(".content-row-hook") as HTMLElement);
     expect(mounted!.store.getState().activeView).toBe("content-editor");
     expect(mounted!.store.getState().activeNote?.id).toBe("b");
+  });
+});
+
+describe.each([
+  ["en-US", { week: "Newsletter · Substack · Mar 5, 2026", table: "Mar 5, 2026", log: "Mar 3, 2026", ahead: "Mar 5, 2026 · Substack" }],
+  ["de-DE", { week: "Newsletter · Substack · 5. März 2026", table: "5. März 2026", log: "3. März 2026", ahead: "5. März 2026 · Substack" }],
+])("the dashboard's days in %s", (locale, shown) => {
+  inLocaleForBlock(locale);
+
+  it("are written as its users write them: this week's rows, the calendar table, the log and the review", async () => {
+    await openDashboard();
+    const calendar = [calendarEntry("a", "2026-03-05", { channel: "Substack", format: "Newsletter", status: "drafting" })];
+    await mounted!.change(() => mounted!.store.actions.saveContent({ calendar, performance: [performanceEntry("Piece", "2026-03-03")] }));
+    expect(section("this-week").querySelector(".content-week-row .content-meta")?.textContent).toBe(shown.week);
+    expect(section("calendar").querySelector("td.content-date")?.textContent).toBe(shown.table);
+    expect(section("log-entry").querySelector(".content-meta")?.textContent).toBe(shown.log);
+    expect(section("content-review").querySelector("[data-check=calendar] .content-hint-list .content-meta")?.textContent).toBe(shown.ahead);
+    // The files keep the day as they store it.
+    expect(content().calendar[0].date).toBe("2026-03-05");
   });
 });
 

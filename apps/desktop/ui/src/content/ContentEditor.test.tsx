@@ -4,6 +4,7 @@ import { button, editorOf, find, keyDown, leave, typeInto } from "../testing/use
 import { type MountedView, mountView } from "../testing/vaultView";
 import { AUTOSAVE_MS, ContentEditor } from "./ContentEditor";
 import { calendarFile } from "./testing/fixtures";
+import { inLocaleForBlock } from "../testing/locale";
 
 const FILE = ".velmora/content/calendar/e1.md";
 
@@ -19,7 +20,7 @@ async function openEditor(status = "drafting", extra: Record<string, string> = {
   return mounted;
 }
 
-const hookField = () => mounted!.view.container.querySelector<HTMLInputElement>("input[data-field=hook]");
+const hookField = () => mounted!.view.container.querySelector<HTMLTextAreaElement>("[data-field=hook]");
 const saveState = () => find("[data-testid=save-state]").textContent;
 const draftEditor = () => editorOf(find(".ProseMirror"));
 const stored = () => mounted!.store.getState().vault.content.calendar[0];
@@ -40,7 +41,7 @@ describe("ContentEditor", () => {
   it("shows the entry with its meta line, badge, word target and the saved state", async () => {
     await openEditor();
     expect(hookField()!.value).toBe("The hook");
-    expect(find(".content-editor-meta").textContent).toBe("Newsletter · Substack · 2026-03-05Short-form");
+    expect(find(".content-editor-meta").textContent).toBe("Newsletter · Substack · Mar 5, 2026Short-form");
     expect(find("[data-testid=content-editor-footer]").textContent).toContain("0 wordstarget ~280");
     expect(saveState()).toBe("Auto-saved");
   });
@@ -131,5 +132,28 @@ describe("ContentEditor", () => {
     await mounted!.change(() => button("◈ Launch").click());
     expect(mounted.store.getState().activeView).toBe("project");
     expect(mounted.store.getState().activeNote?.id).toBe("p1");
+  });
+});
+
+describe.each([
+  ["en-US", "Newsletter · Substack · Mar 5, 2026"],
+  ["de-DE", "Newsletter · Substack · 5. März 2026"],
+])("the content editor in %s", (locale, meta) => {
+  inLocaleForBlock(locale);
+
+  it("writes the entry's day in its meta line as its users write it, and keeps it stored as it was", async () => {
+    await openEditor();
+    expect(find(".content-editor-meta .content-meta").textContent).toBe(meta);
+    expect(stored().date).toBe("2026-03-05");
+  });
+});
+
+describe("the content editor's hook", () => {
+  it("wraps as a note title does: one line of text in a field that grows with it", async () => {
+    await openEditor();
+    const field = hookField()!;
+    expect([field.tagName, field.classList.contains("title-field")]).toEqual(["TEXTAREA", true]);
+    await typeInto(field, "A hook\nthat was pasted");
+    expect(field.value).toBe("A hook that was pasted");
   });
 });

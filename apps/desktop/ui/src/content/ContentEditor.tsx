@@ -13,6 +13,8 @@ import { TypeBadge } from "./TypeBadge";
 import { draftWords, targetBar, wordTargetOf } from "./wordTarget";
 import "./content.css";
 import { countText } from "../widgets/countText";
+import { TitleField } from "../widgets/TitleField";
+import { shownDate } from "../widgets/shownDate";
 
 /** How long the editor waits after the last change before it saves. */
 export const AUTOSAVE_MS = 500;
@@ -124,7 +126,7 @@ function EntryEditor({ entry }: { entry: CalendarEntry }) {
     if (!ready) save({ hook: true, draft: true });
   };
 
-  const onHookKey = (event: KeyboardEvent<HTMLInputElement>) => {
+  const onHookKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.key === "s" && (event.ctrlKey || event.metaKey) && !event.shiftKey) {
       event.preventDefault();
       saveNow();
@@ -135,7 +137,7 @@ function EntryEditor({ entry }: { entry: CalendarEntry }) {
   const words = draftWords(draft);
   const target = wordTargetOf(entry.entryType);
   const bar = targetBar(words, target);
-  const meta = [entry.format, entry.channel, entry.date].filter((part) => typeof part === "string" && part !== "").join(" · ");
+  const meta = [entry.format, entry.channel, shownDate(entry.date)].filter((part) => typeof part === "string" && part !== "").join(" · ");
 
   return (
     <div className="velmora-view content-editor" data-testid="content-editor" data-ready={ready}>
@@ -154,12 +156,13 @@ function EntryEditor({ entry }: { entry: CalendarEntry }) {
       {ready ? (
         <h1 className="content-editor-hook content-editor-hook--locked">{entry.hook}</h1>
       ) : (
-        <input
+        <TitleField
           className="content-editor-hook"
           data-field="hook"
+          aria-label="Hook / title"
           placeholder="Hook / title…"
           value={hook}
-          onChange={(e) => change("hook", e.target.value)}
+          onChange={(value) => change("hook", value)}
           onBlur={() => {
             const trimmed = values.current.hook.trim();
             const stored = calendar.current.find((e) => e.id === id)?.hook;

@@ -7,6 +7,7 @@ import {
   copySource,
   deleteEntry,
   filterCalendar,
+  missingForAdd,
   newCalendarEntry,
   nextWeekEntries,
   publishEntry,
@@ -123,5 +124,16 @@ describe("publishing and deleting", () => {
     expect(copySource(entry("a", "2026-03-05", { draft: "Body" }))).toBe("Body");
     expect(copySource(entry("a", "2026-03-05", { draft: "" }))).toBe("");
     expect(copySource(entry("a", "2026-03-05"))).toBe("Hook a");
+  });
+});
+
+describe("what the add form still needs", () => {
+  it.each([
+    ["nothing", "", "  ", "Add a date and a hook or title to add this entry."],
+    ["a date", "", "A hook", "Add a date to add this entry."],
+    ["a hook", "2026-03-05", " ", "Add a hook or title to add this entry."],
+    ["nothing more", "2026-03-05", "A hook", null],
+  ])("with %s to add, it says so", (_what, date, hook, missing) => {
+    expect(missingForAdd({ ...EMPTY_CALENDAR_FORM, date, hook })).toBe(missing);
   });
 });

@@ -73,6 +73,16 @@ export function withStream(form: CalendarForm, stream: Stream): CalendarForm {
   return { ...form, stream, entryType: stream === "project" ? "build-log" : "short-form", projectId: "" };
 }
 
+/** What the add form still needs before "Add" can add its entry, or null when it has a date and a hook. */
+export function missingForAdd(form: CalendarForm): string | null {
+  const noDate = !form.date;
+  const noHook = form.hook.trim() === "";
+  if (noDate && noHook) return "Add a date and a hook or title to add this entry.";
+  if (noDate) return "Add a date to add this entry.";
+  if (noHook) return "Add a hook or title to add this entry.";
+  return null;
+}
+
 /** The entry the add form describes, or null while the date or the hook is missing. */
 export function newCalendarEntry(form: CalendarForm, id: string): CalendarEntry | null {
   const hook = form.hook.trim();
