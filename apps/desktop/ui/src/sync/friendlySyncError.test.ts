@@ -76,10 +76,11 @@ describe("friendlySyncError", () => {
 describe("what an error tells the user to do", () => {
   const RESET = "To upload this vault to the bucket again, use Reset cloud sync in Settings → Sync.";
   it.each<[string, string | null]>([
-    // The guard's own instruction, then how to put the vault back into the emptied bucket.
+    // What to do first: the guard's own advice, then how to put the vault back into the emptied bucket; why sync
+    // waits for it last.
     [
       `manifest: ${GUARD(12)}`,
-      `This would delete all local vault files. If you are setting up a new bucket, reconfigure sync in Settings to reset sync state. ${RESET}`,
+      `If you are setting up a new bucket, reconfigure sync in Settings to reset sync state. ${RESET} Until then sync stays paused: a pass now would delete all local vault files.`,
     ],
     [
       "store: HTTP 404: LIST",

@@ -13,10 +13,21 @@ export const OTHER_VAULT_MESSAGE = "Bucket holds another vault · pair or choose
 export const EMPTY_BUCKET_MESSAGE = "Bucket is empty · sync paused to keep your notes";
 export const BUCKET_NOT_FOUND_MESSAGE = "Bucket not found · check Settings";
 
-// The sync pass's guard against an emptied bucket: its text ends with its own instruction.
+// The sync pass's guard against an emptied bucket: its text says what a pass would do ("This would delete all local
+// vault files."), then what to do about it.
 const EMPTY_BUCKET_GUARD = "remote bucket has no manifest shards but local sync state records";
-const GUARD_INSTRUCTION_START = "This would delete";
+const GUARD_WARNING_START = "This would delete";
 const RESET_HINT = "To upload this vault to the bucket again, use Reset cloud sync in Settings → Sync.";
+const GUARD_PAUSE = "Until then sync stays paused: a pass now would delete all local vault files.";
+
+/** The guard's help: what to do first (its own advice, then a reset), why sync waits for it last. */
+function emptyBucketInstruction(raw: string): string {
+  const at = raw.indexOf(GUARD_WARNING_START);
+  if (at < 0) return RESET_HINT;
+  const end = raw.indexOf(".", at);
+  const advice = end < 0 ? "" : raw.slice(end + 1).trim();
+  return [advice, RESET_HINT, GUARD_PAUSE].filter((part) => part !== "").join(" ");
+}
 
 // The key in memory always opened this vault's key file (a wrong passphrase never unlocks), so stored objects that
 // it cannot open were sealed under another vault's key: retyping the passphrase cannot help.
@@ -48,10 +59,7 @@ const RULES: readonly Rule[] = [
   {
     phrases: [EMPTY_BUCKET_GUARD],
     message: EMPTY_BUCKET_MESSAGE,
-    instruction: (raw) => {
-      const at = raw.indexOf(GUARD_INSTRUCTION_START);
-      return at < 0 ? RESET_HINT : `${raw.slice(at).trim()} ${RESET_HINT}`;
-    },
+    instruction: emptyBucketInstruction,
   },
   { phrases: ["not configured", "sync not configured"], message: "Sync not set up · open Settings", instruction: "Add the bucket settings in Settings → Sync." },
   {

@@ -3,7 +3,7 @@
 
 import type { ConflictRecord } from "../bridge/hostCommands";
 import { MERGED_LABEL, listableConflicts } from "../conflicts/conflictList";
-import { conflictHeading } from "./syncButtonText";
+import { conflictHeading, conflictListNote } from "./syncButtonText";
 
 export interface ConflictListPopoverProps {
   conflicts: ConflictRecord[];
@@ -51,7 +51,9 @@ export function ConflictListPopover({
           </button>
         </span>
       </div>
-      <div className="topbar-conflicts-note">Same file edited on both devices. Pick which version to keep.</div>
+      <div className="topbar-conflicts-note" data-testid="conflict-list-note">
+        {conflictListNote(shown.length, merged.length)}
+      </div>
       {notice && (
         <div className="topbar-conflicts-notice" data-testid="conflict-notice" role="status">
           {notice}

@@ -252,6 +252,7 @@ describe("the conflict list", () => {
     expect(sync.getState().pendingConflicts).toEqual([note]);
     expect(q("[data-testid=conflict-list]")).not.toBeNull();
     expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("1 sync conflict");
+    expect(q("[data-testid=conflict-list-note]")?.textContent).toBe("Same file edited on both devices. Pick which version to keep.");
     expect(q("[data-testid=conflict-dot]")).not.toBeNull();
     await settle(() => button("Review later").click());
     expect(q("[data-testid=conflict-list]")).toBeNull();
@@ -283,6 +284,10 @@ describe("the conflict list", () => {
     expect(q(".topbar-conflicts .topbar-popover-title")?.textContent).toBe("1 sync conflict");
     // Named by its title, not by its file (named by its id).
     expect(q("[data-merged='insights/m1.md'] .topbar-conflict-name")?.textContent).toBe("Mergedmerged — both versions inside");
+    // Nothing to pick: the note holds both versions, and is settled in its editor.
+    expect(q("[data-testid=conflict-list-note]")?.textContent).toBe(
+      "Same note edited on both devices: both versions are inside it — open it to keep what you want from both.",
+    );
     expect(q("[data-testid=conflict-dot]")).not.toBeNull();
     await settle(() => button("Open").click());
     expect(store.getState().activeView).toBe("editor");

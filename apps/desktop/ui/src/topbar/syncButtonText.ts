@@ -53,6 +53,18 @@ export function conflictHeading(count: number): string {
   return `${count} sync conflict${count === 1 ? "" : "s"}`;
 }
 
+/**
+ * The line under the conflict list's heading: what to do with what it lists. A conflict copy is settled by picking a
+ * version; a merged note holds both versions already, and is settled in its editor.
+ */
+export function conflictListNote(copies: number, merged: number): string {
+  const pick = "Pick which version to keep.";
+  const open = "open it to keep what you want from both.";
+  if (merged === 0) return `Same file edited on both devices. ${pick}`;
+  if (copies === 0) return `Same note edited on both devices: both versions are inside it — ${open}`;
+  return `Same files edited on both devices. For a copy: ${pick.toLowerCase()} A merged note holds both versions — ${open}`;
+}
+
 /** The text of a failed unlock as the popover shows it: the first "crypto: " removed. */
 export function unlockErrorText(error: string): string {
   return error.replace("crypto: ", "");
