@@ -1,7 +1,7 @@
 // @vitest-environment node
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { inTimeZoneForBlock } from "../testing/timeZone";
-import { shownDate } from "./shownDate";
+import { shownDate, userLocale } from "./shownDate";
 
 describe("a stored date as the user reads it", () => {
   inTimeZoneForBlock("America/Los_Angeles");
@@ -31,5 +31,19 @@ describe("a day in the form a place asks for", () => {
     ["an instant as its local day", evening, "day", "de-DE", "7. März 2026"],
   ] as const)("%s (%s, %s in %s)", (_what, stored, form, locale, shown) => {
     expect(shownDate(stored, locale, form)).toBe(shown);
+  });
+});
+
+describe("the user's locale", () => {
+  afterEach(() => vi.unstubAllGlobals());
+  it.each([
+    ["a locale the date rules know", "de-DE", "de-DE"],
+    // A system set to the "C" locale: the engine's own default writes the days.
+    ["the C locale, which is no language tag", "C", undefined],
+    ["nothing reported", "", undefined],
+  ])("is taken from what the page reports: %s", (_what, reported, locale) => {
+    vi.stubGlobal("navigator", { language: reported });
+    expect(userLocale()).toBe(locale);
+    expect(() => shownDate("2026-03-07")).not.toThrow();
   });
 });

@@ -20,9 +20,19 @@ const FORMS: Readonly<Record<DayForm, Intl.DateTimeFormatOptions>> = {
 /** An ISO 8601 time stamp: a date, "T" and a time. */
 const TIME_STAMP = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}/;
 
-/** The locale the web view reports for its user (from the system's language settings), when it reports one. */
+/**
+ * The locale the web view reports for its user (from the system's language settings), when it reports one the
+ * date rules know; otherwise none, and the engine's own default applies (a system set to the "C" locale reports
+ * "C", which is no language tag).
+ */
 export function userLocale(): string | undefined {
-  return typeof navigator !== "undefined" && navigator.language ? navigator.language : undefined;
+  const reported = typeof navigator !== "undefined" ? navigator.language : "";
+  if (!reported) return undefined;
+  try {
+    return Intl.DateTimeFormat.supportedLocalesOf(reported).length > 0 ? reported : undefined;
+  } catch {
+    return undefined;
+  }
 }
 
 /**
