@@ -6,7 +6,7 @@
 // Screenshots of the main screens in both themes go to --screenshots when given.
 //
 //   node shell.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
-import { mkdirSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { KEY, Program, TestRun, expectEqual, expectTrue, programOptions } from "./harness.mjs";
 
@@ -42,7 +42,7 @@ try {
   await check("creating a vault through the picker opens it with the starter notes", async () => {
     expectEqual(await app.invoke("test.answer_dialog", { path: vaultDir }), { value: null }, "queued answer");
     await app.clickButton("Create New Vault");
-    await app.find("[data-testid=app-shell]", 20000);
+    await app.find("[data-testid=app-shell]");
     const insights = readdirSync(join(vaultDir, "insights")).filter((n) => n.endsWith(".md"));
     if (insights.length === 0) throw new Error("no starter insight on disk");
     const recent = await app.eventually(async () => {
@@ -104,6 +104,83 @@ try {
     expectEqual(await app.exists("[data-testid=unlinked-banner]"), false, "no 'No connections yet' on a linked starter insight");
     const dates = await app.textsOf(".k-props, .k-footer-date");
     expectTrue(dates.every((text) => !/\d{4}-\d{2}-\d{2}T\d{2}:/.test(text)), `no raw time stamps: ${JSON.stringify(dates)}`);
+  });
+
+  await check("a list of more than 200 notes and the Reference list are where the user left them on the way back", async () => {
+    // 300 connections and 40 references beside the starter notes, written elsewhere: the change poll brings them in.
+    const pad = (n) => String(n).padStart(3, "0");
+    for (let n = 0; n < 300; n++) {
+      writeFileSync(
+        join(vaultDir, "connections", `long-${pad(n)}.md`),
+        `---\nid: long-${pad(n)}\ntitle: Connection ${pad(n)}\nsources:\n  - seed-insight-001\n  - seed-insight-002\nbridge: Bridge ${n}\ncreated: '2026-03-01'\nupdated: '2026-03-01'\ntype: connection\ntags: []\n---\n\nBody ${n}\n`,
+      );
+    }
+    for (let n = 0; n < 40; n++) {
+      writeFileSync(join(vaultDir, "reference", `ref-${pad(n)}.md`), `---\nid: ref-${pad(n)}\ntitle: Reference ${pad(n)}\ncategory: tool\n---\n\nAbout tool ${n}\n`);
+    }
+    const counted = (label) =>
+      app.execute(
+        `const b = [...document.querySelectorAll("nav button")].find((b) => b.querySelector(".sidebar-item-label")?.textContent === arguments[0]);
+         return b ? b.querySelector(".sidebar-count")?.textContent ?? null : null;`,
+        [label],
+      );
+    await app.waitUntil(async () => expectEqual([await counted("Connections"), await counted("Reference")], ["301", "41"], "counts"));
+
+    // The first card whose top is in sight, and where the view area stands; none while the view still fades in
+    // (it moves as it does).
+    const inSight = () =>
+      app.execute(`
+        if (document.getAnimations().some((a) => a.playState === "running")) return { id: null };
+        const area = document.querySelector('main.shell-view');
+        const top = area.getBoundingClientRect().top;
+        const card = [...document.querySelectorAll('[data-testid=note-card]')].find((c) => c.getBoundingClientRect().top >= top);
+        return { id: card ? card.dataset.id : null, scrollTop: Math.round(area.scrollTop), windowed: !!document.querySelector('[data-windowed=true]') };`);
+    // Cards are measured as they are drawn: the place is the one that holds for two looks in a row.
+    const settledPlace = async () => {
+      let last = null;
+      return app.waitUntil(async () => {
+        const now = await inSight();
+        const same = last !== null && JSON.stringify(now) === JSON.stringify(last);
+        last = now;
+        if (!same || now.id === null) throw new Error(`the list still moves: ${JSON.stringify(now)}`);
+        return now;
+      });
+    };
+    await app.clickButton("Connections", { within: "nav", inPage: true });
+    await app.waitForView("connections");
+    await app.find("[data-windowed=true] [data-testid=note-card]");
+    await app.execute("const v = document.querySelector('main.shell-view'); v.scrollTop = 0.6 * (v.scrollHeight - v.clientHeight); return null;");
+    const left = await settledPlace();
+    expectTrue(left.windowed && left.scrollTop > 10000, `scrolled down a windowed list: ${JSON.stringify(left)}`);
+    await app.click(`[data-testid=note-card][data-id="${left.id}"]`);
+    await app.waitForView("connection-editor");
+    await app.clickButton("Back");
+    await app.waitForView("connections");
+    const back = await settledPlace();
+    console.log(`     left at ${JSON.stringify(left)}, back at ${JSON.stringify(back)}`);
+    expectEqual(back.id, left.id, "the first card in sight");
+    expectTrue(Math.abs(back.scrollTop - left.scrollTop) < 100, `the view area stands where it stood: ${left.scrollTop} then ${back.scrollTop}`);
+
+    // The Reference list scrolls in a box of its own and keeps its selection.
+    await app.clickButton("Reference", { within: "nav", inPage: true });
+    await app.waitForView("reference");
+    await app.click("[data-reference-id=ref-030]");
+    await app.waitUntil(async () => expectEqual(await app.valueOf(".reference-title"), "Reference 030", "selected"));
+    await app.execute("const list = document.querySelector('.reference-list'); list.scrollTop = list.scrollHeight; return null;");
+    const listTop = await app.waitUntil(async () => {
+      const top = await app.execute("return Math.round(document.querySelector('.reference-list').scrollTop);");
+      expectTrue(top > 0, "the list is scrolled");
+      return top;
+    });
+    await app.clickButton("Command Center", { within: "nav", inPage: true });
+    await app.waitForView("command");
+    await app.clickButton("Back");
+    await app.waitForView("reference");
+    await app.waitUntil(async () => {
+      expectEqual(await app.valueOf(".reference-title"), "Reference 030", "the selected item");
+      expectEqual(await app.attribute(".reference-row--selected", "data-reference-id"), "ref-030", "the selected row");
+      expectEqual(await app.execute("return Math.round(document.querySelector('.reference-list').scrollTop);"), listTop, "the list's position");
+    });
   });
 
   await check("at the smallest window the pipeline's stage names fit their cards", async () => {
@@ -183,7 +260,7 @@ try {
   });
 
   await check("a restart reopens the remembered vault in the remembered theme", async () => {
-    await app.find("[data-testid=app-shell]", 20000);
+    await app.find("[data-testid=app-shell]");
     expectEqual(await app.execute("return document.querySelector('.picker-screen') === null;"), true, "no picker");
     await app.eventually(async () => {
       expectEqual(await app.execute("return document.documentElement.getAttribute('data-theme');"), "dark", "data-theme");

@@ -7,8 +7,9 @@ import type { ListedNote } from "../notes/noteList";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import { useNoteLabel } from "../notes/useNoteLabel";
+import type { ShellViewProps } from "../navigation/shellViewProps";
 
-export function ConnectionListView() {
+export function ConnectionListView({ place }: Partial<Pick<ShellViewProps, "place">>) {
   const { vault, navigate } = useVault();
   const onOpen = useCallback((item: ListedNote) => navigate("connection-editor", item as ActiveNote), [navigate]);
   const onNew = useCallback(() => navigate("connection-editor", newConnectionDraft() as unknown as ActiveNote), [navigate]);
@@ -23,6 +24,7 @@ export function ConnectionListView() {
       onNew={onNew}
       newLabel="+ New Connection"
       labelOf={labelOf}
+      place={place}
     />
   );
 }

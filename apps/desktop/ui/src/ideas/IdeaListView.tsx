@@ -7,9 +7,10 @@ import type { ListedNote } from "../notes/noteList";
 import type { ActiveNote } from "../vault/store/storeTypes";
 import { useVault } from "../vault/store/VaultProvider";
 import { useNoteLabel } from "../notes/useNoteLabel";
+import type { ShellViewProps } from "../navigation/shellViewProps";
 import { ideaListItems } from "./ideaList";
 
-export function IdeaListView() {
+export function IdeaListView({ place }: Partial<Pick<ShellViewProps, "place">>) {
   const { vault, navigate } = useVault();
   const items = useMemo(() => ideaListItems(vault.ideas, vault.bigIdeas), [vault.ideas, vault.bigIdeas]);
   const onOpen = useCallback(
@@ -35,6 +36,7 @@ export function IdeaListView() {
       newLabel2="+ New Big Idea"
       filterKey="pipelineStage"
       labelOf={labelOf}
+      place={place}
     />
   );
 }

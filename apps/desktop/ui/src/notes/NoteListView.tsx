@@ -4,6 +4,7 @@
 import { shownDate } from "../widgets/shownDate";
 import { memo, useMemo, useState } from "react";
 import { WindowedList } from "../widgets/WindowedList";
+import { type KeptPlace, useKeptState } from "../navigation/keptPlace";
 import { partialNote, sizeText } from "../vault/formats/partialNotes";
 import { cardCounts, cardTexts, chipLabel, countLine, dropdownNotes, dropdownText, filterChips, filterValue, visibleNotes, type ListedNote } from "./noteList";
 import "./notes.css";
@@ -21,9 +22,12 @@ export interface NoteListViewProps {
   filterKey?: string;
   /** What a card calls its note (`noteLabel`). */
   labelOf: (item: ListedNote) => string;
+  /** Where the list keeps what it measured while the vault is open, so it lays out as before on the way back. */
+  place?: KeptPlace;
 }
 
-function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel = "+ New", onNew2, newLabel2 = "+ New 2", filterKey, labelOf }: NoteListViewProps) {
+function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel = "+ New", onNew2, newLabel2 = "+ New 2", filterKey, labelOf, place }: NoteListViewProps) {
+  const [rowHeights] = useKeptState<Map<string, number>>(place, "rowHeights", (kept) => kept ?? new Map());
   const [chip, setChip] = useState("all");
   const [search, setSearch] = useState("");
   // Another list (the shell switched lists) starts from all notes and no search.
@@ -116,6 +120,7 @@ function NoteListViewBody({ title, items, accentColor, onOpen, onNew, newLabel =
           itemKey={(item) => item.id}
           estimatedHeight={76}
           gap={8}
+          rowHeights={rowHeights}
           renderItem={(item) => <NoteCard item={item} label={labelOf(item)} filterKey={filterKey} onOpen={onOpen} />}
         />
       )}

@@ -20,10 +20,17 @@ interface ReferenceListProps {
 export function ReferenceList({ items, selectedId, onSelect, scrollTop = 0, onScrolled }: ReferenceListProps) {
   const label = useNoteLabel();
   const box = useRef<HTMLDivElement>(null);
-  // Put back before the list is first painted; later only the user's own scrolling moves it.
+  // Put back before the list is first painted; later only the user's own scrolling moves it. Where it stands is
+  // reported as it scrolls and once more as it goes (a scroll just before leaving may not have reported yet).
   const startTop = useRef(scrollTop);
+  const report = useRef(onScrolled);
+  report.current = onScrolled;
   useLayoutEffect(() => {
-    if (box.current) box.current.scrollTop = startTop.current;
+    const element = box.current;
+    if (element) element.scrollTop = startTop.current;
+    return () => {
+      if (element?.isConnected) report.current?.(element.scrollTop);
+    };
   }, []);
   if (items.length === 0) return <div className="reference-list reference-list--empty">Nothing here.</div>;
   return (

@@ -2,7 +2,7 @@
 // scrolling area it sits in (the shell's view, say), and keeps the scroll height of the whole list. A short list
 // is drawn whole, as plain rows.
 
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { measureElement, useVirtualizer } from "@tanstack/react-virtual";
 import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 /** Lists longer than this are drawn in windows. */
@@ -23,6 +23,11 @@ export interface WindowedListProps<T> {
   role?: string;
   /** Lists longer than this are windowed (tests lower it). */
   windowedFrom?: number;
+  /**
+   * Heights of rows measured when the list was drawn before, by key, kept by the caller and filled in here: a list
+   * drawn again lays those rows out as they were, so a position kept in its scrolling area shows the same rows.
+   */
+  rowHeights?: Map<string, number>;
 }
 
 /** The nearest ancestor that scrolls vertically; the document's scrolling element when none does. */
@@ -53,6 +58,13 @@ function offsetWithin(list: HTMLElement, scroller: HTMLElement): number {
   return layoutTop(list) - layoutTop(scroller) - scroller.clientTop;
 }
 
+/** The height of every row, as measured before or as estimated, with the gaps between them. */
+function placeholderHeight<T>(items: readonly T[], itemKey: (item: T) => string, estimated: number, gap: number, rowHeights?: Map<string, number>): number {
+  let height = Math.max(0, items.length - 1) * gap;
+  for (const item of items) height += rowHeights?.get(itemKey(item)) ?? estimated;
+  return height;
+}
+
 export function WindowedList<T>(props: WindowedListProps<T>) {
   const { items, itemKey, renderItem, className, testId, role, windowedFrom = WINDOWED_FROM } = props;
   if (items.length <= windowedFrom) {
@@ -67,7 +79,7 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   return <Windowed {...props} />;
 }
 
-function Windowed<T>({ items, itemKey, renderItem, estimatedHeight, gap = 0, className, testId, role }: WindowedListProps<T>) {
+function Windowed<T>({ items, itemKey, renderItem, estimatedHeight, gap = 0, className, testId, role, rowHeights }: WindowedListProps<T>) {
   const listRef = useRef<HTMLDivElement>(null);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [offset, setOffset] = useState(0);
@@ -98,13 +110,19 @@ function Windowed<T>({ items, itemKey, renderItem, estimatedHeight, gap = 0, cla
     getScrollElement: () => scroller,
     enabled: scroller !== null,
     initialOffset: () => scroller?.scrollTop ?? 0,
-    estimateSize: () => estimatedHeight,
+    estimateSize: (index) => rowHeights?.get(itemKey(items[index])) ?? estimatedHeight,
+    measureElement: (element, entry, instance) => {
+      const height = measureElement(element, entry, instance);
+      const item = items[Number(element.getAttribute("data-index"))];
+      if (rowHeights && item !== undefined) rowHeights.set(itemKey(item), height);
+      return height;
+    },
     getItemKey: (index) => itemKey(items[index]),
     overscan: 6,
     gap,
     scrollMargin: offset,
   });
-  const height = scroller ? virtualizer.getTotalSize() : items.length * (estimatedHeight + gap) - gap;
+  const height = scroller ? virtualizer.getTotalSize() : placeholderHeight(items, itemKey, estimatedHeight, gap, rowHeights);
 
   return (
     <div ref={listRef} className={className} data-testid={testId} role={role} data-windowed="true" style={{ display: "block", position: "relative", height }}>
