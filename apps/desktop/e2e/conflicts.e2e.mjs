@@ -47,7 +47,7 @@ try {
   writeFileSync(file(IMAGE.original), IMAGE_MINE);
   writeFileSync(file(IMAGE.copy), IMAGE_THEIRS);
   await launch();
-  await app.find("[data-testid=app-shell]", 20000);
+  await app.find("[data-testid=app-shell]");
 
   await check("the copies found in the vault are listed in the sidebar and the Conflicts view", async () => {
     await app.clickButton("Views", { within: "nav" });

@@ -16,6 +16,8 @@ const install = scratch.installation();
 const vaultDir = scratch.folder("Content Vault");
 // A Wednesday: the week began on Monday 2 March.
 const CLOCK = "2026-03-04T09:00:00Z";
+// Longer than a line of the editor at the window's usual width.
+const LONG_HOOK = "Why a handful of small, boring systems beats every ambitious goal: notes-that-compound-into-essays-and-products-week-after-week";
 
 let app;
 const launch = async () => {
@@ -72,6 +74,15 @@ async function rowOf(hook) {
   });
 }
 const row = (id) => `[data-testid=calendar] tr[data-entry-id="${id}"]`;
+
+/** Screenshots of the window as it stands, in the light and the dark theme. */
+async function bothThemes(name) {
+  for (const theme of ["light", "dark"]) {
+    await app.setTheme(theme);
+    await app.screenshot(`${name}-${theme}`);
+  }
+  await app.setTheme("light");
+}
 
 /** Replaces a text field's text by typing and leaves the field, so it saves. */
 async function fill(css, text) {
@@ -135,7 +146,15 @@ try {
   let published;
   await check("the calendar: entries of both streams added, advanced, published, copied and deleted", async () => {
     await app.clickButton("+ Add entry");
+    // An Add the form cannot make yet adds nothing and says what is missing, until the form has it.
+    const entriesBefore = filesIn(...CALENDAR);
+    await app.type("[data-testid=calendar-add-form] [data-field=hook]", "Why systems beat goals");
+    await app.clickButton("Add", { within: "[data-testid=calendar-add-form]" });
+    await waitForText("[data-testid=calendar-add-missing]", "Add a date to add this entry.");
+    expectEqual(filesIn(...CALENDAR), entriesBefore, "no entry written");
+    await app.clear("[data-testid=calendar-add-form] [data-field=hook]");
     await app.setValue("[data-testid=calendar-add-form] [data-field=date]", "2026-03-06");
+    await waitForText("[data-testid=calendar-add-missing]", "Add a hook or title to add this entry.");
     await app.type("[data-testid=calendar-add-form] [data-field=channel]", "Substack");
     await app.type("[data-testid=calendar-add-form] [data-field=hook]", "Why systems beat goals");
     await app.clickButton("Add", { within: "[data-testid=calendar-add-form]" });
@@ -214,6 +233,15 @@ try {
     await app.click(`${row(seeded)} .content-row-hook`);
     await app.waitForView("content-editor");
     await app.screenshot("content-editor-light");
+    // A hook longer than a line wraps between its words in a field that grows with it, as a note title does.
+    await app.setValue(".content-editor-hook", LONG_HOOK);
+    await fileHolds([...CALENDAR, `${seeded}.md`], [`\n${LONG_HOOK}`]);
+    const hook = await app.execute(`
+      const field = document.querySelector('.content-editor-hook');
+      const line = parseFloat(getComputedStyle(field).lineHeight);
+      return { across: field.scrollWidth <= field.clientWidth + 1, whole: field.clientHeight >= field.scrollHeight - 1, lines: Math.round(field.clientHeight / line) };`);
+    expectTrue(hook.across && hook.whole && hook.lines >= 2, `the hook wraps and reads whole: ${JSON.stringify(hook)}`);
+    await bothThemes("content-editor-long-hook");
     await app.clickButton("● Drafting");
     await app.find("h1.content-editor-hook");
     await waitForText("[data-testid=save-state]", "Draft locked — cycle status to edit");
@@ -309,8 +337,8 @@ try {
     );
     await app.quit();
     await launch();
-    await app.find("[data-testid=app-shell]", 20000);
-    await app.waitForView("content", 20000);
+    await app.find("[data-testid=app-shell]");
+    await app.waitForView("content");
     await waitForText("[data-testid=review-progress]", "2 / 4 · 15 min");
     const ticked = await app.execute("return [...document.querySelectorAll('[data-testid=content-review] [data-check]')].map((li) => li.querySelector('input').checked);");
     expectEqual(ticked, [true, false, true, false], "ticks after the restart");

@@ -88,7 +88,7 @@ try {
     await app.eventually(async () => {
       const now = await feedCount();
       if (now === feedBefore) throw new Error(`feed entry still reads ${JSON.stringify(now)}`);
-    }, 15000);
+    });
     // The entry reads its label, the flagged count, then the count of every capture.
     const total = (text) => Number(text?.trim().match(/(\d+)$/)?.[1] ?? 0);
     const count = total(await feedCount());

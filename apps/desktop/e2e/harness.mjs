@@ -12,7 +12,9 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { backtraceOf, childrenRunning, coreDumps, groupMembersRunning, isAlive, startOwnDisplay } from "./processes.mjs";
 import { whileStarting } from "./launchLock.mjs";
-import { Session, startDriver } from "./webdriver.mjs";
+import { Session, WAIT_MS, startDriver } from "./webdriver.mjs";
+
+export { WAIT_MS };
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -215,7 +217,7 @@ const INVOKE = `
  * The program's two windows by the label each page reports ("main", "floating-capture"), once both exist and their
  * pages hold the bridge. The session is left on the last window looked at.
  */
-export async function windowsByLabel(session, ms = 20000) {
+export async function windowsByLabel(session, ms = WAIT_MS) {
   const found = await session.eventually(async () => {
     const h = await session.handles();
     if (h.length !== 2) throw new Error(`window handles: ${JSON.stringify(h)}`);
@@ -459,7 +461,7 @@ export class Program {
   }
 
   /** Waits until `fn` answers without throwing, e.g. until a file on disk holds what a check expects. */
-  async waitUntil(fn, ms = 10000) {
+  async waitUntil(fn, ms = WAIT_MS) {
     return this.session.eventually(fn, ms);
   }
 
@@ -634,19 +636,19 @@ export class Program {
 
   /** Creates a vault in the (existing, empty) folder `dir` through the picker and waits for the shell. */
   async createVault(dir) {
-    await this.find(".picker-screen", 20000);
+    await this.find(".picker-screen");
     await this.answerPath(dir);
     await this.clickButton("Create New Vault");
-    await this.find("[data-testid=app-shell]", 20000);
-    await this.waitForView("command", 20000);
+    await this.find("[data-testid=app-shell]");
+    await this.waitForView("command");
   }
 
   /** Opens the existing vault `dir` through the picker's "Open Vault" and waits for the shell. */
   async openVault(dir) {
-    await this.find(".picker-screen", 20000);
+    await this.find(".picker-screen");
     await this.answerPath(dir);
     await this.clickButton("Open Vault");
-    await this.find("[data-testid=app-shell]", 20000);
+    await this.find("[data-testid=app-shell]");
   }
 
   /** Goes to a view through its sidebar entry and waits until it shows. */

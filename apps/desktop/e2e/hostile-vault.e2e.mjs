@@ -117,7 +117,7 @@ async function openHostileVault(throughPicker) {
   else await app.find("[data-testid=app-shell]", 60000);
   await app.waitForView("insights", 60000);
   await pageAnswers();
-  await app.find("[data-testid=note-card]", 30000);
+  await app.find("[data-testid=note-card]");
   const cards = await app.execute("return [...document.querySelectorAll('[data-testid=note-card]')].map((c) => c.dataset.id);");
   expectEqual(cards, ["plain"], "the plain note is listed, the alias note is not");
 }
@@ -132,7 +132,7 @@ try {
   await check("a vault with an alias note and a pipe for its themes opens, and the page answers", () => openHostileVault(true));
 
   await check("the alias note is listed among the files not loaded, with its reason", async () => {
-    await app.waitUntil(async () => expectEqual(await app.textOf(".unreadable-notice-open"), "⚠ 1 file not loaded", "notice"), 30000);
+    await app.waitUntil(async () => expectEqual(await app.textOf(".unreadable-notice-open"), "⚠ 1 file not loaded", "notice"));
     await app.click(".unreadable-notice-open");
     await app.find("[data-testid=unreadable-files]");
     const rows = await app.execute(

@@ -124,7 +124,6 @@ try {
           unflagged,
           "recent captures in file-name order",
         ),
-      15000,
     );
     captureIds = byType;
   });

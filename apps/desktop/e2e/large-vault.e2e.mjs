@@ -56,7 +56,7 @@ try {
   app = await launchFor(run, { binary, driverPath, env: install.env, shots, clock: "2026-03-02T09:00:00Z" });
 
   await check("a vault of 100,000 notes and one of 50 MB opens, and the page answers", async () => {
-    await app.find(".picker-screen", 20000);
+    await app.find(".picker-screen");
     await app.answerPath(vaultDir);
     await app.clickButton("Open Vault");
     await app.find("[data-testid=app-shell]", 300000);
@@ -94,7 +94,7 @@ try {
     expectTrue(card.includes("One huge note") && /50\.0 MB · read-only/i.test(card), `card: ${card.slice(0, 200)}`);
     expectTrue(card.length < 1000, `the card's text is cut (${card.length} characters)`);
     await app.click("[data-testid=note-card][data-id=huge]");
-    await app.find("[data-testid=partial-note]", 30000);
+    await app.find("[data-testid=partial-note]");
     expectEqual(await app.exists("[data-testid=note-editor]"), false, "no editor for it");
     expectTrue((await app.textOf("[data-testid=partial-note]")).includes("This note holds 50.0 MB"), "the read-only notice");
     await pageAnswers();
@@ -117,7 +117,7 @@ try {
     await app.goTo("Insights", "insights");
     await app.type(".note-list-search input", "huge");
     await app.waitUntil(async () => expectEqual(await app.textOf("[data-testid=note-list-count]"), "1 of 100001 notes", "count line"), 60000);
-    await app.find("[data-testid=note-card][data-id=huge]", 20000);
+    await app.find("[data-testid=note-card][data-id=huge]");
     await pageAnswers();
     await app.clear(".note-list-search input");
   });

@@ -97,7 +97,7 @@ try {
   let archivedFixture = [];
 
   await check("a fixture vault written to disk opens", async () => {
-    await app.find(".picker-screen", 20000);
+    await app.find(".picker-screen");
     expectEqual(await app.invoke("init_vault", { path: vaultDir }), { value: null }, "init_vault");
     archivedFixture = writeFixture();
     await app.openVault(vaultDir);

@@ -100,7 +100,7 @@ try {
   app = await launchFor(run, { binary, driverPath, env: install.env, shots, clock: `${TODAY}T09:00:00Z` });
 
   await check("a vault holding a note written elsewhere opens on that note", async () => {
-    await app.find(".picker-screen", 20000);
+    await app.find(".picker-screen");
     expectEqual(await app.invoke("init_vault", { path: vaultDir }), { value: null }, "init_vault");
     writeFileSync(file(NOTE), FRONT + BODY);
     writeFileSync(file(DAILY), DAILY_FRONT + DAILY_BODY);
@@ -141,7 +141,7 @@ try {
     await caretAtEndOf("Notes copied");
     await typeKeys(" Checked.");
     const expected = BODY.replace("word_with_underscores.", "word_with_underscores. Checked.");
-    await app.waitUntil(async () => expectEqual(bodyOf(read(NOTE)), expected, "body on disk"), 15000);
+    await app.waitUntil(async () => expectEqual(bodyOf(read(NOTE)), expected, "body on disk"));
     const text = read(NOTE);
     for (const kept of [TABLE, IMAGE, KBD, LINK, HTML, FOOTNOTE, "* first step\n* second step"]) expectTrue(text.includes(kept), `kept ${kept}`);
     expectTrue(text.includes(`updated: '${TODAY}'`), "the note is dated");
@@ -154,7 +154,7 @@ try {
     );
     await typeKeys("x");
     const typed = BODY.replace("word_with_underscores.", "word_with_underscores. Checked.").replace(TABLE, `${TABLE}\n\nx`);
-    await app.waitUntil(async () => expectEqual(bodyOf(read(NOTE)), typed, "body on disk"), 15000);
+    await app.waitUntil(async () => expectEqual(bodyOf(read(NOTE)), typed, "body on disk"));
   });
 
   await check("Enter in a list item of a notes vault's note adds one item; every other item and key stays as written", async () => {
@@ -168,7 +168,7 @@ try {
     const list = DAILY_LIST.replace("**`as`** code\n", "**`as`** code\n\t- new item\n");
     // The save dates the note; nothing else in its front matter changes.
     const front = DAILY_FRONT.replace("created: 2024-03-01\n", `created: 2024-03-01\nupdated: '${TODAY}'\n`);
-    await app.waitUntil(async () => expectEqual(read(DAILY), front + DAILY_BODY.replace(DAILY_LIST, list), "note on disk"), 15000);
+    await app.waitUntil(async () => expectEqual(read(DAILY), front + DAILY_BODY.replace(DAILY_LIST, list), "note on disk"));
   });
 } catch (error) {
   run.fail("session", error);

@@ -99,9 +99,16 @@ try {
     writeOutsideFiles();
     for (let n = 1; n <= DOCS; n++) docsBefore[docName(n)] = read(`reference/${docName(n)}.md`);
     // The change poll reloads the vault within a few seconds.
-    await app.waitUntil(async () => expectEqual(await app.textOf(".unreadable-notice-open"), `⚠ ${DROPPED} files not loaded`, "notice"), 20000);
+    await app.waitUntil(async () => expectEqual(await app.textOf(".unreadable-notice-open"), `⚠ ${DROPPED} files not loaded`, "notice"));
     for (let n = 1; n <= DOCS; n++) expectEqual(read(`reference/${docName(n)}.md`), docsBefore[docName(n)], `${docName(n)} untouched by loading`);
   });
+
+  /** Whether the files-not-loaded notice is what the pointer would meet at its middle (nothing lies over it). */
+  const noticeOnTop = () =>
+    app.execute(`
+      const notice = document.querySelector('[data-testid=unreadable-notice]');
+      const box = notice.getBoundingClientRect();
+      return notice.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));`);
 
   await check("the list of files not loaded names each file with its folder and reason", async () => {
     await app.click(".unreadable-notice-open");
@@ -122,6 +129,8 @@ try {
       "Not UTF-8 text (invalid utf-8 sequence of 1 bytes from index 23): left as it is; save it as UTF-8 in another editor to open it here",
       "not UTF-8",
     );
+    // The notice lies under the dialog's backdrop, dimmed with the rest of the page, and so under the palette's.
+    await app.waitUntil(async () => expectEqual(await noticeOnTop(), false, "the notice above the list's backdrop"));
     await app.screenshot("unreadable-files-light");
     await app.keys(KEY.ESCAPE);
     await app.waitUntil(async () => expectEqual(await app.exists("[data-testid=unreadable-files]"), false, "list closed"));
@@ -132,6 +141,12 @@ try {
     await app.clickButton("Close", { within: "[data-testid=unreadable-files]" });
     await app.waitUntil(async () => expectEqual(await app.exists("[data-testid=unreadable-files]"), false, "list closed"));
     await app.setTheme("light");
+    await app.waitUntil(async () => expectEqual(await noticeOnTop(), true, "the notice in sight without a dialog"));
+    await app.keys(KEY.CTRL, "k");
+    await app.find("[data-testid=command-palette]");
+    await app.waitUntil(async () => expectEqual(await noticeOnTop(), false, "the notice above the palette's backdrop"));
+    await app.keys(KEY.ESCAPE);
+    await app.waitUntil(async () => expectEqual(await app.exists("[data-testid=command-palette]"), false, "palette closed"));
     await app.click(".unreadable-notice-hide");
     await app.waitUntil(async () => expectEqual(await app.exists("[data-testid=unreadable-notice]"), false, "notice hidden"));
     // The top bar keeps the count, and opens the list.
@@ -163,8 +178,9 @@ try {
   });
 
   await check("renaming one reference file without an id renames that one only, on screen and on disk", async () => {
-    await selectReference("doc-002", "");
-    await app.type(".reference-title", "Install guide");
+    // Listed by its file's name, it opens with that name in its title field.
+    await selectReference("doc-002", "doc-002");
+    await app.replaceText(".reference-title", "Install guide");
     await app.click(".reference-view .view-title");
     await app.waitUntil(() => expectTrue(read("reference/doc-002.md").includes("title: Install guide"), "renamed on disk"));
     const renamed = read("reference/doc-002.md");

@@ -207,7 +207,7 @@ try {
   await check("a restart reopens the project on the tab chosen last", async () => {
     await app.quit();
     await launch();
-    await app.find("[data-testid=app-shell]", 20000);
+    await app.find("[data-testid=app-shell]");
     await app.clickButton("A portfolio site live at my domain with five case studies", { within: "nav" });
     await app.waitForView("project");
     await app.waitUntil(async () => expectEqual(await app.textOf("[role=tab][aria-selected=true]"), "Outputs", "remembered tab"));

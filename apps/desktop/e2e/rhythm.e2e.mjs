@@ -107,7 +107,7 @@ try {
 
   await check("a new vault opens on the command center with its starter plan", async () => {
     await app.createVault(dayDir);
-    await app.find("[data-testid=command-center]", 20000);
+    await app.find("[data-testid=command-center]");
     expectEqual(await app.textOf(".cc-date"), "Saturday, March 7", "date line");
     expectTrue((await app.textOf(".cc-greeting")).startsWith("Good "), "greeting");
     expectEqual(await app.textsOf(".cc-focus-text"), [
@@ -197,7 +197,7 @@ try {
   await check("a map-of-content candidate is confirmed from its nudge", async () => {
     writeFiles(dayDir, { ".velmora/moc-candidates.json": [{ id: "cand-1", theme: "deep work", count: 3, notes: ["c1", "c2", "c3"] }] });
     const nudge = "[data-nudge='moc:cand-1']";
-    await app.find(nudge, 15000);
+    await app.find(nudge);
     expectEqual(await app.textOf(`${nudge} .cc-nudge-text`), "Thinking clustering around deep work — 3 Connection Notes. MOC ready to confirm.", "nudge");
     await app.clickButton("Confirm MOC", { within: nudge });
     await app.waitUntil(() => {
@@ -248,9 +248,9 @@ try {
 
   await check("three weeks behind: the command center nudges and the review opens with a red banner", async () => {
     await app.openVault(reviewDir);
-    await app.waitForView("command", 20000);
+    await app.waitForView("command");
     const nudge = "[data-nudge='weekly-review']";
-    await app.find(nudge, 15000);
+    await app.find(nudge);
     expectEqual(await app.textOf(`${nudge} .cc-nudge-text`), "Weekly Review — 28d since last review. Takes 20–30 min.", "review nudge");
     expectEqual(await app.textOf("[data-testid=this-week]"), "This week: Old goal", "this week line");
     await app.clickButton("Start Review", { within: nudge });
@@ -269,7 +269,7 @@ try {
       expectEqual(await app.textOf("[data-testid=harvest-outcomes]"), "Outcome: 1 hit / 1 partial / 0 miss across 2 days logged", "outcomes"),
     );
     expectEqual(await app.textOf("[data-testid=harvest-warning]"), "Only 2 of 7 days had a logged check-in. KPI totals may be incomplete.", "warning");
-    expectEqual(await app.textsOf(".wr-friction li"), ["2026-03-02 Start earlier"], "friction log");
+    expectEqual(await app.textsOf(".wr-friction li"), ["Mar 2, 2026 Start earlier"], "friction log");
     const totals = await app.execute("return [...document.querySelectorAll('.wr-metrics input')].map((i) => i.value);");
     expectEqual(totals, ["5", "120", "2", "0"], "totals");
     await app.screenshot("weekly-review-light");
@@ -358,7 +358,7 @@ try {
     // a write within the same second would go unseen.
     const later = (Date.now() + 2000) / 1000;
     utimesSync(join(reviewDir, ".velmora/weekly-review.json"), later, later);
-    await app.find("[data-nudge='weekly-review']", 15000);
+    await app.find("[data-nudge='weekly-review']");
     await app.clickButton("Start Review", { within: "[data-nudge='weekly-review']" });
     await waitForStep("Harvest");
     await app.clickButton("Run abbreviated");

@@ -110,7 +110,7 @@ try {
   await launch();
 
   await check("after a restart every setting is back", async () => {
-    await app.find("[data-testid=app-shell]", 20000);
+    await app.find("[data-testid=app-shell]");
     await app.toFloating();
     await app.eventually(async () => expectEqual(await app.execute("return document.visibilityState;"), "visible", "bubble shown at start"));
     await app.toMain();
@@ -135,7 +135,7 @@ try {
   await check("Disconnect Vault returns to the picker and leaves the files", async () => {
     await section("vault");
     await app.clickButton("Disconnect Vault");
-    await app.find(".picker-screen", 20000);
+    await app.find(".picker-screen");
     expectEqual(await stored("velmora-vault-path"), null, "remembered vault");
     expectEqual(await app.attribute(".picker-recent-open", "title"), vaultDir, "vault still in the recent list");
     expectTrue(existsSync(join(vaultDir, ".velmora", "workspace.json")), "vault files left");

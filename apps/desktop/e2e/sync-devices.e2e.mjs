@@ -83,7 +83,7 @@ try {
 
   await check("the second device pairs; the offering device stops showing the used code and says it was received", async () => {
     await a.clickButton("Show pairing code");
-    await a.find("[data-testid=pairing-offer]", 20000);
+    await a.find("[data-testid=pairing-offer]");
     const token = await a.textOf("[data-testid=pairing-token]");
     const address = await a.textOf("[data-testid=pairing-address]");
     await b.joinByPairingCode(address, token, "device b passphrase");
@@ -95,7 +95,7 @@ try {
         "Pairing code received — the other device now has this vault's sync settings.",
         "A's notice",
       );
-    }, 20000);
+    });
     expectTrue(!(await a.execute("return document.body.innerText;")).includes(token), "the used code is not shown");
     await bothThemes(a, "settings-pairing-received");
   });
@@ -118,7 +118,7 @@ try {
     await b.eventually(async () => {
       expectEqual([await sidebarCount(b, "Insights"), await sidebarCount(b, "Connections"), await sidebarCount(b, "Ideas")], ["2", "1", "1"], "B's counts");
       expectEqual(await b.exists("[data-testid=conflict-dot]"), false, "no conflict on B's sync button");
-    }, 30000);
+    });
     expectEqual((await b.textsOf("nav .sidebar-section .sidebar-item-label")).filter((t) => t.startsWith("Small consistent")).length, 1, "Recent shows each insight once");
   });
 
@@ -152,7 +152,7 @@ try {
       const text = await b.execute("const e = document.querySelector('.clash-text-area'); return e ? e.value : null;");
       if (text === null) throw new Error("no plain-text field");
       return text;
-    }, 20000);
+    });
     for (const expected of ["<<<<<<< local", "Edited on device B", "=======", `-${line}`, "-------", "Edited on device A", ">>>>>>> remote"]) {
       expectTrue(shown.includes(expected), `the field shows ${JSON.stringify(expected)}`);
     }
@@ -173,7 +173,7 @@ try {
     await b.clickButton("Open note");
     await b.waitForView("editor");
     // This device's line is kept; the markers, the base and the other device's line go.
-    const field = await b.eventually(() => b.execute("return document.querySelector('.clash-text-area').value;"), 20000);
+    const field = await b.eventually(() => b.execute("return document.querySelector('.clash-text-area').value;"));
     const kept = field.replace(/<<<<<<< local\n([^\n]*)\n=======\n[\s\S]*?>>>>>>> remote/, "$1");
     expectTrue(!kept.includes("<<<<<<<") && kept.includes("Edited on device B"), `the text as settled: ${kept}`);
     // Typed in the field, as the user does.
@@ -184,11 +184,11 @@ try {
       expectEqual(await b.exists(".clash-text-notice"), false, "the merged banner is gone");
       expectEqual(await b.exists(".clash-text-area"), false, "the plain field is gone");
       expectTrue(await b.execute("return !!document.activeElement?.closest('.rich-textarea-inner');"), "the rich field holds the focus");
-    }, 5000);
+    });
     await b.eventually(async () => {
       const onDisk = read(vaultB, NOTE);
       expectTrue(!onDisk.includes("<<<<<<<") && onDisk.includes("Edited on device B"), "the note on disk");
-    }, 20000);
+    });
     await b.clickButton("Conflicts", { within: "nav" });
     await b.eventually(async () => {
       expectEqual(await b.exists(`[data-merged="${NOTE}"]`), false, "the merged row is gone");
@@ -205,15 +205,20 @@ try {
       expectTrue(title.includes("manifest: Remote bucket has no manifest shards but local sync state records"), "the host's text");
     }, SLOW);
     await b.click("[data-testid=sync-button]");
-    const instruction = await b.eventually(() => b.textOf("[data-testid=sync-error-instruction]"));
+    const instruction = await b.eventually(async () => {
+      const shown = await b.textOf("[data-testid=sync-error-instruction]");
+      if (shown === null) throw new Error("the error panel shows no instruction yet");
+      return shown;
+    });
     expectTrue(instruction.includes("If you are setting up a new bucket, reconfigure sync in Settings to reset sync state."), `instruction ${instruction}`);
     expectTrue(instruction.includes("Reset cloud sync"), "how to upload the vault again");
     await bothThemes(b, "topbar-sync-error");
 
     await b.clickButton("Open Settings", { within: "[data-testid=sync-error-popover]" });
     await b.openSyncSettings();
+    // The section draws its status once it has read the vault's sync settings: waited for, not assumed.
     await b.eventually(async () => {
-      const status = await b.textOf("[data-testid=sync-status]");
+      const status = (await b.textOf("[data-testid=sync-status]")) ?? "(no status shown yet)";
       expectTrue(status.includes(`Last sync failed · ${GUARD_MESSAGE}`) && !status.includes("Live sync active"), `status ${status}`);
     });
     await bothThemes(b, "settings-sync-failing");
@@ -224,8 +229,8 @@ try {
     await b.eventually(async () => {
       expectTrue((await b.attribute("[data-testid=sync-button]", "data-status")) !== "error", "the error icon is gone");
       expectEqual(await b.exists(".lucide-cloud-off"), false, "no cloud-off icon");
-      expectTrue((await b.textOf("[data-testid=sync-status]")).includes("Live sync active"), "Settings is back to live");
-    }, 20000);
+      expectTrue(((await b.textOf("[data-testid=sync-status]")) ?? "").includes("Live sync active"), "Settings is back to live");
+    });
     expectTrue((await server.listKeys(BUCKET)).some((key) => key.startsWith("manifests/m")), "the vault is in the bucket again");
   });
 } catch (error) {

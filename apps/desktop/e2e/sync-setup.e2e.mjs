@@ -43,7 +43,7 @@ const START = "2026-03-02T09:00:00Z";
 let app;
 const launch = async () => {
   app = await Program.launch({ binary, driverPath, env: install.env, shots, clock: START });
-  await app.find("[data-testid=app-shell], .picker-screen", 20000);
+  await app.find("[data-testid=app-shell], .picker-screen");
 };
 run.onCleanup((hung) => app?.quit(hung));
 const check = (name, fn) => run.check(name, fn);
@@ -132,11 +132,11 @@ try {
     await fill("Bucket name", BUCKET);
     await app.clickButton("Next →");
     await app.clickButton("Verify & continue →");
-    await app.find("[data-testid=new-bucket-wizard][data-step='4']", 20000);
+    await app.find("[data-testid=new-bucket-wizard][data-step='4']");
     await fill("Passphrase", PASSPHRASE);
     await fill("Confirm passphrase", PASSPHRASE);
     await app.clickButton("Finish setup ✓");
-    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"), 20000);
+    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"));
     const config = JSON.parse(readFileSync(join(vaultDir, ".velmora", "sync-config.json"), "utf8"));
     expectEqual(
       config,
@@ -174,7 +174,7 @@ try {
       await app.eventually(async () => {
         const title = await app.attribute("[data-testid=sync-button]", "title");
         if (!/^(↑\d+ ↓\d+|Synced) · \d\d:\d\d/.test(title ?? "")) throw new Error(`sync button reads ${JSON.stringify(title)}`);
-      }, 20000);
+      });
     });
   } else {
     pending("after an unlock background sync's first pass shows on the indicator", "set_auto_sync is not available yet");
@@ -191,7 +191,7 @@ try {
     await app.click("[data-testid=sync-button]");
     await app.type(".topbar-passphrase-field", "still wrong");
     await app.keys(KEY.ENTER);
-    await app.eventually(async () => expectEqual(await app.textOf(".topbar-popover-error"), "decryption failed — wrong passphrase?", "popover"), 20000);
+    await app.eventually(async () => expectEqual(await app.textOf(".topbar-popover-error"), "decryption failed — wrong passphrase?", "popover"));
     await app.screenshot("topbar-passphrase-light");
     await app.setTheme("dark");
     await app.screenshot("topbar-passphrase-dark");
@@ -201,19 +201,18 @@ try {
 
   await check("a remembered key unlocks by itself after a restart", async () => {
     await unlockInSettings(PASSPHRASE, { remember: true });
-    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"), 20000);
+    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"));
     await app.quit();
     await launch();
     // The notice shows for a few seconds only: read it while it is there.
     await app.eventually(
       async () => expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice"),
-      15000,
     );
     // The unlock started background sync, whose first pass shows on the indicator.
     await app.eventually(async () => {
       const title = await app.attribute("[data-testid=sync-button]", "title");
       if (!/^(↑\d+ ↓\d+|Synced) · \d\d:\d\d/.test(title ?? "")) throw new Error(`sync button reads ${JSON.stringify(title)}`);
-    }, 20000);
+    });
     await openSync();
     expectEqual(await statusLine(), `Connected — ${BUCKET}`, "Settings status");
     expectTrue((await syncNow()).value !== undefined, "the host holds the key");
@@ -236,14 +235,13 @@ try {
           const lines = ((await app.attribute("[data-testid=sync-button]", "title")) ?? "").split("\n");
           expectEqual(lines[0], "1 file not synced · click for details", "the indicator");
           expectTrue(lines.some((line) => line.includes("nested more than 256 levels deep")), `the reason: ${lines}`);
-        }, 30000);
+        });
       await heldShown();
       // The next start unlocks by itself and its first pass meets the folder again.
       await app.quit();
       await launch();
       await app.eventually(
         async () => expectEqual(await app.textOf("[data-testid=keychain-notice]"), "Unlocked from keychain", "notice"),
-        15000,
       );
       await heldShown();
       await sleep(3000);
@@ -270,7 +268,7 @@ try {
 
   await check("clean-up removes what no manifest references and reports it", async () => {
     await unlockInSettings(PASSPHRASE);
-    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"), 20000);
+    await app.eventually(async () => expectEqual(await statusLine(), `Connected — ${BUCKET}`, "status"));
     await server.putObject(BUCKET, "content/e2e-orphan", Buffer.alloc(2 * 1024 * 1024, 7));
     await app.clickButton("Clean up");
     // Earlier passes may have left older versions of the vault's state files behind too: at least the orphan goes.
@@ -278,7 +276,7 @@ try {
       const shown = await app.textOf("[data-testid=cleanup-result]");
       if (!shown) throw new Error("no result yet");
       return shown;
-    }, 30000);
+    });
     const [, removed, freed] = /^Done — (\d+) blobs removed, (\d+\.\d) MB freed$/.exec(text) ?? [];
     expectTrue(Number(removed) >= 1 && freed === "2.0", `result ${JSON.stringify(text)}`);
     expectEqual((await server.listKeys(BUCKET)).includes("content/e2e-orphan"), false, "orphan gone");
@@ -328,7 +326,7 @@ async function pairSecondDevice() {
   const vaultB = scratch.folder("Paired Vault");
   await openSync();
   await app.clickButton("Show pairing code");
-  await app.find("[data-testid=pairing-offer]", 20000);
+  await app.find("[data-testid=pairing-offer]");
   // The offer lasts ten minutes from its making; a busy machine may take a second or more to draw it.
   const countdown = await app.textOf("[data-testid=pairing-countdown]");
   if (!/^(10:00|9:[0-5]\d)$/.test(countdown)) throw new Error(`countdown: expected 10:00 or a little less, got "${countdown}"`);
@@ -342,7 +340,7 @@ async function pairSecondDevice() {
   await b.createVault(vaultB);
   // The code typed in lower case, as a user might: the form takes it in upper case.
   await b.joinByPairingCode(address, token.toLowerCase(), "device b passphrase");
-  await b.eventually(async () => expectEqual(await b.textOf(".sync-status-line"), `Connected — ${BUCKET}`, "B's status"), 30000);
+  await b.eventually(async () => expectEqual(await b.textOf(".sync-status-line"), `Connected — ${BUCKET}`, "B's status"));
   const configB = JSON.parse(readFileSync(join(vaultB, ".velmora", "sync-config.json"), "utf8"));
   expectEqual([configB.bucket, configB.account_id], [BUCKET, ACCOUNT], "B's settings");
 

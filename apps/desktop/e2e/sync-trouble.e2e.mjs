@@ -175,7 +175,7 @@ try {
     await a.eventually(async () => expectEqual(await a.textOf(".sync-status-line"), `Connected — ${BUCKET}`, "A's status"), SLOW);
     await syncNow(a, vaultA);
     await a.clickButton("Show pairing code");
-    await a.find("[data-testid=pairing-offer]", 20000);
+    await a.find("[data-testid=pairing-offer]");
     const token = await a.textOf("[data-testid=pairing-token]");
     const address = await a.textOf("[data-testid=pairing-address]");
     await b.joinByPairingCode(address, token, PASSPHRASE_B);
@@ -187,7 +187,7 @@ try {
   await check("a conflict resolved on one device leaves the list of the other at its next pass", async () => {
     const copy = await conflictOn("files/plan.txt");
     await b.clickButton("Keep mine", { within: "[data-testid=conflict-list] .topbar-conflict-row" });
-    await b.eventually(async () => expectEqual(conflictCopiesIn(vaultB), [], "B removed the copy"), 20000);
+    await b.eventually(async () => expectEqual(conflictCopiesIn(vaultB), [], "B removed the copy"));
     // B's pass sends the removal; A's pass brings it, and A's list lets the conflict go by itself.
     const settled = Date.now();
     await a.eventually(async () => {
@@ -204,10 +204,10 @@ try {
     await a.setBackgroundSync(vaultA, false);
     await openConflicts(a);
     await a.click(`.conflicts-row[data-copy="${copy}"]`);
-    await a.eventually(async () => expectEqual(await a.textOf("[data-testid=conflict-theirs]"), "changed on device A\n", "their pane"), 20000);
+    await a.eventually(async () => expectEqual(await a.textOf("[data-testid=conflict-theirs]"), "changed on device A\n", "their pane"));
     // B keeps its version; A takes the settled state through a pass its view does not hear of.
     await b.clickButton("Keep mine", { within: "[data-testid=conflict-list] .topbar-conflict-row" });
-    await b.eventually(async () => expectEqual(conflictCopiesIn(vaultB), [], "B removed the copy"), 20000);
+    await b.eventually(async () => expectEqual(conflictCopiesIn(vaultB), [], "B removed the copy"));
     await a.eventually(async () => {
       await syncNow(a, vaultA);
       expectEqual(existsSync(join(vaultA, copy)), false, "the copy is gone on A");
@@ -221,7 +221,6 @@ try {
           "“budget.txt” was already resolved elsewhere — its conflict copy is gone, so it left the list.",
           "the view's notice",
         ),
-      20000,
     );
     expectEqual(await a.exists(`.conflicts-row[data-copy="${copy}"]`), false, "the row is gone");
     expectEqual(read(vaultA, "files/budget.txt"), before, "nothing was written");
@@ -242,7 +241,7 @@ try {
     await a.eventually(async () => {
       expectTrue((await status(a)) !== "error", "the error went");
       expectEqual(await a.exists(".lucide-cloud-off"), false, "no cloud-off icon");
-    }, 30000);
+    });
     console.log(`     the error went ${((Date.now() - back) / 1000).toFixed(1)} s after the bucket answered again`);
     expectEqual(notesOf(vaultA), notes, "nothing changed in the vault meanwhile");
   });
@@ -343,7 +342,7 @@ try {
     // The passphrase again, as a user sent in circles would: it unlocks, and the bucket is still another vault's.
     await b.type(".sync-passphrase", PASSPHRASE_B);
     await b.clickButton("Unlock");
-    await b.eventually(async () => expectEqual(await b.valueOf(".sync-passphrase"), "", "unlocked"), 20000);
+    await b.eventually(async () => expectEqual(await b.valueOf(".sync-passphrase"), "", "unlocked"));
     await sleep(8000);
     const page = await b.execute("return document.body.innerText;");
     expectTrue(!page.includes("Wrong passphrase") && !page.includes("wrong passphrase"), "no wrong passphrase anywhere");

@@ -16,6 +16,13 @@ export function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/**
+ * How long a step waits for the state it acts on unless it names a longer time: about ten times what the slowest
+ * ordinary step needs on a quiet machine (a view's code fetched and drawn, a change seen by the 3 s change poll and
+ * written), so a machine whose every core is kept busy still gets there. Only a step that fails waits this long.
+ */
+export const WAIT_MS = 60000;
+
 // Starts WebKitWebDriver on a free loopback port and waits until it answers /status. The driver gets a process
 // group of its own, which the program it launches (and that program's web processes) join, so stop() and kill()
 // can end them all. `env` is the environment of the driver and of the program; `cwd` their working folder, where a
@@ -40,7 +47,7 @@ export async function startDriver(driverPath, env = process.env, cwd = undefined
   child.stderr.on("data", (d) => (output += d));
   const exited = new Promise((resolve) => child.on("exit", resolve));
   const base = `http://127.0.0.1:${port}`;
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + WAIT_MS;
   for (;;) {
     try {
       const r = await fetch(`${base}/status`);
@@ -110,8 +117,8 @@ export class Session {
   delete() { return request(this.base, "DELETE", `/session/${this.id}`); }
 
   // Retries `fn` until it succeeds or `ms` pass; the last error is thrown at once when it is final (the program
-  // under test is gone).
-  async eventually(fn, ms = 10000) {
+  // under test is gone). The bound is for a busy machine (WAIT_MS); a quiet one is done long before it.
+  async eventually(fn, ms = WAIT_MS) {
     const deadline = Date.now() + ms;
     for (;;) {
       try {
