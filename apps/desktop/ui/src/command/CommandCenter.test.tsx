@@ -109,6 +109,29 @@ describe("CommandCenter", () => {
     expect(actual.value).toBe("4");
   });
 
+  it("a target cleared or typed is stored as typed, so a view drawn again shows it before the field is left", async () => {
+    await open();
+    await typeInto(q<HTMLInputElement>("input[aria-label='Tasks target']")!, "");
+    expect(JSON.parse(localStorage.getItem("velmora-kpi-targets")!)).toMatchObject({ tasks: "" });
+    view.unmount();
+    await open();
+    expect(q<HTMLInputElement>("input[aria-label='Tasks target']")!.value).toBe("");
+  });
+
+  it("an actual being typed in keeps its text while the store writes the day's figures; the other fields follow them", async () => {
+    await open();
+    await change(() => store.actions.updateTodayKpi({ tasks: 4, focusMin: 0, notesProcessed: 0, insights: 0 }));
+    const tasks = q<HTMLInputElement>("input[aria-label='Tasks actual']")!;
+    expect(tasks.value).toBe("4");
+    await typeInto(tasks, "");
+    // A deep block ticked elsewhere (or a reload) writes the day's figures while the user is in the field.
+    await change(() => store.actions.updateTodayKpi({ tasks: 4, focusMin: 90, notesProcessed: 0, insights: 0 }));
+    expect([tasks.value, q<HTMLInputElement>("input[aria-label='Focus min actual']")!.value]).toEqual(["", "90"]);
+    await leave(tasks);
+    expect(today().kpi).toEqual({ tasks: 0, focusMin: 90, notesProcessed: 0, insights: 0 });
+    expect(tasks.value).toBe("");
+  });
+
   it("a deep block planned with the time pickers adds its minutes when ticked and takes them back when unticked", async () => {
     await open();
     await change(() => button("+ Add").click());

@@ -1,10 +1,11 @@
 // The day's KPIs: targets kept per installation (shared with Settings), actuals stored in the day record.
 
 import { ChevronDown, ChevronUp } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { readKpiTargets, writeKpiTargets, type KpiTargets } from "../prefs/localPrefs";
 import { useVault } from "../vault/store/VaultProvider";
 import { CommandCard, CommandCardTitle } from "./CommandCard";
+import type { Kpi } from "../vault/state/stateFiles";
 import { KPI_ROWS, kpiFromTexts, kpiTexts } from "./kpiRows";
 
 export function DailyKpis() {
@@ -14,9 +15,26 @@ export function DailyKpis() {
   const kpi = vault.today.kpi;
   const kpiKey = JSON.stringify(kpi ?? null);
   const [actuals, setActuals] = useState(() => kpiTexts(kpi));
+  // The actual fields typed in and not left yet: what the user is typing is theirs until they leave the field.
+  const editing = useRef(new Set<keyof Kpi>());
 
-  // A new stored value (an action elsewhere, a reload) replaces what the fields show.
-  useEffect(() => setActuals(kpiTexts(kpi)), [kpiKey]);
+  // A new stored value (an action elsewhere, a reload, the write of a field just left) replaces what the other
+  // fields show.
+  useEffect(() => {
+    const stored = kpiTexts(kpi);
+    setActuals((shown) => {
+      const next = { ...stored };
+      for (const key of editing.current) next[key] = shown[key];
+      return next;
+    });
+  }, [kpiKey]);
+
+  // Targets are stored as typed, so a target cleared or typed stays so whatever redraws the view (or the page).
+  const typeTarget = (key: keyof KpiTargets, text: string) => {
+    const next = { ...targets, [key]: text };
+    setTargets(next);
+    writeKpiTargets(next);
+  };
 
   const fold = (
     <button
@@ -51,7 +69,7 @@ export function DailyKpis() {
                     className="cc-kpi-target"
                     aria-label={`${label} target`}
                     value={targets[key]}
-                    onChange={(e) => setTargets({ ...targets, [key]: e.target.value })}
+                    onChange={(e) => typeTarget(key, e.target.value)}
                     onBlur={() => writeKpiTargets(targets)}
                   />
                 </td>
@@ -61,8 +79,12 @@ export function DailyKpis() {
                     aria-label={`${label} actual`}
                     placeholder="—"
                     value={actuals[key]}
-                    onChange={(e) => setActuals({ ...actuals, [key]: e.target.value })}
+                    onChange={(e) => {
+                      editing.current.add(key);
+                      setActuals({ ...actuals, [key]: e.target.value });
+                    }}
                     onBlur={() => {
+                      editing.current.delete(key);
                       const next = kpiFromTexts(actuals);
                       setActuals(kpiTexts(next));
                       updateTodayKpi(next);
