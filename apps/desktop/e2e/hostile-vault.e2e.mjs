@@ -190,7 +190,7 @@ try {
 
   await check("the notes past the vault's total and past a note's bound are listed as not loaded, with their reasons", async () => {
     const left = 2 * ALIAS_NOTES - loadedIdeas;
-    await app.waitUntil(async () => expectEqual(await app.textOf(".unreadable-notice-open"), `⚠ ${left} files not loaded`, "notice"), 30000);
+    await app.waitUntil(async () => expectEqual(await app.textOf(".unreadable-notice-open"), `⚠ ${left} files not loaded`, "notice"));
     await app.click(".unreadable-notice-open");
     await app.find("[data-testid=unreadable-files]");
     const rows = await app.execute(
@@ -214,11 +214,11 @@ try {
 
   await check("a click opens a loaded idea, and the sidebar goes to another view and back", async () => {
     await app.click("[data-testid=note-card][data-id=a001]");
-    await app.find("[data-testid=idea-editor][data-note-id=a001]", 30000);
+    await app.find("[data-testid=idea-editor][data-note-id=a001]");
     await app.goTo("Command Center", "command");
     await pageAnswers();
     await app.goTo("Ideas", "ideas");
-    await app.find("[data-testid=note-card]", 30000);
+    await app.find("[data-testid=note-card]");
     await pageAnswers();
   });
 
