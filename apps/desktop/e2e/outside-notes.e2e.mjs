@@ -261,7 +261,9 @@ try {
     await app.find("[data-testid=write-error-bar]");
     expectEqual(readFileSync(file(LATIN1)).equals(LATIN1_BYTES), true, "the Latin-1 note's bytes");
     expectTrue(existsSync(file(LATIN1_RECORD)), "its record stays");
+    expectTrue((await app.textOf("[data-testid=write-error-bar]")).includes("it was not loaded"), "the bar says why");
     await app.clickButton("Dismiss", { within: "[data-testid=write-error-bar]" });
+    await noWriteError();
   });
 
   await check("date fields take typed digits; the content forms in both themes", async () => {

@@ -35,9 +35,17 @@ describe("a file the load left out", () => {
 
     store.actions.restoreArchivedItem("a");
     await flush();
-    expect(store.getState().writeError).not.toBeNull();
+    expect(store.getState().writeError).toMatch(/^Refusing to change /);
+    expect(store.getState().canRetryWrite).toBe(false);
     expect(vault.files.get(`/vault/${file}`)!.bytes).toEqual(bytes);
     expect(vault.list("archive")).toEqual([`archive/2025-03-01-${kind}-a.md`]);
+    // The item stays in the archive, and no list holds it: nothing else can try to write it there.
+    expect(store.getState().vault.archived.map((r) => r.item.id)).toEqual(["a"]);
+    const writes = vault.log.filter((entry) => entry.startsWith("write ")).length;
+    store.actions.clearWriteError();
+    await flush();
+    expect(store.getState().writeError).toBeNull();
+    expect(vault.log.filter((entry) => entry.startsWith("write ")).length).toBe(writes);
     store.stop();
   });
 

@@ -152,6 +152,14 @@ export function createArchiveActions(k: StoreKernel) {
         console.warn(`Cannot restore an archived item of kind "${kind}"`);
         return;
       }
+      // A file the load left out may stand where the item goes back: the restore is refused before anything
+      // changes, so the item stays archived and the error shows once, with nothing to retry.
+      try {
+        k.noteFiles().fileOf(kind, itemId);
+      } catch (e) {
+        k.showLimit(e instanceof Error ? e.message : String(e));
+        return;
+      }
       const read = noteReader(kind, k.now());
       const written = restoredItem(records[0], read);
       // Memory holds what the next load will find in the file, not the record's keys as they stand.
