@@ -11,6 +11,7 @@
 
 #include "local/local_files.h"
 #include "scan/content_hash.h"
+#include "scan/local_scan.h"
 #include "state/sync_files.h"
 #include "support/temp_vault.h"
 #include "sync/write_spool.h"
@@ -272,6 +273,34 @@ TEST(ApplyStagedChanges, SpooledContentIsPlacedByRenameAndUnplacedSpoolFilesGo) 
   auto kept = none.put(bytes("x"));
   ASSERT_TRUE(kept);
   EXPECT_FALSE(kept->has_value());
+}
+
+// A new spool removes the spool files a crash left in ".velmora", in this version's form and an earlier one's, and
+// nothing else: a name that only looks like one is a vault file the scan lists, which a peer may have put there.
+TEST(ApplyStagedChanges, ASpoolRemovesOnlySpoolFilesTheScanNeverLists) {
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {".sync-staged.velmora-0123cdef.tmp", true},
+      {".sync-staged.tmp-0123abcd", true},
+      {".sync-staged.tmp-xxxxxxxx", false},
+      {".sync-staged.tmp-0123ABCD", false},
+      {".sync-staged.tmp-0123abc", false},
+      {".sync-staged.tmp-0123abcd.md", false},
+      {".sync-staged.velmora-0123CDEF.tmp", false},
+      {".sync-staged.velmora-0123cdef.tmp.md", false},
+  };
+  testing::TempVault dir;
+  const fs::path vault = dir.root() / "vault";
+  fs::create_directories(vault / ".velmora");
+  for (const auto& c : cases) std::ofstream(vault / ".velmora" / c.name) << c.name;
+  const VaultPassLock lock = pass_lock(vault);
+  WriteSpool spool(vault, lock);
+  for (const auto& c : cases) {
+    EXPECT_EQ(!fs::exists(vault / ".velmora" / c.name), c.removed) << c.name;
+    EXPECT_EQ(is_never_scanned(std::string(".velmora/") + c.name), c.removed) << c.name;
+  }
 }
 
 // What a scan would have recorded of the vault file `path` as it is now.

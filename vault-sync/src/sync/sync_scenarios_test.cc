@@ -400,6 +400,70 @@ TEST_P(SyncScenario, ATemporaryLookingNameFromAPeerStaysInTheBucketAndOnThePeer)
   expect_converged();
 }
 
+// Entries in .velmora at names like the program's own temporaries there, from a client that never skipped them. One
+// at a name the scan skips (a temporary of the program's own form, or of an earlier version's, or one of a device's
+// own files) is written on neither device and never taken as deleted; one at a name that only looks like a spool
+// file's is a vault file like any other, brought to both devices and kept. Every pass has work of its own (so each
+// makes a spool, which removes the spool files a crash left), and none removes any of them from the bucket.
+TEST_P(SyncScenario, NamesLikeTheProgramsOwnTemporariesInItsFolderFromAPeerStayInTheBucket) {
+  SyncDevice& peer = add_device("peer");
+  SyncDevice& mine = add_device("mine");
+  const std::map<std::string, std::string> skipped{
+      {".velmora/.sync-staged.velmora-0123cdef.tmp", "a spool file"},
+      {".velmora/.sync-staged.tmp-0123abcd", "an earlier version's spool file"},
+      {".velmora/.sync.key.tmp-0badf00d", "an earlier version's temporary of a sync file"},
+      {".velmora/.today.json.Xy12ab34.tmp", "an earlier version's temporary of a save"},
+      {".velmora/sync-state.json", "another device's own file"},
+  };
+  const std::map<std::string, std::string> look_alikes{
+      {".velmora/.sync-staged.tmp-xxxxxxxx", "not hexadecimal"},
+      {".velmora/.sync-staged.tmp-0123ABCD", "upper-case"},
+      {".velmora/.sync-staged.tmp-0123abc", "seven digits"},
+      {".velmora/.sync-staged.tmp-0123abcd.md", "more after the digits"},
+  };
+  peer.write("notes/a.md", "a note");
+  sync_ok(peer);
+  // Put there by a client that never skipped such names.
+  auto remote = load_manifest(store(), key_);
+  ASSERT_TRUE(remote && remote->has_value());
+  Manifest manifest = **remote;
+  std::map<std::string, std::string> contents;
+  for (const auto* planted : {&skipped, &look_alikes}) {
+    for (const auto& [path, text] : *planted) {
+      manifest.files["planted-" + path] =
+          ManifestEntry{path, Zone::Mutable, content_hash(text), UtcTime::now(), "old-client", 1};
+      contents[content_hash(text)] = text;
+    }
+  }
+  auto put = testing::put_raw_manifest(store(), manifest, key_, contents);
+  ASSERT_TRUE(put) << put.error().display();
+
+  std::map<std::string, std::string> synced = look_alikes;
+  std::set<std::string> everything{"notes/a.md"};
+  for (const auto& [path, _] : skipped) everything.insert(path);
+  for (const auto& [path, _] : look_alikes) everything.insert(path);
+  for (int round = 0; round < 3; ++round) {
+    for (SyncDevice* device : {&mine, &peer}) {
+      const std::string own = device == &mine ? "notes/mine.md" : "notes/a.md";
+      device->write(own, "round " + std::to_string(round));
+      synced[own] = "round " + std::to_string(round);
+      sync_ok(*device);
+      auto now = load_manifest(store(), key_);
+      ASSERT_TRUE(now && now->has_value());
+      everything.insert(own);
+      EXPECT_EQ(remote_paths(**now), everything) << device->vault() << ", round " << round;
+    }
+  }
+  sync_ok(mine);
+  EXPECT_EQ(mine.files(), synced);
+  EXPECT_EQ(peer.files(), synced);
+  for (const auto& [path, text] : skipped) {
+    EXPECT_NE(mine.read(path), text) << path;
+    EXPECT_NE(peer.read(path), text) << path;
+  }
+  expect_converged();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncScenario, ::testing::Values("moto", "radosgw"),
                          [](const auto& info) { return info.param; });
 
