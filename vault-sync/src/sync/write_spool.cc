@@ -11,21 +11,25 @@
 #include <system_error>
 
 #include "local/own_temporaries.h"
+#include "scan/local_scan.h"
 
 namespace vault_sync {
 namespace {
 
 // Spool files are temporaries of the program's own (`own_temporary_name`) named after this target.
 constexpr std::string_view kSpoolName = "sync-staged";
-// The form of the spool files of earlier versions.
+constexpr std::string_view kPrefix = ".sync-staged.velmora-";
+// The start of the spool files' names of earlier versions.
 constexpr std::string_view kEarlierPrefix = ".sync-staged.tmp-";
 
 std::string spool_file_name() { return own_temporary_name(kSpoolName); }
 
-// Whether `name` is a spool file's, of this version or an earlier one.
+// Whether `name`, directly inside `.velmora`, is a spool file's, of this version or an earlier one: only in a form
+// the scan never lists. Any other name there is a vault file, one a peer may have put there, and removing it would
+// have the next pass take it for deleted here.
 bool is_spool_file_name(std::string_view name) {
-  return name.starts_with(kEarlierPrefix) ||
-         (is_own_temporary_name(name) && name.starts_with("." + std::string(kSpoolName) + ".velmora-"));
+  if (!name.starts_with(kPrefix) && !name.starts_with(kEarlierPrefix)) return false;
+  return is_own_temporary_path(std::string(kAppFolder) + "/" + std::string(name));
 }
 
 SyncError io_error(int err, const std::filesystem::path& path) {

@@ -3,9 +3,9 @@
 // vault needs memory for one file at a time. Spool files lie in the vault's own ".velmora" folder (the same file
 // system as the vault, so placing one is a rename) under the program's own temporary names (`own_temporary_name`
 // of "sync-staged"), which the scan never lists. Files not placed by the commit are removed when the spool goes;
-// one left by a crash (or in an earlier version's form, ".sync-staged.tmp-<8 hex digits>") is removed by the next
-// spool of the vault, which only a pass holding the vault's pass lock makes: any spool file it finds belongs to a
-// pass that no longer runs. `put` and `put_from` may run on several threads at once (a pass's downloads); `place`
+// one left by a crash (or in an earlier version's form, ".sync-staged.tmp-<8 lower-case hex digits>") is removed by
+// the next spool of the vault, which only a pass holding the vault's pass lock makes: any spool file it finds belongs
+// to a pass that no longer runs. A name there that merely looks alike is a vault file, never removed. `put` and `put_from` may run on several threads at once (a pass's downloads); `place`
 // and the spool's end belong to the pass's own thread.
 
 #include <cstdint>
