@@ -114,7 +114,8 @@ struct PassState {
   std::vector<StagedRemoval> staged_removals;
   // What the scan found where the pass may write or remove: the commit changes a file only while it is still so.
   ScannedFiles scanned;
-  // Vault paths ("/" form) the pass rewrites or removes: their hash-cache entries are dropped at the commit.
+  // Vault paths ("/" form) the pass rewrites or removes, or found saved since the scan: their hash-cache entries are
+  // dropped at the commit.
   std::vector<std::string> local_changed_paths;
   // Objects that became unneeded (a replaced entry's per-entry object, content that lost its last entry). They are
   // deleted only after every changed shard is written, so a pass that fails earlier never removes an object that

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <cstdlib>
@@ -856,6 +858,53 @@ TEST(SavesDuringAPassOnMoto, AFileGoneBeforeItIsReadIsHeldAndThePassGoesOn) {
     }
   }
 }
+
+// Sets the modification time of `path` to the whole second `second` (since the epoch), as a tool that keeps times
+// (cp -p) or a file system with coarse times leaves it.
+void set_modification_second(const std::filesystem::path& path, std::int64_t second) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(second), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << std::strerror(errno);
+}
+
+// A save between the scan and the upload that keeps the file's size and modification second: the upload finds
+// the bytes are not those the scan hashed and leaves the file to the next pass, which must hash it again rather
+// than take the hash its cache keeps for that size and second, so that the save reaches the other device.
+class SaveBeforeTheUpload : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SaveBeforeTheUpload, ThatKeepsSizeAndSecondIsHashedAgainAndReachesTheOtherDevice) {
+  const std::string scanned = "one\ntwo\nthree\nfive";
+  const std::string saved = "one\ntwo\nthree\nFIVE";
+  for (const bool synced_before : {false, true}) {
+    SCOPED_TRACE(synced_before ? "an edited note" : "a new note");
+    Devices devices(GetParam(), 2);
+    SyncDevice& a = devices[0];
+    SyncDevice& b = devices[1];
+    if (synced_before) {
+      a.write(kNote, kNoteText);
+      devices.converge();
+    }
+    a.write(kNote, scanned);
+    // A second well before the scan's, so that the scan keeps the hash it takes in the saved cache.
+    const std::int64_t second =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
+        60;
+    set_modification_second(a.vault() / kNote, second);
+
+    auto pass = pass_held_at(devices, a, HoldAt::FirstShardRead, [&] {
+      std::ofstream(a.vault() / kNote, std::ios::binary | std::ios::trunc) << saved;
+      set_modification_second(a.vault() / kNote, second);
+    });
+    ASSERT_TRUE(pass) << pass.error().display();
+
+    devices.converge();
+    devices.expect_converged();
+    EXPECT_EQ(a.read(kNote), saved);
+    EXPECT_EQ(b.read(kNote), saved);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SaveBeforeTheUpload, ::testing::Values("moto", "radosgw"),
+                         [](const auto& info) { return info.param; });
 
 // The plaintext of every content object in the bucket.
 std::vector<std::string> stored_plaintexts(const Devices& devices) {

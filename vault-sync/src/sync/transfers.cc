@@ -126,6 +126,10 @@ Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& upload
     const Published outcome = published.wait_for(i);
     const UploadItem& item = uploads[i];
     if (outcome == Published::FileGone) state.hold_vanished(item.path);
+    // Saved since the scan: the hash cache may keep the scan's hash for the size and second the file still shows
+    // (a same-size save that kept its time, or one within the second), so its entry goes and the next scan reads
+    // the file again instead of planning the same upload for ever.
+    if (outcome == Published::FileChanged) state.local_changed_paths.push_back(item.path);
     if (outcome != Published::Stored) continue;
     state.mark(item.path);
     if (const std::string* replaced = state.first_new_key_at(item.path)) {
