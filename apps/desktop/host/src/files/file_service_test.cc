@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/exchange_loop_for_test.h"
 #include "files/nested_folders_for_test.h"
 #include "files/temp_dir_for_test.h"
 #include "local/local_files.h"
@@ -303,6 +304,48 @@ TEST_F(FileServiceTest, AFolderOrFileSwappedForALinkOutOfTheVaultIsNeverReadFrom
   EXPECT_GT(swaps.load(), 0);
   EXPECT_GT(read + refused, 0);
   std::printf("swaps %d; reads of the vault's bytes %d, refused %d\n", swaps.load(), read, refused);
+}
+
+TEST_F(FileServiceTest, AFolderOrFileSwappedForALinkOutOfTheVaultIsNeverListedOrDescribed) {
+  // As above, while the folder is listed and the files are described: no answer ever names what only the outside
+  // folder holds or tells the size of a file outside.
+  tmp.write("v/notes/n.md", "inside note");
+  tmp.write("v/file.md", "inside file");
+  tmp.write("outside/notes/n.md", "OUTSIDE, longer than the note inside");
+  tmp.write("outside/notes/only-outside.md", "OUTSIDE");
+  tmp.write("outside/secret.md", "OUTSIDE, longer than the file inside");
+  fs::create_directory_symlink(tmp / "outside/notes", tmp / "v/notes-link");
+  fs::create_symlink(tmp / "outside/secret.md", tmp / "v/file-link.md");
+  const std::uint64_t inside_size = 11;
+  ExchangeLoop folders(tmp / "v/notes", tmp / "v/notes-link");
+  ExchangeLoop files(tmp / "v/file.md", tmp / "v/file-link.md");
+
+  std::map<std::string, int> told_outside;  // by the operation that told something of the outside
+  const auto entries_inside = [&](const FileResult<std::vector<DirEntry>>& entries) {
+    return !entries.ok() || std::none_of(entries->begin(), entries->end(), [&](const DirEntry& entry) {
+      return entry.name == "only-outside.md" || (entry.size && *entry.size != inside_size);
+    });
+  };
+  const auto size_inside = [&](const FileResult<FileInfo>& info) { return !info.ok() || info->size == inside_size; };
+  const auto check = [&](const char* how, bool inside) {
+    if (!inside) ++told_outside[how];
+  };
+  for (int i = 0; i < 1000; ++i) {
+    check("read_dir", entries_inside(service.read_dir(v("notes"))));
+    check("list_files", entries_inside(service.list_files(v("notes"), ".md")));
+    const auto found = service.find_files(v("notes"), ".md", 100);
+    check("find_files", !found.ok() || std::count(found->begin(), found->end(), "only-outside.md") == 0);
+    check("stat of the note", size_inside(service.stat(v("notes/n.md"))));
+    check("stat of the file", size_inside(service.stat(v("file.md"))));
+    check("stat of what only the outside holds", !service.stat(v("notes/only-outside.md")).ok());
+    const auto outside_exists = service.exists(v("notes/only-outside.md"));
+    check("exists of what only the outside holds", !(outside_exists.ok() && *outside_exists));
+  }
+  folders.stop();
+  files.stop();
+  EXPECT_GT(folders.swaps(), 0);
+  EXPECT_GT(files.swaps(), 0);
+  EXPECT_EQ(told_outside, (std::map<std::string, int>{}));
 }
 
 TEST_F(FileServiceTest, WriteReplacesThroughATemporaryFileAndKeepsPermissions) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "files/exchange_loop_for_test.h"
 #include "files/nested_folders_for_test.h"
 #include "files/temp_dir_for_test.h"
 #include "files/watched_listings_for_test.h"
@@ -142,6 +143,24 @@ TEST_F(WatchedListingsTest, APathIsCheckedAgainstTheScopeEveryTime) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message, service_.list_files(tmp_ / "v/through", ".md").error().message);
   EXPECT_FALSE(watched_.stamp(tmp_ / "v/through", ".md").ok());
+}
+
+TEST_F(WatchedListingsTest, AFolderSwappedForALinkOutOfTheVaultIsNeverListed) {
+  // The notes folder keeps changing places, in one step each, with a link to a folder outside the vault while it is
+  // listed (walked afresh each time, for what is kept of a folder is forgotten when another stands under its path):
+  // no answer ever names what only the outside folder holds.
+  tmp_.write("outside/only-outside.md", "OUTSIDE");
+  std::filesystem::create_directory_symlink(tmp_ / "outside", tmp_ / "v/notes-link");
+  ExchangeLoop swaps(notes(), tmp_ / "v/notes-link");
+  int told_outside = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const auto listed = watched_.listing(notes(), ".md");
+    if (!listed.ok()) continue;
+    for (const ListedFile& file : (*listed)->files) told_outside += file.name == "only-outside.md";
+  }
+  swaps.stop();
+  EXPECT_GT(swaps.swaps(), 0);
+  EXPECT_EQ(told_outside, 0);
 }
 
 TEST_F(WatchedListingsTest, AFolderReplacedUnderItsPathIsWalkedAfresh) {
