@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "files/file_time.h"
+#include "files/folder_from_grant.h"
 #include "files/matching_entries.h"
 #include "files/os_error.h"
 #include "files/utf8_text.h"
-#include "local/folder_below.h"
 #include "local/own_temporaries.h"
 
 namespace velmora::files {
@@ -73,45 +73,48 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-FileResult<FileService::ParentFolder> FileService::open_parent(const std::string& resolved, bool create_folders) const {
-  const std::optional<std::string> root = scope_.walk_root(resolved);
-  if (!root) return FileError{"path not allowed by the file scope: " + resolved};
+vault_sync::Result<FileService::ParentFolder, int> FileService::parent_from(const std::string& root,
+                                                                          const std::string& resolved,
+                                                                          bool create_folders) const {
   const std::string name = name_of(resolved);
-  if (resolved == *root || name.empty()) {
+  if (resolved == root || name.empty()) {
     // A granted folder itself: its own path is where it was granted, and its parent lies outside the scope.
     vault_sync::UniqueFd folder(::open(parent_of(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) return last_error();
+    if (!folder.valid()) return errno;
     return ParentFolder{std::move(folder), name};
   }
-  auto folder = open_folder_from(*root, parent_of(resolved), create_folders);
+  auto folder = open_folder_from(root, parent_of(resolved), create_folders);
   if (!folder.ok()) return folder.error();
   return ParentFolder{std::move(folder).value(), name};
 }
 
-FileResult<vault_sync::UniqueFd> FileService::open_folder_from(const std::string& root, const std::string& resolved,
-                                                               bool create_folders) const {
-  Fd top(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (top.get() < 0 && errno == ENOENT && create_folders) {
-    // A folder granted before it was made (a new vault): it is made where it was granted.
-    std::error_code error;
-    std::filesystem::create_directories(root, error);
-    if (error) return os_failure(error.value());
-    top = Fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  }
-  if (top.get() < 0) return last_error();
-  const std::string relative = resolved == root ? std::string() : resolved.substr(root == "/" ? 1 : root.size() + 1);
-  auto folder = vault_sync::open_folder_below(top.get(), relative, create_folders);
-  if (!folder) return os_failure(folder.error().value());
-  return std::move(folder).value();
+FileResult<FileService::ParentFolder> FileService::open_parent(const std::string& resolved, bool create_folders) const {
+  const std::optional<std::string> root = scope_.walk_root(resolved);
+  if (!root) return FileError{"path not allowed by the file scope: " + resolved};
+  auto parent = parent_from(*root, resolved, create_folders);
+  if (!parent.ok()) return os_failure(parent.error());
+  return std::move(parent).value();
+}
+
+int FileService::look_at(const std::string& resolved, struct stat& info) const {
+  const std::optional<std::string> root = scope_.walk_root(resolved);
+  if (!root) return EACCES;  // not within a grant: the scope's check admits no such path
+  auto parent = parent_from(*root, resolved, false);
+  if (!parent.ok()) return parent.error();
+  if (::fstatat(parent->folder.get(), parent->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  // The check resolved every link on the way: a link here was put in its place since.
+  if (S_ISLNK(info.st_mode)) return ELOOP;
+  return 0;
 }
 
 FileResult<bool> FileService::exists(std::string_view path) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
   struct stat info;
-  if (::stat(resolved->c_str(), &info) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  return last_error();
+  const int error = look_at(*resolved, info);
+  if (error == 0) return true;
+  if (error == ENOENT || error == ENOTDIR) return false;
+  return os_failure(error);
 }
 
 FileResult<void> FileService::create_dir(std::string_view path, bool recursive) const {
@@ -268,12 +271,14 @@ FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, st
   return bounded_text_of(fd->get(), info, whole_limit, head_limit);
 }
 
-FileResult<vault_sync::UniqueFd> FileService::open_checked_folder(std::string_view path) const {
+FileResult<FileService::CheckedFolder> FileService::open_checked_folder(std::string_view path) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
   const std::optional<std::string> root = scope_.walk_root(*resolved);
   if (!root) return FileError{"path not allowed by the file scope: " + *resolved};
-  return open_folder_from(*root, *resolved, false);
+  auto folder = open_folder_from(*root, *resolved, false);
+  if (!folder.ok()) return os_failure(folder.error());
+  return CheckedFolder{std::move(folder).value(), std::move(resolved).value()};
 }
 
 void FileService::read_texts_bounded(const std::vector<std::string>& paths, std::uint64_t whole_limit,
@@ -286,7 +291,7 @@ void FileService::read_texts_bounded(const std::vector<std::string>& paths, std:
       if (split->first != folder_path) {
         folder_path = split->first;
         auto opened = open_checked_folder(split->first);
-        folder = opened.ok() ? std::move(opened).value() : vault_sync::UniqueFd();
+        folder = opened.ok() ? std::move(opened->folder) : vault_sync::UniqueFd();
       }
       if (folder.valid()) {
         // Never through a link, never waiting on a pipe: anything but a regular file is read the long way.
@@ -334,12 +339,17 @@ FileResult<void> FileService::copy_file(std::string_view from, std::string_view 
 }
 
 FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) const {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(resolved->c_str()));
+  auto folder = open_checked_folder(path);
+  if (!folder.ok()) return folder.error();
+  // A descriptor of its own for the listing, which closes it; the entries are looked at in the open folder.
+  const int fd = folder->folder.get();
+  vault_sync::UniqueFd listing(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid()) return last_error();
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing.get()));
   if (!dir) return last_error();
+  listing.release();
   std::vector<DirEntry> entries;
-  const std::string prefix = *resolved == "/" ? "/" : *resolved + "/";
+  const std::string prefix = folder->path == "/" ? "/" : folder->path + "/";
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -351,18 +361,17 @@ FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) c
     if (name == "." || name == "..") continue;
     DirEntry out;
     out.name = decode_utf8_lossy(name);
-    const std::string full = prefix + std::string(name);
     struct stat info;
-    if (::lstat(full.c_str(), &info) == 0) {
+    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
       out.is_symlink = S_ISLNK(info.st_mode);
-      if (out.is_symlink && ::stat(full.c_str(), &info) != 0) {
+      if (out.is_symlink && ::fstatat(fd, entry->d_name, &info, 0) != 0) {
         entries.push_back(std::move(out));  // a dangling link: neither file nor folder
         continue;
       }
       out.is_directory = S_ISDIR(info.st_mode);
       out.is_file = S_ISREG(info.st_mode);
       // A link's time is told only where stat() would tell it: when its target lies inside the scope.
-      if (!out.is_symlink || scope_.check(full).ok()) {
+      if (!out.is_symlink || scope_.check(prefix + std::string(name)).ok()) {
         out.mtime_ms = milliseconds_of(info.st_mtim);
         if (out.is_file) out.size = static_cast<std::uint64_t>(info.st_size);
       }
@@ -373,11 +382,9 @@ FileResult<std::vector<DirEntry>> FileService::read_dir(std::string_view path) c
 }
 
 FileResult<std::vector<DirEntry>> FileService::list_files(std::string_view path, std::string_view suffix) const {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
-  Fd folder(::open(resolved->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) return last_error();
-  auto matching = read_matching_entries(scope_, folder.get(), *resolved == "/" ? "/" : *resolved + "/", suffix);
+  auto folder = open_checked_folder(path);
+  if (!folder.ok()) return folder.error();
+  auto matching = read_matching_entries(scope_, folder->folder.get(), folder->path == "/" ? "/" : folder->path + "/", suffix);
   if (!matching.ok()) return matching.error();
   return listed_entries(std::move(matching).value());
 }
@@ -422,12 +429,10 @@ void find_below(int fd, const std::string& relative, std::string_view part, std:
 
 FileResult<std::vector<std::string>> FileService::find_files(std::string_view path, std::string_view part,
                                                              std::size_t max_found) const {
-  auto resolved = scope_.check(path);
-  if (!resolved.ok()) return resolved.error();
-  const int fd = ::open(resolved->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return last_error();
+  auto folder = open_checked_folder(path);
+  if (!folder.ok()) return folder.error();
   std::vector<std::string> found;
-  find_below(fd, "", part, max_found, 0, found);
+  find_below(folder->folder.release(), "", part, max_found, 0, found);
   return found;
 }
 
@@ -447,7 +452,7 @@ FileResult<FileInfo> FileService::stat(std::string_view path) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
   struct stat info;
-  if (::stat(resolved->c_str(), &info) != 0) return last_error();
+  if (const int error = look_at(*resolved, info); error != 0) return os_failure(error);
   FileInfo out;
   out.is_directory = S_ISDIR(info.st_mode);
   out.is_file = S_ISREG(info.st_mode);

@@ -96,11 +96,12 @@ class FileService {
   // over the target: readers see the old or the new content, never a truncated file. A final link is followed and
   // its target replaced. On failure the target is untouched and the temporary file removed.
   //
-  // Every change (write, copy, new folder, removal) and every read of a file's bytes (read_text, read_text_bounded,
-  // read_texts_bounded, the source of copy_file) reaches its folder from the grant that admits it, one folder at a
-  // time, each opened relative to the one before and never through a link, and opens the file there without
+  // Every change (write, copy, new folder, removal), every read of a file's bytes (read_text, read_text_bounded,
+  // read_texts_bounded, the source of copy_file), every listing (read_dir, list_files, find_files) and every look
+  // at what a path is (exists, stat) reaches its folder from the grant that admits it, one folder at a time, each
+  // opened relative to the one before and never through a link, and opens or looks at the entry there without
   // following a link: a folder or file swapped for a link after the scope's check is refused ("Too many levels of
-  // symbolic links (os error 40)"), not written through or read from.
+  // symbolic links (os error 40)"), not written through, read from, listed or described.
   FileResult<void> write_text(std::string_view path, std::string_view text) const;
   // Replaces (or creates) `to` with the exact bytes of the file `from`, the same way write_text replaces a file.
   // `from` must be a regular file and is never waited on (as read_text reads one), but may be of any size: it is
@@ -131,17 +132,23 @@ class FileService {
     std::string name;
   };
   FileResult<ParentFolder> open_parent(const std::string& resolved, bool create_folders) const;
-  // The folder at `path` once the scope admits it, reached from its grant as above.
-  FileResult<vault_sync::UniqueFd> open_checked_folder(std::string_view path) const;
+  // The same from the granted folder `root` that holds `resolved`; failure: the system's error number.
+  vault_sync::Result<ParentFolder, int> parent_from(const std::string& root, const std::string& resolved,
+                                                    bool create_folders) const;
+  // What the canonical path `resolved` is, looked at in the folder that holds it (reached as above) without
+  // following a link: 0 with `info` filled, or the system's error number (ELOOP for a link put there meanwhile).
+  int look_at(const std::string& resolved, struct stat& info) const;
+  // The folder at `path` once the scope admits it, reached from its grant as above, with its canonical path.
+  struct CheckedFolder {
+    vault_sync::UniqueFd folder;
+    std::string path;
+  };
+  FileResult<CheckedFolder> open_checked_folder(std::string_view path) const;
   // The regular file at `path` once the scope admits it, opened for reading in the folder that holds it (reached
   // as above) without following a link and without waiting, and `info` what the open file is: what is read is what
   // was checked. Anything else is refused: "Is a directory (os error 21)" for a folder, "Invalid argument (os error
   // 22)" for the rest, "Too many levels of symbolic links (os error 40)" for a link put in its place meanwhile.
   FileResult<vault_sync::UniqueFd> open_checked_file(std::string_view path, struct stat& info) const;
-  // The canonical folder `resolved` (`root` or below it), reached from the open grant `root` as above; with
-  // `create_folders`, folders missing on the way (the grant's own included) are made.
-  FileResult<vault_sync::UniqueFd> open_folder_from(const std::string& root, const std::string& resolved,
-                                                    bool create_folders) const;
 
   const FileScope& scope_;
 };

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/folder_from_grant.h"
 #include "files/folder_stamp.h"
 #include "files/os_error.h"
 #include "local/unique_fd.h"
@@ -15,11 +17,20 @@
 namespace velmora::files {
 namespace {
 
-// A folder opened, with what the system says it is; closed when it goes out of scope.
+// A folder of the scope opened from its grant without following a link, as the file service opens one (so a folder
+// swapped for a link after the scope's check is refused, never listed), with what the system says it is; closed
+// when it goes out of scope.
 class OpenFolder {
  public:
-  explicit OpenFolder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (!fd_.valid() || ::fstat(fd_.get(), &info_) != 0) error_ = errno;
+  OpenFolder(const FileScope& scope, const std::string& path) {
+    const std::optional<std::string> root = scope.walk_root(path);
+    auto opened = root ? open_folder_from(*root, path, false) : vault_sync::Result<vault_sync::UniqueFd, int>(EACCES);
+    if (!opened.ok()) {
+      error_ = opened.error();
+      return;
+    }
+    fd_ = std::move(opened).value();
+    if (::fstat(fd_.get(), &info_) != 0) error_ = errno;
   }
 
   bool ok() const { return error_ == 0; }
@@ -107,7 +118,7 @@ FileResult<WatchedListings::Current> WatchedListings::current(std::unique_lock<s
                                                               const std::string& path, std::string_view suffix) {
   take_notices_locked();
   const Key key{path, std::string(suffix)};
-  const OpenFolder open(path);
+  const OpenFolder open(scope_, path);
   auto at = folders_.find(key);
   // The path may name another folder now (this one removed or moved and another put in its place, or a folder
   // above it renamed): what was kept of the old one says nothing of it.
