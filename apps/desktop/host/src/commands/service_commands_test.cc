@@ -43,8 +43,10 @@ TEST_F(ServiceCommandsTest, EachWindowReachesExactlyItsFileCommands) {
 }
 
 TEST_F(ServiceCommandsTest, ReadingAFileNeverHoldsUpTheWindowsAndAPipeIsRefused) {
-  // Whatever waits on the disk runs as a task, never on the thread of the window loop.
-  for (const char* name : {"fs.read_text_file", "fs.read_text_files", "fs.list_files", "fs.stamp_folders", "fs.find_files"}) {
+  // Whatever waits on the disk runs as a task, never on the thread of the window loop: a copy reads a file of any
+  // size (a conflict copy of a large file, or a huge sparse file put in its place).
+  for (const char* name : {"fs.read_text_file", "fs.read_text_files", "fs.list_files", "fs.stamp_folders", "fs.find_files",
+                           "fs.copy_file"}) {
     const CommandEntry* entry = platform_.find(name);
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_EQ(entry->mode, RunMode::Task) << name;
