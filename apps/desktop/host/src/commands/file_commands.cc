@@ -191,10 +191,11 @@ void add_file_commands(CommandTable& table) {
     }
     return entries;
   });
+  // A task: the source may be of any size, and its copy must not hold up the windows.
   add(table, "fs.copy_file", [](const CommandContext& c, const Arguments& a) -> CommandResult {
     const std::string from = a.text("from");
     return answer(file_service(c).copy_file(from, a.text("to")));
-  });
+  }, RunMode::Task);
   add(table, "fs.remove", [](const CommandContext& c, const Arguments& a) -> CommandResult {
     return answer(file_service(c).remove(a.text("path")));
   });
