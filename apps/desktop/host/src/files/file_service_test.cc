@@ -348,6 +348,44 @@ TEST_F(FileServiceTest, AFolderOrFileSwappedForALinkOutOfTheVaultIsNeverListedOr
   EXPECT_EQ(told_outside, (std::map<std::string, int>{}));
 }
 
+TEST_F(FileServiceTest, TheVaultFolderItselfSwappedForALinkOutOfItIsNeverGoneThrough) {
+  // The granted folder keeps changing places with a link to another folder, in one step each, while its files are
+  // read, copied, listed, described and saved: nothing is ever read, listed or described from the other folder, and
+  // nothing is made in it.
+  tmp.write("v/notes/n.md", "inside note");
+  tmp.write("elsewhere/notes/n.md", "OUTSIDE, longer than the note inside");
+  tmp.write("elsewhere/notes/only-elsewhere.md", "OUTSIDE");
+  fs::create_directory_symlink(tmp / "elsewhere", tmp / "v-link");
+  ExchangeLoop swaps(tmp / "v", tmp / "v-link");
+
+  std::map<std::string, int> told_outside;  // by the operation that went through the link
+  const auto check = [&](const char* how, bool inside) {
+    if (!inside) ++told_outside[how];
+  };
+  const auto text_inside = [](const FileResult<std::string>& text) { return !text.ok() || *text == "inside note"; };
+  const auto entries_inside = [](const FileResult<std::vector<DirEntry>>& entries) {
+    return !entries.ok() || std::none_of(entries->begin(), entries->end(), [](const DirEntry& entry) {
+      return entry.name == "only-elsewhere.md";
+    });
+  };
+  for (int i = 0; i < 1000; ++i) {
+    check("read_text", text_inside(service.read_text(v("notes/n.md"))));
+    const auto bounded = service.read_text_bounded(v("notes/n.md"), 1024, 1024);
+    check("bounded read", !bounded.ok() || bounded->text == "inside note");
+    check("read_dir", entries_inside(service.read_dir(v("notes"))));
+    check("list_files", entries_inside(service.list_files(v("notes"), ".md")));
+    const auto info = service.stat(v("notes/n.md"));
+    check("stat", !info.ok() || info->size == 11);
+    (void)service.write_text(v("notes/saved.md"), "saved");
+    (void)service.create_dir(v("notes/made"), false);
+  }
+  swaps.stop();
+  EXPECT_GT(swaps.swaps(), 0);
+  EXPECT_EQ(told_outside, (std::map<std::string, int>{}));
+  EXPECT_FALSE(fs::exists(tmp / "elsewhere/notes/saved.md"));
+  EXPECT_FALSE(fs::exists(tmp / "elsewhere/notes/made"));
+}
+
 TEST_F(FileServiceTest, WriteReplacesThroughATemporaryFileAndKeepsPermissions) {
   tmp.write("v/note.md", "old content that is longer");
   ASSERT_EQ(::chmod((tmp / "v/note.md").c_str(), 0640), 0);
