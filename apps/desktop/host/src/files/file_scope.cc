@@ -44,6 +44,21 @@ bool real_path(const std::string& path, std::string& out) {
   return true;
 }
 
+std::string folder_of(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  return slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+// The folder at the canonical path `path` as it stands now, when it is one (a link there is not followed).
+WalkRoot root_at(std::string path) {
+  WalkRoot root{std::move(path), std::nullopt};
+  struct stat info;
+  if (::lstat(root.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    root.identity = FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+  return root;
+}
+
 }  // namespace
 
 ScopeResult resolve_path(std::string_view path, LastComponent last) {
@@ -94,11 +109,15 @@ GrantResult FileScope::grant(std::string_view path, bool folder) {
   ScopeResult resolved = resolve_path(path);
   if (!resolved.ok()) return GrantResult(FileError{"cannot grant " + std::string(what) + ": " + resolved.error().message});
   if (*resolved == "/") return GrantResult(FileError{"cannot grant the file-system root to the file scope"});
+  WalkRoot root = root_at(folder ? *resolved : folder_of(*resolved));
   std::lock_guard lock(mutex_);
-  for (const Grant& g : grants_) {
-    if (g.path == *resolved && g.folder == folder) return {};
+  for (Grant& g : grants_) {
+    if (g.path == *resolved && g.folder == folder) {
+      g.root = std::move(root);
+      return {};
+    }
   }
-  grants_.push_back({std::move(resolved).value(), folder});
+  grants_.push_back({std::move(resolved).value(), folder, std::move(root)});
   return {};
 }
 
@@ -117,18 +136,18 @@ ScopeResult FileScope::check(std::string_view path, LastComponent last) const {
   return refuse("path not allowed by the file scope: " + std::string(path));
 }
 
-std::optional<std::string> FileScope::walk_root(std::string_view resolved) const {
+std::optional<WalkRoot> FileScope::walk_root(std::string_view resolved) const {
   std::lock_guard lock(mutex_);
-  std::optional<std::string> root;
+  const Grant* from = nullptr;
   for (const Grant& g : grants_) {
     if (g.folder && path_is_within(resolved, g.path)) {
-      if (!root || g.path.size() < root->size()) root = g.path;
-    } else if (!g.folder && resolved == g.path && !root) {
-      const std::size_t slash = g.path.rfind('/');
-      root = slash == 0 ? std::string("/") : g.path.substr(0, slash);
+      if (from == nullptr || !from->folder || g.path.size() < from->path.size()) from = &g;
+    } else if (!g.folder && resolved == g.path && from == nullptr) {
+      from = &g;
     }
   }
-  return root;
+  if (from == nullptr) return std::nullopt;
+  return from->root;
 }
 
 }  // namespace velmora::files

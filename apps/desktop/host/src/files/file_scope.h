@@ -6,6 +6,7 @@
 // where it really lies: a link inside a granted folder that leads outside is refused, and containment is decided
 // component by component ("/home/u/Vault2" is not inside "/home/u/Vault"). Thread-safe.
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +23,21 @@ struct FileError {
 };
 
 using ScopeResult = vault_sync::Result<std::string, FileError>;
+
+// What a folder is on its device: the same folder for as long as both numbers match, whatever its path names now.
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+// Where a walk into the scope begins: the folder's canonical path and, when a folder stood there at the grant, what
+// that folder was. A folder swapped in at that path since (another folder moved there, or the granted one moved
+// away and something put in its place) has another identity, and is not the grant.
+struct WalkRoot {
+  std::string path;
+  std::optional<FolderIdentity> identity;
+};
 using GrantResult = vault_sync::Result<void, FileError>;
 
 // How the last component of a checked path is treated.
@@ -34,9 +50,11 @@ class FileScope {
  public:
   // Admits the folder at `path` and everything below it. The folder need not exist yet (its existing part is
   // resolved and the rest kept as written). Fails, granting nothing, for an empty or relative path, one holding a
-  // NUL byte or a ".." component, and one that resolves to the file-system root.
+  // NUL byte or a ".." component, and one that resolves to the file-system root. The folder standing at that path
+  // now is the one granted (see WalkRoot); granting the same path again takes the one standing there then.
   GrantResult grant_folder(std::string_view path);
-  // Admits the one file at `path` (the same refusals). The grant does not reach anything beside or below it.
+  // Admits the one file at `path` (the same refusals), in the folder that holds it now. The grant does not reach
+  // anything beside or below it.
   GrantResult grant_file(std::string_view path);
 
   // The canonical path to operate on when `path` lies in the scope; otherwise the refusal text. Refused: empty,
@@ -46,12 +64,13 @@ class FileScope {
 
   // Where a walk to the canonical path `resolved` (as check() answers it) begins: the granted folder that holds it
   // (the outermost, when grants nest), or the folder of the granted file it is. None when no grant admits it.
-  std::optional<std::string> walk_root(std::string_view resolved) const;
+  std::optional<WalkRoot> walk_root(std::string_view resolved) const;
 
  private:
   struct Grant {
     std::string path;  // canonical, absolute, never "/"
     bool folder;
+    WalkRoot root;  // the folder itself, or the folder that holds the file
   };
   GrantResult grant(std::string_view path, bool folder);
 

@@ -73,11 +73,11 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-vault_sync::Result<FileService::ParentFolder, int> FileService::parent_from(const std::string& root,
+vault_sync::Result<FileService::ParentFolder, int> FileService::parent_from(const WalkRoot& root,
                                                                           const std::string& resolved,
                                                                           bool create_folders) const {
   const std::string name = name_of(resolved);
-  if (resolved == root || name.empty()) {
+  if (resolved == root.path || name.empty()) {
     // A granted folder itself: its own path is where it was granted, and its parent lies outside the scope.
     vault_sync::UniqueFd folder(::open(parent_of(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return errno;
@@ -89,7 +89,7 @@ vault_sync::Result<FileService::ParentFolder, int> FileService::parent_from(cons
 }
 
 FileResult<FileService::ParentFolder> FileService::open_parent(const std::string& resolved, bool create_folders) const {
-  const std::optional<std::string> root = scope_.walk_root(resolved);
+  const std::optional<WalkRoot> root = scope_.walk_root(resolved);
   if (!root) return FileError{"path not allowed by the file scope: " + resolved};
   auto parent = parent_from(*root, resolved, create_folders);
   if (!parent.ok()) return os_failure(parent.error());
@@ -97,13 +97,16 @@ FileResult<FileService::ParentFolder> FileService::open_parent(const std::string
 }
 
 int FileService::look_at(const std::string& resolved, struct stat& info) const {
-  const std::optional<std::string> root = scope_.walk_root(resolved);
+  const std::optional<WalkRoot> root = scope_.walk_root(resolved);
   if (!root) return EACCES;  // not within a grant: the scope's check admits no such path
   auto parent = parent_from(*root, resolved, false);
   if (!parent.ok()) return parent.error();
   if (::fstatat(parent->folder.get(), parent->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   // The check resolved every link on the way: a link here was put in its place since.
   if (S_ISLNK(info.st_mode)) return ELOOP;
+  // The granted folder itself, described only while it is the folder granted.
+  const FolderIdentity found{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  if (resolved == root->path && root->identity && found != *root->identity) return ESTALE;
   return 0;
 }
 
@@ -274,7 +277,7 @@ FileResult<BoundedText> FileService::read_text_bounded(std::string_view path, st
 FileResult<FileService::CheckedFolder> FileService::open_checked_folder(std::string_view path) const {
   auto resolved = scope_.check(path);
   if (!resolved.ok()) return resolved.error();
-  const std::optional<std::string> root = scope_.walk_root(*resolved);
+  const std::optional<WalkRoot> root = scope_.walk_root(*resolved);
   if (!root) return FileError{"path not allowed by the file scope: " + *resolved};
   auto folder = open_folder_from(*root, *resolved, false);
   if (!folder.ok()) return os_failure(folder.error());

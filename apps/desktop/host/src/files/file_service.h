@@ -101,7 +101,9 @@ class FileService {
   // at what a path is (exists, stat) reaches its folder from the grant that admits it, one folder at a time, each
   // opened relative to the one before and never through a link, and opens or looks at the entry there without
   // following a link: a folder or file swapped for a link after the scope's check is refused ("Too many levels of
-  // symbolic links (os error 40)"), not written through, read from, listed or described.
+  // symbolic links (os error 40)"), not written through, read from, listed or described. So is the granted folder
+  // itself swapped for a link; another folder put in its place since the grant is refused as "Stale file handle
+  // (os error 116)".
   FileResult<void> write_text(std::string_view path, std::string_view text) const;
   // Replaces (or creates) `to` with the exact bytes of the file `from`, the same way write_text replaces a file.
   // `from` must be a regular file and is never waited on (as read_text reads one), but may be of any size: it is
@@ -133,7 +135,7 @@ class FileService {
   };
   FileResult<ParentFolder> open_parent(const std::string& resolved, bool create_folders) const;
   // The same from the granted folder `root` that holds `resolved`; failure: the system's error number.
-  vault_sync::Result<ParentFolder, int> parent_from(const std::string& root, const std::string& resolved,
+  vault_sync::Result<ParentFolder, int> parent_from(const WalkRoot& root, const std::string& resolved,
                                                     bool create_folders) const;
   // What the canonical path `resolved` is, looked at in the folder that holds it (reached as above) without
   // following a link: 0 with `info` filled, or the system's error number (ELOOP for a link put there meanwhile).

@@ -623,6 +623,35 @@ TEST_F(FileServiceTest, AFolderNestedFarPastThePathLimitIsSkippedAndEverythingEl
   EXPECT_EQ(service.read_text(bottom + "/f (conflict, d, 2025-01-02).md").error().message, kPathTooLong);
 }
 
+TEST_F(FileServiceTest, AnotherFolderPutInThePlaceOfTheVaultFolderIsNotTheGrant) {
+  // The vault folder is moved away and another one moved to its path: it is refused until granted again.
+  tmp.write("v/notes/n.md", "inside note");
+  ASSERT_TRUE(scope.grant_folder(tmp / "v").ok()) << "the grant takes the folder standing there now";
+  tmp.write("other/notes/n.md", "OTHER");
+  fs::rename(tmp / "v", tmp / "moved-away");
+  fs::rename(tmp / "other", tmp / "v");
+
+  const auto failure = [](const auto& result) { return result.ok() ? std::string("done") : result.error().message; };
+  const std::map<std::string, std::string> answers = {
+      {"read_text", failure(service.read_text(v("notes/n.md")))},
+      {"bounded read", failure(service.read_text_bounded(v("notes/n.md"), 1024, 1024))},
+      {"read_dir", failure(service.read_dir(v("notes")))},
+      {"read_dir of the vault", failure(service.read_dir(tmp / "v"))},
+      {"list_files", failure(service.list_files(v("notes"), ".md"))},
+      {"stat", failure(service.stat(v("notes/n.md")))},
+      {"stat of the vault", failure(service.stat(tmp / "v"))},
+      {"exists", failure(service.exists(v("notes/n.md")))},
+      {"write_text", failure(service.write_text(v("notes/saved.md"), "saved"))},
+      {"create_dir", failure(service.create_dir(v("notes/made"), true))},
+  };
+  for (const auto& [how, answer] : answers) EXPECT_EQ(answer, "Stale file handle (os error 116)") << how;
+  EXPECT_FALSE(fs::exists(tmp / "v/notes/saved.md"));
+  EXPECT_FALSE(fs::exists(tmp / "v/notes/made"));
+
+  ASSERT_TRUE(scope.grant_folder(tmp / "v").ok());
+  EXPECT_EQ(*service.read_text(v("notes/n.md")), "OTHER") << "granted again, the folder there now is the vault";
+}
+
 TEST_F(FileServiceTest, CreatesRemovesAndDescribes) {
   ASSERT_TRUE(service.create_dir(v("a/b/c"), true).ok());
   ASSERT_TRUE(service.create_dir(v("a/b/c"), true).ok()) << "an existing folder is fine when recursive";

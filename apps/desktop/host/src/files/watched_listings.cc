@@ -23,7 +23,7 @@ namespace {
 class OpenFolder {
  public:
   OpenFolder(const FileScope& scope, const std::string& path) {
-    const std::optional<std::string> root = scope.walk_root(path);
+    const std::optional<WalkRoot> root = scope.walk_root(path);
     auto opened = root ? open_folder_from(*root, path, false) : vault_sync::Result<vault_sync::UniqueFd, int>(EACCES);
     if (!opened.ok()) {
       error_ = opened.error();

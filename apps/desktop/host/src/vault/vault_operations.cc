@@ -62,6 +62,8 @@ VoidResult init_vault(files::FileScope& scope, std::string_view path) {
       return files::os_error_text(errno);
     }
   }
+  // A vault made just now was granted before its folder stood there: the grant takes the folder as made.
+  if (auto granted = scope.grant_folder(path); !granted.ok()) return granted.error().message;
   return {};
 }
 

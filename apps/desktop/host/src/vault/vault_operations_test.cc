@@ -58,6 +58,9 @@ TEST(InitVault, AFreshFolderGetsEveryFolderAndTheExactDefaultBytes) {
   EXPECT_EQ(tmp.read("My Vault/.velmora/content/north-star.md").size(), 40u);
   EXPECT_EQ(vault_folders(), std::vector<std::string>(std::begin(kFolders), std::end(kFolders)));
   EXPECT_TRUE(scope.check(tmp / "My Vault/insights/new.md").ok()) << "the vault is granted";
+  const auto root = scope.walk_root(tmp / "My Vault/insights/new.md");
+  ASSERT_TRUE(root.has_value());
+  EXPECT_TRUE(root->identity.has_value()) << "the grant holds the folder just made, not whatever comes there later";
 }
 
 TEST(InitVault, AnExistingVaultKeepsItsStateAndNotes) {
