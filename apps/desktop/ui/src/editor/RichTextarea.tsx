@@ -148,34 +148,41 @@ function RichTextEditor(props: RichTextareaProps) {
     onBlur: () => propsRef.current.onBlur?.(),
   });
   editorRef.current = editor;
+  // The editor made while drawing is destroyed by its own timer when the field's effects run later than that (a
+  // busy machine), and a new one follows with the next drawing: the effects look at the editor when they run and
+  // leave a destroyed one alone; the new one is set up by its own creation and effects.
+  const live = (): Editor | null => (editor && !editor.isDestroyed ? editor : null);
 
   // An outside value replaces the content only when it differs from what the editor holds beyond trailing white
   // space, so the field's own output coming back never moves the caret.
   useEffect(() => {
-    if (!editor || value === lastMarkdown.current) return;
-    if (docToMarkdown(editor).trimEnd() !== value.trimEnd()) {
+    const current = live();
+    if (!current || value === lastMarkdown.current) return;
+    if (docToMarkdown(current).trimEnd() !== value.trimEnd()) {
       applyingOutside.current = true;
       try {
-        keepingScroll(mountedDom(editor), () => editor.commands.setContent(markdownToDoc(editor, value), { emitUpdate: false }));
+        keepingScroll(mountedDom(current), () => current.commands.setContent(markdownToDoc(current, value), { emitUpdate: false }));
       } finally {
         applyingOutside.current = false;
       }
-      setCounts(plainCounts(editor));
+      setCounts(plainCounts(current));
     }
     lastMarkdown.current = value;
   }, [value, editor]);
 
   useEffect(() => {
-    if (editor && editor.isEditable === readOnly) editor.setEditable(!readOnly, false);
+    const current = live();
+    if (current && current.isEditable === readOnly) current.setEditable(!readOnly, false);
   }, [editor, readOnly]);
 
   // The focus asked for at creation can come before the editor's view is in the page, and is then lost: it is
   // asked again once the view is there (the content's own effect, which puts it there, runs first).
   const focusedOnMount = useRef(false);
   useEffect(() => {
-    if (!autoFocus || !editor || focusedOnMount.current) return;
+    const current = live();
+    if (!autoFocus || !current || focusedOnMount.current) return;
     focusedOnMount.current = true;
-    editor.commands.focus("end");
+    current.commands.focus("end");
   }, [editor, autoFocus]);
 
   // A link never navigates the window. An http, https or mailto address opens with the system on a click in a
@@ -195,7 +202,7 @@ function RichTextEditor(props: RichTextareaProps) {
       <div className="rich-textarea-body" style={{ minHeight: `${minRows * LINE_HEIGHT_EM}em` }}>
         <EditorContent editor={editor} />
       </div>
-      {editor && !readOnly && <FormatBubble editor={editor} />}
+      {editor && !editor.isDestroyed && !readOnly && <FormatBubble editor={editor} />}
       {!readOnly && (
         <div className="rich-textarea-footer">
           <span>{countText(counts.words, "word")}</span>
