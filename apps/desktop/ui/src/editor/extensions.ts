@@ -8,6 +8,7 @@ import { Placeholder } from "@tiptap/extensions";
 import StarterKit from "@tiptap/starter-kit";
 import { Markdown } from "tiptap-markdown";
 import { MarkerAttributes } from "./markdown/markerAttributes";
+import { SoftBreaks } from "./markdown/softBreaks";
 import { SourceKeeping } from "./markdown/sourceRecord";
 import { SourceBlock, SourceInline } from "./markdown/sourceNodes";
 import { MarkdownParagraph } from "./markdownParagraph";
@@ -70,6 +71,7 @@ export function buildExtensions(placeholder: string | (() => string), slash: Sla
     SourceBlock,
     SourceInline,
     MarkerAttributes,
+    SoftBreaks,
     SourceKeeping,
     KeptPieceTyping,
   ];

@@ -106,7 +106,20 @@ function mapBoundary(alignment: Alignment, at: number, toward: -1 | 1): [number,
   return [alignment.sourceLength, alignment.writtenLength];
 }
 
-/** `source` with the change from `written` to `changed` laid into it. */
+/** Two spaces or tabs in a row, or white space that starts a line. */
+const LOOSE_SPACE = /[ \t]{2}|(?:\r\n?|\n)[ \t]/g;
+
+/** How far to look for another place of the same change. */
+const MAX_SLIDE = 64;
+
+/**
+ * `source` with the change from `written` to `changed` laid into it.
+ *
+ * Where the text just before the change is also its end (a space typed before the space that stands for a line
+ * break: "Title" + " and " + " Body"), the change may be laid in further back to the same effect; the place chosen
+ * is the first that leaves no run of white space around it in the source, so text typed at the end of a line stays
+ * on that line instead of starting the next one with the space it took from the line break.
+ */
 export function spliceChange(source: string, alignment: Alignment, written: string, changed: string): string {
   let prefix = 0;
   const shorter = Math.min(written.length, changed.length);
@@ -114,8 +127,19 @@ export function spliceChange(source: string, alignment: Alignment, written: stri
   let suffix = 0;
   while (suffix < shorter - prefix && written.charCodeAt(written.length - 1 - suffix) === changed.charCodeAt(changed.length - 1 - suffix)) suffix++;
 
-  const [sourceStart, writtenStart] = mapBoundary(alignment, prefix, -1);
-  const [sourceEnd, writtenEnd] = mapBoundary(alignment, written.length - suffix, 1);
-  const inserted = changed.slice(writtenStart, changed.length - (written.length - writtenEnd));
-  return source.slice(0, sourceStart) + inserted + source.slice(Math.max(sourceStart, sourceEnd));
+  let best = "";
+  let bestLoose = Infinity;
+  for (let slide = 0; slide <= Math.min(prefix, MAX_SLIDE); slide++) {
+    const s = suffix + slide;
+    if (slide > 0 && written.charCodeAt(written.length - s) !== changed.charCodeAt(changed.length - s)) break;
+    const [sourceStart, writtenStart] = mapBoundary(alignment, prefix - slide, -1);
+    const [sourceEnd, writtenEnd] = mapBoundary(alignment, written.length - s, 1);
+    const inserted = changed.slice(writtenStart, changed.length - (written.length - writtenEnd));
+    const spliced = source.slice(0, sourceStart) + inserted + source.slice(Math.max(sourceStart, sourceEnd));
+    const around = spliced.slice(Math.max(0, sourceStart - 1), sourceStart + inserted.length + 1);
+    const loose = around.match(LOOSE_SPACE)?.length ?? 0;
+    if (loose < bestLoose) [best, bestLoose] = [spliced, loose];
+    if (loose === 0) break;
+  }
+  return best;
 }

@@ -5,26 +5,19 @@
 // written by the field, or keeps its text when it is a read block moved elsewhere. Separators between blocks that
 // were neighbours stay as they were.
 
-import type { Editor } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
 import { pairBlocks, sameNode } from "./blockPairing";
 import { readsBackAs } from "./readBack";
-import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
+import type { ReadBlock, ReadSequence } from "./sourceRecord";
 import { alignToSource, spliceChange } from "./sourceSplice";
 import { isQuoteNode, writeQuote } from "./blockQuotes";
-import { isListNode, writeList } from "./writeList";
+import { writeList } from "./writeList";
+import { movedBlockText } from "./movedPieces";
+import { type NewWriting, isListNode, writeNew } from "./writeNew";
 
-export interface WriteContext {
-  editor: Editor;
-  /** The parser's environment of the whole note (link reference definitions), for reading a block alone. */
-  env: Record<string, unknown>;
+export interface WriteContext extends NewWriting {
   /** Current nodes already found equal to a read block's node (nodes of unchanged blocks live on across edits). */
   matches: WeakMap<PmNode, PmNode>;
-  /**
-   * Read blocks that left their place (joined into a neighbour, or gone): a new block inside another one (a
-   * paragraph that Backspace moved into the list item before it) that equals one of them keeps its text.
-   */
-  moved?: ReadBlock[];
 }
 
 /** What goes between two blocks that were not neighbours when read: `before` and `after` are the blocks. */
@@ -46,7 +39,7 @@ const withoutLeadingSpace = (node: PmNode, text: string) => (node.type.name === 
 
 /** A changed block: its change laid into its source when that reads back right, else the field's writing. */
 function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): string {
-  const writer = keptWriter(context.editor);
+  const writer = context.writer;
   const changed = writer.write(node);
   if (read.written === undefined) {
     read.written = writer.write(read.node);
@@ -59,7 +52,10 @@ function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): str
 
 /** A block that stands where `read` stood, changed. */
 export function writeChanged(context: WriteContext, read: ReadBlock, node: PmNode): string {
-  if (read.node.type !== node.type) return keptWriter(context.editor).write(node);
+  // A block that is one that left its place (an item's text pulled out with Shift+Tab lands where other text stood).
+  const moved = movedBlockText(context.editor, context.env, context.moved, node);
+  if (moved !== undefined) return moved;
+  if (read.node.type !== node.type) return writeNew(context, node);
   const nested = isListNode(node) ? writeList(context, read, node, writeSequence) : isQuoteNode(node) ? writeQuote(context, read, node, writeSequence) : null;
   if (nested !== null && readsBackAs(context.editor, context.env, nested, node)) return nested;
   return writeSpliced(context, read, node);
@@ -74,13 +70,9 @@ function writeFrom(context: WriteContext, reads: ReadBlock[], node: PmNode): { t
     const joined = reads.map((read) => read.source).join("");
     if (readsBackAs(context.editor, context.env, joined, node)) return { text: joined, joined: true };
   }
-  return { text: writeChanged({ ...context, moved: [...(context.moved ?? []), ...reads.slice(1)] }, reads[0], node), joined: false };
-}
-
-/** A new block: the text of a read block it equals that left its place, else the field's writing. */
-function writeNew(context: WriteContext, node: PmNode): string {
-  const moved = context.moved?.find((read) => read.node.eq(node));
-  return moved ? moved.source : keptWriter(context.editor).write(node);
+  // The blocks joined into the first one left their place: a block made of one of them again keeps its text.
+  context.moved.blocks.push(...reads.slice(1));
+  return { text: writeChanged(context, reads[0], node), joined: false };
 }
 
 /** The current blocks laid out against the read ones. */
@@ -91,13 +83,12 @@ export function placeBlocks(context: WriteContext, sequence: ReadSequence, nodes
     sameNode(context.matches),
   );
   const used = new Set(pairs.flatMap((paired) => (paired.kind === "kept" ? [paired.read] : paired.kind === "changed" ? paired.reads : [])));
-  const left = sequence.blocks.filter((_, i) => !used.has(i));
-  const inner = left.length > 0 ? { ...context, moved: [...(context.moved ?? []), ...left] } : context;
+  context.moved.blocks.push(...sequence.blocks.filter((_, i) => !used.has(i)));
   return pairs.map((paired): Placed => {
     if (paired.kind === "kept") return { text: sequence.blocks[paired.read].source, node: paired.node, first: paired.read, last: paired.read };
-    if (paired.kind === "new") return { text: writeNew(inner, paired.node), node: paired.node };
+    if (paired.kind === "new") return { text: writeNew(context, paired.node), node: paired.node };
     const { text, joined } = writeFrom(
-      inner,
+      context,
       paired.reads.map((index) => sequence.blocks[index]),
       paired.node,
     );

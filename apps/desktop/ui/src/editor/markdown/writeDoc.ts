@@ -20,7 +20,8 @@ export function writeDoc(editor: Editor, doc: PmNode): string {
   if (nodes.length === 1 && isEmptyParagraph(nodes[0])) return record && record.blocks.length === 0 ? record.text : "";
   if (!record) return nodes.map((node) => keptWriter(editor).write(node)).join(NEW_BLOCK_SEPARATOR);
 
-  const placed = placeBlocks({ editor, env: record.env, matches: record.matches }, record, nodes);
+  const context = { editor, env: record.env, matches: record.matches, writer: keptWriter(editor), moved: { blocks: [], items: [] } };
+  const placed = placeBlocks(context, record, nodes);
   // The empty paragraph the editor keeps at the end for the caret is not part of the note.
   const last = nodes[nodes.length - 1];
   if (placed.length > 0 && placed[placed.length - 1].first === undefined && isEmptyParagraph(last)) placed.pop();

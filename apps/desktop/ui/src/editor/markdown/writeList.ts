@@ -7,14 +7,11 @@ import type { Node as PmNode } from "@tiptap/pm/model";
 import { pairBlocks, sameNode } from "./blockPairing";
 import { withPrefixes, splitLines } from "./linePrefixes";
 import { type ItemMarker, type ItemSource, type ListSource, readInside, readListSource } from "./listItems";
-import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
+import type { ReadBlock, ReadSequence } from "./sourceRecord";
 import type { NewSeparator, WriteContext } from "./writeBlocks";
+import { insideSeparator, markerBefore, withoutEmptyText, writeNewItem } from "./writeNew";
 
 type SequenceWriter = (context: WriteContext, sequence: ReadSequence, nodes: readonly PmNode[], fresh: NewSeparator) => string;
-
-const LIST_TYPES = new Set(["bulletList", "orderedList", "taskList"]);
-
-export const isListNode = (node: PmNode) => LIST_TYPES.has(node.type.name);
 
 const childrenOf = (node: PmNode) => {
   const children: PmNode[] = [];
@@ -48,38 +45,20 @@ function keptItem(list: ListSource, item: ItemSource, node: PmNode, index: numbe
 }
 
 /**
- * Between blocks inside an item: in a tight list a nested list follows its paragraph on the next line (an empty line
- * would loosen the list); anything else is set apart by an empty line.
- */
-function insideSeparator(tight: boolean): NewSeparator {
-  return (before, after) => (tight && (isListNode(before) || isListNode(after)) ? "\n" : "\n\n");
-}
-
-/**
  * A changed item: its inside written against the inside read, its lines given back their indentation; null when its
  * inside cannot be read as the item's blocks.
  */
 function changedItem(context: WriteContext, list: ListSource, item: ItemSource, node: PmNode, index: number, start: number, write: SequenceWriter): string | null {
   const read = readInside(context.editor, context.env, item);
   if (!read) return null;
-  const inside = write(context, read, childrenOf(node), insideSeparator(isTight(list)));
-  return withPrefixes(item, inside, { first: markerText(list, item.marker, node, index, start), usual: item.indentation, blank: "", indentLikeAbove: true });
+  const inside = withoutEmptyText(node, write(context, read, childrenOf(node), insideSeparator(isTight(list))));
+  return withPrefixes(item, inside, { first: markerBefore(markerText(list, item.marker, node, index, start), inside), usual: item.indentation, blank: "", indentLikeAbove: true });
 }
 
-/** A new item, written by the field in the form of `like`, its neighbour. */
+/** A new item in the form of `like`, its neighbour. */
 function newItem(context: WriteContext, list: ListSource, like: ItemSource, node: PmNode, index: number, start: number): string {
-  const writer = keptWriter(context.editor);
-  const separate = insideSeparator(isTight(list));
-  const children = childrenOf(node);
-  let inside = "";
-  children.forEach((child, i) => {
-    if (i > 0) inside += separate(children[i - 1], child);
-    inside += writer.write(child);
-  });
   const marker = markerText(list, { ...like.marker, box: node.type.name === "taskItem" ? like.marker.box : "" }, node, index, start);
-  return splitLines(inside)
-    .map((line, i) => (i === 0 ? marker : line.text === "" ? "" : like.indentation) + line.text + line.end)
-    .join("");
+  return writeNewItem(context, node, marker, like.indentation, isTight(list));
 }
 
 /** No empty line between any two items. */
@@ -102,6 +81,9 @@ export function writeList(context: WriteContext, read: ReadBlock, node: PmNode, 
     childrenOf(node),
     sameNode(context.matches),
   );
+  // Items no item stands for any more left the list: one that turns up elsewhere keeps its text.
+  const used = new Set(paired.flatMap((pair) => (pair.kind === "kept" ? [pair.read] : pair.kind === "changed" ? pair.reads : [])));
+  context.moved.items.push(...list.items.filter((_, i) => !used.has(i)));
   const texts: { text: string; read?: number }[] = [];
   for (const [index, pair] of paired.entries()) {
     if (pair.kind === "kept") {

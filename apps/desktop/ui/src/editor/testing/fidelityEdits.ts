@@ -9,7 +9,7 @@ import { NodeSelection, TextSelection } from "@tiptap/pm/state";
 import { diffChars } from "diff";
 import { docToMarkdown } from "../markdownIO";
 import { sourceRecord } from "../markdown/sourceRecord";
-import { typeText } from "./testEditor";
+import { pressKey, typeText } from "./testEditor";
 
 export const TYPED_WORD = " edited";
 
@@ -208,7 +208,7 @@ const enterInList: Measure = ({ editor, text, ranges, max }) => {
       edited++;
       const written = attempt(editor, () => {
         setCaret(editor, ends[k]);
-        editor.commands.keyboardShortcut("Enter");
+        pressKey(editor, "Enter");
         typeText(editor, TYPED_WORD.trimStart());
       });
       let kept = false;
@@ -245,7 +245,7 @@ const enterInParagraph: Measure = ({ editor, text, ranges, max }) => {
     const [from, to] = ranges[i];
     const written = attempt(editor, () => {
       setCaret(editor, caret);
-      editor.commands.keyboardShortcut("Enter");
+      pressKey(editor, "Enter");
     });
     const kept = isConfined(text, written, from, to);
     edits.push({ kind: "enterInParagraph", from, to, written, kept, exact: kept && sameButSpace(changedPart(text, written, from, to), text.slice(from, to)) });
@@ -266,7 +266,7 @@ const backspaceJoin: Measure = ({ editor, text, ranges, max }) => {
     const [from, to] = [ranges[i - 1][0], ranges[i][1]];
     const written = attempt(editor, () => {
       setCaret(editor, blockStart(doc, i) + 1);
-      editor.commands.keyboardShortcut("Backspace");
+      pressKey(editor, "Backspace");
     });
     const kept = isConfined(text, written, from, to);
     // Joined blocks lose the line breaks between them and nothing else.
