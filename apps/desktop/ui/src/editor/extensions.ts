@@ -9,8 +9,8 @@ import StarterKit from "@tiptap/starter-kit";
 import { Markdown } from "tiptap-markdown";
 import { MarkerAttributes } from "./markdown/markerAttributes";
 import { SoftBreaks } from "./markdown/softBreaks";
-import { SourceKeeping } from "./markdown/sourceRecord";
-import { SourceBlock, SourceInline } from "./markdown/sourceNodes";
+import { SourceRecordStorage } from "./markdown/sourceRecord";
+import { SourceBlock, SourceInline } from "./markdown/keptPieces";
 import { MarkdownParagraph } from "./markdownParagraph";
 import { type SlashController, slashCommand } from "./slashCommand";
 import { taskListInputRules } from "./taskListInputRules";
@@ -72,7 +72,7 @@ export function buildExtensions(placeholder: string | (() => string), slash: Sla
     SourceInline,
     MarkerAttributes,
     SoftBreaks,
-    SourceKeeping,
+    SourceRecordStorage,
     KeptPieceTyping,
   ];
 }

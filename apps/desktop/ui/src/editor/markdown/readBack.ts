@@ -9,11 +9,10 @@
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as PmNode } from "@tiptap/pm/model";
 import { readBlocks } from "./readBlocks";
+import { isSoftBreak } from "./softBreaks";
 
 const LEADING_SPACE = /^[ \t]+/;
 const TRAILING_SPACE = /[ \t]+$/;
-
-const isSoftBreak = (node: PmNode) => node.type.name === "hardBreak" && node.attrs.soft === true;
 
 /** The textblock with its soft breaks as spaces, runs of white space as one space, and none at its start and end. */
 function trimmedTextblock(node: PmNode): PmNode {

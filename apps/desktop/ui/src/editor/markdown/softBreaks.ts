@@ -4,6 +4,7 @@
 // as a line break marked soft: shown like any line break, and written back as the plain line break it was.
 
 import { Extension } from "@tiptap/core";
+import type { Node as PmNode } from "@tiptap/pm/model";
 import type { Token } from "markdown-it";
 
 export const SOFT_BREAK_ATTRIBUTE = "data-soft-break";
@@ -20,6 +21,9 @@ export function standsBetweenPieces(children: readonly Token[], index: number): 
   const [before, after] = [neighbour(-1), neighbour(1)];
   return before !== undefined && after !== undefined && !isText(before) && !isText(after);
 }
+
+/** A line break that was a soft break as read. */
+export const isSoftBreak = (node: PmNode | null | undefined) => node?.type.name === "hardBreak" && node.attrs.soft === true;
 
 /** The mark travels as an attribute of the element, so copying and pasting inside the field keeps it too. */
 export const SoftBreaks = Extension.create({

@@ -31,10 +31,10 @@ function gapBetween(before: Run | undefined, after: Run | undefined, ends: [numb
  * the text its two sides share at its start and end.
  */
 function cleanUp(runs: Run[], ends: [number, number], written: string, source: string): Run[] {
-  let kept = runs;
+  let solid = runs;
   for (let changed = true; changed; ) {
     changed = false;
-    kept = kept.filter((run, i, all) => {
+    solid = solid.filter((run, i, all) => {
       const before = gapBetween(all[i - 1], run, ends);
       const after = gapBetween(run, all[i + 1], ends);
       const spurious = 2 * run[2] <= Math.max(...before) && 2 * run[2] <= Math.max(...after);
@@ -50,17 +50,17 @@ function cleanUp(runs: Run[], ends: [number, number], written: string, source: s
     if (last && last[0] + last[2] === run[0] && last[1] + last[2] === run[1]) last[2] += run[2];
     else result.push([...run]);
   };
-  for (let i = 0; i <= kept.length; i++) {
-    const before = kept[i - 1];
+  for (let i = 0; i <= solid.length; i++) {
+    const before = solid[i - 1];
     const [w0, s0] = before ? [before[0] + before[2], before[1] + before[2]] : [0, 0];
-    const [w1, s1] = kept[i] ? [kept[i][0], kept[i][1]] : ends;
+    const [w1, s1] = solid[i] ? [solid[i][0], solid[i][1]] : ends;
     let head = 0;
     while (w0 + head < w1 && s0 + head < s1 && written[w0 + head] === source[s0 + head]) head++;
     let tail = 0;
     while (w1 - tail > w0 + head && s1 - tail > s0 + head && written[w1 - tail - 1] === source[s1 - tail - 1]) tail++;
     push([w0, s0, head]);
     push([w1 - tail, s1 - tail, tail]);
-    if (kept[i]) push(kept[i]);
+    if (solid[i]) push(solid[i]);
   }
   return result;
 }

@@ -1,35 +1,22 @@
-// Writes blocks of the field as markdown, changing only what the user changed. The blocks are paired with the ones
-// read (`pairBlocks`): a block as it was read writes its source text; a changed one has its change laid into its
-// source (a list item by item, a quote through its inside, anything else by `spliceChange`), checked by reading the
-// result back; blocks that a join made one keep their texts side by side when that reads back right; a new block is
-// written by the field, or keeps its text when it is a read block moved elsewhere. Separators between blocks that
-// were neighbours stay as they were.
+// Writes a sequence of the field's blocks (a note's, or a container's inside) as markdown, changing only what the
+// user changed. The blocks are paired with the ones read (`pairBlocks`): a block as it was read writes its source
+// text; a changed one has its change laid into its source (a list item by item, a quote through its inside,
+// anything else by `spliceChange`), checked by reading the result back; blocks that a join made one keep their texts
+// side by side when that reads back right; a block that was not read there is written by `writeNew`. What goes
+// between them is decided by `joinPlaced`.
 
 import type { Node as PmNode } from "@tiptap/pm/model";
-import { pairBlocks, sameNode } from "./blockPairing";
+import { isListNode, isQuoteNode } from "./blockKinds";
+import { pairBlocks, sameNode, unpairedReads } from "./blockPairing";
+import { movedBlockText } from "./movedPieces";
 import { readsBackAs } from "./readBack";
+import { joinPlaced } from "./separators";
 import type { ReadBlock, ReadSequence } from "./sourceRecord";
 import { alignToSource, spliceChange } from "./sourceSplice";
-import { isQuoteNode, writeQuote } from "./blockQuotes";
+import type { NewSeparator, Placed, WriteContext } from "./writeContext";
 import { writeList } from "./writeList";
-import { movedBlockText } from "./movedPieces";
-import { type NewWriting, isListNode, writeNew } from "./writeNew";
-
-export interface WriteContext extends NewWriting {
-  /** Current nodes already found equal to a read block's node (nodes of unchanged blocks live on across edits). */
-  matches: WeakMap<PmNode, PmNode>;
-}
-
-/** What goes between two blocks that were not neighbours when read: `before` and `after` are the blocks. */
-export type NewSeparator = (before: PmNode, after: PmNode) => string;
-
-export interface Placed {
-  text: string;
-  node: PmNode;
-  /** The first and last read block this one stands for, when it stands for any. */
-  first?: number;
-  last?: number;
-}
+import { writeNew } from "./writeNew";
+import { writeQuote } from "./writeQuote";
 
 /**
  * A paragraph's text without white space before it: markdown keeps none (so it reads back the same), and in a list
@@ -39,7 +26,7 @@ const withoutLeadingSpace = (node: PmNode, text: string) => (node.type.name === 
 
 /** A changed block: its change laid into its source when that reads back right, else the field's writing. */
 function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): string {
-  const writer = context.writer;
+  const writer = context.fieldWriter;
   const changed = writer.write(node);
   if (read.written === undefined) {
     read.written = writer.write(read.node);
@@ -51,9 +38,9 @@ function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): str
 }
 
 /** A block that stands where `read` stood, changed. */
-export function writeChanged(context: WriteContext, read: ReadBlock, node: PmNode): string {
+function writeChanged(context: WriteContext, read: ReadBlock, node: PmNode): string {
   // A block that is one that left its place (an item's text pulled out with Shift+Tab lands where other text stood).
-  const moved = movedBlockText(context.editor, context.env, context.moved, node);
+  const moved = movedBlockText(context, node);
   if (moved !== undefined) return moved;
   if (read.node.type !== node.type) return writeNew(context, node);
   const nested = isListNode(node) ? writeList(context, read, node, writeSequence) : isQuoteNode(node) ? writeQuote(context, read, node, writeSequence) : null;
@@ -82,10 +69,9 @@ export function placeBlocks(context: WriteContext, sequence: ReadSequence, nodes
     nodes,
     sameNode(context.matches),
   );
-  const used = new Set(pairs.flatMap((paired) => (paired.kind === "kept" ? [paired.read] : paired.kind === "changed" ? paired.reads : [])));
-  context.moved.blocks.push(...sequence.blocks.filter((_, i) => !used.has(i)));
+  context.moved.blocks.push(...unpairedReads(pairs, sequence.blocks));
   return pairs.map((paired): Placed => {
-    if (paired.kind === "kept") return { text: sequence.blocks[paired.read].source, node: paired.node, first: paired.read, last: paired.read };
+    if (paired.kind === "same") return { text: sequence.blocks[paired.read].source, node: paired.node, first: paired.read, last: paired.read };
     if (paired.kind === "new") return { text: writeNew(context, paired.node), node: paired.node };
     const { text, joined } = writeFrom(
       context,
@@ -94,36 +80,6 @@ export function placeBlocks(context: WriteContext, sequence: ReadSequence, nodes
     );
     return { text, node: paired.node, first: paired.reads[0], last: joined ? paired.reads[paired.reads.length - 1] : paired.reads[0] };
   });
-}
-
-/** A separator that sets blocks apart by itself: it holds an empty line. */
-const holdsEmptyLine = (separator: string | undefined) => separator !== undefined && /(\r\n?|\n)[ \t]*(\r\n?|\n)/.test(separator);
-
-/**
- * The placed blocks joined. Two blocks that were neighbours keep the separator read between them. A block after a
- * gap (blocks removed, or new ones put in, since the last read block) takes the separator read before it or, failing
- * that, the one read after that last block, when it holds an empty line: a single line break set blocks apart only
- * next to the block it followed (a heading's underline, a fence), and elsewhere it would join two paragraphs. Any
- * other pair gets `fresh`.
- */
-export function joinPlaced(sequence: ReadSequence, placed: readonly Placed[], fresh: NewSeparator): string {
-  let out = sequence.lead;
-  let lastRead: number | undefined;
-  placed.forEach((block, i) => {
-    if (i > 0) {
-      const before = placed[i - 1];
-      const first = block.first;
-      let separator: string | undefined;
-      if (first !== undefined && before.last !== undefined && first === before.last + 1) separator = sequence.separators[first - 1];
-      else if (first !== undefined && first > (lastRead ?? 0)) {
-        separator = [sequence.separators[first - 1], lastRead === undefined ? undefined : sequence.separators[lastRead]].find(holdsEmptyLine);
-      }
-      out += separator ?? fresh(before.node, block.node);
-    }
-    out += block.text;
-    if (block.last !== undefined) lastRead = block.last;
-  });
-  return out + sequence.trail;
 }
 
 /** Blocks read as `sequence`, now `nodes`, as markdown. */

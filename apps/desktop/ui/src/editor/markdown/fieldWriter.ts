@@ -1,10 +1,12 @@
-// Writes one block of the field as markdown, for blocks that are new or changed. It uses the markdown extension's
-// writers for every node and mark, except where a note's own markers are kept (list bullets and delimiters, emphasis
-// characters) and where a code block's content needs a longer fence.
+// The field's own writing of one block as markdown, for blocks that are new or changed. It uses the markdown
+// extension's writers for every node and mark, except where a note's own markers are kept (list bullets and
+// delimiters, emphasis characters), where a code block's content needs a longer fence, and for line breaks as
+// written (soft breaks read between pieces).
 
 import type { Editor } from "@tiptap/core";
 import type { Mark, Node as PmNode } from "@tiptap/pm/model";
 import { MarkdownSerializer, type MarkdownSerializerState } from "prosemirror-markdown";
+import { isSoftBreak } from "./softBreaks";
 
 type NodeWriter = MarkdownSerializer["nodes"][string];
 type MarkWriter = MarkdownSerializer["marks"][string];
@@ -38,9 +40,7 @@ function codeBlock(state: MarkdownSerializerState, node: PmNode): void {
   state.closeBlock(node);
 }
 
-const isSoftBreak = (node: PmNode | null | undefined) => node?.type.name === "hardBreak" && node.attrs.soft === true;
-
-/** A line break as written in the note (a soft break kept between two pieces) is a plain line break. */
+/** A line break as written in the note (a soft break read between two pieces) is a plain line break. */
 function lineBreak(hardBreak: NodeWriter): NodeWriter {
   return (state, node, parent, index) => (isSoftBreak(node) ? state.write("\n") : hardBreak(state, node, parent, index));
 }
@@ -100,12 +100,12 @@ function emphasis(fallback: string): MarkWriter {
   };
 }
 
-export interface BlockWriter {
+export interface FieldWriter {
   /** The block as markdown, without a trailing line break. */
   write(node: PmNode): string;
 }
 
-export function createBlockWriter(editor: Editor): BlockWriter {
+export function createFieldWriter(editor: Editor): FieldWriter {
   const extension = (editor.storage as unknown as { markdown: { serializer: ExtensionSerializer } }).markdown.serializer;
   const serializer = new MarkdownSerializer(
     { ...extension.nodes, text, hardBreak: lineBreak(extension.nodes.hardBreak), bulletList, taskList: bulletList, orderedList, codeBlock },
