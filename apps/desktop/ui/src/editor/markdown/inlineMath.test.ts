@@ -23,6 +23,7 @@ it.each<[string, string, string[]]>([
   ["an escaped dollar opens nothing", "Not \\$x$ math", []],
   ["an escape inside math is kept as written", "Kept $a\\_b$ here", ["$a\\_b$"]],
   ["prices", "The ticket cost $12 and the book $30, fine.", []],
+  ["a double dollar that does not close leaves a single one to open", "From $$a$ on", ["$a$"]],
 ])("%s", (_name, markdown, pieces) => {
   expect(keptPieces(markdown)).toEqual(pieces);
 });

@@ -44,10 +44,7 @@ function mathRanges({ source, literal }: TextRun): [number, number][] {
         break;
       }
     }
-    if (close === -1) {
-      pos = start - 1;
-      continue;
-    }
+    if (close === -1) continue;
     ranges.push([pos, close + fence.length]);
     pos = close + fence.length - 1;
   }
