@@ -15,10 +15,10 @@ export const SOURCE_INLINE = "source_inline";
 const HELD_TAGS = new Set(["mark", "u"]);
 
 /** Tokens a link may hold and still be edited as a link: formatted text only. */
-const LINK_TEXT_TOKENS = new Set(["text", "softbreak", "em_open", "em_close", "strong_open", "strong_close", "s_open", "s_close"]);
+const LINK_TEXT_TOKENS = new Set(["text", "text_special", "softbreak", "em_open", "em_close", "strong_open", "strong_close", "s_open", "s_close"]);
 
 /** Tokens that may stand between an HTML tag and its closing tag for the pair to be kept as one piece. */
-const PLAIN_TOKENS = new Set(["text", "softbreak"]);
+const PLAIN_TOKENS = new Set(["text", "text_special", "softbreak"]);
 
 function sourceToken(state: StateCore, source: string, level: number): Token {
   const token = new state.Token(SOURCE_INLINE, "", 0);
@@ -146,9 +146,10 @@ function keepInlineChildren(state: StateCore, children: Token[], src: string): T
   return out;
 }
 
-/** The source of plain text between a tag pair: its text, a soft break as the line break it was. */
+/** The source of plain text between a tag pair: its text, an escape or entity as written, a soft break as the line break it was. */
 function rawText(token: Token): string {
-  return token.type === "softbreak" ? "\n" : token.content;
+  if (token.type === "softbreak") return "\n";
+  return token.type === "text_special" ? token.markup : token.content;
 }
 
 function keepInline(state: StateCore): void {
@@ -219,5 +220,7 @@ export function keptInlinePlugin(md: MarkdownIt): void {
   md.inline.ruler.before("link", "footnote_reference", footnoteReference);
   md.inline.ruler.before("link", "double_brackets", doubleBrackets);
   md.inline.ruler.push("bracketed_text", bracketedText);
-  md.core.ruler.push("kept_inline", keepInline);
+  // Right after the inline parse: the markers' offsets are those of the text it read, which the checklist reading
+  // then shortens by the box.
+  md.core.ruler.after("inline", "kept_inline", keepInline);
 }

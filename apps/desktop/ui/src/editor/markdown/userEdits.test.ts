@@ -259,6 +259,13 @@ describe("what the field cannot represent is kept as an inline piece", () => {
     );
   });
 
+  it("keeps bold around code in a checklist item as written, through a change to the item", () => {
+    expect(edited("- [ ] this **`flaw`** was introduced\n- [x] done\n", [typeAfter("introduced", " late")])).toBe(
+      "- [ ] this **`flaw`** was introduced late\n- [x] done\n",
+    );
+    expect([...editor!.view.dom.querySelectorAll(".rich-source-inline")].map((k) => k.textContent)).toEqual(["**`flaw`**"]);
+  });
+
   it("leaves a checklist's box to the checklist", () => {
     editor = createTestEditor("- [ ] open [ ] box\n");
     expect(editor.state.doc.firstChild!.type.name).toBe("taskList");
@@ -328,6 +335,12 @@ describe("a join writes markers that read back the same", () => {
     ["emphasis with an underscore before the joined word", "Click the _Save_\n\nbutton now.\n", [pressAt("Backspace", "button", false)], "Click the *Save*button now.\n"],
     ["bold with underscores after the joined word", "Click the\n\n__Save__ button now.\n", [pressAt("Backspace", "Save", false)], "Click the**Save** button now.\n"],
     ["underscores with space around them stay", "Click the __Save__ button\n\nnow.\n", [pressAt("Backspace", "now", false)], "Click the __Save__ buttonnow.\n"],
+    [
+      "bold no marker could close before the joined word, in a nested item: both texts side by side, the rest as written",
+      "1) a [[x]]\n   b\n2) c\n   * Add **feature.**\n\nIf the option\nis read.\n",
+      [pressAt("Backspace", "If", false)],
+      "1) a [[x]]\n   b\n2) c\n   * Add **feature.**If the option\nis read.\n",
+    ],
   ])("%s", (_name, note, steps, expected) => {
     expect(edited(note, steps)).toBe(expected);
   });

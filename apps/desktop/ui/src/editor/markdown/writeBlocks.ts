@@ -24,20 +24,28 @@ import { writeQuote } from "./writeQuote";
  */
 const withoutLeadingSpace = (node: PmNode, text: string) => (node.type.name === "paragraph" ? text.replace(/^[ \t]+/, "") : text);
 
-/** A changed block: its change laid into its source when that reads back right, else the field's writing. */
-function writeSpliced(context: WriteContext, read: ReadBlock, node: PmNode): string {
+/**
+ * A changed block's source with the change laid in, when that reads back as the block; the field's writing when the
+ * field writes the block as it was read anyway; null when neither holds.
+ */
+function splicedSource(context: WriteContext, read: ReadBlock, node: PmNode): string | null {
   const writer = context.fieldWriter;
   const changed = writer.write(node);
   if (read.written === undefined) {
     read.written = writer.write(read.node);
     read.alignment = read.written === read.source ? null : alignToSource(read.written, read.source);
   }
-  if (read.written === read.source || !read.alignment) return changed;
+  if (read.written === read.source) return changed;
+  if (!read.alignment) return null;
   const spliced = withoutLeadingSpace(node, spliceChange(read.source, read.alignment, read.written, changed));
-  return readsBackAs(context.editor, context.env, spliced, node) ? spliced : changed;
+  return readsBackAs(context.editor, context.env, spliced, node) ? spliced : null;
 }
 
-/** A block that stands where `read` stood, changed. */
+/**
+ * A block that stands where `read` stood, changed: written item by item or through its inside, else with its change
+ * laid into its source, whichever reads back as the block. When none does (emphasis that markdown cannot close where
+ * an edit put it), the writing that keeps most of the source: item by item or through its inside, else the field's.
+ */
 function writeChanged(context: WriteContext, read: ReadBlock, node: PmNode): string {
   // A block that is one that left its place (an item's text pulled out with Shift+Tab lands where other text stood).
   const moved = movedBlockText(context, node);
@@ -45,21 +53,26 @@ function writeChanged(context: WriteContext, read: ReadBlock, node: PmNode): str
   if (read.node.type !== node.type) return writeNew(context, node);
   const nested = isListNode(node) ? writeList(context, read, node, writeSequence) : isQuoteNode(node) ? writeQuote(context, read, node, writeSequence) : null;
   if (nested !== null && readsBackAs(context.editor, context.env, nested, node)) return nested;
-  return writeSpliced(context, read, node);
+  return splicedSource(context, read, node) ?? nested ?? context.fieldWriter.write(node);
 }
 
 /**
  * A block made of `reads` (several when the user joined them), now `node`: the read blocks' texts side by side when
- * that reads back right (then it stands for all of them), else the first one's text with the change laid in.
+ * that reads back right (then it stands for all of them), else the first one's text with the change laid in. When
+ * neither reads back as the block, the texts side by side, which change the least.
  */
 function writeFrom(context: WriteContext, reads: ReadBlock[], node: PmNode): { text: string; joined: boolean } {
-  if (reads.length > 1) {
-    const joined = reads.map((read) => read.source).join("");
-    if (readsBackAs(context.editor, context.env, joined, node)) return { text: joined, joined: true };
-  }
+  const joined = reads.map((read) => read.source).join("");
+  if (reads.length > 1 && readsBackAs(context.editor, context.env, joined, node)) return { text: joined, joined: true };
   // The blocks joined into the first one left their place: a block made of one of them again keeps its text.
   context.moved.blocks.push(...reads.slice(1));
-  return { text: writeChanged(context, reads[0], node), joined: false };
+  const text = writeChanged(context, reads[0], node);
+  if (reads.length > 1 && !readsBackAs(context.editor, context.env, text, node)) {
+    // Written side by side after all: the blocks joined stand here, not elsewhere.
+    context.moved.blocks = context.moved.blocks.filter((block) => !reads.includes(block));
+    return { text: joined, joined: true };
+  }
+  return { text, joined: false };
 }
 
 /** The current blocks laid out against the read ones. */
