@@ -8,6 +8,7 @@ import type { Node as PmNode } from "@tiptap/pm/model";
 import { NodeSelection, TextSelection } from "@tiptap/pm/state";
 import { diffChars } from "diff";
 import { docToMarkdown } from "../markdownIO";
+import { isSoftBreak } from "../markdown/softBreaks";
 import { sourceRecord } from "../markdown/sourceRecord";
 import { pressKey, typeText } from "./testEditor";
 
@@ -356,7 +357,8 @@ const markNextToHardBreak: Measure = ({ editor, text, ranges, max }) => {
       if (!node.isTextblock || words.length > 0) return words.length === 0;
       const children: { node: PmNode; pos: number }[] = [];
       node.forEach((child, childOffset) => children.push({ node: child, pos: pos + 1 + childOffset }));
-      const at = children.findIndex((c) => c.node.type.name === "hardBreak");
+      // A hard break as written; a line break read between two pieces (soft) is no hard break.
+      const at = children.findIndex((c) => c.node.type.name === "hardBreak" && !isSoftBreak(c.node));
       if (at === -1) return false;
       const before = children[at - 1];
       const after = children[at + 1];
