@@ -115,12 +115,13 @@ const MAX_SLIDE = 64;
 /**
  * `source` with the change from `written` to `changed` laid into it.
  *
- * Where the text just before the change is also its end (a space typed before the space that stands for a line
- * break: "Title" + " and " + " Body"), the change may be laid in further back to the same effect; the place chosen
- * is the first that leaves no run of white space around it in the source, so text typed at the end of a line stays
- * on that line instead of starting the next one with the space it took from the line break.
+ * Where the text just before the change is also its end (a word typed before the space that stands for a line
+ * break: "Title" + " and" + " Body"), the change may be laid in further back to the same effect. When `caret` (an
+ * offset in `changed`) is given, the place chosen is the one whose change ends at it: the user typed up to the caret,
+ * so text typed at the end of a line stays on that line and text typed at the start of the next stays there.
+ * Otherwise it is the first place that leaves no run of white space around it in the source.
  */
-export function spliceChange(source: string, alignment: Alignment, written: string, changed: string): string {
+export function spliceChange(source: string, alignment: Alignment, written: string, changed: string, caret?: number): string {
   let prefix = 0;
   const shorter = Math.min(written.length, changed.length);
   while (prefix < shorter && written.charCodeAt(prefix) === changed.charCodeAt(prefix)) prefix++;
@@ -136,10 +137,13 @@ export function spliceChange(source: string, alignment: Alignment, written: stri
     const [sourceEnd, writtenEnd] = mapBoundary(alignment, written.length - s, 1);
     const inserted = changed.slice(writtenStart, changed.length - (written.length - writtenEnd));
     const spliced = source.slice(0, sourceStart) + inserted + source.slice(Math.max(sourceStart, sourceEnd));
+    const end = changed.length - s;
+    if (end === caret) return spliced;
     const around = spliced.slice(Math.max(0, sourceStart - 1), sourceStart + inserted.length + 1);
     const loose = around.match(LOOSE_SPACE)?.length ?? 0;
     if (loose < bestLoose) [best, bestLoose] = [spliced, loose];
-    if (loose === 0) break;
+    // Sliding further moves the change's end away from a caret after it.
+    if (loose === 0 && (caret === undefined || caret > end)) break;
   }
   return best;
 }

@@ -350,6 +350,11 @@ describe("callouts", () => {
   it.each<[string, string, Step[], string]>([
     ["a pause at the end of a bare callout's title line", "> [!tip]\n> Body text\n", [typeAfter("\uFFFC", " Title ")], "> [!tip] Title \n> Body text\n"],
     ["a pause at the end of a callout's title line", "> [!note] Title\n> Body text\n", [typeAfter("Title", " and ")], "> [!note] Title and \n> Body text\n"],
+    ["typing on after a pause at the end of a bare callout's title line", "> [!tip]\n> Body text\n", [typeAfter("\uFFFC", " Title "), typing("more")], "> [!tip] Title more\n> Body text\n"],
+    ["words typed at the end of a callout's title line", "> [!note] Title\n> Body text\n", [typeAfter("Title", " and more")], "> [!note] Title and more\n> Body text\n"],
+    ["a word typed at the start of a callout's body line", "> [!note] Title\n> Body text\n", [typeAfter("Title ", "New ")], "> [!note] Title\n> New Body text\n"],
+    ["likewise in a wrapped paragraph, a word at a line's end", "one\ntwo\n", [typeAfter("one", " more")], "one more\ntwo\n"],
+    ["likewise in a wrapped paragraph, a word at a line's start", "one\ntwo\n", [typeAfter("one ", "and ")], "one\nand two\n"],
     [
       "Backspace twice at an item's start in a callout's list",
       "> [!note] Title\n> - a\n> - b\n\nAfter.\n",

@@ -5,7 +5,7 @@
 // side by side when that reads back right; a block that was not read there is written by `writeNew`. What goes
 // between them is decided by `joinPlaced`.
 
-import type { Node as PmNode } from "@tiptap/pm/model";
+import { Fragment, type Node as PmNode } from "@tiptap/pm/model";
 import { isListNode, isQuoteNode } from "./blockKinds";
 import { pairBlocks, sameNode, unpairedReads } from "./blockPairing";
 import { movedBlockText } from "./movedPieces";
@@ -24,6 +24,25 @@ import { writeQuote } from "./writeQuote";
  */
 const withoutLeadingSpace = (node: PmNode, text: string) => (node.type.name === "paragraph" ? text.replace(/^[ \t]+/, "") : text);
 
+/** A character no note holds, put where the caret is to find the caret in a block's writing. */
+const CARET_MARK = "\uE000";
+
+/**
+ * Where the caret stands in `changed`, the field's writing of `node`, when it is in that block: typing ends at the
+ * caret, which tells between places of a change that the text alone cannot (a word typed at the end of a line or at
+ * the start of the next one). Undefined when the caret is elsewhere or its place in the writing is not plain.
+ */
+function caretIn(context: WriteContext, node: PmNode, changed: string): number | undefined {
+  const { selection } = context.editor.state;
+  const $head = selection.$head;
+  if (!selection.empty || $head.parent !== node || changed.includes(CARET_MARK)) return undefined;
+  const at = $head.parentOffset;
+  const mark = node.type.schema.text(CARET_MARK, $head.marks());
+  const marked = context.fieldWriter.write(node.copy(node.content.cut(0, at).append(Fragment.from(mark)).append(node.content.cut(at))));
+  const offset = marked.indexOf(CARET_MARK);
+  return offset !== -1 && marked.slice(0, offset) + marked.slice(offset + CARET_MARK.length) === changed ? offset : undefined;
+}
+
 /**
  * A changed block's source with the change laid in, when that reads back as the block; the field's writing when the
  * field writes the block as it was read anyway; null when neither holds.
@@ -37,7 +56,7 @@ function splicedSource(context: WriteContext, read: ReadBlock, node: PmNode): st
   }
   if (read.written === read.source) return changed;
   if (!read.alignment) return null;
-  const spliced = withoutLeadingSpace(node, spliceChange(read.source, read.alignment, read.written, changed));
+  const spliced = withoutLeadingSpace(node, spliceChange(read.source, read.alignment, read.written, changed, caretIn(context, node, changed)));
   return readsBackAs(context.editor, context.env, spliced, node) ? spliced : null;
 }
 
