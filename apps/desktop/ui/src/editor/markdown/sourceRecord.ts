@@ -13,6 +13,8 @@ export interface ReadBlock {
   /** Filled on the block's first change: the field's own writing of `node` and its alignment with `source`. */
   written?: string;
   alignment?: Alignment | null;
+  /** The block's last writing placed by the caret, and the field's writing it was for. */
+  placedByCaret?: { changed: string; text: string };
   /** Filled on a list's first change: its items as written, or null when they cannot be told apart. */
   list?: ListSource | null;
   /** Filled on a quote's first change: its lines' marks and its inside. */

@@ -18,6 +18,9 @@ function edited(note: string, steps: Step[]): string {
 
 const enterAfter = (at: string) => pressAt("Enter", at);
 
+/** The note written, as the field writes it after each change. */
+const save: Step = (editor) => void docToMarkdown(editor);
+
 describe("Enter in a list item leaves every other item as written", () => {
   it.each<[string, string, Step[], string]>([
     [
@@ -352,6 +355,12 @@ describe("callouts", () => {
     ["a pause at the end of a callout's title line", "> [!note] Title\n> Body text\n", [typeAfter("Title", " and ")], "> [!note] Title and \n> Body text\n"],
     ["typing on after a pause at the end of a bare callout's title line", "> [!tip]\n> Body text\n", [typeAfter("\uFFFC", " Title "), typing("more")], "> [!tip] Title more\n> Body text\n"],
     ["words typed at the end of a callout's title line", "> [!note] Title\n> Body text\n", [typeAfter("Title", " and more")], "> [!note] Title and more\n> Body text\n"],
+    [
+      "words typed at the end of a callout's title line stay there while another paragraph is edited",
+      "> [!note] Title\n> Body text\n\nAfter.\n",
+      [typeAfter("Title", " and more"), save, typeAfter("After.", " Done.")],
+      "> [!note] Title and more\n> Body text\n\nAfter. Done.\n",
+    ],
     ["a word typed at the start of a callout's body line", "> [!note] Title\n> Body text\n", [typeAfter("Title ", "New ")], "> [!note] Title\n> New Body text\n"],
     ["likewise in a wrapped paragraph, a word at a line's end", "one\ntwo\n", [typeAfter("one", " more")], "one more\ntwo\n"],
     ["likewise in a wrapped paragraph, a word at a line's start", "one\ntwo\n", [typeAfter("one ", "and ")], "one\nand two\n"],

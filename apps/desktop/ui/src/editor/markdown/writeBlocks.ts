@@ -56,8 +56,13 @@ function splicedSource(context: WriteContext, read: ReadBlock, node: PmNode): st
   }
   if (read.written === read.source) return changed;
   if (!read.alignment) return null;
-  const spliced = withoutLeadingSpace(node, spliceChange(read.source, read.alignment, read.written, changed, caretIn(context, node, changed)));
-  return readsBackAs(context.editor, context.env, spliced, node) ? spliced : null;
+  const caret = caretIn(context, node, changed);
+  // Once the caret has left the block, what was typed stays where the caret placed it until the block changes again.
+  if (caret === undefined && read.placedByCaret?.changed === changed) return read.placedByCaret.text;
+  const spliced = withoutLeadingSpace(node, spliceChange(read.source, read.alignment, read.written, changed, caret));
+  if (!readsBackAs(context.editor, context.env, spliced, node)) return null;
+  if (caret !== undefined) read.placedByCaret = { changed, text: spliced };
+  return spliced;
 }
 
 /**
