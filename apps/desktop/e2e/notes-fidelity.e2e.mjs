@@ -5,8 +5,8 @@
 // embeds between double brackets, items nested with tabs, front matter of another program), Enter at the end of a
 // list item and a word make one new item; every other item and every front matter key stay as written. Backspace
 // twice at an item's start and Shift+Tab on a middle nested item give on disk what the field's fidelity measure and
-// its tests get for them (they press keys the same way, headless). Screenshots of the read-only pieces in both themes
-// go to --screenshots when given.
+// its tests get for them (they press keys the same way, headless). Words typed at the end of a callout's title line,
+// with a pause, stay on that line. Screenshots of the read-only pieces in both themes go to --screenshots when given.
 //
 //   node notes-fidelity.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
 import { readFileSync, statSync, writeFileSync } from "node:fs";
@@ -114,6 +114,24 @@ async function caretAtStartOf(start) {
   expectTrue(placed > 0, `a paragraph starting "${start}"`);
 }
 
+/** Puts the caret just after the first `text` in one of the field's paragraphs (a kept piece counts as U+FFFC), focused. */
+async function caretAfter(text) {
+  const placed = await app.execute(
+    `const editor = document.querySelector(".reference-editor .ProseMirror").editor;
+     let target = -1;
+     editor.state.doc.descendants((node, pos) => {
+       if (target !== -1 || node.type.name !== "paragraph") return target === -1;
+       const at = node.textBetween(0, node.content.size, undefined, "\uFFFC").indexOf(arguments[0]);
+       if (at !== -1) target = pos + 1 + at + arguments[0].length;
+       return false;
+     });
+     if (target !== -1) editor.chain().focus().setTextSelection(target).run();
+     return target;`,
+    [text],
+  );
+  expectTrue(placed > 0, `a paragraph holding "${text}"`);
+}
+
 /** Types text key by key, as a keyboard does. */
 async function typeKeys(text) {
   const actions = [...text].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
@@ -194,6 +212,17 @@ try {
     // The save dates the note; nothing else in its front matter changes.
     const front = DAILY_FRONT.replace("created: 2024-03-01\n", `created: 2024-03-01\nupdated: '${TODAY}'\n`);
     await app.waitUntil(async () => expectEqual(read(DAILY), front + DAILY_BODY.replace(DAILY_LIST, list), "note on disk"));
+  });
+
+  await check("words typed at the end of a callout's title line, with a pause, stay on the title line", async () => {
+    const list = DAILY_LIST.replace("**`as`** code\n", "**`as`** code\n\t- new item\n");
+    const front = DAILY_FRONT.replace("created: 2024-03-01\n", `created: 2024-03-01\nupdated: '${TODAY}'\n`);
+    const body = DAILY_BODY.replace(DAILY_LIST, list);
+    await caretAfter("\uFFFC Title");
+    await typeKeys(" and ");
+    await app.waitUntil(async () => expectEqual(read(DAILY), front + body.replace("> [!note] Title\n", "> [!note] Title and \n"), "note on disk after the pause"));
+    await typeKeys("more");
+    await app.waitUntil(async () => expectEqual(read(DAILY), front + body.replace("> [!note] Title\n", "> [!note] Title and more\n"), "note on disk"));
   });
 
   await check("Backspace twice at an item's start and Shift+Tab on a middle nested item write what the measure expects", async () => {
