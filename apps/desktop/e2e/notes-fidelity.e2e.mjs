@@ -3,8 +3,10 @@
 // at without typing (nothing is written), then edited in one paragraph through the window; on disk only that
 // paragraph changes. A key pressed with the table selected goes after it. In a note of a notes vault (links and
 // embeds between double brackets, items nested with tabs, front matter of another program), Enter at the end of a
-// list item and a word make one new item; every other item and every front matter key stay as written. Screenshots
-// of the read-only pieces in both themes go to --screenshots when given.
+// list item and a word make one new item; every other item and every front matter key stay as written. Backspace
+// twice at an item's start and Shift+Tab on a middle nested item give on disk what the field's fidelity measure and
+// its tests get for them (they press keys the same way, headless). Words typed at the end of a callout's title line,
+// with a pause, stay on that line. Screenshots of the read-only pieces in both themes go to --screenshots when given.
 //
 //   node notes-fidelity.e2e.mjs --binary <velmora> --driver <WebKitWebDriver> [--screenshots <folder>]
 import { readFileSync, statSync, writeFileSync } from "node:fs";
@@ -53,6 +55,13 @@ const DAILY_FRONT = `---\n# kept by my other app\naliases: [today]\ndescription:
 const DAILY_LIST = "- Open with [[Core plugins|core plugin]] or ![[calendar.svg#icon]]\n\t- a box [ ] inside, **`as`** code\n\t- [[Templates]]\n- Last item";
 const DAILY_BODY = `Daily notes is a [[Core plugins|core plugin]].\n\n${DAILY_LIST}\n\n> [!note] Title\n> See [[Settings]].\n`;
 
+// Lists to press keys in. The results are the ones `userEdits.test.ts` expects from the same keys, headless.
+const LISTS = "reference/Lists.md";
+const LISTS_FRONT = "---\nid: Lists\ntitle: Lists\n---\n";
+const LISTS_BODY = "- first\n- second\n\nThen:\n\n- top\n  - middle one\n  - middle two\n  - middle three\n- end\n";
+const LISTS_JOINED = LISTS_BODY.replace("- first\n- second", "- firstsecond");
+const LISTS_LIFTED = LISTS_JOINED.replace("  - middle two\n  - middle three", "- middle two\n  - middle three");
+
 /** The body of a note file: what follows its front matter. */
 const bodyOf = (text) => text.slice(text.indexOf("\n---\n") + 5).replace(/^\n/, "");
 
@@ -90,6 +99,39 @@ async function caretAtEndOf(start) {
   expectTrue(placed > 0, `a paragraph starting "${start}"`);
 }
 
+/** Puts the caret at the start of the field's paragraph that starts with `start` (in a list item too), focused. */
+async function caretAtStartOf(start) {
+  const placed = await app.execute(
+    `const editor = document.querySelector(".reference-editor .ProseMirror").editor;
+     let target = -1;
+     editor.state.doc.descendants((node, pos) => {
+       if (target === -1 && node.type.name === "paragraph" && node.textContent.startsWith(arguments[0])) target = pos + 1;
+     });
+     if (target !== -1) editor.chain().focus().setTextSelection(target).run();
+     return target;`,
+    [start],
+  );
+  expectTrue(placed > 0, `a paragraph starting "${start}"`);
+}
+
+/** Puts the caret just after the first `text` in one of the field's paragraphs (a kept piece counts as U+FFFC), focused. */
+async function caretAfter(text) {
+  const placed = await app.execute(
+    `const editor = document.querySelector(".reference-editor .ProseMirror").editor;
+     let target = -1;
+     editor.state.doc.descendants((node, pos) => {
+       if (target !== -1 || node.type.name !== "paragraph") return target === -1;
+       const at = node.textBetween(0, node.content.size, undefined, "\uFFFC").indexOf(arguments[0]);
+       if (at !== -1) target = pos + 1 + at + arguments[0].length;
+       return false;
+     });
+     if (target !== -1) editor.chain().focus().setTextSelection(target).run();
+     return target;`,
+    [text],
+  );
+  expectTrue(placed > 0, `a paragraph holding "${text}"`);
+}
+
 /** Types text key by key, as a keyboard does. */
 async function typeKeys(text) {
   const actions = [...text].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
@@ -104,6 +146,7 @@ try {
     expectEqual(await app.invoke("init_vault", { path: vaultDir }), { value: null }, "init_vault");
     writeFileSync(file(NOTE), FRONT + BODY);
     writeFileSync(file(DAILY), DAILY_FRONT + DAILY_BODY);
+    writeFileSync(file(LISTS), LISTS_FRONT + LISTS_BODY);
     await app.openVault(vaultDir);
     await openSection("Assets");
     await app.goTo("Reference", "reference");
@@ -169,6 +212,29 @@ try {
     // The save dates the note; nothing else in its front matter changes.
     const front = DAILY_FRONT.replace("created: 2024-03-01\n", `created: 2024-03-01\nupdated: '${TODAY}'\n`);
     await app.waitUntil(async () => expectEqual(read(DAILY), front + DAILY_BODY.replace(DAILY_LIST, list), "note on disk"));
+  });
+
+  await check("words typed at the end of a callout's title line, with a pause, stay on the title line", async () => {
+    const list = DAILY_LIST.replace("**`as`** code\n", "**`as`** code\n\t- new item\n");
+    const front = DAILY_FRONT.replace("created: 2024-03-01\n", `created: 2024-03-01\nupdated: '${TODAY}'\n`);
+    const body = DAILY_BODY.replace(DAILY_LIST, list);
+    await caretAfter("\uFFFC Title");
+    await typeKeys(" and ");
+    await app.waitUntil(async () => expectEqual(read(DAILY), front + body.replace("> [!note] Title\n", "> [!note] Title and \n"), "note on disk after the pause"));
+    await typeKeys("more");
+    await app.waitUntil(async () => expectEqual(read(DAILY), front + body.replace("> [!note] Title\n", "> [!note] Title and more\n"), "note on disk"));
+  });
+
+  await check("Backspace twice at an item's start and Shift+Tab on a middle nested item write what the measure expects", async () => {
+    await app.click('[data-reference-id="Lists"]');
+    await app.waitUntil(async () => expectTrue((await app.textOf(".reference-editor .ProseMirror")).startsWith("first"), "the note is shown"));
+    await caretAtStartOf("second");
+    await app.keys("\uE003"); // Backspace
+    await app.keys("\uE003");
+    await app.waitUntil(async () => expectEqual(bodyOf(read(LISTS)), LISTS_JOINED, "body on disk"), 15000);
+    await caretAtStartOf("middle two");
+    await app.keys("\uE008", "\uE004"); // Shift+Tab
+    await app.waitUntil(async () => expectEqual(bodyOf(read(LISTS)), LISTS_LIFTED, "body on disk"), 15000);
   });
 } catch (error) {
   run.fail("session", error);

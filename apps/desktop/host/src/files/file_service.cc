@@ -165,6 +165,16 @@ FileResult<std::string> read_bytes(int fd, const struct stat& info) {
   return bytes;
 }
 
+// Whether the regular file `name` of the open folder `folder` starts with a byte-order mark. Opened without following
+// a link and without waiting, like every read.
+bool starts_with_byte_order_mark(int folder, const std::string& name) {
+  Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  struct stat info;
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  auto head = read_up_to(fd.get(), kByteOrderMark.size());
+  return head.ok() && *head == kByteOrderMark;
+}
+
 // Replaces the file `name` of the open folder `folder` through a temporary file beside it; nothing is opened by a
 // path that could lead elsewhere.
 FileResult<void> replace_file(int folder, const std::string& name, const std::function<bool(int)>& write_into) {
@@ -316,7 +326,10 @@ FileResult<void> FileService::write_text(std::string_view path, std::string_view
   if (!resolved.ok()) return resolved.error();
   auto parent = open_parent(*resolved, false);
   if (!parent.ok()) return parent.error();
-  return replace_file(parent->folder.get(), parent->name, [&](int out) { return write_all(out, text); });
+  // Reading drops the mark a file starts with, so the text written back comes without it: the file keeps it.
+  const bool mark = starts_with_byte_order_mark(parent->folder.get(), parent->name);
+  return replace_file(parent->folder.get(), parent->name,
+                      [&](int out) { return (!mark || write_all(out, kByteOrderMark)) && write_all(out, text); });
 }
 
 FileResult<void> FileService::copy_file(std::string_view from, std::string_view to) const {

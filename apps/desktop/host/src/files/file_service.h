@@ -94,7 +94,9 @@ class FileService {
   // Creates or replaces the file with `text`. The bytes go to a new temporary file in the same folder (its name
   // never ends in ".md", so scanners of notes skip it), are flushed to disk, and the temporary file is then renamed
   // over the target: readers see the old or the new content, never a truncated file. A final link is followed and
-  // its target replaced. On failure the target is untouched and the temporary file removed.
+  // its target replaced. A replaced file that started with a byte-order mark (which the reads drop) starts with one
+  // again, so text read and written back gives the file's bytes back. On failure the target is untouched and the
+  // temporary file removed.
   //
   // Every change (write, copy, new folder, removal), every read of a file's bytes (read_text, read_text_bounded,
   // read_texts_bounded, the source of copy_file), every listing (read_dir, list_files, find_files) and every look

@@ -403,6 +403,31 @@ TEST_F(FileServiceTest, WriteReplacesThroughATemporaryFileAndKeepsPermissions) {
   EXPECT_EQ(names, (std::vector<std::string>{"fresh.md", "note.md"}));
 }
 
+// Notes written by other editors may start with a byte-order mark; reading drops it, and saving the text read (changed
+// or not) must not drop it from the file.
+TEST_F(FileServiceTest, AFileThatStartsWithAByteOrderMarkKeepsItWhenItsTextIsWrittenBack) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no file yet
+    std::optional<std::string> written;  // none: the text read
+    std::string after;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"mark kept", mark + "# Title\n", "# Title\nmore\n", mark + "# Title\nmore\n"},
+           {"read and written back", mark + mark + "x", std::nullopt, mark + mark + "x"},
+           {"no mark added", "# Title\n", "# New\n", "# New\n"},
+           {"mark inside left alone", "x" + mark, "y" + mark, "y" + mark},
+           {"new file", std::nullopt, "new", "new"},
+       }) {
+    const std::string name = std::string(c.name) + ".md";
+    if (c.before) tmp.write("v/" + name, *c.before);
+    const std::string text = c.written ? *c.written : *service.read_text(v(name));
+    ASSERT_TRUE(service.write_text(v(name), text).ok()) << c.name;
+    EXPECT_EQ(tmp.read("v/" + name), c.after) << c.name;
+  }
+}
+
 TEST_F(FileServiceTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   tmp.write("v/note.md", "old");
   // A file-size limit makes the write fail halfway, also for root; the signal it raises is ignored here.

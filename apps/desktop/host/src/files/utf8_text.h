@@ -9,6 +9,9 @@
 
 namespace velmora::files {
 
+// The UTF-8 byte-order mark some editors put at the start of a text file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // `bytes` decoded as UTF-8: a leading byte-order mark (EF BB BF) is dropped, and every maximal ill-formed
 // subsequence becomes one U+FFFD (`vault_sync::to_valid_utf8`). Valid input comes back unchanged apart from the
 // mark.

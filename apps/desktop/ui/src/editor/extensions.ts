@@ -8,8 +8,9 @@ import { Placeholder } from "@tiptap/extensions";
 import StarterKit from "@tiptap/starter-kit";
 import { Markdown } from "tiptap-markdown";
 import { MarkerAttributes } from "./markdown/markerAttributes";
-import { SourceKeeping } from "./markdown/sourceRecord";
-import { SourceBlock, SourceInline } from "./markdown/sourceNodes";
+import { SoftBreaks } from "./markdown/softBreaks";
+import { SourceRecordStorage } from "./markdown/sourceRecord";
+import { SourceBlock, SourceInline } from "./markdown/keptPieces";
 import { MarkdownParagraph } from "./markdownParagraph";
 import { type SlashController, slashCommand } from "./slashCommand";
 import { taskListInputRules } from "./taskListInputRules";
@@ -70,7 +71,8 @@ export function buildExtensions(placeholder: string | (() => string), slash: Sla
     SourceBlock,
     SourceInline,
     MarkerAttributes,
-    SourceKeeping,
+    SoftBreaks,
+    SourceRecordStorage,
     KeptPieceTyping,
   ];
 }

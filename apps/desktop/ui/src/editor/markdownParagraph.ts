@@ -25,16 +25,22 @@ function withoutLeadingSpace(node: PmNode): PmNode {
   return node.copy(Fragment.from(children));
 }
 
+const LIST_ITEMS = new Set(["listItem", "taskItem"]);
+
+/** Whether the paragraph is an item's text (its first block), which an empty item leaves empty. */
+const isItemText = (parent: PmNode | undefined, index: number) => index === 0 && parent !== undefined && LIST_ITEMS.has(parent.type.name);
+
 /**
  * The paragraph with its own markdown writer: an empty paragraph is written as an empty HTML paragraph element, so
- * the blank lines a user makes survive the trip through markdown (plain markdown folds them away).
+ * the blank lines a user makes survive the trip through markdown (plain markdown folds them away). An empty item's
+ * empty text is nothing: the item is written as its marker alone.
  */
 export const MarkdownParagraph = Paragraph.extend({
   addStorage() {
     return {
       markdown: {
-        serialize(state: MarkdownWriter, node: PmNode) {
-          if (node.content.size === 0) state.write(EMPTY_PARAGRAPH_HTML);
+        serialize(state: MarkdownWriter, node: PmNode, parent?: PmNode, index = 0) {
+          if (node.content.size === 0 && !isItemText(parent, index)) state.write(EMPTY_PARAGRAPH_HTML);
           else state.renderInline(withoutLeadingSpace(node));
           state.closeBlock(node);
         },

@@ -34,7 +34,7 @@ it("measures the corpus", () => {
   const named = (process.env.FIDELITY_KINDS ?? "").split(",").filter(Boolean) as EditKind[];
   const kinds: readonly EditKind[] = named.length > 0 ? named : EDIT_KINDS;
   const report: string[] = [];
-  const counts = new Map<EditKind, { edits: number; kept: number; exact: number }>(kinds.map((k) => [k, { edits: 0, kept: 0, exact: 0 }]));
+  const counts = new Map<EditKind, { edits: number; confined: number; exact: number }>(kinds.map((k) => [k, { edits: 0, confined: 0, exact: 0 }]));
   let files = 0;
   let exact = 0;
   let notUtf8 = 0;
@@ -54,10 +54,10 @@ it("measures the corpus", () => {
       for (const edit of note.edits) {
         const count = counts.get(edit.kind)!;
         count.edits++;
-        if (edit.kept) count.kept++;
+        if (edit.confined) count.confined++;
         else report.push(`${edit.kind} ${path} @${edit.from}`);
         if (edit.exact) count.exact++;
-        else if (edit.kept) report.push(`${edit.kind}:${EDIT_FIGURES[edit.kind][1]} ${path} @${edit.from}`);
+        else if (edit.confined) report.push(`${edit.kind}:${EDIT_FIGURES[edit.kind][1]} ${path} @${edit.from}`);
       }
     } catch (error) {
       report.push(`error ${path}: ${String(error)}`);
@@ -65,8 +65,8 @@ it("measures the corpus", () => {
   }
   const summary = [`files=${files} roundtrip_exact=${exact} (${ratio(exact, files)}) not_utf8_skipped=${notUtf8}`];
   for (const [kind, count] of counts) {
-    const [kept, strict] = EDIT_FIGURES[kind];
-    summary.push(`${kind}: edits=${count.edits} ${kept}=${count.kept} (${ratio(count.kept, count.edits)}) ${strict}=${count.exact} (${ratio(count.exact, count.edits)})`);
+    const [confined, strict] = EDIT_FIGURES[kind];
+    summary.push(`${kind}: edits=${count.edits} ${confined}=${count.confined} (${ratio(count.confined, count.edits)}) ${strict}=${count.exact} (${ratio(count.exact, count.edits)})`);
   }
   writeFileSync(out, [...summary, "", ...report].join("\n") + "\n");
 });

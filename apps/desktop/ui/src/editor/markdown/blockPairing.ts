@@ -8,7 +8,7 @@ import { diffArrays } from "diff";
 
 export type PairedBlock =
   /** The block is as it was read. */
-  | { kind: "kept"; read: number; node: PmNode }
+  | { kind: "same"; read: number; node: PmNode }
   /** The block came from these read blocks: one, or several in a row that it joins. */
   | { kind: "changed"; reads: number[]; node: PmNode }
   /** The block is new. */
@@ -108,8 +108,14 @@ function pairStretch(reads: readonly PmNode[], removed: number[], added: PmNode[
   return out;
 }
 
+/** The read blocks no current block comes from: removed, or gone elsewhere. */
+export function unpairedReads<T>(pairs: readonly PairedBlock[], reads: readonly T[]): T[] {
+  const used = new Set(pairs.flatMap((pair) => (pair.kind === "same" ? [pair.read] : pair.kind === "changed" ? pair.reads : [])));
+  return reads.filter((_, i) => !used.has(i));
+}
+
 /**
- * The current blocks, each paired: kept (equal to a read block, as `same` says), changed (coming from read blocks)
+ * The current blocks, each paired: the same (equal to a read block, as `same` says), changed (coming from read blocks)
  * or new. Read blocks that no current block comes from were removed.
  */
 export function pairBlocks(reads: readonly PmNode[], nodes: readonly PmNode[], same: (read: PmNode, node: PmNode) => boolean): PairedBlock[] {
@@ -132,7 +138,7 @@ export function pairBlocks(reads: readonly PmNode[], nodes: readonly PmNode[], s
       nodeIndex += change.count!;
     } else {
       flush();
-      for (let i = 0; i < change.count!; i++) out.push({ kind: "kept", read: readIndex + i, node: nodes[nodeIndex + i] });
+      for (let i = 0; i < change.count!; i++) out.push({ kind: "same", read: readIndex + i, node: nodes[nodeIndex + i] });
       readIndex += change.count!;
       nodeIndex += change.count!;
     }

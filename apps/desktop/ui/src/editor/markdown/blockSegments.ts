@@ -3,6 +3,7 @@
 // produced no block of its own (link reference definitions), which is kept as a block of source text.
 
 import type { Token } from "markdown-it";
+import { type Line, isBlank, lineEnd, splitLines } from "./lines";
 import { markdownReader } from "./markdownReader";
 
 /** Why a block is kept as source text instead of being edited. */
@@ -48,31 +49,6 @@ const EDITABLE_BLOCK_TOKENS = new Set([
 /** The empty paragraph element the field writes for an empty line of its own. */
 const EMPTY_PARAGRAPH = /^<p><\/p>\s*$/;
 
-const BLANK = /^[ \t]*$/;
-
-interface Lines {
-  starts: number[];
-  /** Offset where each line's text ends (before its line break). */
-  ends: number[];
-}
-
-/** Lines as the parser counts them: any of CRLF, CR and LF ends a line. */
-function splitLines(text: string): Lines {
-  const starts = [0];
-  const ends: number[] = [];
-  const breaks = /\r\n?|\n/g;
-  for (let m = breaks.exec(text); m; m = breaks.exec(text)) {
-    ends.push(m.index);
-    starts.push(m.index + m[0].length);
-  }
-  ends.push(text.length);
-  return { starts, ends };
-}
-
-function lineText(text: string, lines: Lines, line: number): string {
-  return text.slice(lines.starts[line], lines.ends[line]);
-}
-
 function keptKind(tokens: Token[]): SourceKind | null {
   const first = tokens[0];
   if (first.type === "html_block") return EMPTY_PARAGRAPH.test(first.content) ? null : "html";
@@ -117,16 +93,16 @@ function tokenGroups(tokens: Token[]): { lines: [number, number]; tokens: Token[
  * `key: value` without a blank line, then a closing line of hyphens or dots. Read as markdown they would become a
  * rule and a heading; they are kept as written.
  */
-function frontMatterFences(text: string, lines: Lines): [number, number][] {
+function frontMatterFences(lines: Line[]): [number, number][] {
   const fences: [number, number][] = [];
-  const count = lines.starts.length;
+  const count = lines.length;
   for (let line = 0; line < count; line++) {
-    if (!/^---[ \t]*$/.test(lineText(text, lines, line))) continue;
-    if (line > 0 && !BLANK.test(lineText(text, lines, line - 1))) continue;
-    if (line + 1 >= count || !/^[A-Za-z0-9_][\w .-]*:(\s|$)/.test(lineText(text, lines, line + 1))) continue;
+    if (!/^---[ \t]*$/.test(lines[line].text)) continue;
+    if (line > 0 && !isBlank(lines[line - 1].text)) continue;
+    if (line + 1 >= count || !/^[A-Za-z0-9_][\w .-]*:(\s|$)/.test(lines[line + 1].text)) continue;
     let close = line + 2;
-    while (close < count && !BLANK.test(lineText(text, lines, close)) && !/^(---|\.\.\.)[ \t]*$/.test(lineText(text, lines, close))) close++;
-    if (close < count && /^(---|\.\.\.)[ \t]*$/.test(lineText(text, lines, close))) {
+    while (close < count && !isBlank(lines[close].text) && !/^(---|\.\.\.)[ \t]*$/.test(lines[close].text)) close++;
+    if (close < count && /^(---|\.\.\.)[ \t]*$/.test(lines[close].text)) {
       fences.push([line, close + 1]);
       line = close;
     }
@@ -141,9 +117,9 @@ interface LineBlock {
 }
 
 /** Blocks by line, with kept fences absorbing the blocks they overlap. */
-function lineBlocks(text: string, lines: Lines, tokens: Token[]): LineBlock[] {
+function lineBlocks(lines: Line[], tokens: Token[]): LineBlock[] {
   const blocks: LineBlock[] = tokenGroups(tokens).map((g) => ({ lines: g.lines, tokens: g.tokens, kept: keptKind(g.tokens) }));
-  for (const [from, to] of frontMatterFences(text, lines)) {
+  for (const [from, to] of frontMatterFences(lines)) {
     const inside = blocks.filter((b) => b.lines[1] > from && b.lines[0] < to);
     const start = Math.min(from, ...inside.map((b) => b.lines[0]));
     const end = Math.max(to, ...inside.map((b) => b.lines[1]));
@@ -155,13 +131,13 @@ function lineBlocks(text: string, lines: Lines, tokens: Token[]): LineBlock[] {
 }
 
 /** Non-blank runs of lines between blocks: text the parser took in without making a block of it. */
-function gapBlocks(text: string, lines: Lines, from: number, to: number): LineBlock[] {
+function gapBlocks(lines: Line[], from: number, to: number): LineBlock[] {
   const kept: LineBlock[] = [];
   for (let line = from; line < to; line++) {
-    if (BLANK.test(lineText(text, lines, line))) continue;
+    if (isBlank(lines[line].text)) continue;
     let end = line + 1;
-    while (end < to && !BLANK.test(lineText(text, lines, end))) end++;
-    const kind: SourceKind = /^ {0,3}\[\^[^\s\]]+\]:/.test(lineText(text, lines, line)) ? "footnote" : "definitions";
+    while (end < to && !isBlank(lines[end].text)) end++;
+    const kind: SourceKind = /^ {0,3}\[\^[^\s\]]+\]:/.test(lines[line].text) ? "footnote" : "definitions";
     kept.push({ lines: [line, end], tokens: [], kept: kind });
     line = end;
   }
@@ -175,21 +151,21 @@ function gapBlocks(text: string, lines: Lines, from: number, to: number): LineBl
 export function readNote(text: string, env: Record<string, unknown> = {}): ReadNote {
   const tokens = markdownReader.parse(text, env);
   const lines = splitLines(text);
-  const byLine = lineBlocks(text, lines, tokens);
+  const byLine = lineBlocks(lines, tokens);
 
   const all: LineBlock[] = [];
   let line = 0;
   for (const block of byLine) {
-    all.push(...gapBlocks(text, lines, line, block.lines[0]), block);
+    all.push(...gapBlocks(lines, line, block.lines[0]), block);
     line = block.lines[1];
   }
-  all.push(...gapBlocks(text, lines, line, lines.starts.length));
+  all.push(...gapBlocks(lines, line, lines.length));
 
   const blocks = all.map((block): BlockSegment => {
     let [first, end] = block.lines;
     // A block's lines may run on over blank lines that belong to the separator after it.
-    while (end - 1 > first && BLANK.test(lineText(text, lines, end - 1))) end--;
-    return { from: lines.starts[first], to: lines.ends[end - 1], kept: block.kept, tokens: block.tokens };
+    while (end - 1 > first && isBlank(lines[end - 1].text)) end--;
+    return { from: lines[first].start, to: lineEnd(lines[end - 1]), kept: block.kept, tokens: block.tokens };
   });
   return { text, blocks, env };
 }

@@ -5,7 +5,7 @@ import { docToMarkdown } from "../markdownIO";
 import { TYPED_WORD, isExact, measureNote } from "../testing/markdownFidelity";
 import { type Step, caretAt, positionOf, removeBlockWith, typeAfter } from "../testing/editSteps";
 import { createTestEditor, typeText } from "../testing/testEditor";
-import { keptWriter } from "./sourceRecord";
+import { createFieldWriter } from "./fieldWriter";
 
 const fixtures = Object.entries(
   import.meta.glob<string>("./fixtures/*.md", { query: "?raw", import: "default", eager: true }),
@@ -18,7 +18,7 @@ describe("notes written elsewhere", () => {
 
   it("count a block deleted with the separator before it as an edit that stays in its blocks", () => {
     const note = measureNote("Intro.\n\n\nTitle\n=====\n\nText here.\n", Infinity, ["deleteNextToEdit"]);
-    expect(note.edits.map((edit) => [edit.kept, edit.exact])).toEqual([
+    expect(note.edits.map((edit) => [edit.confined, edit.exact])).toEqual([
       [true, true],
       [true, true],
     ]);
@@ -28,9 +28,9 @@ describe("notes written elsewhere", () => {
     const note = measureNote(text, Infinity, ["word"]);
     expect(note.roundTrip).toBe(text);
     for (const edit of note.edits) {
-      expect({ paragraph: text.slice(edit.from, edit.to), kept: edit.kept, exact: edit.exact, written: edit.written }).toEqual({
+      expect({ paragraph: text.slice(edit.from, edit.to), confined: edit.confined, exact: edit.exact, written: edit.written }).toEqual({
         paragraph: text.slice(edit.from, edit.to),
-        kept: true,
+        confined: true,
         exact: true,
         written: undefined,
       });
@@ -143,7 +143,7 @@ describe("a changed block keeps what it can", () => {
     editor = createTestEditor("_one_ and __two__\n\n+ a\n+ b\n\n3) c\n4) d\n\n* [ ] task\n");
     const blocks: string[] = [];
     editor.state.doc.forEach((node) => {
-      if (node.type.name !== "paragraph" || node.content.size > 0) blocks.push(keptWriter(editor!).write(node));
+      if (node.type.name !== "paragraph" || node.content.size > 0) blocks.push(createFieldWriter(editor!).write(node));
     });
     expect(blocks).toEqual(["_one_ and __two__", "+ a\n+ b", "3) c\n4) d", "* [ ] task"]);
   });

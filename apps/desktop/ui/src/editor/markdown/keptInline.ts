@@ -1,7 +1,7 @@
 // Inline pieces the field cannot hold are turned into one `source_inline` token each, which the field shows as its
 // source text and writes back unchanged: images, inline HTML (except the field's own highlight and underline tags),
 // links whose address the field does not open or whose text holds more than formatted text, emphasis around code
-// (the field's code takes no other mark), footnote references, inline math, links and embeds between double
+// (the field's code takes no other mark), footnote references, links and embeds between double
 // brackets, and other bracketed text (which the field would write with escapes).
 
 import type MarkdownIt from "markdown-it";
@@ -15,10 +15,10 @@ export const SOURCE_INLINE = "source_inline";
 const HELD_TAGS = new Set(["mark", "u"]);
 
 /** Tokens a link may hold and still be edited as a link: formatted text only. */
-const LINK_TEXT_TOKENS = new Set(["text", "softbreak", "em_open", "em_close", "strong_open", "strong_close", "s_open", "s_close"]);
+const LINK_TEXT_TOKENS = new Set(["text", "text_special", "softbreak", "em_open", "em_close", "strong_open", "strong_close", "s_open", "s_close"]);
 
 /** Tokens that may stand between an HTML tag and its closing tag for the pair to be kept as one piece. */
-const PLAIN_TOKENS = new Set(["text", "softbreak"]);
+const PLAIN_TOKENS = new Set(["text", "text_special", "softbreak"]);
 
 function sourceToken(state: StateCore, source: string, level: number): Token {
   const token = new state.Token(SOURCE_INLINE, "", 0);
@@ -146,9 +146,10 @@ function keepInlineChildren(state: StateCore, children: Token[], src: string): T
   return out;
 }
 
-/** The source of plain text between a tag pair: its text, a soft break as the line break it was. */
+/** The source of plain text between a tag pair: its text, an escape or entity as written, a soft break as the line break it was. */
 function rawText(token: Token): string {
-  return token.type === "softbreak" ? "\n" : token.content;
+  if (token.type === "softbreak") return "\n";
+  return token.type === "text_special" ? token.markup : token.content;
 }
 
 function keepInline(state: StateCore): void {
@@ -165,32 +166,6 @@ function footnoteReference(state: StateInline, silent: boolean): boolean {
   if (!match || src.charCodeAt(pos + match[0].length) === 0x3a /* : */) return false;
   if (!silent) state.push(SOURCE_INLINE, "", 0).content = match[0];
   state.pos += match[0].length;
-  return true;
-}
-
-const isSpace = (code: number) => code === 0x20 || code === 0x09 || code === 0x0a;
-const isDigit = (code: number) => code >= 0x30 && code <= 0x39;
-
-/**
- * `$…$` and `$$…$$`: inline math, kept as written. Like the common math extensions, an opening `$` is followed by a
- * non-space and a closing one preceded by a non-space and not followed by a digit, so prices stay text.
- */
-function inlineMath(state: StateInline, silent: boolean): boolean {
-  const { src, pos, posMax } = state;
-  if (src.charCodeAt(pos) !== 0x24 /* $ */) return false;
-  const fence = src.charCodeAt(pos + 1) === 0x24 ? "$$" : "$";
-  const start = pos + fence.length;
-  if (start >= posMax || isSpace(src.charCodeAt(start))) return false;
-  let at = src.indexOf(fence, start);
-  while (at !== -1 && at < posMax) {
-    const escaped = src.charCodeAt(at - 1) === 0x5c; /* \ */
-    if (!escaped && !isSpace(src.charCodeAt(at - 1)) && !isDigit(src.charCodeAt(at + fence.length))) break;
-    at = src.indexOf(fence, at + 1);
-  }
-  if (at === -1 || at >= posMax || at === start) return false;
-  const end = at + fence.length;
-  if (!silent) state.push(SOURCE_INLINE, "", 0).content = src.slice(pos, end);
-  state.pos = end;
   return true;
 }
 
@@ -244,7 +219,8 @@ function bracketedText(state: StateInline, silent: boolean): boolean {
 export function keptInlinePlugin(md: MarkdownIt): void {
   md.inline.ruler.before("link", "footnote_reference", footnoteReference);
   md.inline.ruler.before("link", "double_brackets", doubleBrackets);
-  md.inline.ruler.after("text", "inline_math", inlineMath);
   md.inline.ruler.push("bracketed_text", bracketedText);
-  md.core.ruler.push("kept_inline", keepInline);
+  // Right after the inline parse: the markers' offsets are those of the text it read, which the checklist reading
+  // then shortens by the box.
+  md.core.ruler.after("inline", "kept_inline", keepInline);
 }

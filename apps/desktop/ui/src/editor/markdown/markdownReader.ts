@@ -6,8 +6,10 @@
 import MarkdownIt from "markdown-it";
 import type { Renderer, StateCore, Token } from "markdown-it";
 import taskLists from "markdown-it-task-lists";
+import { inlineMathPlugin } from "./inlineMath";
 import { inlineSourcePlugin } from "./inlineSource";
 import { SOURCE_INLINE, keptInlinePlugin } from "./keptInline";
+import { SOFT_BREAK_ATTRIBUTE, standsBetweenPieces } from "./softBreaks";
 
 export const SOURCE_INLINE_ATTRIBUTE = "data-source-inline";
 export const MARKER_ATTRIBUTE = "data-marker";
@@ -41,10 +43,12 @@ function createMarkdownReader(): MarkdownIt {
   md.use(taskLists);
   md.use(inlineSourcePlugin);
   md.use(keptInlinePlugin);
+  md.use(inlineMathPlugin);
   md.core.ruler.push("marker_attributes", markerAttributes);
 
   const { rules } = md.renderer;
-  for (const name of ["hardbreak", "softbreak", "fence", "code_block"]) rules[name] = withoutTrailingNewline(rules[name]!);
+  for (const name of ["hardbreak", "fence", "code_block"]) rules[name] = withoutTrailingNewline(rules[name]!);
+  rules.softbreak = (tokens, idx) => (standsBetweenPieces(tokens, idx) ? `<br ${SOFT_BREAK_ATTRIBUTE}="">` : "\n");
   const renderToken = md.renderer.renderToken.bind(md.renderer);
   md.renderer.renderToken = (tokens, idx, options) => {
     const rendered = renderToken(tokens, idx, options);

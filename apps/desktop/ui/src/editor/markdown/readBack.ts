@@ -1,20 +1,37 @@
 // Whether markdown written for a block reads back as the block the field holds. Markdown keeps no white space at the
-// start or end of a paragraph or heading, while the field does (a word and a space typed, not yet followed by the
-// next word): the field's block is compared without it, so such a pause still keeps the rest of the block as written.
+// start or end of a paragraph or heading, and the field reads a run of white space inside a line as one space and a
+// line break as written (a soft break) like the space it stands for; the field's block holds what was typed (a word
+// and a space, not yet followed by the next word, before the end of a line or of the block). Blocks are compared
+// without that difference, so such a pause still keeps the rest of the block as written. Nor is the character
+// emphasis was written with: a star where an underscore could not close reads as the same emphasis.
 // Whether a list is tight is not compared either: it follows from the text (a paragraph moved into an item sets it
 // apart with an empty line, which loosens the list), and the text is what is written.
 
 import type { Editor } from "@tiptap/core";
-import { Fragment, type Node as PmNode } from "@tiptap/pm/model";
+import { Fragment, type Mark, type Node as PmNode } from "@tiptap/pm/model";
 import { readBlocks } from "./readBlocks";
+import { isSoftBreak } from "./softBreaks";
 
 const LEADING_SPACE = /^[ \t]+/;
 const TRAILING_SPACE = /[ \t]+$/;
 
-/** The textblock without spaces and tabs at its start and end. */
+/** Emphasis without the character it was written with: a star and an underscore read the same. */
+const withoutMarkers = (marks: readonly Mark[]) => marks.map((mark) => (mark.attrs.marker === undefined ? mark : mark.type.create()));
+
+/**
+ * The textblock with its soft breaks as spaces, runs of white space as one space, none at its start and end, and its
+ * emphasis without markers.
+ */
 function trimmedTextblock(node: PmNode): PmNode {
+  const { schema } = node.type;
+  const spaced: PmNode[] = [];
+  node.forEach((child) => {
+    const marks = withoutMarkers(child.marks);
+    spaced.push(isSoftBreak(child) ? schema.text(" ", marks) : child.mark(marks));
+  });
+  // Adjacent text with the same marks is one text node in a fragment.
   const children: PmNode[] = [];
-  node.forEach((child) => children.push(child));
+  Fragment.from(spaced).forEach((child) => children.push(child.isText ? schema.text(child.text!.replace(/[ \t\r\n\f]+/g, " "), child.marks) : child));
   const trim = (index: number, pattern: RegExp) => {
     const child = children[index];
     if (!child?.isText) return;

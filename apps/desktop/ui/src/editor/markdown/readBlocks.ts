@@ -6,6 +6,7 @@ import { type Editor, elementFromString } from "@tiptap/core";
 import { DOMParser as PmDOMParser, type Node as PmNode } from "@tiptap/pm/model";
 import type { Token } from "markdown-it";
 import { type BlockSegment, type ReadNote, readNote } from "./blockSegments";
+import { splitLines } from "./lines";
 import { markdownReader } from "./markdownReader";
 
 const isTaskElement = (item: Element) => item.classList.contains("task-list-item");
@@ -97,13 +98,12 @@ function splitMixedList(editor: Editor, note: ReadNote, segment: BlockSegment): 
     depth += token.nesting;
   }
   if (runs.length < 2) return null;
-  // Offsets of the segment's lines, counted from its first line.
+  // The segment's lines, counted from its first line.
   const source = note.text.slice(segment.from, segment.to);
-  const starts = [0];
-  for (const m of source.matchAll(/\r\n?|\n/g)) starts.push(m.index! + m[0].length);
+  const lines = splitLines(source);
   const segments = runs.map(({ lines: [first] }, i): BlockSegment => {
-    const from = starts[first - firstLine];
-    let to = i + 1 < runs.length ? starts[runs[i + 1].lines[0] - firstLine] : source.length;
+    const from = lines[first - firstLine].start;
+    let to = i + 1 < runs.length ? lines[runs[i + 1].lines[0] - firstLine].start : source.length;
     while (to > from && /[\s]/.test(source[to - 1])) to--;
     const text = source.slice(from, to);
     return { from: segment.from + from, to: segment.from + to, kept: null, tokens: markdownReader.parse(text, { ...note.env }) };

@@ -31,10 +31,10 @@ function gapBetween(before: Run | undefined, after: Run | undefined, ends: [numb
  * the text its two sides share at its start and end.
  */
 function cleanUp(runs: Run[], ends: [number, number], written: string, source: string): Run[] {
-  let kept = runs;
+  let solid = runs;
   for (let changed = true; changed; ) {
     changed = false;
-    kept = kept.filter((run, i, all) => {
+    solid = solid.filter((run, i, all) => {
       const before = gapBetween(all[i - 1], run, ends);
       const after = gapBetween(run, all[i + 1], ends);
       const spurious = 2 * run[2] <= Math.max(...before) && 2 * run[2] <= Math.max(...after);
@@ -50,17 +50,17 @@ function cleanUp(runs: Run[], ends: [number, number], written: string, source: s
     if (last && last[0] + last[2] === run[0] && last[1] + last[2] === run[1]) last[2] += run[2];
     else result.push([...run]);
   };
-  for (let i = 0; i <= kept.length; i++) {
-    const before = kept[i - 1];
+  for (let i = 0; i <= solid.length; i++) {
+    const before = solid[i - 1];
     const [w0, s0] = before ? [before[0] + before[2], before[1] + before[2]] : [0, 0];
-    const [w1, s1] = kept[i] ? [kept[i][0], kept[i][1]] : ends;
+    const [w1, s1] = solid[i] ? [solid[i][0], solid[i][1]] : ends;
     let head = 0;
     while (w0 + head < w1 && s0 + head < s1 && written[w0 + head] === source[s0 + head]) head++;
     let tail = 0;
     while (w1 - tail > w0 + head && s1 - tail > s0 + head && written[w1 - tail - 1] === source[s1 - tail - 1]) tail++;
     push([w0, s0, head]);
     push([w1 - tail, s1 - tail, tail]);
-    if (kept[i]) push(kept[i]);
+    if (solid[i]) push(solid[i]);
   }
   return result;
 }
@@ -106,16 +106,44 @@ function mapBoundary(alignment: Alignment, at: number, toward: -1 | 1): [number,
   return [alignment.sourceLength, alignment.writtenLength];
 }
 
-/** `source` with the change from `written` to `changed` laid into it. */
-export function spliceChange(source: string, alignment: Alignment, written: string, changed: string): string {
+/** Two spaces or tabs in a row, or white space that starts a line. */
+const LOOSE_SPACE = /[ \t]{2}|(?:\r\n?|\n)[ \t]/g;
+
+/** How far to look for another place of the same change. */
+const MAX_SLIDE = 64;
+
+/**
+ * `source` with the change from `written` to `changed` laid into it.
+ *
+ * Where the text just before the change is also its end (a word typed before the space that stands for a line
+ * break: "Title" + " and" + " Body"), the change may be laid in further back to the same effect. When `caret` (an
+ * offset in `changed`) is given, the place chosen is the one whose change ends at it: the user typed up to the caret,
+ * so text typed at the end of a line stays on that line and text typed at the start of the next stays there.
+ * Otherwise it is the first place that leaves no run of white space around it in the source.
+ */
+export function spliceChange(source: string, alignment: Alignment, written: string, changed: string, caret?: number): string {
   let prefix = 0;
   const shorter = Math.min(written.length, changed.length);
   while (prefix < shorter && written.charCodeAt(prefix) === changed.charCodeAt(prefix)) prefix++;
   let suffix = 0;
   while (suffix < shorter - prefix && written.charCodeAt(written.length - 1 - suffix) === changed.charCodeAt(changed.length - 1 - suffix)) suffix++;
 
-  const [sourceStart, writtenStart] = mapBoundary(alignment, prefix, -1);
-  const [sourceEnd, writtenEnd] = mapBoundary(alignment, written.length - suffix, 1);
-  const inserted = changed.slice(writtenStart, changed.length - (written.length - writtenEnd));
-  return source.slice(0, sourceStart) + inserted + source.slice(Math.max(sourceStart, sourceEnd));
+  let best = "";
+  let bestLoose = Infinity;
+  for (let slide = 0; slide <= Math.min(prefix, MAX_SLIDE); slide++) {
+    const s = suffix + slide;
+    if (slide > 0 && written.charCodeAt(written.length - s) !== changed.charCodeAt(changed.length - s)) break;
+    const [sourceStart, writtenStart] = mapBoundary(alignment, prefix - slide, -1);
+    const [sourceEnd, writtenEnd] = mapBoundary(alignment, written.length - s, 1);
+    const inserted = changed.slice(writtenStart, changed.length - (written.length - writtenEnd));
+    const spliced = source.slice(0, sourceStart) + inserted + source.slice(Math.max(sourceStart, sourceEnd));
+    const end = changed.length - s;
+    if (end === caret) return spliced;
+    const around = spliced.slice(Math.max(0, sourceStart - 1), sourceStart + inserted.length + 1);
+    const loose = around.match(LOOSE_SPACE)?.length ?? 0;
+    if (loose < bestLoose) [best, bestLoose] = [spliced, loose];
+    // Sliding further moves the change's end away from a caret after it.
+    if (loose === 0 && (caret === undefined || caret > end)) break;
+  }
+  return best;
 }

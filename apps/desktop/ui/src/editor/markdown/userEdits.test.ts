@@ -1,7 +1,7 @@
 import type { Editor } from "@tiptap/core";
 import { afterEach, describe, expect, it } from "vitest";
 import { docToMarkdown } from "../markdownIO";
-import { type Step, onText, press, pressAt, removeBlock, selectBlock, typeAfter, typing } from "../testing/editSteps";
+import { type Step, cutAndPasteItem, onText, press, pressAt, removeBlock, selectBlock, typeAfter, typing } from "../testing/editSteps";
 import { createTestEditor } from "../testing/testEditor";
 
 let editor: Editor | null = null;
@@ -17,6 +17,9 @@ function edited(note: string, steps: Step[]): string {
 }
 
 const enterAfter = (at: string) => pressAt("Enter", at);
+
+/** The note written, as the field writes it after each change. */
+const save: Step = (editor) => void docToMarkdown(editor);
 
 describe("Enter in a list item leaves every other item as written", () => {
   it.each<[string, string, Step[], string]>([
@@ -121,10 +124,10 @@ describe("edits stay in the blocks they touch", () => {
       "| a |\n|---|\n| 1 |\n\nx\n\n\nAfter.\n",
     ],
     [
-      "Backspace at a paragraph's start moves it into the list item before, its lines indented",
+      "Backspace at a paragraph's start joins it to the last item before, both texts kept",
       NOTE,
       [pressAt("Backspace", "Second", false)],
-      NOTE.replace("Second **`code`** para\nwrapped [there].", "  Second **`code`** para\n  wrapped [there]."),
+      NOTE.replace("- ![[b.png]]\n\nSecond", "- ![[b.png]]Second"),
     ],
     [
       "Enter in a quote's paragraph keeps the quote's other lines",
@@ -259,9 +262,163 @@ describe("what the field cannot represent is kept as an inline piece", () => {
     );
   });
 
+  it("keeps bold around code in a checklist item as written, through a change to the item", () => {
+    expect(edited("- [ ] this **`flaw`** was introduced\n- [x] done\n", [typeAfter("introduced", " late")])).toBe(
+      "- [ ] this **`flaw`** was introduced late\n- [x] done\n",
+    );
+    expect([...editor!.view.dom.querySelectorAll(".rich-source-inline")].map((k) => k.textContent)).toEqual(["**`flaw`**"]);
+  });
+
   it("leaves a checklist's box to the checklist", () => {
     editor = createTestEditor("- [ ] open [ ] box\n");
     expect(editor.state.doc.firstChild!.type.name).toBe("taskList");
     expect([...editor.view.dom.querySelectorAll(".rich-source-inline")].map((k) => k.textContent)).toEqual(["[ ]"]);
+  });
+});
+
+describe("keys are pressed as the window presses them", () => {
+  // The same keys on the same lists in the real window give the same files (notes-fidelity.e2e.mjs).
+  const LISTS = "- first\n- second\n\nThen:\n\n- top\n  - middle one\n  - middle two\n  - middle three\n- end\n";
+  it.each<[string, Step[], string]>([
+    ["Backspace twice at an item's start joins it to the item before", [pressAt("Backspace", "second", false), press("Backspace")], LISTS.replace("- first\n- second", "- firstsecond")],
+    ["Shift+Tab on a middle nested item lifts it and takes the items after it along", [pressAt("Shift-Tab", "middle two", false)], LISTS.replace("  - middle two", "- middle two")],
+  ])("%s", (_name, steps, expected) => {
+    expect(edited(LISTS, steps)).toBe(expected);
+  });
+});
+
+describe("a dollar sign next to code or emphasis is no math", () => {
+  const NOTE = "Set *$HOME/bin* first, then put `$PATH` in your profile.\n\nNext step.\n";
+  it("reads emphasis and code as such, and a join keeps both texts", () => {
+    expect(edited(NOTE, [pressAt("Backspace", "Next", false)])).toBe("Set *$HOME/bin* first, then put `$PATH` in your profile.Next step.\n");
+    expect(editor!.state.doc.firstChild!.toString()).toBe('paragraph("Set ", italic("$HOME/bin"), " first, then put ", code("$PATH"), " in your profile.Next step.")');
+  });
+
+  it("a word typed into it changes only that word", () => {
+    expect(edited(NOTE, [typeAfter("first,", " always")])).toBe(NOTE.replace("first,", "first, always"));
+  });
+});
+
+describe("a line break between two pieces stays a line break", () => {
+  it.each<[string, string, Step[], string]>([
+    ["links between double brackets one per line, a key typed after one", "[[A]]\n[[B]]\n[[C]]\n", [typeAfter("\uFFFC", "x")], "[[A]]x\n[[B]]\n[[C]]\n"],
+    ["a table of contents, a word typed at its end", "[Install](#install)\n[Usage](#usage)\n", [typeAfter("\uFFFC\n\uFFFC", " more")], "[Install](#install)\n[Usage](#usage) more\n"],
+    ["emphasis on two lines, joined to the paragraph after", "*one*\n**two**\n\nthree\n", [pressAt("Backspace", "three", false)], "*one*\n**two**three\n"],
+    ["a line that starts like a list after the break stays in the paragraph", "[[A]]\n[[B]]\n", [typeAfter("\uFFFC\n", "- x ")], "[[A]]\n\\- x [[B]]\n"],
+  ])("%s", (_name, note, steps, expected) => {
+    expect(edited(note, steps)).toBe(expected);
+  });
+
+  it("is shown as a line break", () => {
+    editor = createTestEditor("[[A]]\n[[B]]\n[[C]]\n");
+    expect(editor.view.dom.querySelectorAll("p > br:not(.ProseMirror-trailingBreak)").length).toBe(2);
+  });
+});
+
+describe("bold or a link next to a line break keeps the lines as written", () => {
+  it.each<[string, string, Step, string]>([
+    ["bold before code at the break", "Run the word\n`make` go home\n", onText("word", (e) => e.commands.toggleBold()), "Run the **word**\n`make` go home\n"],
+    ["a link before code at the break", "Run the word\n`make` go home\n", onText("word", (e) => e.commands.setLink({ href: "https://example.org/" })), "Run the [word](https://example.org/)\n`make` go home\n"],
+    [
+      "bold before a reference link at the break",
+      "the word\n[the guide][g] go\n\n[g]: https://example.org/g\n",
+      onText("word", (e) => e.commands.toggleBold()),
+      "the **word**\n[the guide][g] go\n\n[g]: https://example.org/g\n",
+    ],
+    ["bold after bold at the break", "**b**\nnext word\n", onText("next", (e) => e.commands.toggleBold()), "**b**\n**next** word\n"],
+    ["a link after code at the break", "`x`\nnext word\n", onText("next", (e) => e.commands.setLink({ href: "https://example.org/" })), "`x`\n[next](https://example.org/) word\n"],
+  ])("%s", (_name, note, step, expected) => {
+    expect(edited(note, [step])).toBe(expected);
+  });
+});
+
+describe("a join writes markers that read back the same", () => {
+  it.each<[string, string, Step[], string]>([
+    ["bold with underscores before the joined word", "Click the __Save__\n\nbutton now.\n", [pressAt("Backspace", "button", false)], "Click the **Save**button now.\n"],
+    ["emphasis with an underscore before the joined word", "Click the _Save_\n\nbutton now.\n", [pressAt("Backspace", "button", false)], "Click the *Save*button now.\n"],
+    ["bold with underscores after the joined word", "Click the\n\n__Save__ button now.\n", [pressAt("Backspace", "Save", false)], "Click the**Save** button now.\n"],
+    ["underscores with space around them stay", "Click the __Save__ button\n\nnow.\n", [pressAt("Backspace", "now", false)], "Click the __Save__ buttonnow.\n"],
+    [
+      "bold no marker could close before the joined word, in a nested item: both texts side by side, the rest as written",
+      "1) a [[x]]\n   b\n2) c\n   * Add **feature.**\n\nIf the option\nis read.\n",
+      [pressAt("Backspace", "If", false)],
+      "1) a [[x]]\n   b\n2) c\n   * Add **feature.**If the option\nis read.\n",
+    ],
+  ])("%s", (_name, note, steps, expected) => {
+    expect(edited(note, steps)).toBe(expected);
+  });
+});
+
+describe("callouts", () => {
+  it.each<[string, string, Step[], string]>([
+    ["a pause at the end of a bare callout's title line", "> [!tip]\n> Body text\n", [typeAfter("\uFFFC", " Title ")], "> [!tip] Title \n> Body text\n"],
+    ["a pause at the end of a callout's title line", "> [!note] Title\n> Body text\n", [typeAfter("Title", " and ")], "> [!note] Title and \n> Body text\n"],
+    ["typing on after a pause at the end of a bare callout's title line", "> [!tip]\n> Body text\n", [typeAfter("\uFFFC", " Title "), typing("more")], "> [!tip] Title more\n> Body text\n"],
+    ["words typed at the end of a callout's title line", "> [!note] Title\n> Body text\n", [typeAfter("Title", " and more")], "> [!note] Title and more\n> Body text\n"],
+    [
+      "words typed at the end of a callout's title line stay there while another paragraph is edited",
+      "> [!note] Title\n> Body text\n\nAfter.\n",
+      [typeAfter("Title", " and more"), save, typeAfter("After.", " Done.")],
+      "> [!note] Title and more\n> Body text\n\nAfter. Done.\n",
+    ],
+    ["a word typed at the start of a callout's body line", "> [!note] Title\n> Body text\n", [typeAfter("Title ", "New ")], "> [!note] Title\n> New Body text\n"],
+    ["likewise in a wrapped paragraph, a word at a line's end", "one\ntwo\n", [typeAfter("one", " more")], "one more\ntwo\n"],
+    ["likewise in a wrapped paragraph, a word at a line's start", "one\ntwo\n", [typeAfter("one ", "and ")], "one\nand two\n"],
+    [
+      "Backspace twice at an item's start in a callout's list",
+      "> [!note] Title\n> - a\n> - b\n\nAfter.\n",
+      [pressAt("Backspace", "b", false), press("Backspace")],
+      "> [!note] Title\n> - ab\n\nAfter.\n",
+    ],
+  ])("%s", (_name, note, steps, expected) => {
+    expect(edited(note, steps)).toBe(expected);
+  });
+});
+
+describe("an item moved keeps its text", () => {
+  it.each<[string, string, Step[], string]>([
+    [
+      "Tab on an item with a hard break and an escape",
+      "- a\n- b with a break  \n  second line and a\\_b\n- c\n",
+      [pressAt("Tab", "b with", false)],
+      "- a\n  - b with a break  \n    second line and a\\_b\n- c\n",
+    ],
+    [
+      "Tab on an item whose child has an escape and a break",
+      "- a\n- b\n  - child 1\\. with a\\_b and\\\n    break\n- c\n",
+      [pressAt("Tab", "b", false)],
+      "- a\n  - b\n    - child 1\\. with a\\_b and\\\n      break\n- c\n",
+    ],
+    [
+      "Shift+Tab on a nested item with a hard break",
+      "- a\n  - b with a break  \n    second line and a\\_b\n  - c\n",
+      [pressAt("Shift-Tab", "b with", false)],
+      "- a\n- b with a break  \n  second line and a\\_b\n  - c\n",
+    ],
+    [
+      "Shift+Tab on a middle nested item takes the next one along with its escape",
+      "- a\n  - b\n  - c with a\\_b\n  - d 1\\. x\n- e\n",
+      [pressAt("Shift-Tab", "c with", false)],
+      "- a\n  - b\n- c with a\\_b\n  - d 1\\. x\n- e\n",
+    ],
+    [
+      "cut and pasted after another item",
+      "- a\n- b with a break  \n  second line and a\\_b\n  - child 1\\. x\n- c\n",
+      [cutAndPasteItem("b with", "c")],
+      "- a\n- c\n- b with a break  \n  second line and a\\_b\n  - child 1\\. x\n",
+    ],
+    ["cut and pasted with its emphasis markers", "1) a\n2) __b__ _x_\n3) c\n", [cutAndPasteItem("x", "c")], "1) a\n2) c\n3) __b__ _x_\n"],
+  ])("%s", (_name, note, steps, expected) => {
+    expect(edited(note, steps)).toBe(expected);
+  });
+});
+
+describe("an empty item is written as an empty item", () => {
+  it.each<[string, string, Step[], string]>([
+    ["Enter at the end of an item, written before a key follows", "- a\n- b\n", [enterAfter("a")], "- a\n-\n- b\n"],
+    ["Enter at the end of a numbered list", "1. a\n2. b\n", [enterAfter("b")], "1. a\n2. b\n3.\n"],
+    ["an empty item as read, next to an edit", "- a\n-\n- b\n", [typeAfter("a", "x")], "- ax\n-\n- b\n"],
+  ])("%s", (_name, note, steps, expected) => {
+    expect(edited(note, steps)).toBe(expected);
   });
 });

@@ -3,10 +3,12 @@
 
 import type { Editor } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
-import { keptWriter, sourceRecord } from "./sourceRecord";
-import { joinPlaced, placeBlocks } from "./writeBlocks";
-
-const NEW_BLOCK_SEPARATOR = "\n\n";
+import { childrenOf } from "./blockKinds";
+import { createFieldWriter } from "./fieldWriter";
+import { BLOCK_SEPARATOR, betweenBlocks, joinPlaced } from "./separators";
+import { sourceRecord } from "./sourceRecord";
+import { placeBlocks } from "./writeBlocks";
+import type { WriteContext } from "./writeContext";
 
 function isEmptyParagraph(node: PmNode): boolean {
   return node.type.name === "paragraph" && node.content.size === 0;
@@ -15,14 +17,15 @@ function isEmptyParagraph(node: PmNode): boolean {
 /** The document as markdown. Without a record of what was read, every block is written by the field. */
 export function writeDoc(editor: Editor, doc: PmNode): string {
   const record = sourceRecord(editor);
-  const nodes: PmNode[] = [];
-  doc.forEach((node) => nodes.push(node));
+  const nodes = childrenOf(doc);
   if (nodes.length === 1 && isEmptyParagraph(nodes[0])) return record && record.blocks.length === 0 ? record.text : "";
-  if (!record) return nodes.map((node) => keptWriter(editor).write(node)).join(NEW_BLOCK_SEPARATOR);
+  const fieldWriter = createFieldWriter(editor);
+  if (!record) return nodes.map((node) => fieldWriter.write(node)).join(BLOCK_SEPARATOR);
 
-  const placed = placeBlocks({ editor, env: record.env, matches: record.matches }, record, nodes);
+  const context: WriteContext = { editor, env: record.env, matches: record.matches, fieldWriter, moved: { blocks: [], items: [] } };
+  const placed = placeBlocks(context, record, nodes);
   // The empty paragraph the editor keeps at the end for the caret is not part of the note.
   const last = nodes[nodes.length - 1];
   if (placed.length > 0 && placed[placed.length - 1].first === undefined && isEmptyParagraph(last)) placed.pop();
-  return joinPlaced(record, placed, () => NEW_BLOCK_SEPARATOR);
+  return joinPlaced(record, placed, betweenBlocks);
 }

@@ -1,26 +1,17 @@
-// Writes a changed list item by item. Items are paired with the items read; an untouched item keeps its lines byte
-// for byte (only its number follows, in a list numbered one after another), a changed item writes its inside like a
-// little note and gets each line's own indentation back, and a new item takes the marker, spacing and indentation
-// of the item before it (or after it, at the top).
+// Writes a changed list item by item. Items are paired with the items read; an item as it was read keeps its lines
+// byte for byte (only its number follows, in a list numbered one after another), a changed item writes its inside
+// like a little note and gets each line's own indentation back, and a new item takes the marker, spacing and
+// indentation of the item before it (or after it, at the top).
 
 import type { Node as PmNode } from "@tiptap/pm/model";
-import { pairBlocks, sameNode } from "./blockPairing";
-import { withPrefixes, splitLines } from "./linePrefixes";
-import { type ItemMarker, type ItemSource, type ListSource, readInside, readListSource } from "./listItems";
-import { type ReadBlock, type ReadSequence, keptWriter } from "./sourceRecord";
-import type { NewSeparator, WriteContext } from "./writeBlocks";
-
-type SequenceWriter = (context: WriteContext, sequence: ReadSequence, nodes: readonly PmNode[], fresh: NewSeparator) => string;
-
-const LIST_TYPES = new Set(["bulletList", "orderedList", "taskList"]);
-
-export const isListNode = (node: PmNode) => LIST_TYPES.has(node.type.name);
-
-const childrenOf = (node: PmNode) => {
-  const children: PmNode[] = [];
-  node.forEach((child) => children.push(child));
-  return children;
-};
+import { pairBlocks, sameNode, unpairedReads } from "./blockPairing";
+import { childrenOf } from "./blockKinds";
+import { withPrefixes, writeInside } from "./containerInside";
+import { readListSource } from "./listItems";
+import { insideItem, isTight, joinItems } from "./separators";
+import type { ItemMarker, ItemSource, ListSource, ReadBlock } from "./sourceRecord";
+import type { SequenceWriter, WriteContext } from "./writeContext";
+import { markerBefore, withoutEmptyText, writeNewItem } from "./writeNew";
 
 /** The list's items as read, made on the list's first change. */
 function listSourceOf(context: WriteContext, read: ReadBlock): ListSource | null {
@@ -41,18 +32,10 @@ function markerText(list: ListSource, marker: ItemMarker, node: PmNode, index: n
   return marker.indent + number + marker.bullet + marker.spacing + box;
 }
 
-/** An item kept as written, with its number made `index`'s when the list counts its items. */
-function keptItem(list: ListSource, item: ItemSource, node: PmNode, index: number, start: number): string {
+/** An item as it was read, with its number made `index`'s when the list counts its items. */
+function sameItem(list: ListSource, item: ItemSource, node: PmNode, index: number, start: number): string {
   const marker = markerText(list, item.marker, node, index, start);
   return marker + item.source.slice(item.prefixes[0].length);
-}
-
-/**
- * Between blocks inside an item: in a tight list a nested list follows its paragraph on the next line (an empty line
- * would loosen the list); anything else is set apart by an empty line.
- */
-function insideSeparator(tight: boolean): NewSeparator {
-  return (before, after) => (tight && (isListNode(before) || isListNode(after)) ? "\n" : "\n\n");
 }
 
 /**
@@ -60,36 +43,17 @@ function insideSeparator(tight: boolean): NewSeparator {
  * inside cannot be read as the item's blocks.
  */
 function changedItem(context: WriteContext, list: ListSource, item: ItemSource, node: PmNode, index: number, start: number, write: SequenceWriter): string | null {
-  const read = readInside(context.editor, context.env, item);
-  if (!read) return null;
-  const inside = write(context, read, childrenOf(node), insideSeparator(isTight(list)));
-  return withPrefixes(item, inside, { first: markerText(list, item.marker, node, index, start), usual: item.indentation, blank: "", indentLikeAbove: true });
+  const written = writeInside(context, item, item.node, node, insideItem(isTight(list)), write);
+  if (written === null) return null;
+  const inside = withoutEmptyText(node, written);
+  const marker = markerBefore(markerText(list, item.marker, node, index, start), inside);
+  return withPrefixes(item, inside, { first: marker, usual: item.indentation, blank: "", indentLikeAbove: true });
 }
 
-/** A new item, written by the field in the form of `like`, its neighbour. */
+/** A new item in the form of `like`, its neighbour. */
 function newItem(context: WriteContext, list: ListSource, like: ItemSource, node: PmNode, index: number, start: number): string {
-  const writer = keptWriter(context.editor);
-  const separate = insideSeparator(isTight(list));
-  const children = childrenOf(node);
-  let inside = "";
-  children.forEach((child, i) => {
-    if (i > 0) inside += separate(children[i - 1], child);
-    inside += writer.write(child);
-  });
   const marker = markerText(list, { ...like.marker, box: node.type.name === "taskItem" ? like.marker.box : "" }, node, index, start);
-  return splitLines(inside)
-    .map((line, i) => (i === 0 ? marker : line.text === "" ? "" : like.indentation) + line.text + line.end)
-    .join("");
-}
-
-/** No empty line between any two items. */
-function isTight(list: ListSource): boolean {
-  return list.separators.every((separator) => splitLines(separator).length <= 2);
-}
-
-/** The separator most items of the list are set apart by. */
-function usualSeparator(list: ListSource): string {
-  return list.separators[0] ?? "\n";
+  return writeNewItem(context, node, marker, like.indentation, isTight(list));
 }
 
 /** The list written item by item, or null when its items as written are not known. */
@@ -102,31 +66,21 @@ export function writeList(context: WriteContext, read: ReadBlock, node: PmNode, 
     childrenOf(node),
     sameNode(context.matches),
   );
-  const texts: { text: string; read?: number }[] = [];
+  // Items no item stands for any more left the list: one that turns up elsewhere keeps its text.
+  context.moved.items.push(...unpairedReads(paired, list.items));
+  const items: { text: string; read?: number }[] = [];
   for (const [index, pair] of paired.entries()) {
-    if (pair.kind === "kept") {
-      texts.push({ text: keptItem(list, list.items[pair.read], pair.node, index, start), read: pair.read });
+    if (pair.kind === "same") {
+      items.push({ text: sameItem(list, list.items[pair.read], pair.node, index, start), read: pair.read });
     } else if (pair.kind === "changed") {
       const at = pair.reads[0];
       const text = changedItem(context, list, list.items[at], pair.node, index, start, write);
       if (text === null) return null;
-      texts.push({ text, read: at });
+      items.push({ text, read: at });
     } else {
-      const before = texts.length > 0 ? texts[texts.length - 1].read : undefined;
-      const like = list.items[before ?? 0];
-      texts.push({ text: newItem(context, list, like, pair.node, index, start) });
+      const before = items.length > 0 ? items[items.length - 1].read : undefined;
+      items.push({ text: newItem(context, list, list.items[before ?? 0], pair.node, index, start) });
     }
   }
-  let out = "";
-  texts.forEach((item, i) => {
-    if (i > 0) {
-      const before = texts[i - 1].read;
-      if (before !== undefined && item.read !== undefined && item.read > before) out += list.separators[item.read - 1];
-      else if (before !== undefined) out += list.separators[before] ?? list.separators[before - 1] ?? usualSeparator(list);
-      else if (item.read !== undefined) out += list.separators[item.read - 1] ?? usualSeparator(list);
-      else out += usualSeparator(list);
-    }
-    out += item.text;
-  });
-  return out;
+  return joinItems(list, items);
 }

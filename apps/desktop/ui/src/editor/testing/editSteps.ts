@@ -1,9 +1,10 @@
 // Steps of an edit as a user makes them, for tests of what the field writes: each finds its place by the text
-// around it (kept pieces such as a table or a link between double brackets count as one character, U+FFFC).
+// around it (kept pieces such as a table or a link between double brackets count as one character, U+FFFC, and a
+// line break as "\n").
 
 import type { Editor } from "@tiptap/core";
 import { NodeSelection, TextSelection } from "@tiptap/pm/state";
-import { typeText } from "./testEditor";
+import { pressKey, typeText } from "./testEditor";
 
 export type Step = (editor: Editor) => void;
 
@@ -12,7 +13,7 @@ export function positionOf(editor: Editor, text: string, end = true): number {
   let found = -1;
   editor.state.doc.descendants((node, pos) => {
     if (found !== -1 || !node.isTextblock) return found === -1;
-    const at = node.textBetween(0, node.content.size, undefined, "\uFFFC").indexOf(text);
+    const at = node.textBetween(0, node.content.size, undefined, (leaf) => (leaf.type.name === "hardBreak" ? "\n" : "\uFFFC")).indexOf(text);
     if (at !== -1) found = pos + 1 + at + (end ? text.length : 0);
     return false;
   });
@@ -33,7 +34,7 @@ export const typeAfter = (at: string, words: string): Step => (editor) => {
 /** A key (as the keymaps name it: "Enter", "Backspace", "Mod-b") pressed just after `at`, or before it. */
 export const pressAt = (key: string, at: string, end = true): Step => (editor) => {
   caretAt(editor, positionOf(editor, at, end));
-  editor.commands.keyboardShortcut(key);
+  pressKey(editor, key);
 };
 
 /** Deletes the top-level block that holds `text`. */
@@ -63,8 +64,22 @@ export const selectBlock = (index: number): Step => (editor) => {
   editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, pos)));
 };
 
+/**
+ * Cuts the list item that holds `text` and pastes it just after `at`, through the clipboard's HTML as the window's
+ * cut and paste do.
+ */
+export const cutAndPasteItem = (text: string, at: string): Step => (editor) => {
+  const $text = editor.state.doc.resolve(positionOf(editor, text, false));
+  let depth = $text.depth;
+  while (depth > 0 && !["listItem", "taskItem"].includes($text.node(depth).type.name)) depth--;
+  editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, $text.before(depth))));
+  const { dom } = editor.view.serializeForClipboard(editor.state.selection.content());
+  editor.view.dispatch(editor.state.tr.deleteSelection());
+  caretAt(editor, positionOf(editor, at));
+  // The test document has no clipboard events; the paste reads only the HTML.
+  editor.view.pasteHTML(dom.innerHTML, new Event("paste") as ClipboardEvent);
+};
+
 export const typing = (words: string): Step => (editor) => typeText(editor, words);
 
-export const press = (key: string): Step => (editor) => {
-  editor.commands.keyboardShortcut(key);
-};
+export const press = (key: string): Step => (editor) => pressKey(editor, key);

@@ -1,5 +1,5 @@
 // The edits the fidelity measure makes, one kind at a time. Each edit starts from the note as loaded, makes one
-// change the way a user's keys would, writes the note, and puts the document back. It is judged by `kept` (nothing
+// change the way a user's keys would, writes the note, and puts the document back. It is judged by `confined` (nothing
 // changed outside the blocks the user touched; for Enter in a list item: every other item stayed as written) and by
 // `exact`, a stricter figure named per kind in `EDIT_FIGURES`.
 
@@ -8,8 +8,9 @@ import type { Node as PmNode } from "@tiptap/pm/model";
 import { NodeSelection, TextSelection } from "@tiptap/pm/state";
 import { diffChars } from "diff";
 import { docToMarkdown } from "../markdownIO";
+import { isSoftBreak } from "../markdown/softBreaks";
 import { sourceRecord } from "../markdown/sourceRecord";
-import { typeText } from "./testEditor";
+import { pressKey, typeText } from "./testEditor";
 
 export const TYPED_WORD = " edited";
 
@@ -26,8 +27,8 @@ export const EDIT_KINDS = [
 
 export type EditKind = (typeof EDIT_KINDS)[number];
 
-/** What each kind's `kept` and `exact` say, as the corpus report names them. */
-export const EDIT_FIGURES: Record<EditKind, [kept: string, exact: string]> = {
+/** What each kind's `confined` and `exact` say, as the corpus report names them. */
+export const EDIT_FIGURES: Record<EditKind, [confined: string, exact: string]> = {
   word: ["confined", "word_only"],
   enterInList: ["items_kept", "new_item_like_neighbour"],
   enterInParagraph: ["confined", "text_kept"],
@@ -45,7 +46,7 @@ export interface MeasuredEdit {
   to: number;
   /** What was written, kept only for an edit that fell short (a long note is edited many times). */
   written?: string;
-  kept: boolean;
+  confined: boolean;
   exact: boolean;
 }
 
@@ -161,7 +162,7 @@ const word: Measure = ({ editor, text, ranges, max }) => {
         setCaret(editor, caret);
         typeText(editor, typed);
       });
-      edits.push({ kind: "word", from, to, written, kept: isConfined(text, written, from, to), exact: isExact(text, written, typed) });
+      edits.push({ kind: "word", from, to, written, confined: isConfined(text, written, from, to), exact: isExact(text, written, typed) });
     }
   }
   return edits;
@@ -208,10 +209,10 @@ const enterInList: Measure = ({ editor, text, ranges, max }) => {
       edited++;
       const written = attempt(editor, () => {
         setCaret(editor, ends[k]);
-        editor.commands.keyboardShortcut("Enter");
+        pressKey(editor, "Enter");
         typeText(editor, TYPED_WORD.trimStart());
       });
-      let kept = false;
+      let confined = false;
       let like = false;
       if (isConfined(text, written, from, to)) {
         const before = text.slice(from, to).split(/\r\n?|\n/);
@@ -222,12 +223,12 @@ const enterInList: Measure = ({ editor, text, ranges, max }) => {
         const blank = added > 0 && after[added - 1].trim() === "" ? added - 1 : after[added + 1]?.trim() === "" ? added : -1;
         if (added !== -1 && rest.length === before.length + 1 && blank !== -1) rest.splice(blank, 1);
         if (added !== -1 && rest.length === before.length) {
-          kept = rest.every((line, i) => sameButNumber(line, before[i]));
+          confined = rest.every((line, i) => sameButNumber(line, before[i]));
           const above = after.slice(0, added).reverse().find((line) => MARKER_LINE.test(line) && !/^[ \t>]*$/.test(line));
-          like = kept && above !== undefined && markerShape(above) === markerShape(after[added]);
+          like = confined && above !== undefined && markerShape(above) === markerShape(after[added]);
         }
       }
-      edits.push({ kind: "enterInList", from, to, written, kept, exact: like });
+      edits.push({ kind: "enterInList", from, to, written, confined, exact: like });
     }
   });
   return edits;
@@ -245,10 +246,10 @@ const enterInParagraph: Measure = ({ editor, text, ranges, max }) => {
     const [from, to] = ranges[i];
     const written = attempt(editor, () => {
       setCaret(editor, caret);
-      editor.commands.keyboardShortcut("Enter");
+      pressKey(editor, "Enter");
     });
-    const kept = isConfined(text, written, from, to);
-    edits.push({ kind: "enterInParagraph", from, to, written, kept, exact: kept && sameButSpace(changedPart(text, written, from, to), text.slice(from, to)) });
+    const confined = isConfined(text, written, from, to);
+    edits.push({ kind: "enterInParagraph", from, to, written, confined, exact: confined && sameButSpace(changedPart(text, written, from, to), text.slice(from, to)) });
   }
   return edits;
 };
@@ -266,11 +267,11 @@ const backspaceJoin: Measure = ({ editor, text, ranges, max }) => {
     const [from, to] = [ranges[i - 1][0], ranges[i][1]];
     const written = attempt(editor, () => {
       setCaret(editor, blockStart(doc, i) + 1);
-      editor.commands.keyboardShortcut("Backspace");
+      pressKey(editor, "Backspace");
     });
-    const kept = isConfined(text, written, from, to);
+    const confined = isConfined(text, written, from, to);
     // Joined blocks lose the line breaks between them and nothing else.
-    edits.push({ kind: "backspaceJoin", from, to, written, kept, exact: kept && sameButSpace(changedPart(text, written, from, to), text.slice(from, to)) });
+    edits.push({ kind: "backspaceJoin", from, to, written, confined, exact: confined && sameButSpace(changedPart(text, written, from, to), text.slice(from, to)) });
   }
   return edits;
 };
@@ -300,7 +301,7 @@ const deleteNextToEdit: Measure = ({ editor, text, ranges, max }) => {
     const cuts = [other > 0 ? [ranges[other - 1][1], end] : null, other + 1 < ranges.length ? [start, ranges[other + 1][0]] : null];
     const exact = cuts.some((cut) => cut !== null && written === expected.slice(0, at(cut[0])) + expected.slice(at(cut[1])));
     // A block deleted with the separator before it changes the text just before the blocks: exactly that is confined.
-    edits.push({ kind: "deleteNextToEdit", from, to, written, kept: exact || isConfined(text, written, from, to), exact });
+    edits.push({ kind: "deleteNextToEdit", from, to, written, confined: exact || isConfined(text, written, from, to), exact });
   }
   return edits;
 };
@@ -331,7 +332,7 @@ const pauseAfterSpace: Measure = ({ editor, text, ranges, max }) => {
       setCaret(editor, last.pos + last.node.nodeSize - 1);
       typeText(editor, typed);
     });
-    edits.push({ kind: "pauseAfterSpace", from, to, written, kept: isConfined(text, written, from, to), exact: isExact(text, written, typed) });
+    edits.push({ kind: "pauseAfterSpace", from, to, written, confined: isConfined(text, written, from, to), exact: isExact(text, written, typed) });
   }
   return edits;
 };
@@ -356,7 +357,8 @@ const markNextToHardBreak: Measure = ({ editor, text, ranges, max }) => {
       if (!node.isTextblock || words.length > 0) return words.length === 0;
       const children: { node: PmNode; pos: number }[] = [];
       node.forEach((child, childOffset) => children.push({ node: child, pos: pos + 1 + childOffset }));
-      const at = children.findIndex((c) => c.node.type.name === "hardBreak");
+      // A hard break as written; a line break read between two pieces (soft) is no hard break.
+      const at = children.findIndex((c) => c.node.type.name === "hardBreak" && !isSoftBreak(c.node));
       if (at === -1) return false;
       const before = children[at - 1];
       const after = children[at + 1];
@@ -376,10 +378,10 @@ const markNextToHardBreak: Measure = ({ editor, text, ranges, max }) => {
           if (mark === "bold") editor.commands.toggleBold();
           else editor.commands.setLink({ href: "https://example.org/" });
         });
-        const kept = isConfined(text, written, from, to);
+        const confined = isConfined(text, written, from, to);
         const syntax = mark === "bold" ? [["**", "**"], ["__", "__"]] : [["[", "](https://example.org/)"]];
-        const part = kept ? changedPart(text, written, from, to) : "";
-        edits.push({ kind: "markNextToHardBreak", from, to, written, kept, exact: kept && syntax.some((pieces) => onlyInserted(text.slice(from, to), part, pieces)) });
+        const part = confined ? changedPart(text, written, from, to) : "";
+        edits.push({ kind: "markNextToHardBreak", from, to, written, confined, exact: confined && syntax.some((pieces) => onlyInserted(text.slice(from, to), part, pieces)) });
       }
     }
   });
@@ -399,8 +401,8 @@ const keyOnReadOnly: Measure = ({ editor, text, ranges, max }) => {
       editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, offset)));
       typeText(editor, "x");
     });
-    const kept = written.startsWith(text.slice(0, to)) && written.endsWith(text.slice(to));
-    edits.push({ kind: "keyOnReadOnly", from, to, written, kept, exact: kept && changedPart(text, written, to, to).trim() === "x" });
+    const confined = written.startsWith(text.slice(0, to)) && written.endsWith(text.slice(to));
+    edits.push({ kind: "keyOnReadOnly", from, to, written, confined, exact: confined && changedPart(text, written, to, to).trim() === "x" });
   });
   return edits;
 };
@@ -418,5 +420,5 @@ const MEASURES: Record<EditKind, Measure> = {
 
 /** The edits of one kind on the note loaded in `editor` (its text `text`), at most `max` of them. */
 export function editsOf(kind: EditKind, editor: Editor, text: string, max: number): MeasuredEdit[] {
-  return MEASURES[kind]({ editor, text, ranges: blockRanges(editor), max }).map((edit) => (edit.kept && edit.exact ? { ...edit, written: undefined } : edit));
+  return MEASURES[kind]({ editor, text, ranges: blockRanges(editor), max }).map((edit) => (edit.confined && edit.exact ? { ...edit, written: undefined } : edit));
 }

@@ -1,34 +1,36 @@
-// Blocks that hold other blocks behind a prefix on each line (a list item's marker and indentation, a quote's ">")
-// are written by writing their inside like a little note and putting the prefixes back, line by line: a line that
-// was there keeps its own prefix, a line that replaced one takes that one's, a new line the block's usual prefix.
+// A container holds blocks behind a prefix on each of its lines: a list item's marker and indentation, a quote's
+// ">". Its inside is read like a little note once the prefixes are off, and a changed container writes its inside
+// like a little note and puts the prefixes back, line by line: a line that was there keeps its own prefix, a line
+// that replaced one takes that one's, a new line the container's usual prefix.
 
+import type { Editor } from "@tiptap/core";
+import type { Node as PmNode } from "@tiptap/pm/model";
 import { diffArrays } from "diff";
+import { childrenOf } from "./blockKinds";
+import { columnAfter, splitLines } from "./lines";
+import { readSequence } from "./readSequence";
+import type { ContainerSource, ReadSequence } from "./sourceRecord";
+import type { NewSeparator, SequenceWriter, WriteContext } from "./writeContext";
 
-export interface Line {
-  text: string;
-  /** The line break that ends it ("" for the last line). */
-  end: string;
+/**
+ * The container's inside read as blocks (once), or null when they are not the blocks the field holds in it (`node`,
+ * the container as read): the container is then written with its block as a whole.
+ */
+export function readInside(editor: Editor, env: Record<string, unknown>, container: ContainerSource, node: PmNode): ReadSequence | null {
+  if (container.inside !== undefined) return container.inside;
+  const { sequence } = readSequence(editor, container.insideText, { ...env });
+  const same = sequence.blocks.length === node.childCount && sequence.blocks.every((block, i) => block.node.eq(node.child(i)));
+  container.inside = same ? sequence : null;
+  return container.inside;
 }
 
-/** Lines as the parser counts them: any of CRLF, CR and LF ends a line. */
-export function splitLines(text: string): Line[] {
-  const lines: Line[] = [];
-  const breaks = /\r\n?|\n/g;
-  let at = 0;
-  for (let m = breaks.exec(text); m; m = breaks.exec(text)) {
-    lines.push({ text: text.slice(at, m.index), end: m[0] });
-    at = m.index + m[0].length;
-  }
-  lines.push({ text: text.slice(at), end: "" });
-  return lines;
-}
-
-export const joinLines = (lines: readonly Line[]) => lines.map((line) => line.text + line.end).join("");
-
-/** The inside of a prefixed block as read: each line's prefix, and the lines without them. */
-export interface PrefixedLines {
-  prefixes: string[];
-  insideText: string;
+/**
+ * The inside of the container read as `read`, now `node`, written against the inside read (by `write`, the writing
+ * of a sequence of blocks); null when its inside as read is not known.
+ */
+export function writeInside(context: WriteContext, container: ContainerSource, read: PmNode, node: PmNode, fresh: NewSeparator, write: SequenceWriter): string | null {
+  const inside = readInside(context.editor, context.env, container, read);
+  return inside && write(context, inside, childrenOf(node), fresh);
 }
 
 export interface NewPrefixes {
@@ -45,13 +47,6 @@ export interface NewPrefixes {
   indentLikeAbove?: boolean;
 }
 
-/** The column after `text` when it starts at column `from`; a tab goes to the next multiple of four. */
-export function columnAfter(text: string, from = 0): number {
-  let column = from;
-  for (const ch of text) column = ch === "\t" ? column + 4 - (column % 4) : column + 1;
-  return column;
-}
-
 const isIndentation = (prefix: string) => /^[ \t]+$/.test(prefix);
 
 /** The indentation of the line above for a new line (never a first line's marker), when `fresh` takes it. */
@@ -62,7 +57,7 @@ function indentationAbove(prefixes: readonly string[], fresh: NewPrefixes): stri
 }
 
 /** `inside`, the block's inside as written now, with the prefixes put back on its lines. */
-export function withPrefixes(read: PrefixedLines, inside: string, fresh: NewPrefixes): string {
+export function withPrefixes(read: ContainerSource, inside: string, fresh: NewPrefixes): string {
   const old = splitLines(read.insideText);
   const now = splitLines(inside);
   const prefixes: string[] = [];
