@@ -3,7 +3,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "crypto/blob.h"
 #include "store/concurrent_requests.h"
@@ -38,7 +38,7 @@ ShardAnswers<Answer> ask_every_shard(const R2Store& store,
 
 // Reads shards 0 to 7 and hands each shard that exists, parsed, to `take` in shard order. True when at least one
 // shard exists. The failures are those of `load_manifest`.
-Result<bool> read_shards(const R2Store& store, MasterKeyView key, const std::function<void(Manifest)>& take) {
+Result<bool> read_shards(const R2Store& store, MasterKeyView key, const std::function<void(unsigned, Manifest)>& take) {
   // The shard bodies held at once share one budget; one body alone may still reach its own limit. A body that
   // does not fit beside the others is never waited for: the shards that arrived finished their requests, but
   // they hold their bodies until their turn below, so a wait could last for ever. It is left for its turn.
@@ -84,49 +84,106 @@ Result<bool> read_shards(const R2Store& store, MasterKeyView key, const std::fun
     if (!shard) return SyncError::json(std::move(shard).error());
     plaintext = std::vector<std::uint8_t>();
     found = true;
-    take(std::move(*shard));
+    take(n, std::move(*shard));
   }
   return found;
 }
 
-// The bucket's manifest as it is read against a pass's base: which base entries it holds unchanged (same key, equal
-// entry), and its other entries. A key met again in a later shard takes that shard's entry, as in a merged read.
+// The bucket's manifest as it is read against a pass's base, shard by shard: a shard that holds exactly the base's
+// entries of that shard is dropped as it is read, the entries of the others are kept (a key met again in a later
+// shard takes that shard's entry, as in a merged read).
 class ComparedShards {
  public:
-  explicit ComparedShards(const Manifest& base) : base_(base) { unchanged_.reserve(base.files.size()); }
+  explicit ComparedShards(const Manifest& base) : base_(base) {
+    for (const auto& [_, entry] : base.files) ++base_counts_[manifest_shard_index(entry.path)];
+  }
 
-  void take(Manifest shard) {
+  void take(unsigned n, Manifest shard) {
+    read_[n] = true;
+    if (holds_base_shard(n, shard)) {
+      result_.shard_is_base[n] = true;
+      return;
+    }
     for (auto& [map_key, entry] : shard.files) {
-      const auto in_base = base_.files.find(map_key);
-      if (in_base != base_.files.end() && in_base->second == entry) {
-        unchanged_.insert(&in_base->first);
-        others_.files.erase(map_key);
-      } else {
-        if (in_base != base_.files.end()) unchanged_.erase(&in_base->first);
-        others_.files.insert_or_assign(map_key, std::move(entry));
-      }
+      // A base entry filed elsewhere (moved to another shard, or listed twice by a commit cut short): which shard
+      // it came from decides, should that other shard be the base's.
+      if (const auto in_base = base_.files.find(map_key);
+          in_base != base_.files.end() && manifest_shard_index(in_base->second.path) != n)
+        moved_from_[map_key] = n;
+      result_.others.files.insert_or_assign(map_key, std::move(entry));
     }
   }
 
   RemoteManifest result() && {
-    if (others_.files.empty() && unchanged_.size() == base_.files.size()) return RemoteManifest{true, Manifest{}};
-    Manifest whole = std::move(others_);
-    whole.files.reserve(whole.files.size() + unchanged_.size());
-    for (const std::string* map_key : unchanged_) whole.files.emplace(*map_key, base_.files.at(*map_key));
-    return RemoteManifest{false, std::move(whole)};
+    // A shard not read holds nothing: it is the base's where the base has nothing in it.
+    for (unsigned n = 0; n < kManifestShardCount; ++n)
+      if (!read_[n]) result_.shard_is_base[n] = base_counts_[n] == 0;
+    if (keys_in_base_shards()) make_whole();
+    result_.same_as_base = equals_base();
+    return std::move(result_);
   }
 
  private:
+  bool holds_base_shard(unsigned n, const Manifest& shard) const {
+    if (shard.files.size() != base_counts_[n]) return false;
+    for (const auto& [map_key, entry] : shard.files) {
+      const auto in_base = base_.files.find(map_key);
+      if (in_base == base_.files.end() || !(in_base->second == entry) || manifest_shard_index(entry.path) != n)
+        return false;
+    }
+    return true;
+  }
+
+  bool in_base_shard(const ManifestEntry& base_entry) const {
+    return result_.shard_is_base[manifest_shard_index(base_entry.path)];
+  }
+
+  // Whether a kept entry's key is also in a shard that is the base's (then the two sides overlap).
+  bool keys_in_base_shards() const {
+    for (const auto& [map_key, shard] : moved_from_)
+      if (const auto in_base = base_.files.find(map_key); in_base_shard(in_base->second)) return true;
+    return false;
+  }
+
+  // Where a key is in a shard of the base's and in another one, the merged read's rule picks its entry; then every
+  // entry is kept and no shard counts as the base's, so that the two sides never overlap.
+  void make_whole() {
+    Manifest& others = result_.others;
+    for (const auto& [map_key, shard] : moved_from_) {
+      const auto& in_base = *base_.files.find(map_key);
+      const unsigned base_shard = manifest_shard_index(in_base.second.path);
+      if (result_.shard_is_base[base_shard] && base_shard > shard) others.files.insert_or_assign(map_key, in_base.second);
+    }
+    for (const auto& [map_key, entry] : base_.files)
+      if (in_base_shard(entry)) others.files.emplace(map_key, entry);
+    result_.shard_is_base.fill(false);
+  }
+
+  bool equals_base() const {
+    std::size_t in_base_shards = 0;
+    for (unsigned n = 0; n < kManifestShardCount; ++n)
+      if (result_.shard_is_base[n]) in_base_shards += base_counts_[n];
+    if (in_base_shards + result_.others.files.size() != base_.files.size()) return false;
+    for (const auto& [map_key, entry] : result_.others.files) {
+      const auto in_base = base_.files.find(map_key);
+      if (in_base == base_.files.end() || !(in_base->second == entry)) return false;
+    }
+    return true;
+  }
+
   const Manifest& base_;
-  std::unordered_set<const std::string*> unchanged_;  // keys of `base_`, which keeps them in place
-  Manifest others_;
+  std::array<std::size_t, kManifestShardCount> base_counts_{};
+  std::array<bool, kManifestShardCount> read_{};
+  // Kept keys whose base entry lies in another shard, with the (last) shard that listed them.
+  std::unordered_map<std::string, unsigned> moved_from_;
+  RemoteManifest result_;
 };
 
 }  // namespace
 
 Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key) {
   Manifest merged;
-  auto found = read_shards(store, key, [&](Manifest shard) {
+  auto found = read_shards(store, key, [&](unsigned, Manifest shard) {
     if (merged.files.empty()) {
       merged = std::move(shard);
     } else {
@@ -141,10 +198,26 @@ Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyVie
 Result<std::optional<RemoteManifest>> load_manifest_against(const R2Store& store, MasterKeyView key,
                                                             const Manifest& base) {
   ComparedShards compared(base);
-  auto found = read_shards(store, key, [&](Manifest shard) { compared.take(std::move(shard)); });
+  auto found = read_shards(store, key, [&](unsigned n, Manifest shard) { compared.take(n, std::move(shard)); });
   if (!found) return std::move(found).error();
   if (!*found) return std::optional<RemoteManifest>();
   return std::optional<RemoteManifest>(std::move(compared).result());
+}
+
+std::vector<ManifestEntryRef> remote_entries(const Manifest& base, const RemoteManifest& remote) {
+  std::vector<ManifestEntryRef> entries;
+  entries.reserve(remote.others.files.size() + base.files.size());
+  for (const auto& [map_key, entry] : base.files)
+    if (remote.shard_is_base[manifest_shard_index(entry.path)]) entries.push_back({&map_key, &entry});
+  for (const auto& [map_key, entry] : remote.others.files) entries.push_back({&map_key, &entry});
+  return entries;
+}
+
+Manifest whole_remote(Manifest base, RemoteManifest remote) {
+  std::erase_if(base.files, [&](const auto& item) { return !remote.shard_is_base[manifest_shard_index(item.second.path)]; });
+  if (base.files.empty()) return std::move(remote.others);
+  base.files.merge(remote.others.files);  // the keys never overlap: every node moves over
+  return base;
 }
 
 Result<ShardEtagMap> head_manifest_shards(const R2Store& store) {

@@ -9,6 +9,7 @@
 // Otherwise each request is made once (no retry); nothing here locks: callers hold the sync lock; between devices
 // the shard puts' preconditions are the guard.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -43,21 +44,39 @@ inline constexpr std::size_t kMaxShardPlaintextBytes = 64 * 1024 * 1024;
 // "shard manifests/m<n> opens to more than 64 MiB"), a shard that is not a manifest (SyncError::Json).
 Result<std::optional<Manifest>> load_manifest(const R2Store& store, MasterKeyView key);
 
-// What `load_manifest_against` read.
+// What `load_manifest_against` read: the bucket's manifest told as the base it was read against, shard by shard.
+// A shard that holds exactly the base's entries of that shard (those whose path falls into it: the same keys, equal
+// entries) is the base's and is not held again; the entries of the other shards are. The bucket's manifest is the
+// base's entries in the shards that are the base's, together with `others` (no key is in both).
 struct RemoteManifest {
-  // The bucket's manifest equals the base it was read against (the same entries under the same keys, none more):
-  // `manifest` is then left empty, and the caller goes on with the base. Otherwise `manifest` is the bucket's
-  // whole manifest, as `load_manifest` gives it.
+  std::array<bool, kManifestShardCount> shard_is_base{};
+  // The entries of the shards that are not the base's, merged as `load_manifest` merges shards.
+  Manifest others;
+  // The bucket's manifest equals the base (the same entries under the same keys, none more), however its entries
+  // are spread over the shards.
   bool same_as_base = false;
-  Manifest manifest;
+};
+
+// One entry of a manifest held elsewhere: its map key and entry.
+struct ManifestEntryRef {
+  const std::string* key;
+  const ManifestEntry* entry;
 };
 
 // `load_manifest` for a caller that holds the manifest the bucket had when it last looked (a pass's base): each
-// shard is compared with `base` as it is read, so a manifest that has not changed since is never held a second
-// time beside the base (at many files, a large share of a pass's memory). The same requests and failures as
+// shard is compared with `base` as it is read, so that of the bucket's manifest only the shards that changed since
+// are held beside the base (at many files, a large share of a pass's memory). The same requests and failures as
 // `load_manifest`; absent when not one shard object exists.
 Result<std::optional<RemoteManifest>> load_manifest_against(const R2Store& store, MasterKeyView key,
                                                             const Manifest& base);
+
+// The entries of the bucket's manifest that `remote` tells against `base`, each once, pointing into the two (which
+// must outlive the result and not change meanwhile).
+std::vector<ManifestEntryRef> remote_entries(const Manifest& base, const RemoteManifest& remote);
+
+// The bucket's manifest that `remote` tells against `base`, made whole from the two: `base`'s entries in the shards
+// that are the base's, and `remote.others`.
+Manifest whole_remote(Manifest base, RemoteManifest remote);
 
 // HEADs shards 0 to 7 and maps the key of each existing shard to its etag. The first failing HEAD ends the call
 // with its SyncError::Store; a 404 only leaves the shard out.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "crypto/blob.h"
 #include "crypto/random.h"
@@ -111,8 +112,8 @@ TEST_F(RemoteManifestOnMoto, LaterShardWinsForOneKeyAndOnlyExistingShardsHaveEta
   EXPECT_TRUE(etags->contains("manifests/m6"));
 }
 
-// Read against a base, the bucket's manifest is told apart from the base exactly as a whole read would be, and,
-// when it differs, given whole.
+// Read against a base, the bucket's manifest is told apart from the base exactly as a whole read would be, and the
+// base with the shards held comes to what a whole read gives.
 TEST_F(RemoteManifestOnMoto, ReadAgainstTheBaseItIsTheBaseOnlyWhenAWholeReadWouldEqualIt) {
   Manifest base;
   base.files["k1"] = entry("notes/a.md", 'a');
@@ -131,6 +132,14 @@ TEST_F(RemoteManifestOnMoto, ReadAgainstTheBaseItIsTheBaseOnlyWhenAWholeReadWoul
     for (unsigned n = 0; n < kManifestShardCount; ++n) shards[n] = manifest_shard_entries(manifest, n);
     return shards;
   };
+  // The base in its shards, and shard `n` also listing `extra` (a copy left by a commit cut short).
+  const auto with_extra_in = [&](unsigned n, const Manifest& extra) {
+    Shards shards = in_their_shards(base);
+    for (const auto& [map_key, e] : extra.files) shards[n].files.insert_or_assign(map_key, e);
+    return shards;
+  };
+  Manifest changed_a;
+  changed_a.files["k1"] = entry("notes/a.md", 'x');  // "notes/a.md" lies in shard 5
   struct Case {
     const char* name;
     Manifest against;
@@ -149,6 +158,8 @@ TEST_F(RemoteManifestOnMoto, ReadAgainstTheBaseItIsTheBaseOnlyWhenAWholeReadWoul
       {"an entry listed twice and another missing", base,
        Shards{{1, with([](Manifest& m) { m.files.erase("k3"); })}, {6, with([](Manifest& m) { m.files.erase("k3"); })}},
        false},
+      {"a changed copy of an entry in a later shard than its own", base, with_extra_in(7, changed_a), false},
+      {"a changed copy of an entry in an earlier shard than its own", base, with_extra_in(0, changed_a), true},
       {"an empty base and an empty shard", Manifest{}, Shards{{4, Manifest{}}}, true},
       {"an empty base and entries", Manifest{}, in_their_shards(base), false},
   };
@@ -170,7 +181,11 @@ TEST_F(RemoteManifestOnMoto, ReadAgainstTheBaseItIsTheBaseOnlyWhenAWholeReadWoul
     ASSERT_TRUE(read->has_value());
     EXPECT_EQ((*read)->same_as_base, c.same);
     EXPECT_EQ(**whole == c.against, c.same);
-    EXPECT_EQ((*read)->manifest, c.same ? Manifest{} : **whole);
+    Manifest by_reference;
+    for (const ManifestEntryRef& ref : remote_entries(c.against, **read))
+      EXPECT_TRUE(by_reference.files.emplace(*ref.key, *ref.entry).second) << "listed twice: " << *ref.key;
+    EXPECT_EQ(by_reference, **whole);
+    EXPECT_EQ(whole_remote(c.against, std::move(**read)), **whole);
   }
 
   auto bucket = testing::create_bucket(server_, "against");
@@ -178,6 +193,54 @@ TEST_F(RemoteManifestOnMoto, ReadAgainstTheBaseItIsTheBaseOnlyWhenAWholeReadWoul
   auto nothing = load_manifest_against(testing::store_on(server_, *bucket), key_, base);
   ASSERT_TRUE(nothing) << nothing.error().display();
   EXPECT_FALSE(nothing->has_value());
+}
+
+TEST_F(RemoteManifestOnMoto, ReadAgainstTheBaseOnlyTheShardsThatDifferAreHeld) {
+  Manifest base;
+  for (int i = 0; i < 200; ++i) base.files["k" + std::to_string(i)] = entry("notes/n" + std::to_string(i) + ".md", 'a');
+  const auto store_manifest = [&](const Manifest& manifest) {
+    for (unsigned n = 0; n < kManifestShardCount; ++n) put_shard(n, manifest);
+  };
+  Manifest edited = base;
+  edited.files.erase("k7");
+  edited.files["k7-new"] = entry("notes/n7.md", 'b');
+  Manifest added = base;
+  added.files["k-added"] = entry("ideas/new.md", 'c');
+  const struct {
+    const char* what;
+    Manifest stored;
+    std::vector<std::string> paths;  // whose shards differ
+  } cases[] = {
+      {"nothing changed", base, {}},
+      {"one note edited", edited, {"notes/n7.md"}},
+      {"one note edited and one added", [&] {
+         Manifest both = edited;
+         both.files["k-added"] = added.files.at("k-added");
+         return both;
+       }(), {"notes/n7.md", "ideas/new.md"}},
+      {"everything gone", Manifest{}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store_manifest(c.stored);
+    auto read = load_manifest_against(*store_, key_, base);
+    ASSERT_TRUE(read) << read.error().display();
+    ASSERT_TRUE(read->has_value());
+    const RemoteManifest& remote = **read;
+    std::set<unsigned> differing;
+    for (const auto& path : c.paths) differing.insert(manifest_shard_index(path));
+    if (c.stored.files.empty())
+      for (unsigned n = 0; n < kManifestShardCount; ++n) differing.insert(n);
+    Manifest held;
+    for (unsigned n = 0; n < kManifestShardCount; ++n) {
+      EXPECT_EQ(remote.shard_is_base[n], !differing.contains(n)) << "shard " << n;
+      if (differing.contains(n))
+        for (auto& item : manifest_shard_entries(c.stored, n).files) held.files.insert(item);
+    }
+    EXPECT_EQ(remote.others, held);
+    EXPECT_EQ(remote.same_as_base, c.paths.empty() && !c.stored.files.empty());
+    EXPECT_EQ(whole_remote(base, remote), c.stored);
+  }
 }
 
 TEST_F(RemoteManifestOnMoto, BrokenShardsFailTheWholeLoad) {

@@ -44,11 +44,10 @@ std::string_view normalised_entry_path(const std::string& path, std::deque<std::
 
 // A manifest's entries by normalised path; of two entries with one normalised path the greater map key stays, so
 // the choice does not depend on the map's iteration order.
-std::vector<ManifestSide> sorted_manifest(const Manifest& manifest, std::deque<std::string>& copies) {
+std::vector<ManifestSide> sorted_manifest(std::span<const ManifestEntryRef> entries, std::deque<std::string>& copies) {
   std::vector<ManifestSide> sides;
-  sides.reserve(manifest.files.size());
-  for (const auto& [key, entry] : manifest.files)
-    sides.push_back({normalised_entry_path(entry.path, copies), &key, &entry});
+  sides.reserve(entries.size());
+  for (const auto& [key, entry] : entries) sides.push_back({normalised_entry_path(entry->path, copies), key, entry});
   std::sort(sides.begin(), sides.end(), [](const ManifestSide& a, const ManifestSide& b) {
     return a.path != b.path ? a.path < b.path : *a.key < *b.key;
   });
@@ -59,13 +58,25 @@ std::vector<ManifestSide> sorted_manifest(const Manifest& manifest, std::deque<s
   return kept;
 }
 
+std::vector<ManifestEntryRef> entries_of(const Manifest& manifest) {
+  std::vector<ManifestEntryRef> entries;
+  entries.reserve(manifest.files.size());
+  for (const auto& [key, entry] : manifest.files) entries.push_back({&key, &entry});
+  return entries;
+}
+
 }  // namespace
 
 SyncPlan plan_sync(const std::vector<LocalFileEntry>& local_files, const Manifest& base, const Manifest& remote,
                    const std::unordered_set<std::string>& journal) {
+  return plan_sync_over(local_files, base, entries_of(remote), journal);
+}
+
+SyncPlan plan_sync_over(const std::vector<LocalFileEntry>& local_files, const Manifest& base,
+                        std::span<const ManifestEntryRef> remote, const std::unordered_set<std::string>& journal) {
   std::deque<std::string> copies;
   const std::vector<LocalSide> local = sorted_local(local_files, copies);
-  const std::vector<ManifestSide> base_sides = sorted_manifest(base, copies);
+  const std::vector<ManifestSide> base_sides = sorted_manifest(entries_of(base), copies);
   const std::vector<ManifestSide> remote_sides = sorted_manifest(remote, copies);
 
   SyncPlan plan;

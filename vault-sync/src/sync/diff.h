@@ -5,10 +5,12 @@
 // of its inputs, cannot fail, and is safe to call from any thread.
 
 #include <cstddef>
+#include <span>
 #include <unordered_set>
 #include <string>
 #include <vector>
 
+#include "manifest/remote_manifest.h"
 #include "records/manifest.h"
 #include "records/local_file_entry.h"
 
@@ -61,5 +63,10 @@ struct SyncPlan {
 // normalised path, the later one (scan order; for a manifest, the greater map key) takes part.
 SyncPlan plan_sync(const std::vector<LocalFileEntry>& local_files, const Manifest& base, const Manifest& remote,
                    const std::unordered_set<std::string>& journal);
+
+// `plan_sync` with the remote manifest given entry by entry (each key once), pointing into manifests held elsewhere:
+// a pass that holds of the bucket's manifest only what differs from the base plans without making it whole.
+SyncPlan plan_sync_over(const std::vector<LocalFileEntry>& local_files, const Manifest& base,
+                        std::span<const ManifestEntryRef> remote, const std::unordered_set<std::string>& journal);
 
 }  // namespace vault_sync

@@ -1,6 +1,6 @@
-// The memory a pass takes over a few large files, uploaded and downloaded several at a time, and when the bucket
-// serves hostile objects: a content object that expands a thousandfold, a manifest shard that opens to more than
-// any vault needs, an answer body without end. Each pass
+// The memory a pass takes over a few large files, uploaded and downloaded several at a time, over many notes when
+// another device changed one of them, and when the bucket serves hostile objects: a content object that expands a
+// thousandfold, a manifest shard that opens to more than any vault needs, an answer body without end. Each pass
 // runs in a child process (the sync benchmark's pass runner), and the test asserts the child's peak resident
 // memory as the kernel counts it. No timing is measured.
 
@@ -166,6 +166,45 @@ TEST_F(PassMemoryOnMoto, AFewLargeFilesGoUpAndComeDownWithinTheBound) {
   EXPECT_LT(down.peak_mib, kBoundMiB) << "peak resident memory of the first download, MiB";
   for (int i = 0; i < kFileCount; ++i)
     EXPECT_EQ(fs::file_size(root_.path("joining/attachments/large-" + std::to_string(i) + ".bin")), kFileSize);
+}
+
+TEST_F(PassMemoryOnMoto, TheReceivingDevicesPassHoldsOfTheBucketsManifestOnlyTheShardsThatChanged) {
+  // Many notes of one content (stored once), so that the manifest is most of a pass's memory, on two devices that
+  // both hold them; then one note edited on the first, and the second's pass that brings it.
+  constexpr int kNotes = 50'000;
+  const std::array<const char*, 4> folders{"notes", "sparks", "projects", "daily-logs"};
+  for (const char* vault : {"vault", "receiving"})
+    for (int i = 0; i < kNotes; ++i)
+      root_.write(std::string(vault) + "/" + folders[i % 4] + "/note-" + std::to_string(i) + ".md",
+                  "---\ntitle: a note\n---\nthe same words in every note\n");
+  const auto receiving = [&] {
+    const ChildPass run =
+        run_child_pass(root_.path("receiving"), bucket_, key_, server_.endpoint, root_.path("child-output.txt"));
+    std::printf("peak resident memory of the receiving device's pass: %.1f MiB\n", run.peak_mib);
+    return run;
+  };
+  const ChildPass up = pass(server_.endpoint);
+  ASSERT_EQ(up.exit_code, 0) << up.output;
+  const ChildPass joined = receiving();
+  ASSERT_EQ(joined.exit_code, 0) << joined.output;
+  const ChildPass quiet = receiving();
+  ASSERT_EQ(quiet.exit_code, 0) << quiet.output;
+
+  root_.write("vault/notes/note-0.md", "---\ntitle: a note\n---\nedited on the first device\n");
+  const ChildPass edited = pass(server_.endpoint);
+  ASSERT_EQ(edited.exit_code, 0) << edited.output;
+  EXPECT_NE(edited.output.find("uploaded=1 "), std::string::npos) << edited.output;
+  const ChildPass received = receiving();
+  ASSERT_EQ(received.exit_code, 0) << received.output;
+  EXPECT_NE(received.output.find("downloaded=1 "), std::string::npos) << received.output;
+  std::ifstream note(root_.path("receiving/notes/note-0.md"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}),
+            "---\ntitle: a note\n---\nedited on the first device\n");
+
+  // Holding the bucket's whole manifest beside the base would take about as much again as the base (over 20 MiB
+  // here); one shard of eight takes a few.
+  EXPECT_LT(received.peak_mib, quiet.peak_mib + 8.0) << "peak resident memory of the receiving pass, MiB";
+  EXPECT_LT(received.peak_mib, 64.0 + 3 * 1.0) << "peak resident memory of the receiving pass, MiB";
 }
 
 TEST_F(PassMemoryOnMoto, AContentObjectThatExpandsAThousandfoldIsWrittenInBoundedMemory) {

@@ -31,7 +31,7 @@ std::unordered_set<std::string_view> incoming_files(const SyncPlan& plan) {
 }  // namespace
 
 std::vector<PathClash> path_clashes(const SyncPlan& plan, const std::vector<LocalFileEntry>& local_files,
-                                    const Manifest& remote) {
+                                    std::span<const ManifestEntryRef> remote) {
   if (local_files.empty()) return {};
   // The remote files the plan writes here, and the folders above them.
   const std::unordered_set<std::string_view> incoming = incoming_files(plan);
@@ -62,7 +62,7 @@ std::vector<PathClash> path_clashes(const SyncPlan& plan, const std::vector<Loca
   if (folder_in_the_way.empty() && file_in_the_way.empty()) return {};
 
   // A file in the way that the bucket lists too is no clash of this kind.
-  for (const auto& [_, entry] : remote.files) file_in_the_way.erase(entry.path);
+  for (const auto& [_, entry] : remote) file_in_the_way.erase(entry->path);
 
   std::vector<PathClash> clashes;
   for (std::string_view path : incoming) {

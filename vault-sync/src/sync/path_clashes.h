@@ -7,11 +7,13 @@
 // So the pass holds the obstacle's path, with everything below it, and plans nothing there. Pure: no disk access,
 // no failure; safe on any thread.
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "manifest/remote_manifest.h"
 #include "records/local_file_entry.h"
 #include "records/manifest.h"
 #include "sync/diff.h"
@@ -33,7 +35,7 @@ struct PathClash {
 //   it writes it, `PassState::destination_of`) and which the plan does not remove here.
 // What the plan removes here is in nobody's way (`ways_the_plan_clears`).
 std::vector<PathClash> path_clashes(const SyncPlan& plan, const std::vector<LocalFileEntry>& local_files,
-                                    const Manifest& remote);
+                                    std::span<const ManifestEntryRef> remote);
 
 // What stands in the way of a remote file that `plan` writes here and that the plan itself takes away, as when a
 // peer turned a synced folder into a file of the same name or back: a file that the plan removes where the remote

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,13 +61,24 @@ const Manifest& kept_entries(const Manifest& manifest, const Keep& keep, std::op
   return *kept;
 }
 
+// The entries of `entries` that `keep` accepts (all of them, the usual case, without a copy of the list).
+template <class Keep>
+std::span<const ManifestEntryRef> kept_refs(std::span<const ManifestEntryRef> entries, const Keep& keep,
+                                            std::vector<ManifestEntryRef>& kept) {
+  if (std::all_of(entries.begin(), entries.end(), [&](const ManifestEntryRef& ref) { return keep(*ref.entry); }))
+    return entries;
+  for (const ManifestEntryRef& ref : entries)
+    if (keep(*ref.entry)) kept.push_back(ref);
+  return kept;
+}
+
 // A remote path is used only in its canonical spelling: an entry in any other (a second spelling of a private
 // file, a way out of the vault) makes the whole manifest unusable, before anything is written anywhere. The
 // smallest such path is named, so the error is the same on every run.
-Result<void> check_remote_paths(const Manifest& remote) {
+Result<void> check_remote_paths(std::span<const ManifestEntryRef> remote) {
   const std::string* unsafe = nullptr;
-  for (const auto& [_, entry] : remote.files)
-    if (!is_safe_relative_path(entry.path) && (unsafe == nullptr || entry.path < *unsafe)) unsafe = &entry.path;
+  for (const auto& [_, entry] : remote)
+    if (!is_safe_relative_path(entry->path) && (unsafe == nullptr || entry->path < *unsafe)) unsafe = &entry->path;
   if (unsafe != nullptr) return unsafe_remote_path(*unsafe);
   return {};
 }
@@ -119,18 +131,13 @@ std::unordered_set<std::string_view> settled_paths(const SyncPlan& plan) {
 }
 
 // The base entries the phases after the plan can still ask for: those at the settled paths and those held (what
-// could not be read, what stands in the way of a remote file). The rest of the base is not needed again, and at many files it is a large share of
-// memory. `base` is left as it was when `keep_base` is set (the phases edit it as the bucket's manifest), and
-// is emptied of what is not needed otherwise.
-Manifest base_for_settling(Manifest& base, bool keep_base, const std::unordered_set<std::string_view>& settled,
+// could not be read, what stands in the way of a remote file), copied (the base itself becomes the bucket's manifest
+// that the phases edit).
+Manifest base_for_settling(const Manifest& base, const std::unordered_set<std::string_view>& settled,
                            const HeldPaths& held) {
   const auto needed = [&](const ManifestEntry& entry) {
     return settled.contains(entry.path) || held.holds(entry.path);
   };
-  if (!keep_base) {
-    std::erase_if(base.files, [&](const auto& item) { return !needed(item.second); });
-    return std::move(base);
-  }
   Manifest kept;
   for (const auto& [key, entry] : base.files)
     if (needed(entry)) kept.files.emplace(key, entry);
@@ -212,22 +219,23 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   if (auto saved = save_change_journal(*journal, vault); !saved) return std::move(saved).error();
   if (auto going = not_cancelled(engine); !going) return std::move(going).error();
 
-  // A bucket whose manifest is the base (nothing changed elsewhere since the last pass) is not held a second time:
-  // the base stands for it.
+  // Of the bucket's manifest only the shards that changed since the last pass are held beside the base, which
+  // stands for the others (nothing changed elsewhere: the base alone).
   auto loaded = load_manifest_against(engine.store, engine.master_key, base_full);
   if (!loaded) return std::move(loaded).error();
   if (!loaded->has_value() && !base_full.files.empty())
     return SyncError::manifest(no_shards_message(base_full.files.size()));
-  const bool remote_is_base = loaded->has_value() && (*loaded)->same_as_base;
-  Manifest remote_full = loaded->has_value() ? std::move((*loaded)->manifest) : Manifest{};
+  // No shard at all, with an empty base: an empty manifest, the same as the base.
+  RemoteManifest remote_read = loaded->has_value() ? std::move(**loaded) : RemoteManifest{{}, {}, true};
   loaded = std::optional<RemoteManifest>();
-  const Manifest& remote_read = remote_is_base ? base_full : remote_full;
-  if (auto checked = check_remote_paths(remote_read); !checked) return std::move(checked).error();
-  std::optional<Manifest> scoped_remote;
-  const Manifest& remote =
-      engine.sync_scope ? kept_entries(remote_read, [&](const ManifestEntry& entry) {
+  const bool remote_is_base = remote_read.same_as_base;
+  std::vector<ManifestEntryRef> remote_full = remote_entries(base_full, remote_read);
+  if (auto checked = check_remote_paths(remote_full); !checked) return std::move(checked).error();
+  std::vector<ManifestEntryRef> scoped_remote;
+  const std::span<const ManifestEntryRef> remote =
+      engine.sync_scope ? kept_refs(remote_full, [&](const ManifestEntry& entry) {
         return is_in_sync_scope(entry.path, *engine.sync_scope);
-      }, scoped_remote) : remote_read;
+      }, scoped_remote) : std::span<const ManifestEntryRef>(remote_full);
 
   // The planner sees neither what the scan never lists (this device's private files, the program's own
   // temporaries: a remote entry there is neither brought nor taken as deleted here) nor what is held: what cannot
@@ -235,17 +243,17 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   const auto plannable = [&](const ManifestEntry& entry) {
     return !is_never_scanned(slash_form(std::string_view(entry.path))) && !held.holds(entry.path);
   };
-  std::optional<Manifest> base_kept, remote_kept;
+  std::optional<Manifest> base_kept;
   const Manifest& base_view = kept_entries(base, plannable, base_kept);
-  if (!local_changed && !base_path_missing_locally(base_view, local_files) &&
-      (remote_is_base || remote_full == base_full)) {
+  if (!local_changed && !base_path_missing_locally(base_view, local_files) && remote_is_base) {
     // What was read for the comparison is not needed while the state is saved; at many files it is most of the
     // pass's memory.
     base_kept.reset();
     scoped_base.reset();
-    scoped_remote.reset();
+    scoped_remote = {};
+    remote_full = {};
     local_files = std::vector<LocalFileEntry>();
-    remote_full = Manifest{};
+    remote_read = RemoteManifest{};
     sync_state->last_sync_time = UtcTime::now();
     // The etags read before the shards were: what this pass has seen, never newer than it.
     sync_state->shard_etags = std::move(*opening_etags);
@@ -260,32 +268,35 @@ Result<SyncResult> run_sync_pass(const SyncEngine& engine) {
   std::optional<PassState> state;
   {
     local_files = held.without(std::move(local_files));
-    const Manifest& remote_view = remote_is_base ? base_view : kept_entries(remote, plannable, remote_kept);
-    SyncPlan plan = plan_sync(local_files, base_view, remote_view, journal->changed);
+    std::vector<ManifestEntryRef> remote_kept;
+    const std::span<const ManifestEntryRef> remote_view = kept_refs(remote, plannable, remote_kept);
+    SyncPlan plan = plan_sync_over(local_files, base_view, remote_view, journal->changed);
     // Where a remote file and the local files disagree on a path being a file or a folder, the obstacle is held
     // and the plan made again without it (rare, so the second plan costs nothing in the usual pass).
     const std::vector<PathClash> clashes = path_clashes(plan, local_files, remote_view);
     if (!clashes.empty()) {
       for (const PathClash& clash : clashes) held.hold(clash.held);
       local_files = held.without(std::move(local_files));
-      std::optional<Manifest> base_clear, remote_clear;
-      plan = plan_sync(local_files, kept_entries(base_view, plannable, base_clear),
-                       kept_entries(remote_view, plannable, remote_clear), journal->changed);
+      std::optional<Manifest> base_clear;
+      std::vector<ManifestEntryRef> remote_clear;
+      plan = plan_sync_over(local_files, kept_entries(base_view, plannable, base_clear),
+                            kept_refs(remote_view, plannable, remote_clear), journal->changed);
     }
     base_kept.reset();
-    remote_kept.reset();
+    remote_kept = {};
     scoped_base.reset();
-    scoped_remote.reset();
+    scoped_remote = {};
     const auto settled = settled_paths(plan);
     ScannedFiles scanned = scanned_at(local_files, settled);
-    auto missing_content_sources = local_sources_of_missing_content(remote_read, local_files);
+    auto missing_content_sources = local_sources_of_missing_content(remote_full, local_files);
     std::unordered_set<std::string> cleared_ways = ways_the_plan_clears(plan, local_files);
     local_files = std::vector<LocalFileEntry>();
-    Manifest settling = base_for_settling(base_full, remote_is_base, settled, held);
-    // The phases edit the bucket's manifest: the base itself where the two are one.
-    if (remote_is_base) remote_full = std::move(base_full);
+    remote_full = {};
+    Manifest settling = base_for_settling(base_full, settled, held);
+    // The phases edit the bucket's manifest, made from the base and the shards that differ from it.
+    Manifest new_manifest = whole_remote(std::move(base_full), std::move(remote_read));
     base_full = Manifest{};
-    state.emplace(engine, *lock, *device_id, std::move(settling), std::move(*opening_etags), std::move(remote_full));
+    state.emplace(engine, *lock, *device_id, std::move(settling), std::move(*opening_etags), std::move(new_manifest));
     state->scanned = std::move(scanned);
     state->pending_merges = load_pending_merges(vault);
     state->below_written_files = incoming_below_incoming(plan);

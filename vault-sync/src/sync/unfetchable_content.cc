@@ -16,11 +16,11 @@
 namespace vault_sync {
 
 std::unordered_map<std::string, std::string> local_sources_of_missing_content(
-    const Manifest& remote, const std::vector<LocalFileEntry>& local_files) {
+    std::span<const ManifestEntryRef> remote, const std::vector<LocalFileEntry>& local_files) {
   std::unordered_map<std::string, std::string> sources;
   std::unordered_set<std::string_view> missing;
-  for (const auto& [key, entry] : remote.files)
-    if (is_unfetchable_key(key)) missing.insert(entry.content_hash);
+  for (const auto& [key, entry] : remote)
+    if (is_unfetchable_key(*key)) missing.insert(entry->content_hash);
   if (missing.empty()) return sources;
   for (const LocalFileEntry& file : local_files)
     if (missing.contains(file.hash)) sources.try_emplace(file.hash, slash_form(std::string_view(file.path)));

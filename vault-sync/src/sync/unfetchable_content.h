@@ -15,11 +15,13 @@
 // and a device without one says the content is lost. Internal to a pass.
 
 #include <chrono>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "manifest/remote_manifest.h"
 #include "records/local_file_entry.h"
 #include "records/manifest.h"
 #include "records/result.h"
@@ -28,11 +30,11 @@
 
 namespace vault_sync {
 
-// Where this device holds the bytes of the missing contents `remote` names: content hash -> a vault path of
-// `local_files` (as the scan hashed it) holding that content. Empty, at the cost of one walk over `remote`, when
-// no entry's content is missing.
+// Where this device holds the bytes of the missing contents the entries of the remote manifest name: content
+// hash -> a vault path of `local_files` (as the scan hashed it) holding that content. Empty, at the cost of one
+// walk over `remote`, when no entry's content is missing.
 std::unordered_map<std::string, std::string> local_sources_of_missing_content(
-    const Manifest& remote, const std::vector<LocalFileEntry>& local_files);
+    std::span<const ManifestEntryRef> remote, const std::vector<LocalFileEntry>& local_files);
 
 // How long the content of a flagged entry stays missing before it counts as lost: the age garbage collection spares
 // content for (`gc_minimum_content_age`), time enough for any device that holds the bytes and syncs to store them

@@ -1,11 +1,12 @@
 // Benchmark (not a test): in the real program, for vaults of 1,000, 10,000 and 50,000 insight notes, measures the
 // time from the start of opening a vault to its notes being loaded (the shell drawn) and to the frame that draws the
-// first view's own content (what the user waits for), the change poll as the store runs it (a
-// cycle with nothing changed, and a cycle after one note changed, up to the views having drawn the change), the
-// Insight Notes list drawn, the processor time the program's processes spent on the open, and the peak memory of
-// the main window's web process. Two more vaults stand for very large input: 100 notes beside one 50 MB single-line
-// note (opened in the list and in its read-only view), and 100,000 tiny notes. Each vault gets a fresh program, so
-// each peak is its own. The machine's load average is printed beside every row. Run inside
+// first view's own content (what the user waits for), the change poll as the store runs it (a cycle with nothing
+// changed, and a cycle after one note changed, up to the views having drawn the change), the Insight Notes list
+// drawn, the processor time the program's processes spent on the open (in all and by process) and on the cycle
+// with one note changed, and the peak memory of the main window's web process. Two more vaults stand for very
+// large input: 100 notes beside one 50 MB single-line note (opened in the list and in its read-only view), and
+// 100,000 tiny notes. Each vault gets a fresh program, so each peak is its own. The machine's load average is
+// printed beside every row. Run inside
 // scripts/test-session.sh:
 //
 //   node bench/vault-open.bench.mjs --binary <velmora> [--driver <WebKitWebDriver>] [--sizes 1000,10000,50000]
@@ -67,22 +68,33 @@ function webProcessPeakMb() {
 }
 
 /**
- * Processor time (ms) used so far by this benchmark's programs (the host and its web and network processes): on a
- * busy machine it tells what an open costs where wall-clock times also carry the wait for a core.
+ * Processor time (ms) used so far by this benchmark's programs (the host and its web and network processes), in
+ * all and by process ("host", "web", "network"): on a busy machine it tells what an open costs where wall-clock
+ * times also carry the wait for a core.
  */
-function programsCpuMs() {
-  let ticks = 0;
+function programsCpu() {
+  const by = { host: 0, web: 0, network: 0, other: 0 };
   for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     try {
       if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(scratch)) continue;
       const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
       const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      ticks += Number(fields[11]) + Number(fields[12]);
+      const ms = (Number(fields[11]) + Number(fields[12])) * 10;
+      const kind = name.startsWith("WebKitWebProces") ? "web" : name.startsWith("WebKitNetworkPr") ? "network" : name.startsWith("velmora") ? "host" : "other";
+      by[kind] += ms;
     } catch {
       // gone meanwhile, or not ours
     }
   }
-  return ticks * 10;
+  return by;
+}
+const cpuTotal = (by) => by.host + by.web + by.network + by.other;
+/** The processor time spent since `before` (a `programsCpu` reading), in all and by process. */
+function cpuSince(before) {
+  const now = programsCpu();
+  const spent = Object.fromEntries(Object.keys(now).map((kind) => [kind, now[kind] - before[kind]]));
+  return { total: cpuTotal(spent), ...spent };
 }
 
 // The poll cycles the store put on the page's timeline since `since` (ms on the page's clock).
@@ -160,21 +172,25 @@ try {
     const vault = makeVault(`vault-${notes}`, notes);
     const row = await withProgram(`n${notes}`, async (app) => {
       const loadAtOpen = load();
-      const cpuBefore = programsCpuMs();
+      const cpuBefore = programsCpu();
       const { loaded, open } = await openVault(app, vault);
-      const cpu = programsCpuMs() - cpuBefore;
+      const { total: cpu, ...cpuBy } = cpuSince(cpuBefore);
       const list = await showInsights(app);
       const opened = await app.execute("return performance.now();");
       const idle = await pollCycles(app, opened, pollsWanted, false);
       // One note changes on disk (a later time to the second, as the poll compares): the next cycle reloads.
       const changed = join(vault, "insights", "bench-000000.md");
       const marked = await app.execute("return performance.now();");
+      // The processor time of the cycle that reloads: from here, where the programs wait for the next cycle, until
+      // it has drawn the note.
+      const cpuBeforeOne = programsCpu();
       writeFileSync(changed, note("bench-000000", "0, edited"));
       const later = new Date(Date.now() + 2000);
       utimesSync(changed, later, later);
       const [one] = await pollCycles(app, marked, 1, true);
+      const oneCpu = cpuSince(cpuBeforeOne).total;
       const answer = await answerMs(app);
-      return { notes: `${notes}`, loaded, open, list, idle: idle.map((c) => c.ms), one: one.ms, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: `${notes}`, loaded, open, list, idle: idle.map((c) => c.ms), one: one.ms, oneCpu, answer, cpu, cpuBy, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -188,9 +204,9 @@ try {
     });
     const row = await withProgram("large", async (app) => {
       const loadAtOpen = load();
-      const cpuBefore = programsCpuMs();
+      const cpuBefore = programsCpu();
       const { loaded, open } = await openVault(app, vault);
-      const cpu = programsCpuMs() - cpuBefore;
+      const { total: cpu, ...cpuBy } = cpuSince(cpuBefore);
       const list = await showInsights(app);
       const editor = await app.session.executeAsync(
         `const done = arguments[0];
@@ -202,7 +218,7 @@ try {
          wait();`,
       );
       const answer = await answerMs(app);
-      return { notes: "100 + one of 50 MB", loaded, open, list, editor, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: "100 + one of 50 MB", loaded, open, list, editor, answer, cpu, cpuBy, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -212,12 +228,12 @@ try {
     const vault = makeVault(`vault-${huge}`, huge);
     const row = await withProgram(`n${huge}`, async (app) => {
       const loadAtOpen = load();
-      const cpuBefore = programsCpuMs();
+      const cpuBefore = programsCpu();
       const { loaded, open } = await openVault(app, vault);
-      const cpu = programsCpuMs() - cpuBefore;
+      const { total: cpu, ...cpuBy } = cpuSince(cpuBefore);
       const list = await showInsights(app);
       const answer = await answerMs(app);
-      return { notes: `${huge}`, loaded, open, list, answer, cpu, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
+      return { notes: `${huge}`, loaded, open, list, answer, cpu, cpuBy, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };
     });
     rows.push(row);
     console.log(JSON.stringify(row));
@@ -227,9 +243,10 @@ try {
 }
 
 const f = (ms) => (ms === undefined ? "—" : ms < 0 ? "missing" : ms.toFixed(0));
-console.log("\nnotes | open→notes loaded (ms) | open→first view drawn (ms) | processor time of the open (ms) | Insight Notes drawn (ms) | poll, nothing changed: median / max (ms) | poll, one note changed (ms) | page answers (ms) | web process peak (MB) | load average at open / after");
+console.log("\nnotes | open→notes loaded (ms) | open→first view drawn (ms) | processor time of the open (ms): all (host / web / network) | Insight Notes drawn (ms) | poll, nothing changed: median / max (ms) | poll, one note changed (ms) | its processor time (ms) | page answers (ms) | web process peak (MB) | load average at open / after");
 for (const r of rows) {
   const idle = r.idle ? `${f(median(r.idle))} / ${f(Math.max(...r.idle))}` : "—";
   const extra = r.editor !== undefined ? ` (editor of the 50 MB note: ${f(r.editor)} ms)` : "";
-  console.log(`${r.notes} | ${f(r.loaded)} | ${f(r.open)} | ${f(r.cpu)} | ${f(r.list)}${extra} | ${idle} | ${f(r.one)} | ${f(r.answer)} | ${r.peak.toFixed(0)} | ${r.loadAtOpen} / ${r.loadAfter}`);
+  const by = r.cpuBy ? ` (${f(r.cpuBy.host)} / ${f(r.cpuBy.web)} / ${f(r.cpuBy.network)})` : "";
+  console.log(`${r.notes} | ${f(r.loaded)} | ${f(r.open)} | ${f(r.cpu)}${by} | ${f(r.list)}${extra} | ${idle} | ${f(r.one)} | ${f(r.oneCpu)} | ${f(r.answer)} | ${r.peak.toFixed(0)} | ${r.loadAtOpen} / ${r.loadAfter}`);
 }

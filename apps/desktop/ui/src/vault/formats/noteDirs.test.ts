@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
+import { LARGE_FILE_BYTES } from "../io/vaultIO";
 import { MemoryVault } from "../testing/memoryVault";
 import { parseInsight } from "./kinds/insight";
 import { parseArchive } from "./kinds/archive";
@@ -122,6 +123,26 @@ describe("loadNoteDir with the cache of the load before", () => {
     const third = await load(vault, cache);
     expect(third.items.map((i) => i.title)).toEqual(["A", "B, edited"]);
     expect(third.unreadable.map((u) => [u.file, u.reason])).toEqual([["c.md", 'Same id as a.md ("a"): only that file is loaded']]);
+  });
+
+  it("keeps what was read in part through edits of other notes, and forgets it once the note is read whole", async () => {
+    const vault = new MemoryVault();
+    for (const id of ["a", "b", "c"]) vault.put(`insights/${id}.md`, note(id, id.toUpperCase()), 1000);
+    vault.put("insights/b.md", note("b", "B") + "x".repeat(LARGE_FILE_BYTES), 1000);
+    const cache = new NoteParseCache();
+    expect((await load(vault, cache)).partial).toEqual(["/vault/insights/b.md"]);
+    vault.put("insights/c.md", note("c", "C, edited"), 2000);
+    expect((await load(vault, cache)).partial).toEqual(["/vault/insights/b.md"]);
+    vault.put("insights/a.md", note("a", "A") + "y".repeat(LARGE_FILE_BYTES), 3000);
+    expect((await load(vault, cache)).partial).toEqual(["/vault/insights/a.md", "/vault/insights/b.md"]);
+    vault.put("insights/b.md", note("b", "B, short again"), 4000);
+    expect((await load(vault, cache)).partial).toEqual(["/vault/insights/a.md"]);
+    // Only a folder built the whole way can leave a note no longer listed in the cache.
+    expect(cache.mayHoldUnlisted).toBe(true);
+    cache.keepOnly(new Set(["/vault/insights/a.md", "/vault/insights/b.md", "/vault/insights/c.md"]));
+    vault.put("insights/c.md", note("c", "C, again"), 5000);
+    await load(vault, cache);
+    expect(cache.mayHoldUnlisted).toBe(false);
   });
 
   it("reads a file it could not read before again, though its listing did not change", async () => {

@@ -98,7 +98,14 @@ export class NoteParseCache {
   /** Forgets every file that is not in `paths` (removed, or no longer listed). */
   keepOnly(paths: ReadonlySet<string>): void {
     for (const path of [...this.entries.keys()]) if (!paths.has(path)) this.entries.delete(path);
+    this.mayHoldUnlisted = false;
   }
+
+  /**
+   * Whether the cache may hold files no longer listed: a folder was built the whole way since the last `keepOnly`
+   * (one listed as before, or whose few changed notes were built again, lost none).
+   */
+  mayHoldUnlisted = false;
 
   get size(): number {
     return this.entries.size;
@@ -253,6 +260,7 @@ export async function loadNoteDir<T extends object>(
     if (rebuilt) return keep({ ...rebuilt, raw, digest: listing.digest, unread: false });
   }
   const files = noteFilesOf(raw);
+  if (cache) cache.mayHoldUnlisted = true;
   const parses = cache ?? new NoteParseCache();
   const failed = await readAndParse(io, filesToRead(files, cache), reader, options, parses, elsewhere);
   const partial = partialPaths(files, failed, parses);
@@ -306,7 +314,11 @@ async function rebuildChanged<T extends object>(
     items[at] = now.item;
     files[positions.get(file.path)!] = file;
   }
-  const partial = partialPaths(files, new Map(), cache);
+  // What was read in part: as before, but for the changed notes, which were read again.
+  const again = new Set(changed.map((file) => file.path));
+  const partial = last.load.partial.filter((path) => !again.has(path));
+  for (const file of changed) if (!cache.wasReadWhole(file.path)) partial.push(file.path);
+  if (partial.length > 1) partial.sort((a, b) => positions.get(a)! - positions.get(b)!);
   return { files, positions, load: { ...last.load, items, partial } };
 }
 

@@ -46,6 +46,14 @@ export class VaultLoadCache {
   readonly notes = new NoteParseCache();
   readonly content = new NoteParseCache();
   readonly aliasBudget: AliasBudgetMemo = new WeakMap();
+  /** Each state file's last read value (vault-relative path -> what `readJsonFile` answered). */
+  readonly stateFiles = new Map<string, unknown>();
+}
+
+/** What a load may take over from the load before instead of reading it again. */
+export interface LoadReuse {
+  /** State files (vault-relative, as in `STATE_FILES`) whose last read the cache may answer for: unchanged since. */
+  stateFiles: ReadonlySet<string>;
 }
 
 /** Kinds whose files need an id of their own; the others take their file name when they have none. */
@@ -90,9 +98,10 @@ type ItemOf<K extends NoteFolderKind> = NonNullable<ReturnType<(typeof NOTE_READ
  * Reads every note folder, the nine JSON state files and the content, all at once, and rolls the day over when
  * today.json belongs to another day. Missing or unreadable files take their defaults; unreadable notes are left out
  * and listed in `unreadable`. With the cache of an earlier load, only files whose time or size changed are read
- * and parsed again; the cache is brought up to date. `onWorkspace` is given the workspace as soon as it is read,
- * long before the notes are (the view it names can be made ready meanwhile). A folder of many notes is parsed by
- * workers where the page can start them, ended when the load ends.
+ * and parsed again; the cache is brought up to date; with `reuse`, the state files it names are not read again
+ * when the cache holds them. `onWorkspace` is given the workspace as soon as it is read, long before the notes are
+ * (the view it names can be made ready meanwhile). A folder of many notes is parsed by workers where the page can
+ * start them, ended when the load ends.
  */
 export async function readVault(
   io: VaultFiles,
@@ -100,10 +109,11 @@ export async function readVault(
   now = clock.now(),
   cache?: VaultLoadCache,
   onWorkspace?: (workspace: Workspace) => void,
+  reuse?: LoadReuse,
 ): Promise<LoadedVault> {
   const workers = NoteParseWorkers.available() ? new NoteParseWorkers(parseWorkerCount()) : null;
   try {
-    return await readVaultWith(io, vaultPath, now, cache, onWorkspace, workers);
+    return await readVaultWith(io, vaultPath, now, cache, onWorkspace, workers, reuse);
   } finally {
     workers?.close();
   }
@@ -116,6 +126,7 @@ async function readVaultWith(
   cache: VaultLoadCache | undefined,
   onWorkspace: ((workspace: Workspace) => void) | undefined,
   workers: NoteParseWorkers | null,
+  reuse: LoadReuse | undefined,
 ): Promise<LoadedVault> {
   // Every folder's load, in the order the folders are asked for, with its kind. A folder's items are taken once
   // every folder has loaded: what aliases may add is counted across the folders in this order.
@@ -141,7 +152,14 @@ async function readVaultWith(
     spark: notes("spark", ID_FROM_FILE_NAME),
     archive: notes("archive", ARCHIVE),
   } satisfies Record<NoteFolderKind, number>;
-  const json = <T>(relative: string) => io.readJsonFile<T>(vaultFile(vaultPath, relative));
+  const json = async <T>(relative: string): Promise<T | null> => {
+    const stateFiles = cache?.stateFiles;
+    // A copy each time: what a load gives is the vault's own, whatever becomes of it.
+    if (stateFiles?.has(relative) && reuse?.stateFiles.has(relative)) return structuredClone(stateFiles.get(relative)) as T | null;
+    const read = await io.readJsonFile<T>(vaultFile(vaultPath, relative));
+    stateFiles?.set(relative, structuredClone(read));
+    return read;
+  };
   const [
     loads,
     [workspace, settings, today, weeklyReview, meta, themes, incubator, questions, candidates, loadedContent],
@@ -176,7 +194,8 @@ async function readVaultWith(
     kinds[i] === "archive" ? [] : unreadable.map((file) => `${NOTE_FOLDERS[kinds[i]]}/${baseName(file.path)}`),
   );
   const noteFiles = new NoteFiles(vaultPath, filedOtherwise, leftOut);
-  cache?.notes.keepOnly(new Set(folderLoads.flatMap((load) => load.listed)));
+  // Only a folder built the whole way can have lost files (a reload after a few edits walks nothing here).
+  if (cache?.notes.mayHoldUnlisted) cache.notes.keepOnly(new Set(folderLoads.flatMap((load) => load.listed)));
   const metaRecord = isRecord(meta) ? (meta as Meta) : null;
   const vault: Vault = {
     insights: items("insight"),

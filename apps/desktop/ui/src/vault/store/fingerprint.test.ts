@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeHost } from "../../bridge/testing/fakeHost";
 import { hostVaultIO } from "../io/hostVaultIO";
 import { vaultFile } from "../io/paths";
 import type { VaultHost } from "../io/vaultIO";
 import { MemoryVault } from "../testing/memoryVault";
-import { takeFingerprint, WATCHED_FILES, WATCHED_FOLDERS } from "./fingerprint";
+import { filesUnchanged, takeFingerprint, takeFingerprintWithFiles, WATCHED_FILES, WATCHED_FOLDERS } from "./fingerprint";
 
 const T = 1_700_000_000_000;
 
@@ -118,5 +118,35 @@ describe("takeFingerprint over the host bridge", () => {
     expect(await takeFingerprint(hostVaultIO, "/v")).toBe(print);
     host.fs.put("/v/ideas/new.md", "");
     expect(await takeFingerprint(hostVaultIO, "/v")).not.toBe(print);
+  });
+});
+
+describe("filesUnchanged", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("counts a file as unchanged only with the same entry and a time at least two seconds before the earlier fingerprint", async () => {
+    const today = ".velmora/today.json";
+    // The file's time (ms from T, null: absent) when the earlier fingerprint is taken at T, and ten seconds later.
+    const cases: [string, number | null, number | null, boolean][] = [
+      ["the same time, a minute before", -60_000, -60_000, true],
+      ["absent both times", null, null, true],
+      ["the same time, in the second the fingerprint was taken (a rewrite in that second keeps it)", 0, 0, false],
+      ["the same time, in the second before", -1_000, -1_000, false],
+      ["a later time", -60_000, 5_000, false],
+      ["gone since", -60_000, null, false],
+      ["new since", null, 5_000, false],
+    ];
+    vi.useFakeTimers();
+    for (const [what, before, now, unchanged] of cases) {
+      const vault = new MemoryVault("/v");
+      vi.setSystemTime(T);
+      if (before !== null) vault.put(today, "{}", T + before);
+      const earlier = await takeFingerprintWithFiles(vault, "/v");
+      vi.setSystemTime(T + 10_000);
+      const fresh = new MemoryVault("/v");
+      if (now !== null) fresh.put(today, "{}", T + now);
+      const later = await takeFingerprintWithFiles(fresh, "/v");
+      expect(filesUnchanged(earlier, later).has(today), what).toBe(unchanged);
+    }
   });
 });

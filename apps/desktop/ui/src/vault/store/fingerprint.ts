@@ -16,8 +16,23 @@ const WATCHED_STATE_FILES = ["today", "meta", "themes", "incubator", "questions"
 export const WATCHED_FILES: readonly string[] = [NORTH_STAR_FILE, ...WATCHED_STATE_FILES.map((file) => STATE_FILES[file])];
 
 function entryText(path: string, mtime: unknown): string {
-  const seconds = typeof mtime === "number" && Number.isFinite(mtime) ? String(Math.floor(mtime / 1000)) : "0";
-  return `${path}:${seconds}`;
+  return `${path}:${secondsOf(mtime) ?? 0}`;
+}
+
+/**
+ * A fingerprint (`text`), with the entry of each watched file apart (`files`, in the order of `WATCHED_FILES`), the
+ * time of each to the second (`seconds`, null without one) and when it was taken (`takenAt`, ms on the system
+ * clock, which file times are on).
+ */
+export interface Fingerprint {
+  text: string;
+  files: readonly string[];
+  seconds: readonly (number | null)[];
+  takenAt: number;
+}
+
+function secondsOf(mtime: unknown): number | null {
+  return typeof mtime === "number" && Number.isFinite(mtime) ? Math.floor(mtime / 1000) : null;
 }
 
 /**
@@ -27,10 +42,33 @@ function entryText(path: string, mtime: unknown): string {
  * compares the folders' listings, the page compares short texts.
  */
 export async function takeFingerprint(host: Pick<VaultHost, "stampFolders">, vaultPath: string): Promise<string> {
+  return (await takeFingerprintWithFiles(host, vaultPath)).text;
+}
+
+/** `takeFingerprint` with each watched file's entry apart. */
+export async function takeFingerprintWithFiles(host: Pick<VaultHost, "stampFolders">, vaultPath: string): Promise<Fingerprint> {
   const folders = WATCHED_FOLDERS.map((folder) => vaultFile(vaultPath, folder));
-  const files = WATCHED_FILES.map((file) => vaultFile(vaultPath, file));
-  const stamps = await host.stampFolders(folders, files);
-  const parts = folders.map((folder, i) => `${folder}#${stamps.folders[i]}`);
-  files.forEach((file, i) => parts.push(entryText(file, stamps.files[i])));
-  return parts.join("|");
+  const paths = WATCHED_FILES.map((file) => vaultFile(vaultPath, file));
+  // Before the stamps: no write the stamps miss can have a time before it. The system clock, as the file times are.
+  const takenAt = Date.now();
+  const stamps = await host.stampFolders(folders, paths);
+  const files = paths.map((path, i) => entryText(path, stamps.files[i]));
+  const seconds = paths.map((_, i) => secondsOf(stamps.files[i]));
+  return { text: [...folders.map((folder, i) => `${folder}#${stamps.folders[i]}`), ...files].join("|"), files, seconds, takenAt };
+}
+
+/**
+ * The watched files (vault-relative, as in `WATCHED_FILES`) that have not changed since `before` was taken: the same
+ * entry in both fingerprints, and a time (if any) at least two seconds before `before` was taken. A file written
+ * again within the second of its last time keeps its entry, so one whose time is that recent may have changed since
+ * it was read.
+ */
+export function filesUnchanged(before: Fingerprint, now: Fingerprint): Set<string> {
+  const settled = Math.floor(before.takenAt / 1000) - 2;
+  return new Set(
+    WATCHED_FILES.filter((_, i) => {
+      const seconds = before.seconds[i];
+      return before.files[i] !== undefined && before.files[i] === now.files[i] && (seconds === null || seconds < settled);
+    }),
+  );
 }

@@ -115,9 +115,12 @@ describe("the start view made ready while the vault opens", () => {
 });
 
 describe("change poll and reloads", () => {
+  // The vault as the store leaves it: with today's day plan, so that the open writes nothing (a write of the store's
+  // own is seen by the next cycle like any other).
   async function opened() {
     const vault = new MemoryVault();
     vault.put("insights/i1.md", insightFile("i1", "First"), T0 - 60_000);
+    vault.put(".velmora/today.json", JSON.stringify({ date: "2025-03-14", primaryOutcome: "", top3: [], kpi: {} }), T0 - 60_000);
     const harness = await openStore(vault);
     await tick(0);
     return harness;
@@ -156,6 +159,77 @@ describe("change poll and reloads", () => {
     await tick(3000);
     expect(h.store.getState().vault).not.toBe(before);
     h.store.stop();
+  });
+
+  it("a cycle after one note changed reads that note again, and of the state files only those that changed", async () => {
+    const h = await opened();
+    h.vault.put("insights/i2.md", insightFile("i2", "Other"), T0 - 60_000);
+    await tick(3000);
+    const texts = vi.spyOn(h.vault, "readTextFiles");
+    const states = vi.spyOn(h.vault, "readJsonFile");
+    h.vault.put("insights/i1.md", insightFile("i1", "Second"), T0 + 1000);
+    await tick(3000);
+    expect(title(h)).toEqual(["Second", "Other"]);
+    expect(texts.mock.calls.flatMap(([paths]) => paths)).toEqual(["/vault/insights/i1.md"]);
+    expect(states).not.toHaveBeenCalled();
+
+    h.vault.put(".velmora/today.json", JSON.stringify({ date: "2025-03-14", primaryOutcome: "Changed", top3: [], kpi: {} }), T0 + 9000);
+    await tick(3000);
+    expect(h.store.getState().vault.today.primaryOutcome).toBe("Changed");
+    expect(states.mock.calls.map(([path]) => path)).toEqual(["/vault/.velmora/today.json"]);
+    // A reload asked for otherwise (a sync pass brought files) reads every state file.
+    states.mockClear();
+    await h.store.reload();
+    expect(states.mock.calls.length).toBeGreaterThan(5);
+    h.store.stop();
+  });
+
+  it("a save of the store's own after a cycle's fingerprint is read back by the reload that cycle starts, never taken back", async () => {
+    const h = await opened();
+    h.vault.put("insights/i2.md", insightFile("i2", "Other"), T0 - 60_000);
+    await tick(3000);
+    // The next cycle's fingerprint shows a note changed and the day plan as it was; just after it, the user saves
+    // the day plan (in the same second as the cycle, so the file's time tells nothing either).
+    const stamp = h.vault.stampFolders.bind(h.vault);
+    let saved = false;
+    h.vault.stampFolders = async (folders, files) => {
+      const stamps = await stamp(folders, files);
+      if (!saved) {
+        saved = true;
+        h.store.actions.updateTodayFields({ primaryOutcome: "Mine" });
+      }
+      return stamps;
+    };
+    h.vault.put("insights/i1.md", insightFile("i1", "Second"), T0 + 4000);
+    await tick(3000);
+    expect(saved).toBe(true);
+    expect(title(h)).toEqual(["Second", "Other"]);
+    expect(h.store.getState().vault.today.primaryOutcome).toBe("Mine");
+    expect(JSON.parse(h.vault.text(".velmora/today.json")!).primaryOutcome).toBe("Mine");
+    h.store.stop();
+  });
+
+  it("nothing is polled while the vault opens: its own fingerprint, taken before it reads, is the one compared", async () => {
+    const vault = new MemoryVault();
+    vault.put("insights/i1.md", insightFile("i1", "First"), T0 - 60_000);
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const read = vault.readTextFiles.bind(vault);
+    vault.readTextFiles = async (paths) => {
+      await held;
+      return read(paths);
+    };
+    const stamps = vi.spyOn(vault, "stampFolders");
+    const { store } = makeStore(vault);
+    store.start();
+    await tick(10_000);
+    expect(stamps).toHaveBeenCalledTimes(1);
+    release();
+    await tick(0);
+    expect(store.getState().loading).toBe(false);
+    await tick(3000);
+    expect(stamps).toHaveBeenCalledTimes(2);
+    store.stop();
   });
 
   it("a change made while the vault opens is loaded by a later cycle", async () => {

@@ -14,10 +14,10 @@ import { emptySnapshot, type ContentSnapshot } from "../state/contentFiles";
 import { deleteOldDailyLogs } from "../state/dailyLogs";
 import { todayIso } from "../state/dates";
 import { archiveDailySnapshot, freshDay } from "../state/dayRollover";
-import { readVault, VaultLoadCache, type LoadedVault } from "../state/readVault";
-import { writeToday, writeWorkspace, type DayRecord, type Workspace } from "../state/stateFiles";
+import { readVault, VaultLoadCache, type LoadedVault, type LoadReuse } from "../state/readVault";
+import { STATE_FILES, writeToday, writeWorkspace, type DayRecord, type Workspace } from "../state/stateFiles";
 import { emptyVault, type Vault } from "../state/vaultModel";
-import { takeFingerprint } from "./fingerprint";
+import { filesUnchanged, takeFingerprintWithFiles, type Fingerprint } from "./fingerprint";
 import { findNoteById } from "./findNote";
 import { deleteTolerant, type StoreKernel } from "./kernel";
 import { normaliseVault } from "./normalise";
@@ -171,6 +171,18 @@ function readRetention(preferences: PreferenceStore | null | undefined): number 
   return dailyLogRetentionDays(raw);
 }
 
+/** A poll cycle's fingerprint, with the count of the store's writes started before it was taken. */
+interface PolledPrint {
+  print: Fingerprint;
+  writesBefore: number;
+}
+
+/** What a reload may take over from the load before, as long as the store has started no write since the print. */
+interface PolledReuse {
+  load: LoadReuse;
+  writesBefore: number;
+}
+
 export function createVaultStore(options: VaultStoreOptions): VaultStore {
   const { vaultPath } = options;
   // Notes read only in part (too large to take in whole): never written or removed. The writers name a note's own
@@ -190,6 +202,9 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   let lastDaySeen = todayIso();
   let dayDate = todayIso();
   let fingerprint: string | null = null;
+  // The fingerprint taken before the last load that read the vault began (null when none was): a watched file whose
+  // entry is still the same has not changed since that load read it.
+  let printBeforeLoad: Fingerprint | null = null;
   let contentSnapshot: ContentSnapshot = emptySnapshot();
   let writesStarted = 0;
   let busy = 0;
@@ -432,18 +447,25 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
    * The vault read while none of the store's writes ran; null when a write started during every attempt. Such a
    * read may miss a write that memory already holds, so applying it would take the user's latest changes back.
    */
-  async function readWhenQuiet(): Promise<LoadedVault | null> {
+  async function readWhenQuiet(reuse?: PolledReuse): Promise<LoadedVault | null> {
     for (let attempt = 0; attempt < LOAD_RETRIES; attempt++) {
       await whenQuiet();
       const before = writesStarted;
-      const loaded = await readVault(io, vaultPath, undefined, loadCache);
+      // A write of the store's own since the fingerprint was taken may have changed a file it shows unchanged.
+      const usable = reuse && reuse.writesBefore === before ? reuse.load : undefined;
+      const loaded = await readVault(io, vaultPath, undefined, loadCache, undefined, usable);
       // A write started while the files were read may be missing from what was read: read again.
       if (writesStarted === before && busy === 0 && io.pending === 0) return loaded;
     }
     return null;
   }
 
-  function reload(): Promise<void> {
+  /**
+   * Reads the vault again and applies it. With `polled`, a fingerprint taken before this reload began (a poll
+   * cycle's), the state files it shows unchanged since the last load are not read again, unless the store wrote
+   * meanwhile: a reload after one note changed reads that note (and the listings that show it).
+   */
+  function reload(polled?: PolledPrint): Promise<void> {
     if (reloading) {
       reloadAgain = true;
       return reloading;
@@ -457,6 +479,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     }
     const current = session;
     reloading = (async () => {
+      let taken = polled;
       try {
         do {
           reloadAgain = false;
@@ -464,10 +487,23 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
             reloadOwed = true;
             return;
           }
-          const loaded = await readWhenQuiet();
+          // The workspace and the settings are read when the vault opens; a reload has no use for them.
+          const reuse: PolledReuse | undefined =
+            taken && printBeforeLoad
+              ? {
+                  load: { stateFiles: new Set([...filesUnchanged(printBeforeLoad, taken.print), STATE_FILES.workspace, STATE_FILES.settings]) },
+                  writesBefore: taken.writesBefore,
+                }
+              : undefined;
+          const loaded = await readWhenQuiet(reuse);
           if (current !== session || !current?.active) return;
           reloadOwed = loaded === null;
-          if (loaded) applyLoaded(loaded);
+          if (loaded) {
+            printBeforeLoad = taken?.print ?? null;
+            applyLoaded(loaded);
+          }
+          // A reload asked for meanwhile has no fingerprint of its own: it reads everything.
+          taken = undefined;
         } while (reloadAgain);
       } finally {
         reloading = null;
@@ -479,6 +515,18 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   // ---- opening and the timers
 
   async function open(current: NonNullable<typeof session>) {
+    // The fingerprint the first poll cycle after the open compares with, taken before anything is read: a change
+    // made from here on is either read by the open or seen by that cycle, so nothing is polled while the vault
+    // opens (no walk beside the open's, and no reload of everything just after it).
+    try {
+      const print = await takeFingerprintWithFiles(io, vaultPath);
+      fingerprint = print.text;
+      printBeforeLoad = print;
+    } catch {
+      fingerprint = null;
+      printBeforeLoad = null;
+    }
+    if (!current.active) return;
     let loaded: LoadedVault;
     let viewReady: Promise<unknown> = Promise.resolve();
     const prepareStartView = (workspace: Workspace) => {
@@ -524,7 +572,8 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
   }
 
   async function pollCycle(current: NonNullable<typeof session>) {
-    if (polling || !current.active) return;
+    // While the vault opens, its own fingerprint stands: the first cycle after it compares with that one.
+    if (polling || !current.active || state.loading) return;
     polling = true;
     const started = timelineNow();
     try {
@@ -534,21 +583,22 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
         reload().catch((e) => console.error("Day-boundary reload failed:", e));
         return;
       }
-      let next: string;
+      let next: Fingerprint;
+      const writesBefore = writesStarted;
       try {
-        next = await takeFingerprint(io, vaultPath);
+        next = await takeFingerprintWithFiles(io, vaultPath);
       } catch {
         return;
       }
       if (!current.active) return;
-      if (reloadOwed || (fingerprint !== null && next !== fingerprint)) {
-        reload()
+      if (reloadOwed || (fingerprint !== null && next.text !== fingerprint)) {
+        reload({ print: next, writesBefore })
           .then(() => recordPollCycle(started, true))
           .catch((e) => console.error("Vault poll reload failed:", e));
       } else {
         recordPollCycle(started, false);
       }
-      fingerprint = next;
+      fingerprint = next.text;
     } finally {
       polling = false;
     }
@@ -565,7 +615,6 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     lastDaySeen = todayIso();
     set({ loading: true, loadError: null });
     void open(current);
-    void pollCycle(current);
     current.intervals.push(setInterval(() => void pollCycle(current), POLL_INTERVAL_MS));
   }
 
@@ -640,7 +689,7 @@ export function createVaultStore(options: VaultStoreOptions): VaultStore {
     },
     start,
     stop,
-    reload,
+    reload: () => reload(),
     normalise,
   };
 }
