@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "crypto/blob.h"
@@ -193,10 +194,14 @@ TEST_F(PassMemoryOnMoto, TheReceivingDevicesPassHoldsOfTheBucketsManifestOnlyThe
   root_.write("vault/notes/note-0.md", "---\ntitle: a note\n---\nedited on the first device\n");
   const ChildPass edited = pass(server_.endpoint);
   ASSERT_EQ(edited.exit_code, 0) << edited.output;
-  EXPECT_NE(edited.output.find("uploaded=1 "), std::string::npos) << edited.output;
+  // The pass prints its counts as "name=n" words, the last at the line's end.
+  const auto counted = [](const std::string& output, const std::string& count) {
+    return std::regex_search(output, std::regex("(^| )" + count + "($|\\s)"));
+  };
+  EXPECT_TRUE(counted(edited.output, "uploaded=1")) << edited.output;
   const ChildPass received = receiving();
   ASSERT_EQ(received.exit_code, 0) << received.output;
-  EXPECT_NE(received.output.find("downloaded=1 "), std::string::npos) << received.output;
+  EXPECT_TRUE(counted(received.output, "downloaded=1")) << received.output;
   std::ifstream note(root_.path("receiving/notes/note-0.md"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}),
             "---\ntitle: a note\n---\nedited on the first device\n");
