@@ -7,6 +7,11 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, type Rendered, settle } from "../testing/render";
 import { RichTextarea } from "./RichTextarea";
 
+// jsdom does no layout: ranges get empty rectangles, as a rich-text field's scrolling after a focus asks for them.
+const rangeProto = Range.prototype as unknown as Record<string, unknown>;
+rangeProto.getClientRects ??= () => [];
+rangeProto.getBoundingClientRect ??= () => ({ top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, x: 0, y: 0 });
+
 type Moment = "while it is drawn" | "between its drawing and its effects";
 const late = vi.hoisted(() => ({ destroyFirst: null as null | string, destroyed: 0 }));
 
