@@ -149,8 +149,6 @@ FileResult<std::string> read_up_to(int fd, std::uint64_t limit) {
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
-    // A regular file answers less than asked only at its end: no second call to learn it (most notes take one read).
-    if (static_cast<std::size_t>(n) < want) break;
   }
   return bytes;
 }
