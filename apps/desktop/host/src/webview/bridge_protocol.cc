@@ -148,14 +148,15 @@ std::optional<BridgeRequest> parse_bridge_request(std::string_view text) {
   return request;
 }
 
-std::string bridge_reply(const CommandResult& result) {
+std::string bridge_reply(CommandResult result) {
   Json reply;
+  // Moved, not copied: a batch of file texts is megabytes.
   if (result.ok()) {
     reply["ok"] = true;
-    reply["value"] = result.value();
+    reply["value"] = std::move(result.value());
   } else {
     reply["ok"] = false;
-    reply["error"] = result.error();
+    reply["error"] = std::move(result).error();
   }
   return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

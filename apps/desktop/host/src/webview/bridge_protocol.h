@@ -46,7 +46,7 @@ struct BridgeRequest {
 std::optional<BridgeRequest> parse_bridge_request(std::string_view text);
 
 // The reply text for `result`.
-std::string bridge_reply(const CommandResult& result);
+std::string bridge_reply(CommandResult result);
 
 // The reply text for a result that holds a secret (the pairing offer's QR data, which carries the vault key),
 // made without leaving a copy of it behind: the result's value is moved into the reply rather than copied, the

@@ -97,7 +97,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                                           }
                                         });
   Responder responder([pending, main_thread](CommandResult result, bool secret) {
-    auto text = std::make_shared<ReplyText>(secret ? secret_bridge_reply(result) : bridge_reply(result), secret);
+    auto text = std::make_shared<ReplyText>(secret ? secret_bridge_reply(result) : bridge_reply(std::move(result)), secret);
     if (on_main_thread()) {
       pending->send(text->text);
     } else {

@@ -1,9 +1,11 @@
 // What a parse worker is asked and answers: the texts of one batch of a note folder's files, and their parses
 // without marks. Both go column by column: a message of a few flat lists crosses between threads faster than one
-// of thousands of small records, and the page builds the records back faster than it would take them apart.
+// of thousands of small records, and the page builds the records back faster than it would take them apart. A
+// file's layout does not come back: the page still holds the text and takes it from there for less than its
+// pieces cost to cross.
 
 import type { NoteFolderKind } from "./noteFiles";
-import type { NoteLayout } from "./noteLayout";
+import { noteLayout, type NoteLayout } from "./noteLayout";
 import { noteReader } from "./noteReaders";
 import { parseNotePlainly, type PlainNoteParse, type ReadText } from "./noteParse";
 
@@ -20,14 +22,12 @@ export interface ParseRequest {
   notUtf8: (string | null)[];
 }
 
-type LayoutColumns = { [K in keyof NoteLayout]: NoteLayout[K][] };
-
 /**
  * One entry per text: its item (null when it gave none), why it is left out (null when it is not), its version,
- * what its aliases count against the vault's load (0 for nearly every item), and, where it gave an item from a
- * whole file, its file's layout field by field (`hasLayout`).
+ * what its aliases count against the vault's load (0 for nearly every item), and whether its item has a layout
+ * (it was made from a whole file).
  */
-export interface ParseAnswer extends LayoutColumns {
+export interface ParseAnswer {
   id: number;
   items: (object | null)[];
   reasons: (string | null)[];
@@ -35,8 +35,6 @@ export interface ParseAnswer extends LayoutColumns {
   aliasCharges: number[];
   hasLayout: boolean[];
 }
-
-const LAYOUT_KEYS = ["open", "yaml", "close", "lead", "hasBody", "ending", "lineBreak"] as const satisfies readonly (keyof NoteLayout)[];
 
 /** The request to parse `reads` as `kind`'s files. */
 export function parseRequest(id: number, kind: NoteFolderKind, now: number, nullReason: string | undefined, reads: readonly ReadText[]): ParseRequest {
@@ -61,38 +59,27 @@ export function parseBatch(request: ParseRequest): ParseAnswer {
     versions: [],
     aliasCharges: [],
     hasLayout: [],
-    open: [],
-    yaml: [],
-    close: [],
-    lead: [],
-    hasBody: [],
-    ending: [],
-    lineBreak: [],
   };
   request.texts.forEach((text, i) => {
     const notUtf8 = request.notUtf8[i];
     const read: ReadText = { text, whole: request.whole[i], size: request.sizes[i], ...(notUtf8 === null ? {} : { not_utf8: notUtf8 }) };
     const parse = parseNotePlainly(read, reader, request.nullReason);
-    const layout = parse !== null && "item" in parse ? parse.layout : null;
     answer.items.push(parse !== null && "item" in parse ? parse.item : null);
     answer.reasons.push(parse !== null && "reason" in parse ? parse.reason : null);
     answer.versions.push(parse === null ? null : parse.version);
     answer.aliasCharges.push(parse !== null && "item" in parse ? (parse.aliasCharge ?? 0) : 0);
-    answer.hasLayout.push(layout !== null);
-    answer.open.push(layout?.open ?? "");
-    answer.yaml.push(layout?.yaml ?? "");
-    answer.close.push(layout?.close ?? "");
-    answer.lead.push(layout?.lead ?? "");
-    answer.hasBody.push(layout?.hasBody ?? false);
-    answer.ending.push(layout?.ending ?? "");
-    answer.lineBreak.push(layout?.lineBreak ?? "\n");
+    answer.hasLayout.push(parse !== null && "item" in parse && parse.layout !== null);
   });
   return answer;
 }
 
-/** The answer as one parse per text, in the order of the request; null when it does not answer `count` texts. */
-export function answeredParses(answer: ParseAnswer, count: number): PlainNoteParse[] | null {
-  const columns = [answer.items, answer.reasons, answer.versions, answer.aliasCharges, answer.hasLayout, ...LAYOUT_KEYS.map((key) => answer[key])];
+/**
+ * The answer as one parse per text of `reads` (the batch asked for), in its order, each layout taken from its text;
+ * null when the answer does not answer every one of them.
+ */
+export function answeredParses(answer: ParseAnswer, reads: readonly ReadText[]): PlainNoteParse[] | null {
+  const count = reads.length;
+  const columns = [answer.items, answer.reasons, answer.versions, answer.aliasCharges, answer.hasLayout];
   if (columns.some((column) => !Array.isArray(column) || column.length !== count)) return null;
   const parses: PlainNoteParse[] = [];
   for (let i = 0; i < count; i++) {
@@ -102,17 +89,7 @@ export function answeredParses(answer: ParseAnswer, count: number): PlainNotePar
     if (version === null) parses.push(null);
     else if (reason !== null) parses.push({ reason, version });
     else if (item !== null) {
-      const layout: NoteLayout | null = answer.hasLayout[i]
-        ? {
-            open: answer.open[i],
-            yaml: answer.yaml[i],
-            close: answer.close[i],
-            lead: answer.lead[i],
-            hasBody: answer.hasBody[i],
-            ending: answer.ending[i],
-            lineBreak: answer.lineBreak[i],
-          }
-        : null;
+      const layout: NoteLayout | null = answer.hasLayout[i] ? noteLayout(reads[i].text) : null;
       const aliasCharge = answer.aliasCharges[i];
       parses.push(aliasCharge > 0 ? { item, layout, version, aliasCharge } : { item, layout, version });
     } else return null;

@@ -20,7 +20,7 @@ const read = (text: string, more: Partial<TextRead> = {}): TextRead => ({ path: 
 /** Parses as the workers do: each message crosses a thread boundary as a structured clone. */
 const acrossThreads: (kind: NoteFolderKind, nullReason?: string) => BatchParse = (kind, nullReason) => async (reads) => {
   const answer = structuredClone(parseBatch(structuredClone(parseRequest(7, kind, NOW, nullReason, reads))));
-  const parses = answeredParses(answer, reads.length);
+  const parses = answeredParses(answer, reads);
   if (!parses) throw new Error("answer does not fit");
   return parses;
 };
@@ -66,9 +66,9 @@ describe("parsing in a worker", () => {
   it("refuses an answer that does not fit the batch", () => {
     const reads: ReadText[] = [read(insight("a")), read(insight("b"))];
     const answer = parseBatch(parseRequest(1, "insight", NOW, undefined, reads));
-    expect(answeredParses(answer, 2)).toHaveLength(2);
-    expect(answeredParses(answer, 3)).toBeNull();
-    expect(answeredParses({ ...answer, yaml: answer.yaml.slice(1) }, 2)).toBeNull();
+    expect(answeredParses(answer, reads)).toHaveLength(2);
+    expect(answeredParses(answer, [...reads, read(insight("c"))])).toBeNull();
+    expect(answeredParses({ ...answer, hasLayout: answer.hasLayout.slice(1) }, reads)).toBeNull();
   });
 });
 

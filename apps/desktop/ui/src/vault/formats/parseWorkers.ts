@@ -13,7 +13,7 @@ export const PARSE_WORKERS_STARTED = "velmora-parse-workers-started";
 export const PARSE_WORKERS_FAILED = "velmora-parse-workers-failed";
 
 interface Pending {
-  count: number;
+  reads: readonly ReadText[];
   resolve: (parses: PlainNoteParse[]) => void;
   reject: (reason: unknown) => void;
 }
@@ -43,7 +43,7 @@ export class NoteParseWorkers {
     const id = this.nextId++;
     const request = parseRequest(id, kind, now, nullReason, reads);
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { count: reads.length, resolve, reject });
+      this.pending.set(id, { reads, resolve, reject });
       try {
         workers[this.turn++ % workers.length].postMessage(request);
       } catch (e) {
@@ -74,7 +74,7 @@ export class NoteParseWorkers {
           const waiting = this.pending.get(event.data.id);
           if (!waiting) return;
           this.pending.delete(event.data.id);
-          const parses = answeredParses(event.data, waiting.count);
+          const parses = answeredParses(event.data, waiting.reads);
           if (parses) waiting.resolve(parses);
           else waiting.reject(new Error("a parse worker answered another batch"));
         };
