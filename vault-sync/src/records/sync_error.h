@@ -22,6 +22,12 @@ class SyncError {
   SyncError() = default;
 
   static SyncError store(std::string text) { return {Store, std::move(text), {}}; }
+  // A store's answer with a status that is a failure (`status`, the HTTP status number, is in `text` too).
+  static SyncError store_answer(int status, std::string text) {
+    SyncError error{Store, std::move(text), {}};
+    error.http_status_ = status;
+    return error;
+  }
   // `key` is the object key the store does not have.
   static SyncError not_found(std::string key) { return {NotFound, std::move(key), {}}; }
   static SyncError crypto(std::string text) { return {Crypto, std::move(text), {}}; }
@@ -38,6 +44,8 @@ class SyncError {
   const std::string& detail() const { return detail_; }
   // For Io: the operating-system error it came from; empty for the other kinds.
   std::error_code io_code() const { return io_code_; }
+  // For Store: the HTTP status of the store's answer that it reports; 0 when it is not an answer's.
+  int http_status() const { return http_status_; }
   bool is_io_not_found() const {
     return kind_ == Io && io_code_ == std::errc::no_such_file_or_directory;
   }
@@ -45,7 +53,10 @@ class SyncError {
   // "store: …", "not found: …", "crypto: …", "manifest: …", "io: …", "json: …" or the fixed text of a lost race.
   std::string display() const;
 
-  friend bool operator==(const SyncError&, const SyncError&) = default;
+  // Errors are equal when they say the same: an answer's status is part of its text already.
+  friend bool operator==(const SyncError& a, const SyncError& b) {
+    return a.kind_ == b.kind_ && a.detail_ == b.detail_ && a.io_code_ == b.io_code_;
+  }
 
  private:
   SyncError(Kind kind, std::string detail, std::error_code code)
@@ -56,6 +67,7 @@ class SyncError {
   Kind kind_ = Store;
   std::string detail_;
   std::error_code io_code_;
+  int http_status_ = 0;
 };
 
 }  // namespace vault_sync

@@ -4,14 +4,39 @@
 
 namespace vault_sync {
 
+namespace {
+
+// How a request's result tells of the store's pace: an answer (a 404 included) carries its time, a 429 or 503 asks
+// for fewer requests, and anything else (no answer, a body not taken) tells nothing.
+template <class Value>
+RequestOutcome outcome_of(const Result<Value>& result) {
+  if (result.ok() || result.error().kind() == SyncError::NotFound) return RequestOutcome::Answered;
+  const int status = result.error().http_status();
+  if (status == 429 || status == 503) return RequestOutcome::Throttled;
+  return status != 0 ? RequestOutcome::Answered : RequestOutcome::Failed;
+}
+
+// Sends one request in a slot of the store's content requests (waiting for one), and tells the slots how it ended.
+// A store cancelled meanwhile gets the request anyway, which it refuses at once.
+template <class Send>
+auto in_slot(const R2Store& store, const Send& send) -> decltype(send()) {
+  auto slot = store.request_slots().enter(store.cancel_signal());
+  auto result = send();
+  if (slot) slot->leave(outcome_of(result));
+  return result;
+}
+
+}  // namespace
+
 std::string content_object_key(std::string_view content_hash) { return "content/" + std::string(content_hash); }
 
 Result<ObjectBytes> get_with_retry(const R2Store& store, std::string_view key, const BodyBudget* within,
                                    std::size_t max_bytes) {
   SyncError last_error;
   for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
-    auto bytes = within != nullptr ? get_object_within(store, key, max_bytes, *within)
-                                   : get_object(store, key, max_bytes);
+    auto bytes = in_slot(store, [&] {
+      return within != nullptr ? get_object_within(store, key, max_bytes, *within) : get_object(store, key, max_bytes);
+    });
     if (bytes.ok()) return bytes;
     if (bytes.error().kind() == SyncError::NotFound) return SyncError::not_found(quoted_value(key));
     last_error = std::move(bytes).error();
@@ -36,7 +61,7 @@ Result<void> get_into_with_retry(const R2Store& store, std::string_view key, con
       refused = !admitted;
       return admitted;
     };
-    auto done = get_object_into(store, key, sink, admit);
+    auto done = in_slot(store, [&] { return get_object_into(store, key, sink, admit); });
     if (done.ok()) return done;
     if (refused) return done;
     if (done.error().kind() == SyncError::NotFound) return SyncError::not_found(quoted_value(key));
@@ -46,10 +71,14 @@ Result<void> get_into_with_retry(const R2Store& store, std::string_view key, con
   return last_error;
 }
 
+Result<std::optional<ObjectHead>> head_content_object(const R2Store& store, std::string_view key) {
+  return in_slot(store, [&] { return head_object_with_age(store, key); });
+}
+
 Result<void> put_blob_with_retry(const R2Store& store, std::string_view key, std::span<const std::uint8_t> bytes) {
   SyncError last_error;
   for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
-    auto written = put_object(store, key, bytes);
+    auto written = in_slot(store, [&] { return put_object(store, key, bytes); });
     if (written.ok()) return written;
     last_error = std::move(written).error();
     if (!store.cancel_signal().wait_for(transfer_retry_pause(attempt))) break;

@@ -7,6 +7,11 @@
 // reported. A wait ends early when the store's cancel signal fires, and the last error is returned then. The waits
 // block the calling thread; run transfers on a worker, never on a UI or event-loop thread. Thread-safe: no state is
 // kept between calls.
+//
+// Every request of these (each attempt) goes out in one of the store's content request slots (`request_slots()`),
+// waiting for one when as many are out as the store's present number allows, and its time and outcome move that
+// number (`ConcurrencyControl`): callers may run as many transfers side by side as the store's most, and as many
+// requests go out at once as the store's answers reward. A 429 or 503 lowers it at once, besides the usual wait.
 
 #include <chrono>
 #include <functional>
@@ -51,6 +56,9 @@ struct BodyDestination {
 // `get_with_retry` whose body goes to `to` instead of memory (`get_object_into`): the same attempts, waits and
 // NotFound, and no body limit.
 Result<void> get_into_with_retry(const R2Store& store, std::string_view key, const BodyDestination& to);
+
+// `head_object_with_age` of a content object (one request, no retry), in one of the store's content request slots.
+Result<std::optional<ObjectHead>> head_content_object(const R2Store& store, std::string_view key);
 
 // Writes `bytes` under `key` (Content-Type "application/octet-stream"); every attempt is a freshly signed PUT with
 // its own copy of the body. Every failure is retried, a 404 included; after the third the last error is returned

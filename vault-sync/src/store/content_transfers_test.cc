@@ -178,6 +178,28 @@ TEST_F(ContentTransfersOnMoto, APutThatFailsOnceIsWrittenByTheNextAttempt) {
   }
 }
 
+TEST_F(ContentTransfersOnMoto, A429Or503LowersTheRequestsInFlightAndOtherFailuresDoNot) {
+  const struct {
+    const char* method;
+    int status;
+    std::size_t limit;  // the store's number afterwards, from 8
+  } cases[] = {
+      {"GET", 503, 4}, {"PUT", 429, 4}, {"GET", 500, 8}, {"PUT", 403, 8},
+  };
+  for (const auto& c : cases) {
+    const R2Store s = store();
+    ASSERT_EQ(s.request_slots().limit(), 8u);
+    proxy_->script(Fault::answer(c.method, c.status));
+    if (std::string_view(c.method) == "GET") {
+      ASSERT_TRUE(put_object(s, kContentKey, bytes_of("sealed")).ok());
+      EXPECT_TRUE(get_with_retry(s, kContentKey).ok()) << c.status;
+    } else {
+      EXPECT_TRUE(put_blob_with_retry(s, kContentKey, bytes_of("sealed")).ok()) << c.status;
+    }
+    EXPECT_EQ(s.request_slots().limit(), c.limit) << c.method << " " << c.status;
+  }
+}
+
 TEST_F(ContentTransfersOnMoto, FetchPrefersTheContentObjectAndFallsBackToTheLegacyKey) {
   const R2Store s = store();
   const std::string legacy = "7f0c2a4e-legacy-entry";

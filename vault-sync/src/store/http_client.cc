@@ -187,6 +187,9 @@ std::optional<std::string_view> HttpResponse::header(std::string_view name) cons
 
 // Idle easy handles kept for reuse, so that their connections to the store stay open between requests.
 struct HttpClient::Pool {
+  explicit Pool(std::size_t kept) : kept(kept) {}
+
+  const std::size_t kept;
   std::mutex mutex;
   std::vector<CURL*> idle;
 
@@ -204,7 +207,7 @@ struct HttpClient::Pool {
   }
   void give_back(CURL* handle) {
     std::lock_guard lock(mutex);
-    if (idle.size() < 16) {
+    if (idle.size() < kept) {
       idle.push_back(handle);
     } else {
       curl_easy_cleanup(handle);
@@ -215,7 +218,8 @@ struct HttpClient::Pool {
   }
 };
 
-HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)), pool_(std::make_unique<Pool>()) {
+HttpClient::HttpClient(HttpClientOptions options)
+    : options_(std::move(options)), pool_(std::make_unique<Pool>(std::max<std::size_t>(options_.kept_connections, 1))) {
   init_curl_once();
 }
 

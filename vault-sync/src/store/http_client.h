@@ -36,6 +36,8 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 // content object may be as large as the file it holds). Above anything a store sends a well-behaved client.
 inline constexpr std::size_t kMaxResponseBodyBytes = 64 * 1024 * 1024;
 inline constexpr std::size_t kNoBodyLimit = static_cast<std::size_t>(-1);
+// Connections a client keeps open between requests unless told otherwise.
+inline constexpr std::size_t kKeptConnections = 16;
 
 struct HttpRequest {
   std::string method;  // "GET", "PUT", "HEAD" or "DELETE"
@@ -106,6 +108,8 @@ struct HttpClientOptions {
   // on average meets it however large its body; one that drips fails after about the floor. 0: no deadline.
   std::chrono::milliseconds deadline_floor{0};
   std::uint64_t deadline_bytes_per_second = 4096;
+  // Connections kept open between requests for the next ones: at least as many as requests go out at once.
+  std::size_t kept_connections = kKeptConnections;
 };
 
 // The text of an exchange that ran past its deadline (`HttpClientOptions::deadline_floor`), before " after <n>

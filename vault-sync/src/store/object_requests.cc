@@ -17,7 +17,8 @@ namespace {
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
 SyncError status_error(long status, std::string_view verb, std::string_view key) {
-  return SyncError::store("HTTP " + std::to_string(status) + ": " + std::string(verb) + " /" + quoted_value(key));
+  return SyncError::store_answer(static_cast<int>(status),
+                                 "HTTP " + std::to_string(status) + ": " + std::string(verb) + " /" + quoted_value(key));
 }
 
 // The object's URL path "/<bucket>/<key>", or the refusal of an unsafe key.

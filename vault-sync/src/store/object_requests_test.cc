@@ -67,8 +67,12 @@ TEST_F(ObjectRequestsOnMoto, StatusFailuresCarryTheStatusVerbAndKey) {
   };
   for (const auto& c : cases) {
     proxy_->script(Fault::answer(c.method, c.status));
-    EXPECT_EQ(c.call(), c.expected) << c.method << " " << c.status;
+    const auto error = c.call();
+    EXPECT_EQ(error, c.expected) << c.method << " " << c.status;
+    // The status is carried as a number too (the retries and the number of requests in flight go by it).
+    if (error && error->kind() == SyncError::Store) EXPECT_EQ(error->http_status(), c.status) << c.method;
   }
+  EXPECT_EQ(SyncError::store("HTTP 503: GET /k").http_status(), 0) << "a text alone carries no status";
 }
 
 TEST_F(ObjectRequestsOnMoto, ALostRaceIs409Or412AndNotAnError) {

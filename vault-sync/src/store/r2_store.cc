@@ -57,7 +57,9 @@ R2Store::R2Store(std::string account_id, std::string bucket, std::string access_
       access_key_id_(std::move(access_key_id)),
       secret_key_(std::move(secret_key)),
       cancel_(std::move(options.cancel)),
-      requests_in_flight_(std::max<std::size_t>(options.requests_in_flight, 1)) {
+      requests_in_flight_(std::max<std::size_t>(options.requests_in_flight, 1)),
+      request_slots_(std::make_unique<RequestSlots>(
+          requests_in_flight_, std::max(requests_in_flight_, options.most_requests_in_flight))) {
   HttpClientOptions http{.connect_timeout = options.connect_timeout,
                          .low_speed_bytes = 1,
                          .low_speed_time = options.stall_timeout,
@@ -66,7 +68,8 @@ R2Store::R2Store(std::string account_id, std::string bucket, std::string access_
                          .no_proxy = false,
                          .total_timeout = std::chrono::milliseconds(0),
                          .deadline_floor = options.deadline_floor,
-                         .deadline_bytes_per_second = options.deadline_bytes_per_second};
+                         .deadline_bytes_per_second = options.deadline_bytes_per_second,
+                         .kept_connections = std::max(kKeptConnections, request_slots_->most())};
   host_ = account_id_ + std::string(kEndpointSuffix);
   url_base_ = "https://" + host_;
   if (const char* test_endpoint = std::getenv(kTestEndpointVariable); test_endpoint != nullptr) {

@@ -1,7 +1,8 @@
 #pragma once
-// The handle of one bucket of the object store: its settings, the endpoint its requests go to, and one HTTP client
-// shared by all of them. Requests (object_requests.h, listing.h) borrow it read-only; any number may run at once.
-// The store never changes after construction and caches nothing between requests.
+// The handle of one bucket of the object store: its settings, the endpoint its requests go to, one HTTP client
+// shared by all of them, and the slots of its content transfers. Requests (object_requests.h, listing.h) borrow it
+// read-only; any number may run at once. Its settings never change after construction and it caches nothing between
+// requests; only the number of content transfers in flight moves, with the answers (thread-safe).
 //
 // Endpoint: the provider's per-account host "<account_id>.r2.cloudflarestorage.com" over HTTPS, with path-style URLs
 // ("/<bucket>/<key>"). Tests, and only tests, redirect a store to a loopback server with the environment variable
@@ -18,6 +19,7 @@
 #include "records/sync_error.h"
 #include "store/cancel_signal.h"
 #include "store/http_client.h"
+#include "store/request_slots.h"
 
 namespace vault_sync {
 
@@ -39,9 +41,12 @@ struct StoreOptions {
   // "the request timed out after <n> seconds" (`kDeadlineText`).
   std::chrono::milliseconds deadline_floor{120'000};
   std::uint64_t deadline_bytes_per_second = 4096;
-  // How many requests the store's users send at once where the order of the answers does not matter (a pass's
-  // content transfers, the reads of the manifest shards); 1 sends one request at a time.
+  // How many requests the store's users send at once where the order of the answers does not matter (the reads of
+  // the manifest shards, and a pass's content transfers to begin with); 1 sends one request at a time. The content
+  // transfers then keep as many in flight as the store's answers reward, from 1 to `most_requests_in_flight`
+  // (`request_slots()`).
   std::size_t requests_in_flight = 8;
+  std::size_t most_requests_in_flight = 32;
 };
 
 class R2Store {
@@ -73,6 +78,9 @@ class R2Store {
   const HttpClient& client() const { return *client_; }
   const CancelSignal& cancel_signal() const { return cancel_; }
   std::size_t requests_in_flight() const { return requests_in_flight_; }
+  // The slots that content transfers (content_transfers.h) take, one per request, and the most they may reach.
+  RequestSlots& request_slots() const { return *request_slots_; }
+  std::size_t most_requests_in_flight() const { return request_slots_->most(); }
 
  private:
   std::string account_id_;
@@ -82,6 +90,7 @@ class R2Store {
   std::unique_ptr<HttpClient> client_;
   CancelSignal cancel_;
   std::size_t requests_in_flight_ = 1;
+  std::unique_ptr<RequestSlots> request_slots_;
   std::string host_;
   std::string url_base_;
   bool uses_test_endpoint_ = false;

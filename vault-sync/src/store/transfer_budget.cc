@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "store/large_allocations.h"
+#include "store/transfer_heap.h"
 
 namespace vault_sync {
 
-TransferBudget::TransferBudget(std::size_t capacity) : capacity_(capacity) { return_large_blocks_when_freed(); }
+TransferBudget::TransferBudget(std::size_t capacity) : capacity_(capacity) { bound_heap_for_transfers(); }
 
 void TransferBudget::Share::release() {
   if (budget_ != nullptr && bytes_ > 0) budget_->give_back(*this);

@@ -40,7 +40,7 @@ class TransferBudget {
     std::size_t bytes_ = 0;
   };
 
-  // Also makes freed large blocks leave the process (return_large_blocks_when_freed), so that what the shares
+  // Also bounds how the heap keeps what transfers free (bound_heap_for_transfers), so that what the shares
   // hold is what the transfers keep resident.
   explicit TransferBudget(std::size_t capacity);
   TransferBudget(const TransferBudget&) = delete;

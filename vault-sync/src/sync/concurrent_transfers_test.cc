@@ -1,6 +1,8 @@
 // A pass's content transfers running several at a time against moto: the number of requests in flight never goes
 // beyond the setting, a fault at any early request of an upload batch or in a later batch of downloads commits
-// nothing and the next pass converges, and a cancel stops every request in flight.
+// nothing and the next pass converges, and a cancel stops every request in flight. Against moto and radosgw: a new
+// device's download with the number of requests in flight left to follow the store's answers brings every file,
+// also when the way to the store is slow and the store asks for fewer requests (503).
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "crypto/random.h"
 #include "manifest/remote_manifest.h"
 #include "support/fault_proxy.h"
 #include "support/intercepting_proxy.h"
@@ -64,6 +67,7 @@ TEST_F(ConcurrentTransfersOnMoto, RequestsInFlightNeverExceedTheSetting) {
     }
     StoreOptions options;
     options.requests_in_flight = width;
+    options.most_requests_in_flight = width;
     auto writer = device("writer-" + std::to_string(width), proxy.endpoint(), options);
     auto reader = device("reader-" + std::to_string(width), proxy.endpoint(), options);
     write_notes(*writer);
@@ -162,6 +166,8 @@ TEST_F(ConcurrentTransfersOnMoto, ACancelStopsEveryRequestInFlight) {
   held.times = 1000;
   proxy.script(held);
   StoreOptions options;
+  // A fixed number in flight: the quick answers to the uploads' HEADs would otherwise raise it before the test counts.
+  options.most_requests_in_flight = options.requests_in_flight;
   const CancelSignal cancel = options.cancel;
   auto writer = device("writer", proxy.endpoint(), options);
   write_notes(*writer);
@@ -189,6 +195,79 @@ TEST_F(ConcurrentTransfersOnMoto, ACancelStopsEveryRequestInFlight) {
   EXPECT_EQ(held_puts(), 8) << "no request may start after the cancel";
   EXPECT_FALSE(bucket_has_shards());
 }
+
+TEST_F(ConcurrentTransfersOnMoto, ADownloadFollowingTheAnswersOfASlowAndThrottlingStoreBringsEveryFile) {
+  auto writer = device("writer", server_.endpoint);
+  constexpr int kNotes = 300;
+  for (int i = 0; i < kNotes; ++i) writer->write("notes/n" + std::to_string(i) + ".md", "note " + std::to_string(i));
+  ASSERT_TRUE(writer->sync());
+
+  testing::FaultProxy proxy(server_.endpoint);
+  // Every content read waits at the proxy as on a distant link, and now and then the store asks for fewer requests.
+  testing::Fault slow = testing::Fault::stall("GET", std::chrono::milliseconds(20));
+  slow.path_prefix = "/" + bucket_ + "/content/";
+  slow.times = 100000;
+  testing::Fault busy = testing::Fault::answer("GET", 503, {}, {}, 6);
+  busy.path_prefix = slow.path_prefix;
+  proxy.script(busy);
+  proxy.script(slow);
+  auto reader = device("reader", proxy.endpoint());
+  auto downloaded = reader->sync();
+  ASSERT_TRUE(downloaded) << downloaded.error().display();
+  EXPECT_EQ(downloaded->downloaded, static_cast<std::uint64_t>(kNotes));
+  EXPECT_EQ(reader->files(), writer->files());
+  EXPECT_LE(proxy.most_at_once(), static_cast<int>(StoreOptions{}.most_requests_in_flight));
+}
+
+// A new device's download on each real server, the number of requests in flight following the store's answers.
+class AdaptiveDownload : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    fill_random(key_.span());
+    auto server = testing::started_server(GetParam());
+    ASSERT_TRUE(server) << server.error().display();
+    server_ = *server;
+    auto bucket = testing::create_bucket(server_, "adaptive");
+    ASSERT_TRUE(bucket) << bucket.error().display();
+    bucket_ = *bucket;
+  }
+
+  SyncDevice device(const std::string& name) const {
+    return SyncDevice(root_.root() / name, [this] { return testing::store_on(server_, bucket_); }, key_);
+  }
+
+  testing::S3TestServer server_;
+  std::string bucket_;
+  MasterKey key_;
+  testing::TempVault root_;
+};
+
+TEST_P(AdaptiveDownload, ANewDeviceBringsEveryFileByteForByte) {
+  SyncDevice writer = device("writer");
+  // Many small notes, so that the number has windows of answers to move on, and a few larger files among them.
+  constexpr int kNotes = 600;
+  for (int i = 0; i < kNotes; ++i)
+    writer.write("notes/n" + std::to_string(i) + ".md", "---\ntitle: " + std::to_string(i) + "\n---\n" +
+                                                           std::string(200 + i % 1800, 'a' + i % 26));
+  std::string large(3 * 1024 * 1024, '\0');
+  fill_random(std::span(reinterpret_cast<std::uint8_t*>(large.data()), large.size()));
+  for (int i = 0; i < 3; ++i) writer.write("attachments/large-" + std::to_string(i) + ".bin", large.substr(i));
+  auto uploaded = writer.sync();
+  ASSERT_TRUE(uploaded) << uploaded.error().display();
+  ASSERT_EQ(uploaded->uploaded, static_cast<std::uint64_t>(kNotes + 3));
+
+  SyncDevice reader = device("reader");
+  auto downloaded = reader.sync();
+  ASSERT_TRUE(downloaded) << downloaded.error().display();
+  EXPECT_EQ(downloaded->downloaded, static_cast<std::uint64_t>(kNotes + 3));
+  EXPECT_EQ(reader.files(), writer.files());
+  auto again = reader.sync();
+  ASSERT_TRUE(again) << again.error().display();
+  EXPECT_EQ(*again, SyncResult{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AdaptiveDownload, ::testing::Values("moto", "radosgw"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace vault_sync

@@ -12,7 +12,7 @@ Result<bool> publish_content(const PassState& state, std::string_view bytes, con
                              bool known_absent) {
   const std::string key = content_object_key(hash);
   if (!known_absent) {
-    auto head = head_object_with_age(state.engine.store, key);
+    auto head = head_content_object(state.engine.store, key);
     if (!head) return std::move(head).error();
     if (head->has_value() && may_reuse_stored_content((*head)->age, gc_minimum_content_age(state.engine.store)))
       return false;

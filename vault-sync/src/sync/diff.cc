@@ -149,6 +149,9 @@ SyncPlan plan_sync_over(const std::vector<LocalFileEntry>& local_files, const Ma
     }
     // Base alone: nothing.
   }
+  // A vault's first pass lists every file once: its lists live through the whole pass, so they keep no room to grow.
+  plan.uploads.shrink_to_fit();
+  plan.downloads.shrink_to_fit();
   return plan;
 }
 

@@ -45,10 +45,11 @@ inline constexpr std::size_t kMaxSealedInMemoryBytes = kMaxContentInMemoryBytes 
 // file and object, a download's object and opened payload, when it is not streamed through a file).
 inline constexpr std::size_t kHeldPerContentByte = 2;
 
-// The working memory of one content request that streams its object into a spool file (the buffers of the
-// download), which is all it holds; the object is opened afterwards, outside the transfers' budget, by as many
-// workers at most as the downloads have.
-inline constexpr std::size_t kStreamedTransferBytes = 2 * 1024 * 1024;
+// The working memory of one content request that streams its object into a spool file (the HTTP client's receive
+// buffer of 16 KiB and its connection's state, a TLS session's included, with room to spare), which is all it
+// holds; the object is opened afterwards, outside the transfers' budget, by a few workers at most
+// (kOpeningWorkers). The transfers' budget thus lets as many such requests run as the store may keep in flight.
+inline constexpr std::size_t kStreamedTransferBytes = 256 * 1024;
 
 // What the content transfers running side by side may hold in memory together (a file with its sealed object, a
 // downloaded object with its opened payload); one transfer alone may hold more.

@@ -7,8 +7,9 @@
 // Thread-safety: the caller must hold the sync lock of the vault's key state for the whole call, so that no other
 // pass, garbage collection or cloud reset of this process overlaps it; a pass itself holds the vault's pass lock,
 // which keeps out passes of other processes. Calls block the
-// calling thread. The reads of the manifest shards and the content uploads and downloads go several at a time on
-// worker threads (up to the store's `requests_in_flight`); the shard writes of the commit go one at a time.
+// calling thread. The reads of the manifest shards go several at a time (the store's `requests_in_flight`), the
+// content uploads and downloads as many at a time as the store's answers reward (its `request_slots()`, up to its
+// `most_requests_in_flight`), on worker threads; the shard writes of the commit go one at a time.
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,9 @@
 //   sync_pass_bench VAULT BUCKET KEY_HEX
 // The store is pointed at the loopback test server named by VELMORA_TEST_S3_ENDPOINT, with the credentials in
 // BENCH_ACCESS_KEY and BENCH_SECRET_KEY (default "test"). Prints one line:
-//   seconds=<wall> cpu_seconds=<user + system> peak_rss_mb=<peak> uploaded=<n> downloaded=<n>
+//   seconds=<wall> cpu_seconds=<user + system> peak_rss_mb=<peak> uploaded=<n> downloaded=<n> in_flight_most=<n>
+//   in_flight_last=<n>
+// the last two being the most content requests that were out at once and the number the pass ended with.
 
 #include <sys/resource.h>
 
@@ -36,8 +38,10 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  std::printf("seconds=%.3f cpu_seconds=%.3f peak_rss_mb=%.1f uploaded=%llu downloaded=%llu\n", seconds,
-              cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss / 1024.0,
-              static_cast<unsigned long long>(result->uploaded), static_cast<unsigned long long>(result->downloaded));
+  std::printf("seconds=%.3f cpu_seconds=%.3f peak_rss_mb=%.1f uploaded=%llu downloaded=%llu in_flight_most=%zu "
+              "in_flight_last=%zu\n",
+              seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss / 1024.0,
+              static_cast<unsigned long long>(result->uploaded), static_cast<unsigned long long>(result->downloaded),
+              engine.store.request_slots().most_in_flight(), engine.store.request_slots().limit());
   return 0;
 }

@@ -106,7 +106,8 @@ Result<void> run_uploads(PassState& state, const std::vector<UploadItem>& upload
   hashes = {};  // `stored` keeps views of the items' own hashes
 
   PublishedContent published(uploads);
-  const auto run = run_concurrently(uploads.size(), state.engine.store.requests_in_flight(), [&](std::size_t i) {
+  // As many uploads side by side as the store may come to keep requests in flight: its slots decide how many go out.
+  const auto run = run_concurrently(uploads.size(), state.engine.store.most_requests_in_flight(), [&](std::size_t i) {
     std::optional<Published> earlier;
     if (const auto first = published.earlier_with_same_hash(i)) {
       earlier = published.wait_for(*first);
@@ -225,18 +226,15 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
   state.local_changed_paths.reserve(state.local_changed_paths.size() + count);
   std::vector<std::optional<Result<Fetched>>> fetched;
   // The store's requests stay in flight while fetched objects are opened: a worker holds a request slot only for
-  // its GET, and there are more workers than slots, so one that opens and flushes what it fetched leaves its slot
-  // to another's next request.
-  const std::size_t requests = std::max<std::size_t>(state.engine.store.requests_in_flight(), 1);
-  TransferBudget request_slots(requests);
-  const std::size_t workers = requests == 1 ? 1 : requests + kOpeningWorkers;
+  // its GET (the store's slots, as many as its answers reward), and there are more workers than the most slots, so
+  // one that opens and flushes what it fetched leaves its slot to another's next request. At most kOpeningWorkers
+  // open at once, whatever the number of requests, so their working memory stays bounded.
+  const R2Store& store = state.engine.store;
+  const std::size_t workers = store.most_requests_in_flight() == 1 ? 1 : store.most_requests_in_flight() + kOpeningWorkers;
+  TransferBudget openings(kOpeningWorkers);
   const auto fetch = [&](const DownloadItem& item, const std::string& path) -> Result<Fetched> {
     TransferBudget::Share share(state.transfer_budget);
-    TransferBudget::Share slot(request_slots);
-    // Not given a slot only when the pass is cancelled: the store then refuses the request before sending it.
-    (void)request_slots.acquire(slot, 1, state.engine.store.cancel_signal());
     auto sealed = state.fetch_object(item.content_hash, item.remote_key, &share);
-    slot.release();
     if (!sealed) {
       if (sealed.error().kind() != SyncError::NotFound) return std::move(sealed).error();
       return Fetched(Missing{});
@@ -244,6 +242,9 @@ Result<void> run_downloads(PassState& state, const std::vector<DownloadItem>& do
     // An object received into a spool file holds no memory: the request's share goes to the next one.
     if (!sealed->in_memory()) share.release();
     if (is_today_plan(path)) return Fetched(std::move(*sealed));
+    TransferBudget::Share opening(openings);
+    // Not given a place only when the pass is cancelled: the opening then goes ahead, and the pass ends after it.
+    (void)openings.acquire(opening, 1, store.cancel_signal());
     auto write = state.sealed_write(path, *sealed, conflict_copy_mode(state, path));
     if (!write) return std::move(write).error();
     return Fetched(std::move(*write));

@@ -25,8 +25,9 @@ Result<void> run_transfers(PassState& state, const SyncPlan& plan);
 
 // Downloads go in batches of this many: a batch is fetched several at a time, then settled in plan order.
 inline constexpr std::size_t kDownloadBatch = 1024;
-// Workers of the downloads beyond the store's requests in flight: they open and flush fetched objects while the
-// requests go on (each holds the working memory of one opening, well under a MiB).
+// Workers of the downloads beyond the most requests the store keeps in flight: they open and flush fetched objects
+// while the requests go on. At most this many open at once (each holds the working memory of one opening, well
+// under a MiB).
 inline constexpr std::size_t kOpeningWorkers = 8;
 
 // Is `path` (normalised) ".velmora/today.json", whose versions are settled by their "date" member?

@@ -45,23 +45,33 @@ WriteSpool::WriteSpool(std::filesystem::path vault, const VaultPassLock&, std::u
   if (folder_ < 0) return;
   // Spool files of a pass that never ended (the process died) are of no use to anyone: the pass lock held here
   // means no other pass runs.
-  const int listing = ::dup(folder_);
-  if (listing < 0) return;
-  if (DIR* dir = ::fdopendir(listing)) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (is_spool_file_name(name)) ::unlinkat(folder_, entry->d_name, 0);
-    }
-    ::closedir(dir);
-  } else {
-    ::close(listing);
-  }
+  remove_spool_files();
 }
 
 WriteSpool::~WriteSpool() {
   if (folder_ < 0) return;
-  for (const std::string& name : pending_) ::unlinkat(folder_, name.c_str(), 0);
+  // What the commit did not place: only this spool made spool files since it began, under the pass lock its owner
+  // still holds. Sweeping the folder instead of keeping every name it gave out saves a vault's first download some
+  // hundred bytes a file.
+  remove_spool_files();
   ::close(folder_);
+}
+
+void WriteSpool::remove_spool_files() const {
+  const int listing = ::dup(folder_);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  // The copy shares the folder's reading position, which an earlier sweep left at the end.
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (is_spool_file_name(name)) ::unlinkat(folder_, entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 int WriteSpool::open_folder() const {
@@ -114,15 +124,9 @@ Result<std::optional<std::string>> WriteSpool::put_from(const std::function<Resu
   }
   const std::filesystem::path shown = folder_path() / name;
   if (!out.valid()) return io_error(errno, shown);
-  {
-    std::lock_guard lock(pending_mutex_);
-    pending_.insert(name);
-  }
   const auto drop = [&](SyncError error) {
     out.reset();
     ::unlinkat(folder_, name.c_str(), 0);
-    std::lock_guard lock(pending_mutex_);
-    pending_.erase(name);
     return Result<std::optional<std::string>>(std::move(error));
   };
   const ByteSink sink = [&](std::span<const std::uint8_t> bytes) -> Result<void> {
@@ -178,8 +182,6 @@ Result<bool> WriteSpool::place(const std::string& name, const VaultFileTarget& t
   } else if (::renameat(folder_, name.c_str(), target.folder.get(), target.name.c_str()) != 0) {
     return io_error(errno, shown);
   }
-  std::lock_guard lock(pending_mutex_);
-  pending_.erase(name);
   return true;
 }
 

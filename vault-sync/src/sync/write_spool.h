@@ -13,7 +13,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <sys/types.h>
 #include <span>
 #include <string>
@@ -82,14 +81,14 @@ class WriteSpool {
 
  private:
   int open_folder() const;
+  // Removes every file in the folder under a spool file's name (`is_spool_file_name`).
+  void remove_spool_files() const;
 
   std::filesystem::path vault_;
   std::uint64_t reserve_;
   int folder_ = -1;
   std::mutex room_mutex_;
   std::uint64_t allowance_ = 0;  // what may still be written before the free space is looked up again
-  std::mutex pending_mutex_;
-  std::set<std::string> pending_;
 };
 
 }  // namespace vault_sync

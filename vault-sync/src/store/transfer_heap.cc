@@ -1,4 +1,4 @@
-#include "store/large_allocations.h"
+#include "store/transfer_heap.h"
 
 #include <mutex>
 
@@ -8,10 +8,13 @@
 
 namespace vault_sync {
 
-void return_large_blocks_when_freed() {
+void bound_heap_for_transfers() {
 #if defined(__GLIBC__)
   static std::once_flag fixed;
-  std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
+  std::call_once(fixed, [] {
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+  });
 #endif
 }
 
