@@ -5,11 +5,12 @@
 # and median of interleaved runs:
 #   first upload            Velmora's first pass of a full vault      vs  rclone sync (default transfers, and 8
 #                                                                          transfers)
-#   first download          a new empty device's first pass           vs  rclone copy into an empty folder (default
-#                                                                          transfers, 8 and 16), and a bare parallel
-#                                                                          GET loop (curl, one keep-alive connection
-#                                                                          per request in flight) at 8, 16 and the
-#                                                                          number Velmora chose: the floor
+#   first download          a new empty device's first pass           vs  rclone copy into an empty folder (8 and 16
+#                                                                          transfers), and a bare parallel GET loop
+#                                                                          (curl, one keep-alive connection per request
+#                                                                          in flight, signed) over the same objects at
+#                                                                          8, 16 and the most requests Velmora had in
+#                                                                          flight: the floor
 #   nothing changed         a pass with nothing to do                 vs  rclone bisync
 #   one note edited         a pass after one edited note              vs  rclone bisync
 # with the requests each side sent (and Velmora's per file moved), peak memory, Velmora's pass CPU time per 1,000
@@ -19,7 +20,7 @@
 #
 # With --memory it measures instead the peak memory of every kind of pass on moto directly (no delay), the memory
 # series: first upload, a new device's first download, nothing changed, one note edited on the editing device, and
-# the pass of the receiving device that brings that edit, each against the bound of 64 MB plus three times the
+# the pass of the receiving device that brings that edit, each against the bound of 64 MiB plus three times the
 # largest file.
 #
 #   scripts/bench-sync.sh [--latency-ms LIST] [--runs N] [--servers LIST] [--no-bisync] [--downloads-only]
@@ -226,28 +227,25 @@ for folder, _, names in os.walk(sys.argv[1]):
 PY
 }
 
-# get_loop SIZE BUCKET KEYS_FILE N: the floor of a download at N requests in flight: N curl processes, each GETting
-# its share of the keys one after another over one keep-alive connection, signed as the server asks, into
-# /dev/null. Every answer must be 200.
+# get_loop SIZE BUCKET KEYS_FILE N: the floor of a download at N requests in flight: one curl GETting the keys N at a
+# time (its parallel mode, which keeps N keep-alive connections and takes the next key as soon as one is free),
+# signed as the server asks, into /dev/null. Every answer must be 200. moto closes the connection after every
+# answer, and without --parallel-immediate curl waits for each new connection to learn whether it could carry several
+# requests at once, which behind the latency proxy sends the GETs one at a time.
 get_loop() {
-  local size="$1" bucket="$2" keys="$3" n="$4" before start end load i
+  local size="$1" bucket="$2" keys="$3" n="$4" before start end load
   load="$(load_average)"
   before="$(requests_so_far)"
   rm -rf "$work/get-loop" && mkdir -p "$work/get-loop"
-  i=0
-  while read -r key; do
-    printf 'url = "%s/%s/%s"\noutput = "/dev/null"\n' "$endpoint" "$bucket" "$key" >> "$work/get-loop/$((i % n)).cfg"
-    i=$((i + 1))
-  done < "$keys"
+  sed "s|.*|url = \"$endpoint/$bucket/&\"\noutput = \"/dev/null\"|" "$keys" > "$work/get-loop/urls.cfg"
   start=$(date +%s.%N)
-  for ((i = 0; i < n; i++)); do
-    curl -sS --aws-sigv4 "aws:amz:us-east-1:s3" --user "$access_key:$secret_key" \
-      -H "x-amz-content-sha256: e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" \
-      -w '%{http_code}\n' -K "$work/get-loop/$i.cfg" > "$work/get-loop/$i.codes" 2>>"$work/get-loop/errors" &
-  done
-  wait
+  curl -sS --no-progress-meter --parallel --parallel-max "$n" --parallel-immediate \
+    --aws-sigv4 "aws:amz:us-east-1:s3" \
+    --user "$access_key:$secret_key" \
+    -H "x-amz-content-sha256: e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" \
+    -w '%{http_code}\n' -K "$work/get-loop/urls.cfg" > "$work/get-loop/codes" 2>"$work/get-loop/errors" || true
   end=$(date +%s.%N)
-  [[ "$(cat "$work/get-loop/"*.codes | grep -c '^200$')" == "$(wc -l < "$keys")" ]] ||
+  [[ "$(grep -c '^200$' "$work/get-loop/codes")" == "$(wc -l < "$keys")" ]] ||
     { head -5 "$work/get-loop/errors" >&2; fail "the GET loop at $n on $server did not get every object"; }
   record "$size" "first download" "get-$n" "$(python3 -c "print(round($end - $start, 3))")" \
     "$(($(requests_so_far) - before))" - - "$load" - - -
@@ -280,8 +278,8 @@ PY
 same_tree() { diff -rq --exclude=.velmora "$1" "$2" >/dev/null; }
 
 # first_downloads SIZE TAG SOURCE: a new device's download of bucket velmora-TAG against rclone copy of rclone-TAG
-# with rclone's default transfers, 8 and 16, each into an empty folder and compared with SOURCE byte for byte, and
-# the GET loop over the same objects at 8, 16 and the most Velmora had in flight.
+# with 8 and 16 transfers, each into an empty folder and compared with SOURCE byte for byte, and the GET loop over
+# the same objects at 8, 16 and the most Velmora had in flight.
 first_downloads() {
   local notes="$1" tag="$2" source="$3" side n
   rm -rf "$work/down" "$work/rclone-down"
@@ -294,13 +292,9 @@ first_downloads() {
     before "$notes" "first download" "$work/down-before" "velmora-$tag" 0 "$(count_files "$source")"
     same_tree "$source" "$work/down-before" || fail "the earlier build's first download differs from the vault"
   fi
-  for side in rclone rclone-8 rclone-16; do
+  for side in rclone-8 rclone-16; do
     rm -rf "$work/rclone-down"
-    if [[ "$side" == rclone ]]; then
-      rclone_run "$notes" "first download" "$side" copy "rclone-$tag:" "$work/rclone-down"
-    else
-      rclone_run "$notes" "first download" "$side" copy --transfers "${side#rclone-}" "rclone-$tag:" "$work/rclone-down"
-    fi
+    rclone_run "$notes" "first download" "$side" copy --transfers "${side#rclone-}" "rclone-$tag:" "$work/rclone-down"
     same_tree "$source" "$work/rclone-down" || fail "$side copy differs from the vault"
   done
   content_keys "$source" > "$work/keys"
@@ -433,7 +427,7 @@ def loads(sides):
     return "%.0f-%.0f" % (min(values), max(values))
 
 if memory:
-    print("memory series: moto directly, peak resident memory of each pass (MB) over %s runs" % runs)
+    print("memory series: moto directly, peak resident memory of each pass (MiB) over %s runs" % runs)
     print("%-8s %-20s %-24s %10s %-24s %10s %10s" % ("notes", "pass", "peaks", "max", "peaks before", "max", "load"))
     for (server, latency, size, case), sides in rows.items():
         peaks = [x["peak"] for x in sides["velmora"]]
@@ -442,14 +436,17 @@ if memory:
             size, case, ", ".join("%.1f" % p for p in peaks), max(peaks),
             ", ".join("%.1f" % p for p in earlier) or "-", "%.1f" % max(earlier) if earlier else "-", loads(sides)))
         if max(peaks) > bound:
-            failed.append("%d %s: peak %.1f MB over %d MB" % (size, case, max(peaks), bound))
-    print("peak memory bound: 64 MB + 3 x 5 MB = %d MB" % bound)
+            failed.append("%d %s: peak %.1f MiB over %d MiB" % (size, case, max(peaks), bound))
+    print("peak memory bound: 64 MiB + 3 x 5 MB = %d MiB" % bound)
     for line in failed:
         print("target missed: " + line)
+    if not failed:
+        print("every target met")
     sys.exit(0)
 
 targets = {"first upload": 1.0, "first download": 1.0, "nothing changed": 0.05, "one note edited": 0.05}
-# Against rclone with 8 transfers.
+# Against rclone with 8 transfers. A first download's is checked on radosgw only: moto, one Python process, answers
+# every client's GETs at the same pace whatever their number in flight.
 targets_8 = {"first upload": 0.6, "first download": 0.6}
 target_floor = 1.1  # a first download against the GET loop at the number Velmora chose
 target_per_file = 1.05  # requests per file of a first upload
@@ -473,7 +470,7 @@ for (server, latency, size, case), sides in rows.items():
     per_file = requests_v / moved if moved and case.startswith("first") else None
     flight = "%d/%d" % (max(x["most"] for x in v), statistics.median(x["last"] for x in v))
     print("%-8s %4d %-7d %-16s %17s %17s %6s %17s %6s %7d / %-7s %8s %6.1f MB %6s %8.3f s %7s %8s" % (
-        server, latency, size, case, spread(vt), spread([x["seconds"] for x in r]) if r else "not run",
+        server, latency, size, case, spread(vt), spread([x["seconds"] for x in r]) if r else "-" if case == "first download" else "not run",
         "%.3f" % ratio if ratio is not None else "-", spread([x["seconds"] for x in r8]) if r8 else "-",
         "%.3f" % ratio8 if ratio8 is not None else "-", requests_v,
         "%d" % statistics.median(x["requests"] for x in r) if r else "-",
@@ -483,7 +480,7 @@ for (server, latency, size, case), sides in rows.items():
         downloads.append((server, latency, size, sides))
     if ratio is not None and ratio > targets[case]:
         failed.append("%s %d ms %d %s: ratio %.3f over %g" % (server, latency, size, case, ratio, targets[case]))
-    if ratio8 is not None and ratio8 > targets_8[case]:
+    if ratio8 is not None and ratio8 > targets_8[case] and (case != "first download" or server == "radosgw"):
         failed.append("%s %d ms %d %s: ratio to rclone x8 %.3f over %g" % (server, latency, size, case, ratio8, targets_8[case]))
     if case == "first upload" and per_file is not None and per_file > target_per_file:
         failed.append("%s %d ms %d %s: %.3f requests per file over %g" % (server, latency, size, case, per_file, target_per_file))
@@ -503,20 +500,24 @@ if downloads:
             peers.append("%s %s (%.2f)" % (side, spread([x["seconds"] for x in sides[side]]), vm / median))
         print("%-8s %4d %-7d %-8s %17s %s" % (server, latency, size, "%d/%d" % (chosen, statistics.median(x["last"] for x in v)),
                                              spread([x["seconds"] for x in v]), "; ".join(peers)))
-        floor = [s for s in sides if s.startswith("get-") and int(s[4:]) == chosen]
-        if floor:
-            ratio = vm / statistics.median(x["seconds"] for x in sides[floor[0]])
+        # The loop run nearest to the number Velmora chose (of two as near, the one with more in flight).
+        loops = sorted((int(s[4:]) for s in sides if s.startswith("get-")), key=lambda n: (abs(n - chosen), -n))
+        if loops:
+            ratio = vm / statistics.median(x["seconds"] for x in sides["get-%d" % loops[0]])
+            print("%-8s %4d %-7d first download: %.3f of the GET loop at %d" % (server, latency, size, ratio, loops[0]))
             if ratio > target_floor:
                 failed.append("%s %d ms %d first download: %.3f of the GET loop at %d, over %g" % (
-                    server, latency, size, ratio, chosen, target_floor))
-print("\ntargets: ratios to rclone <= 1 (first upload, first download) and <= 0.05 (steady state); against rclone with"
-      " 8 transfers first upload <= %g and first download <= %g; a first download <= %g of the GET loop at the most"
+                    server, latency, size, ratio, loops[0], target_floor))
+print("\ntargets: ratios to rclone <= 1 (first upload) and <= 0.05 (steady state); against rclone with 8 transfers"
+      " first upload <= %g and first download <= %g (radosgw); a first download <= %g of the GET loop at the most"
       " requests Velmora had in flight; first upload <= %g requests per file; ratios compare medians; load is the"
       " 1-minute load average at the start of each run (%s cores)" % (
           targets_8["first upload"], targets_8["first download"], target_floor, target_per_file, cores))
-print("peak memory bound: 64 MB + 3 x 5 MB = %d MB" % bound)
+print("peak memory bound: 64 MiB + 3 x 5 MB = %d MiB" % bound)
 for line in failed:
     print("target missed: " + line)
+if not failed:
+    print("every target met")
 PY
 
 if ((memory)); then exit 0; fi
