@@ -60,7 +60,7 @@ while (($#)); do
     --downloads-only) downloads_only=1; shift ;;
     --memory) memory=1; shift ;;
     --compare-with) compare_with="$2"; shift 2 ;;
-    -h|--help) sed -n '2,46p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,43p' "$0"; exit 0 ;;
     *) sizes+=("$1"); shift ;;
   esac
 done
