@@ -84,35 +84,29 @@ async function openSection(label) {
   if (open !== "true") await app.clickButton(label, { within: "nav" });
 }
 
-/** Puts the caret at the end of the field's paragraph that starts with `start` (in a list item too), focused. */
-async function caretAtEndOf(start) {
+/**
+ * Puts the caret at the end (`atEnd`) or the start of the field's paragraph that starts with `start` (in a list item
+ * too; at the end, leading spaces of the paragraph do not count), focused.
+ */
+async function caretInParagraph(start, atEnd) {
   const placed = await app.execute(
     `const editor = document.querySelector(".reference-editor .ProseMirror").editor;
+     const [start, atEnd] = arguments;
      let target = -1;
      editor.state.doc.descendants((node, pos) => {
-       if (target === -1 && node.type.name === "paragraph" && node.textContent.trimStart().startsWith(arguments[0])) target = pos + node.nodeSize - 1;
+       if (target !== -1 || node.type.name !== "paragraph") return;
+       const text = atEnd ? node.textContent.trimStart() : node.textContent;
+       if (text.startsWith(start)) target = atEnd ? pos + node.nodeSize - 1 : pos + 1;
      });
      if (target !== -1) editor.chain().focus().setTextSelection(target).run();
      return target;`,
-    [start],
+    [start, atEnd],
   );
   expectTrue(placed > 0, `a paragraph starting "${start}"`);
 }
 
-/** Puts the caret at the start of the field's paragraph that starts with `start` (in a list item too), focused. */
-async function caretAtStartOf(start) {
-  const placed = await app.execute(
-    `const editor = document.querySelector(".reference-editor .ProseMirror").editor;
-     let target = -1;
-     editor.state.doc.descendants((node, pos) => {
-       if (target === -1 && node.type.name === "paragraph" && node.textContent.startsWith(arguments[0])) target = pos + 1;
-     });
-     if (target !== -1) editor.chain().focus().setTextSelection(target).run();
-     return target;`,
-    [start],
-  );
-  expectTrue(placed > 0, `a paragraph starting "${start}"`);
-}
+const caretAtEndOf = (start) => caretInParagraph(start, true);
+const caretAtStartOf = (start) => caretInParagraph(start, false);
 
 /** Puts the caret just after the first `text` in one of the field's paragraphs (a kept piece counts as U+FFFC), focused. */
 async function caretAfter(text) {
