@@ -10,7 +10,7 @@
 // scripts/test-session.sh:
 //
 //   node bench/vault-open.bench.mjs --binary <velmora> [--driver <WebKitWebDriver>] [--sizes 1000,10000,50000]
-//        [--no-large] [--huge 100000] [--polls 5]
+//        [--no-large] [--huge 100000] [--polls 5] [--by-thread]
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -28,7 +28,7 @@ const huge = Number(option("--huge") ?? "100000");
 const withLarge = !process.argv.includes("--no-large");
 const pollsWanted = Number(option("--polls") ?? "5");
 if (!binary) {
-  console.error("usage: vault-open.bench.mjs --binary <velmora> [--driver <WebKitWebDriver>] [--sizes 1000,10000,50000] [--huge 100000] [--no-large]");
+  console.error("usage: vault-open.bench.mjs --binary <velmora> [--driver <WebKitWebDriver>] [--sizes 1000,10000,50000] [--huge 100000] [--no-large] [--by-thread]");
   process.exit(2);
 }
 
@@ -90,6 +90,42 @@ function programsCpu() {
   return by;
 }
 const cpuTotal = (by) => by.host + by.web + by.network + by.other;
+
+/**
+ * Processor time (ms) used so far by each thread of this benchmark's programs, summed by process kind and thread
+ * name ("web/JITWorker", "host/main" for a process's main thread; numbered names such as "llvmpipe-3" are taken together): with `--by-thread`, it tells
+ * which of the open's costs is the page's script, its workers, the compiler or the drawing.
+ */
+function threadsCpu() {
+  const by = {};
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(scratch)) continue;
+      const comm = readFileSync(`/proc/${pid}/comm`, "utf8");
+      const kind = comm.startsWith("WebKitWebProces") ? "web" : comm.startsWith("WebKitNetworkPr") ? "network" : comm.startsWith("velmora") ? "host" : "other";
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8");
+        const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")).replace(/[-\d]+$/, "");
+        const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        // A process's own first thread is its main thread, whatever its name.
+        const key = `${kind}/${tid === pid ? "main" : name}`;
+        by[key] = (by[key] ?? 0) + (Number(fields[11]) + Number(fields[12])) * 10;
+      }
+    } catch {
+      // gone meanwhile, or not ours
+    }
+  }
+  return by;
+}
+const byThread = process.argv.includes("--by-thread");
+/** The processor time each thread name spent since `before` (a `threadsCpu` reading), largest first, zeros left out. */
+function threadsSince(before) {
+  const now = threadsCpu();
+  return Object.entries(now)
+    .map(([key, ms]) => [key, ms - (before[key] ?? 0)])
+    .filter(([, ms]) => ms > 0)
+    .sort((a, b) => b[1] - a[1]);
+}
 /** The processor time spent since `before` (a `programsCpu` reading), in all and by process. */
 function cpuSince(before) {
   const now = programsCpu();
@@ -173,8 +209,10 @@ try {
     const row = await withProgram(`n${notes}`, async (app) => {
       const loadAtOpen = load();
       const cpuBefore = programsCpu();
+      const threadsBefore = byThread ? threadsCpu() : {};
       const { loaded, open } = await openVault(app, vault);
       const { total: cpu, ...cpuBy } = cpuSince(cpuBefore);
+      if (byThread) console.log(`${notes} notes, the open's processor time by thread (ms):`, JSON.stringify(threadsSince(threadsBefore)));
       const list = await showInsights(app);
       const opened = await app.execute("return performance.now();");
       const idle = await pollCycles(app, opened, pollsWanted, false);
@@ -205,8 +243,10 @@ try {
     const row = await withProgram("large", async (app) => {
       const loadAtOpen = load();
       const cpuBefore = programsCpu();
+      const threadsBefore = byThread ? threadsCpu() : {};
       const { loaded, open } = await openVault(app, vault);
       const { total: cpu, ...cpuBy } = cpuSince(cpuBefore);
+      if (byThread) console.log(`${notes} notes, the open's processor time by thread (ms):`, JSON.stringify(threadsSince(threadsBefore)));
       const list = await showInsights(app);
       const editor = await app.session.executeAsync(
         `const done = arguments[0];
@@ -229,8 +269,10 @@ try {
     const row = await withProgram(`n${huge}`, async (app) => {
       const loadAtOpen = load();
       const cpuBefore = programsCpu();
+      const threadsBefore = byThread ? threadsCpu() : {};
       const { loaded, open } = await openVault(app, vault);
       const { total: cpu, ...cpuBy } = cpuSince(cpuBefore);
+      if (byThread) console.log(`${notes} notes, the open's processor time by thread (ms):`, JSON.stringify(threadsSince(threadsBefore)));
       const list = await showInsights(app);
       const answer = await answerMs(app);
       return { notes: `${huge}`, loaded, open, list, answer, cpu, cpuBy, peak: webProcessPeakMb(), loadAtOpen, loadAfter: load() };

@@ -9,6 +9,7 @@
 
 #include "app/run.h"
 #include "config/embedded_file_table.h"
+#include "platform/linux/drawing_acceleration.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/gtk_shell.h"
@@ -35,6 +36,7 @@ std::optional<std::int64_t> clock_argument(std::string_view arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  velmora::gtk::paint_on_processor_without_gpu();
   velmora::gtk::ShellOptions options;
   std::optional<std::int64_t> clock;
   for (int i = 1; i < argc; ++i) {

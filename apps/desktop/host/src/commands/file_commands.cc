@@ -123,28 +123,35 @@ CommandResult read_text_files(const CommandContext& c, const Arguments& a) {
   const std::vector<std::string> paths = paths_of(a);
   const std::uint64_t whole_limit = std::min<std::uint64_t>(a.u64("wholeLimit"), kMaxReadAnswerBytes);
   const std::uint64_t head_limit = std::min(a.u64("headLimit"), whole_limit);
-  Json answer = Json::array();
+  // Column by column, without the paths the caller sent: tens of thousands of small records would cost more to
+  // build, write and read back than the texts themselves.
+  Json texts = Json::array(), sizes = Json::array(), mtimes = Json::array(), whole = Json::array();
+  Json errors = Json::object(), not_utf8 = Json::object();
   std::size_t answered_bytes = 0;
-  file_service(c).read_texts_bounded(paths, whole_limit, head_limit, [&](const std::string& path, files::FileResult<files::BoundedText> read) {
+  file_service(c).read_texts_bounded(paths, whole_limit, head_limit, [&](const std::string&, files::FileResult<files::BoundedText> read) {
     if (c.cancel && c.cancel->cancelled()) return false;
+    const std::string index = std::to_string(texts.size());
     if (!read.ok()) {
       answered_bytes += read.error().message.size();
-      answer.push_back({{"path", path}, {"error", std::move(read.error().message)}});
+      texts.push_back(nullptr);
+      sizes.push_back(nullptr);
+      mtimes.push_back(nullptr);
+      whole.push_back(false);
+      errors[index] = std::move(read.error().message);
       return true;
     }
     const std::size_t bytes = read->text.size();
-    if (!answer.empty() && answered_bytes + bytes > kMaxReadAnswerBytes) return false;
+    if (!texts.empty() && answered_bytes + bytes > kMaxReadAnswerBytes) return false;
     answered_bytes += bytes;
-    Json entry{{"path", path},
-               {"text", std::move(read->text)},
-               {"size", read->size},
-               {"mtime", time_of(read->mtime_ms)},
-               {"whole", read->whole}};
-    if (read->not_utf8) entry["not_utf8"] = *read->not_utf8;
-    answer.push_back(std::move(entry));
+    texts.push_back(std::move(read->text));
+    sizes.push_back(read->size);
+    mtimes.push_back(time_of(read->mtime_ms));
+    whole.push_back(read->whole);
+    if (read->not_utf8) not_utf8[index] = std::move(*read->not_utf8);
     return true;
   });
-  return answer;
+  return Json{{"texts", std::move(texts)}, {"sizes", std::move(sizes)},     {"mtimes", std::move(mtimes)},
+              {"whole", std::move(whole)}, {"errors", std::move(errors)}, {"notUtf8", std::move(not_utf8)}};
 }
 
 }  // namespace

@@ -27,11 +27,13 @@
 // "fs.find_files" {path, part} answers the relative paths of the files below the folder whose names contain `part`,
 // as FileService::find_files finds them, at most kMaxFoundFiles.
 //
-// "fs.read_text_files" {paths, wholeLimit, headLimit} answers the texts of the first of `paths`, in order, as
-// {path, text, size, mtime, whole} (the text of a file above `wholeLimit` bytes cut to its first `headLimit`
-// bytes, `whole` false) or {path, error}. It answers at most kMaxFilesPerRead files and stops before a text that
-// would take the answer past kMaxReadAnswerBytes (the first file is always answered), so the caller asks again
-// for the rest. `wholeLimit` is held to kMaxReadAnswerBytes and `headLimit` to `wholeLimit`.
+// "fs.read_text_files" {paths, wholeLimit, headLimit} answers the first of `paths`, in order, as lists of one
+// length, index by index: {texts, sizes, mtimes, whole} (the text of a file above `wholeLimit` bytes cut to its
+// first `headLimit` bytes, `whole` false), beside {errors, notUtf8} keyed by index: a file that could not be read
+// has its error there (its text, size and time null, `whole` false), and a text whose bytes are not UTF-8 where
+// they stop being so. It answers at most kMaxFilesPerRead files and stops before a text that would take the answer
+// past kMaxReadAnswerBytes (the first file is always answered), so the caller asks again for the rest.
+// `wholeLimit` is held to kMaxReadAnswerBytes and `headLimit` to `wholeLimit`.
 
 #include <cstddef>
 

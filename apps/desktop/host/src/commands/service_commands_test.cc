@@ -84,23 +84,25 @@ TEST_F(ServiceCommandsTest, ABatchedReadAnswersEachFileInOrderUnderTheScope) {
   tmp_.write("elsewhere.md", "secret");
   const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 7'000'000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, v("a.md").c_str(), times, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, v("big.md").c_str(), times, 0), 0);
   const Json answer = *call("fs.read_text_files", {{"paths", {v("a.md"), tmp_ / "elsewhere.md", v("none.md"), v("big.md")}},
                                                    {"wholeLimit", 32},
                                                    {"headLimit", 8}});
-  ASSERT_EQ(answer.size(), 4u);
-  EXPECT_EQ(answer[0].dump(), R"({"path":")" + v("a.md") + R"(","text":"alpha","size":5,"mtime":1700000000007,"whole":true})");
-  EXPECT_EQ(answer[1].dump(), Json({{"path", tmp_ / "elsewhere.md"},
-                                    {"error", "path not allowed by the file scope: " + (tmp_ / "elsewhere.md")}})
-                                  .dump());
-  EXPECT_EQ(answer[2]["error"], "No such file or directory (os error 2)");
-  EXPECT_EQ(answer[3]["text"], "bbbbbbbb");
-  EXPECT_EQ(answer[3]["size"], 40);
-  EXPECT_EQ(answer[3]["whole"], false);
+  // Column by column, the unread files null with their errors by index, the large one cut to its head.
+  EXPECT_EQ(answer, Json({{"texts", {"alpha", nullptr, nullptr, "bbbbbbbb"}},
+                          {"sizes", {5, nullptr, nullptr, 40}},
+                          {"mtimes", {1700000000007, nullptr, nullptr, 1700000000007}},
+                          {"whole", {true, false, false, false}},
+                          {"errors",
+                           {{"1", "path not allowed by the file scope: " + (tmp_ / "elsewhere.md")},
+                            {"2", "No such file or directory (os error 2)"}}},
+                          {"notUtf8", Json::object()}}));
   tmp_.write("v/latin1.md", "caf\xE9.");
   const Json latin1 = *call("fs.read_text_files", {{"paths", {v("latin1.md")}}, {"wholeLimit", 32}, {"headLimit", 8}});
-  EXPECT_EQ(latin1[0]["text"], "caf\xEF\xBF\xBD.");
-  EXPECT_EQ(latin1[0]["not_utf8"], "invalid utf-8 sequence of 1 bytes from index 3");
-  EXPECT_EQ(*call("fs.read_text_files", {{"paths", Json::array()}, {"wholeLimit", 1}, {"headLimit", 1}}), Json::array());
+  EXPECT_EQ(latin1["texts"][0], "caf\xEF\xBF\xBD.");
+  EXPECT_EQ(latin1["notUtf8"], Json({{"0", "invalid utf-8 sequence of 1 bytes from index 3"}}));
+  EXPECT_EQ(call("fs.read_text_files", {{"paths", Json::array()}, {"wholeLimit", 1}, {"headLimit", 1}})->at("texts"),
+            Json::array());
   EXPECT_EQ(call("fs.read_text_files", {{"paths", {v("a.md"), 3}}, {"wholeLimit", 1}, {"headLimit", 1}}).error(),
             "invalid args `paths` for command `fs.read_text_files`: invalid type: integer `3`, expected a string");
   EXPECT_EQ(call("fs.read_text_files", {{"paths", v("a.md")}, {"wholeLimit", 1}, {"headLimit", 1}}).error(),
@@ -115,20 +117,20 @@ TEST_F(ServiceCommandsTest, ABatchedReadAnswersABoundedPrefixSoTheCallerAsksForT
   const Json bytes_bound = *call("fs.read_text_files", {{"paths", {v("1.md"), v("2.md"), v("3.md")}},
                                                         {"wholeLimit", 8 * 1024 * 1024},
                                                         {"headLimit", 1024}});
-  ASSERT_EQ(bytes_bound.size(), 2u);
-  EXPECT_EQ(bytes_bound[1]["path"], v("2.md"));
-  EXPECT_EQ(bytes_bound[1]["whole"], true);
+  ASSERT_EQ(bytes_bound["texts"].size(), 2u);
+  EXPECT_EQ(bytes_bound["whole"], Json({true, true}));
   // A whole-text limit above the answer's bound is held to it.
   tmp_.write("v/4.md", std::string(kMaxReadAnswerBytes + 1, 'y'));
   const Json held = *call("fs.read_text_files", {{"paths", {v("4.md")}}, {"wholeLimit", 1ull << 40}, {"headLimit", 1ull << 40}});
-  ASSERT_EQ(held.size(), 1u);
-  EXPECT_EQ(held[0]["whole"], false);
-  EXPECT_EQ(held[0]["text"].get<std::string>().size(), kMaxReadAnswerBytes);
+  ASSERT_EQ(held["texts"].size(), 1u);
+  EXPECT_EQ(held["whole"][0], false);
+  EXPECT_EQ(held["texts"][0].get<std::string>().size(), kMaxReadAnswerBytes);
   // No more than kMaxFilesPerRead files in one answer.
   Json many = Json::array();
   for (std::size_t i = 0; i <= kMaxFilesPerRead; ++i) many.push_back(v("missing-" + std::to_string(i) + ".md"));
   const Json count_bound = *call("fs.read_text_files", {{"paths", many}, {"wholeLimit", 1}, {"headLimit", 1}});
-  EXPECT_EQ(count_bound.size(), kMaxFilesPerRead);
+  EXPECT_EQ(count_bound["texts"].size(), kMaxFilesPerRead);
+  EXPECT_EQ(count_bound["errors"].size(), kMaxFilesPerRead);
 }
 
 TEST_F(ServiceCommandsTest, AFolderIsListedAsThreeListsOfItsMatchingFiles) {

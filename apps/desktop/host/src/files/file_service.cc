@@ -136,20 +136,27 @@ FileResult<void> FileService::create_dir(std::string_view path, bool recursive) 
 
 namespace {
 
-// Up to `limit` bytes from the open file `fd`, fewer only at its end.
-FileResult<std::string> read_up_to(int fd, std::uint64_t limit) {
+// Up to `limit` bytes from the open file `fd`, fewer only at its end. `expected` is the size the file was seen
+// with: the bytes are read straight into a text of that size and one more (the read that finds the end), so an
+// ordinary file costs one allocation and no copy; a file that grew meanwhile is read on in larger steps.
+FileResult<std::string> read_up_to(int fd, std::uint64_t limit, std::uint64_t expected = 0) {
+  constexpr std::uint64_t kStep = 65536;
   std::string bytes;
-  char buffer[65536];
-  while (bytes.size() < limit) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - bytes.size()));
-    const ssize_t n = ::read(fd, buffer, want);
+  std::size_t filled = 0;
+  bytes.resize(static_cast<std::size_t>(std::min(limit, expected + 1)));
+  while (filled < limit) {
+    if (filled == bytes.size()) {
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, filled + std::max<std::uint64_t>(kStep, filled))));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_error();
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
   }
+  bytes.resize(filled);
   return bytes;
 }
 
@@ -160,7 +167,7 @@ FileResult<std::string> read_bytes(int fd, const struct stat& info) {
   };
   if (static_cast<std::uint64_t>(info.st_size) > kMaxWholeReadBytes) return too_large(info.st_size);
   // One byte more than the limit tells a file that grew meanwhile.
-  auto bytes = read_up_to(fd, kMaxWholeReadBytes + 1);
+  auto bytes = read_up_to(fd, kMaxWholeReadBytes + 1, static_cast<std::uint64_t>(info.st_size));
   if (bytes.ok() && bytes->size() > kMaxWholeReadBytes) return too_large(bytes->size());
   return bytes;
 }
@@ -241,7 +248,7 @@ FileResult<BoundedText> bounded_text_of(int fd, const struct stat& info, std::ui
   out.mtime_ms = milliseconds_of(info.st_mtim);
   out.whole = out.size <= whole_limit;
   // One byte more than a whole text may hold tells a file that grew meanwhile.
-  auto bytes = read_up_to(fd, out.whole ? whole_limit + 1 : head_limit);
+  auto bytes = read_up_to(fd, out.whole ? whole_limit + 1 : head_limit, out.size);
   if (!bytes.ok()) return bytes.error();
   std::string& read = *bytes;
   if (out.whole && read.size() > whole_limit) {
@@ -252,8 +259,9 @@ FileResult<BoundedText> bounded_text_of(int fd, const struct stat& info, std::ui
     if (read.size() > head_limit) read.resize(head_limit);
     read.resize(without_cut_sequence(read));
   }
-  out.not_utf8 = utf8_trouble(read);
-  out.text = decode_utf8_lossy(read);
+  DecodedText decoded = decode_utf8_text(std::move(read));
+  out.text = std::move(decoded.text);
+  out.not_utf8 = std::move(decoded.trouble);
   return out;
 }
 

@@ -17,6 +17,14 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   return vault_sync::to_valid_utf8(without_byte_order_mark(bytes));
 }
 
+DecodedText decode_utf8_text(std::string bytes) {
+  if (vault_sync::is_valid_utf8(bytes)) {
+    if (std::string_view(bytes).starts_with(kByteOrderMark)) bytes.erase(0, kByteOrderMark.size());
+    return {std::move(bytes), std::nullopt};
+  }
+  return {decode_utf8_lossy(bytes), utf8_trouble(bytes)};
+}
+
 std::optional<std::string> utf8_trouble(std::string_view bytes) {
   return vault_sync::describe_utf8_error(without_byte_order_mark(bytes));
 }

@@ -17,6 +17,14 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // mark.
 std::string decode_utf8_lossy(std::string_view bytes);
 
+// `bytes` as decode_utf8_lossy gives them, with where they stop being UTF-8 as utf8_trouble tells it. Text that is
+// UTF-8 throughout (nearly every note) is taken over as it is, without a copy; only the mark is dropped.
+struct DecodedText {
+  std::string text;
+  std::optional<std::string> trouble;
+};
+DecodedText decode_utf8_text(std::string bytes);
+
 // Where `bytes` (after a leading byte-order mark) stop being UTF-8, e.g. "invalid utf-8 sequence of 1 bytes from
 // index 3"; none when they are UTF-8 throughout, so decode_utf8_lossy loses nothing of them.
 std::optional<std::string> utf8_trouble(std::string_view bytes);

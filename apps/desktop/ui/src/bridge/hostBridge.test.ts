@@ -271,6 +271,30 @@ describe("readTextFiles", () => {
     expect(await bridge.readTextFiles([], 10, 10)).toEqual([]);
     expect(host.callsOf("fs.read_text_files").length).toBe(before);
   });
+
+  it("takes the host's columns index by index, and fails a call whose answer has another form", async () => {
+    host.handle("fs.read_text_files", () => ({
+      texts: ["caf\ufffd", null],
+      sizes: [4, null],
+      mtimes: [7, null],
+      whole: [true, false],
+      errors: { 1: "Permission denied (os error 13)" },
+      notUtf8: { 0: "invalid utf-8 sequence of 1 bytes from index 3" },
+    }));
+    expect(await bridge.readTextFiles(["/v/a.md", "/v/b.md"], 10, 10)).toEqual([
+      { path: "/v/a.md", text: "caf\ufffd", size: 4, mtime: 7, whole: true, not_utf8: "invalid utf-8 sequence of 1 bytes from index 3" },
+      { path: "/v/b.md", error: "Permission denied (os error 13)" },
+    ]);
+    const otherForms = [
+      [{ path: "/v/a.md", text: "an entry of records" }],
+      { texts: ["lists of other lengths"], sizes: [], mtimes: [], whole: [] },
+      { texts: [null], sizes: [null], mtimes: [null], whole: [false], errors: {}, notUtf8: {} },
+    ];
+    for (const answer of otherForms) {
+      host.handle("fs.read_text_files", () => answer as never);
+      expect(await bridge.readTextFiles(["/v/a.md"], 10, 10)).toEqual([{ path: "/v/a.md", error: "the host answered a read in another form" }]);
+    }
+  });
 });
 
 describe("findFiles", () => {

@@ -13,7 +13,7 @@ import type {
   SyncPollStatus,
   SyncResult,
 } from "./hostCommands";
-import type { DirEntry, FileTextEntry, FolderStamps } from "./platformCommands";
+import type { DirEntry, FileTextColumns, FileTextEntry, FolderStamps } from "./platformCommands";
 import { applyListingDelta, timedPaths, type TimedPath } from "./listingDelta";
 
 export type {
@@ -175,25 +175,52 @@ export async function readTextFiles(paths: readonly string[], wholeLimit: number
       const to = Math.min(from + READ_BATCH_PATHS, normalised.length);
       next = to;
       while (from < to) {
-        let answered: FileTextEntry[];
+        let answered: number;
         try {
-          answered = await invokeCommand("fs.read_text_files", { paths: normalised.slice(from, to), wholeLimit, headLimit });
+          const columns = await invokeCommand("fs.read_text_files", { paths: normalised.slice(from, to), wholeLimit, headLimit });
+          answered = takeTextColumns(columns, normalised, from, to, answers);
         } catch (e) {
           const error = errorText(e);
           for (let i = from; i < to; i++) answers[i] = { path: normalised[i], error };
           break;
         }
-        if (answered.length === 0) {
+        if (answered === 0) {
           // A host that answers nothing would be asked for ever: count what is left as unread.
           for (let i = from; i < to; i++) answers[i] = { path: normalised[i], error: "no answer for this file" };
           break;
         }
-        for (const entry of answered.slice(0, to - from)) answers[from++] = entry;
+        from += answered;
       }
     }
   };
   await Promise.all(Array.from({ length: Math.min(READS_IN_FLIGHT, Math.ceil(normalised.length / READ_BATCH_PATHS)) }, worker));
   return answers;
+}
+
+/**
+ * Lays the host's answer for `paths[from]` onward (at most up to `to`) into `answers`, one entry per file; answers
+ * how many files it answered. An answer whose lists are not of one length, or whose entry is neither a text nor an
+ * error, is not one the host gives: it throws, and the call counts as failed.
+ */
+function takeTextColumns(columns: FileTextColumns, paths: readonly string[], from: number, to: number, answers: FileTextEntry[]): number {
+  const { texts, sizes, mtimes, whole, errors, notUtf8 } = columns;
+  const count = Array.isArray(texts) ? texts.length : -1;
+  if (count < 0 || ![sizes, mtimes, whole].every((list) => Array.isArray(list) && list.length === count)) {
+    throw "the host answered a read in another form";
+  }
+  const answered = Math.min(count, to - from);
+  for (let i = 0; i < answered; i++) {
+    const path = paths[from + i];
+    const text = texts[i];
+    const error = errors?.[i];
+    if (typeof text === "string") {
+      const where = notUtf8?.[i];
+      const entry: FileTextEntry = { path, text, size: sizes[i] ?? 0, mtime: mtimes[i] ?? null, whole: whole[i] === true };
+      answers[from + i] = where === undefined ? entry : { ...entry, not_utf8: where };
+    } else if (typeof error === "string") answers[from + i] = { path, error };
+    else throw "the host answered a read in another form";
+  }
+  return answered;
 }
 
 /** Creates or replaces the file with `text`. The host writes a temporary file first, so a crash never truncates. */

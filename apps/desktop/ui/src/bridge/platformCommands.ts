@@ -31,6 +31,20 @@ export type FileTextEntry =
   | { path: string; text: string; size: number; mtime: number | null; whole: boolean; not_utf8?: string }
   | { path: string; error: string };
 
+/**
+ * A batched read as "fs.read_text_files" answers it: the files read, in the order asked, as lists of one length,
+ * index by index (a file that could not be read has null there and `whole` false), with the errors and the
+ * not-UTF-8 notes of FileTextEntry keyed by index.
+ */
+export interface FileTextColumns {
+  texts: (string | null)[];
+  sizes: (number | null)[];
+  mtimes: (number | null)[];
+  whole: boolean[];
+  errors: Record<string, string>;
+  notUtf8: Record<string, string>;
+}
+
 /** File metadata, following symbolic links. `mtime` is milliseconds since the epoch, null when unknown. */
 export interface FileInfo {
   isDirectory: boolean;
@@ -81,7 +95,7 @@ export interface PlatformCommandMap {
   "fs.mkdir": { args: { path: string; recursive: boolean }; result: null };
   "fs.read_text_file": { args: { path: string }; result: string };
   // the first of `paths` in order (at least one; a bounded number and size), each read as in FileTextEntry
-  "fs.read_text_files": { args: { paths: string[]; wholeLimit: number; headLimit: number }; result: FileTextEntry[] };
+  "fs.read_text_files": { args: { paths: string[]; wholeLimit: number; headLimit: number }; result: FileTextColumns };
   "fs.write_text_file": { args: { path: string; contents: string }; result: null };
   // replaces `to` with the exact bytes of `from`, through a temporary file like a write
   "fs.copy_file": { args: { from: string; to: string }; result: null };

@@ -3,7 +3,7 @@
 // error), so a test never passes by accident on a silently rejected call.
 
 import type { ChannelEvent, CommandMap, Command, VelmoraChannel } from "../channel";
-import type { DirEntry, FileTextEntry } from "../platformCommands";
+import type { DirEntry, FileTextColumns } from "../platformCommands";
 import { withoutCutSequence } from "./textHead";
 
 type Handler<C extends Command> = (args: CommandMap[C]["args"], label: string) => CommandMap[C]["result"] | Promise<CommandMap[C]["result"]>;
@@ -189,17 +189,25 @@ export class FakeHost {
     });
     this.handle("fs.read_text_file", ({ path }) => fs.readFile(path));
     this.handle("fs.read_text_files", ({ paths, wholeLimit, headLimit }) => {
-      // As the host: a bounded prefix of the paths, each path on its own.
-      const answer: FileTextEntry[] = [];
+      // As the host: a bounded prefix of the paths, each path on its own, column by column.
+      const answer: FileTextColumns = { texts: [], sizes: [], mtimes: [], whole: [], errors: {}, notUtf8: {} };
       for (const path of paths.slice(0, this.readBatchLimit)) {
+        const at = answer.texts.length;
         try {
           const bytes = new TextEncoder().encode(fs.readFile(path));
           const whole = bytes.length <= wholeLimit;
           let head = whole ? bytes : bytes.subarray(0, headLimit);
           if (!whole) head = head.subarray(0, withoutCutSequence(head));
-          answer.push({ path, text: new TextDecoder().decode(head), size: bytes.length, mtime: fs.stat(path).mtime, whole });
+          answer.texts.push(new TextDecoder().decode(head));
+          answer.sizes.push(bytes.length);
+          answer.mtimes.push(fs.stat(path).mtime);
+          answer.whole.push(whole);
         } catch (e) {
-          answer.push({ path, error: String(e) });
+          answer.texts.push(null);
+          answer.sizes.push(null);
+          answer.mtimes.push(null);
+          answer.whole.push(false);
+          answer.errors[at] = String(e);
         }
       }
       return answer;

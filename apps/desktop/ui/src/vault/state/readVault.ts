@@ -86,11 +86,12 @@ function workspaceOrDefault(read: unknown): Workspace {
   return isRecord(read) ? read : { activeView: "command", activeNoteId: null, sidebarOpen: true };
 }
 
-/** Workers a load may parse a large folder with: a few, leaving a core to the page and one to the host. */
-function parseWorkerCount(): number {
-  const cores = typeof navigator === "object" && navigator.hardwareConcurrency > 0 ? navigator.hardwareConcurrency : 2;
-  return Math.max(1, Math.min(2, cores - 2));
-}
+/**
+ * Workers a load parses a large folder with. One: each worker starts its code cold, and every batch's texts and
+ * items cross to it and back. A second one drew the first view of 50,000 notes about 0.2 s sooner for about 0.5 s
+ * more processor time.
+ */
+const PARSE_WORKERS = 1;
 
 type ItemOf<K extends NoteFolderKind> = NonNullable<ReturnType<(typeof NOTE_READERS)[K]>>;
 
@@ -111,7 +112,7 @@ export async function readVault(
   onWorkspace?: (workspace: Workspace) => void,
   reuse?: LoadReuse,
 ): Promise<LoadedVault> {
-  const workers = NoteParseWorkers.available() ? new NoteParseWorkers(parseWorkerCount()) : null;
+  const workers = NoteParseWorkers.available() ? new NoteParseWorkers(PARSE_WORKERS) : null;
   try {
     return await readVaultWith(io, vaultPath, now, cache, onWorkspace, workers, reuse);
   } finally {

@@ -1,0 +1,50 @@
+#include "platform/linux/drawing_acceleration.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace velmora::gtk {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+bool has_render_node(const std::string& dri) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(dri.c_str()));
+  if (!dir) return false;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (std::string_view(entry->d_name).starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+// Mesa reads any value but "0" and "false" as a yes.
+bool software_gl_forced() {
+  const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (!value || !*value) return false;
+  const std::string_view text(value);
+  return text != "0" && text != "false";
+}
+
+}  // namespace
+
+GraphicsDevices graphics_devices(const std::string& dev_root) {
+  return GraphicsDevices{has_render_node(dev_root + "/dri"), ::access((dev_root + "/nvidiactl").c_str(), F_OK) == 0,
+                         software_gl_forced()};
+}
+
+bool gl_is_emulated(const GraphicsDevices& devices) {
+  return devices.software_forced || !(devices.render_node || devices.nvidia);
+}
+
+void paint_on_processor_without_gpu() {
+  // Read by WebKit's web processes, which take the program's environment.
+  if (gl_is_emulated(graphics_devices())) ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
+
+}  // namespace velmora::gtk
