@@ -93,8 +93,10 @@ const cpuTotal = (by) => by.host + by.web + by.network + by.other;
 
 /**
  * Processor time (ms) used so far by each thread of this benchmark's programs, summed by process kind and thread
- * name ("web/JITWorker", "host/main" for a process's main thread; numbered names such as "llvmpipe-3" are taken together): with `--by-thread`, it tells
- * which of the open's costs is the page's script, its workers, the compiler or the drawing.
+ * name ("web/JITWorker", "host/main" for a process's main thread; numbered names such as "llvmpipe-3" are taken
+ * together): with `--by-thread`, it tells which of the open's costs is the page's script, the compiler or the
+ * drawing. A thread that ended meanwhile (the parse worker, once the load is done) counts only in its process's
+ * figure.
  */
 function threadsCpu() {
   const by = {};
