@@ -67,6 +67,28 @@ function webProcessPeakMb() {
   return peak;
 }
 
+/** The name and processor time (ms) used so far that a /proc stat text gives for its process or thread. */
+function statOf(text) {
+  const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
+  return { name: text.slice(text.indexOf("(") + 1, text.lastIndexOf(")")), ms: (Number(fields[11]) + Number(fields[12])) * 10 };
+}
+
+/** The processes of this benchmark's programs (their environment names its scratch folder), each with its kind. */
+function programProcesses() {
+  const found = [];
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(scratch)) continue;
+      const { name } = statOf(readFileSync(`/proc/${pid}/stat`, "utf8"));
+      const kind = name.startsWith("WebKitWebProces") ? "web" : name.startsWith("WebKitNetworkPr") ? "network" : name.startsWith("velmora") ? "host" : "other";
+      found.push({ pid, kind });
+    } catch {
+      // gone meanwhile, or not ours
+    }
+  }
+  return found;
+}
+
 /**
  * Processor time (ms) used so far by this benchmark's programs (the host and its web and network processes), in
  * all and by process ("host", "web", "network"): on a busy machine it tells what an open costs where wall-clock
@@ -74,17 +96,11 @@ function webProcessPeakMb() {
  */
 function programsCpu() {
   const by = { host: 0, web: 0, network: 0, other: 0 };
-  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+  for (const { pid, kind } of programProcesses()) {
     try {
-      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(scratch)) continue;
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      const ms = (Number(fields[11]) + Number(fields[12])) * 10;
-      const kind = name.startsWith("WebKitWebProces") ? "web" : name.startsWith("WebKitNetworkPr") ? "network" : name.startsWith("velmora") ? "host" : "other";
-      by[kind] += ms;
+      by[kind] += statOf(readFileSync(`/proc/${pid}/stat`, "utf8")).ms;
     } catch {
-      // gone meanwhile, or not ours
+      // gone meanwhile
     }
   }
   return by;
@@ -100,21 +116,16 @@ const cpuTotal = (by) => by.host + by.web + by.network + by.other;
  */
 function threadsCpu() {
   const by = {};
-  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+  for (const { pid, kind } of programProcesses()) {
     try {
-      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(scratch)) continue;
-      const comm = readFileSync(`/proc/${pid}/comm`, "utf8");
-      const kind = comm.startsWith("WebKitWebProces") ? "web" : comm.startsWith("WebKitNetworkPr") ? "network" : comm.startsWith("velmora") ? "host" : "other";
       for (const tid of readdirSync(`/proc/${pid}/task`)) {
-        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8");
-        const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")).replace(/[-\d]+$/, "");
-        const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        const { name, ms } = statOf(readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8"));
         // A process's own first thread is its main thread, whatever its name.
-        const key = `${kind}/${tid === pid ? "main" : name}`;
-        by[key] = (by[key] ?? 0) + (Number(fields[11]) + Number(fields[12])) * 10;
+        const key = `${kind}/${tid === pid ? "main" : name.replace(/[-\d]+$/, "")}`;
+        by[key] = (by[key] ?? 0) + ms;
       }
     } catch {
-      // gone meanwhile, or not ours
+      // gone meanwhile
     }
   }
   return by;

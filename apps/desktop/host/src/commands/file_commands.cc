@@ -130,14 +130,14 @@ CommandResult read_text_files(const CommandContext& c, const Arguments& a) {
   std::size_t answered_bytes = 0;
   file_service(c).read_texts_bounded(paths, whole_limit, head_limit, [&](const std::string&, files::FileResult<files::BoundedText> read) {
     if (c.cancel && c.cancel->cancelled()) return false;
-    const std::string index = std::to_string(texts.size());
+    const std::size_t index = texts.size();
     if (!read.ok()) {
       answered_bytes += read.error().message.size();
       texts.push_back(nullptr);
       sizes.push_back(nullptr);
       mtimes.push_back(nullptr);
       whole.push_back(false);
-      errors[index] = std::move(read.error().message);
+      errors[std::to_string(index)] = std::move(read.error().message);
       return true;
     }
     const std::size_t bytes = read->text.size();
@@ -147,7 +147,7 @@ CommandResult read_text_files(const CommandContext& c, const Arguments& a) {
     sizes.push_back(read->size);
     mtimes.push_back(time_of(read->mtime_ms));
     whole.push_back(read->whole);
-    if (read->not_utf8) not_utf8[index] = std::move(*read->not_utf8);
+    if (read->not_utf8) not_utf8[std::to_string(index)] = std::move(*read->not_utf8);
     return true;
   });
   return Json{{"texts", std::move(texts)}, {"sizes", std::move(sizes)},     {"mtimes", std::move(mtimes)},
